@@ -1,6 +1,7 @@
 #include "pins/pin_desktops.h"
 
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -14,16 +15,9 @@
 namespace pictavo::PinDesktops {
 namespace {
 
-xcb_atom_t pinAtom(xcb_connection_t* connection, const char* name) {
-  auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
-
 uint32_t currentDesktop(xcb_connection_t* connection, xcb_window_t root) {
-  auto cookie = xcb_get_property(connection, 0, root, pinAtom(connection, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+  auto cookie = xcb_get_property(connection, 0, root, x11::internAtom(connection, "_NET_CURRENT_DESKTOP"),
+                                 XCB_ATOM_CARDINAL, 0, 1);
   xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
   uint32_t desktop = 0;
   if (reply && xcb_get_property_value_length(reply) >= 4) std::memcpy(&desktop, xcb_get_property_value(reply), 4);
@@ -58,10 +52,10 @@ void setOnAllDesktops(QWidget* window, bool all) {
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const auto id = xcb_window_t(window->winId());
   const uint32_t desktop = all ? 0xFFFFFFFF : currentDesktop(connection, root);
-  sendToWindowManager(connection, root, id, pinAtom(connection, "_NET_WM_DESKTOP"), {desktop, 1, 0, 0, 0});
+  sendToWindowManager(connection, root, id, x11::internAtom(connection, "_NET_WM_DESKTOP"), {desktop, 1, 0, 0, 0});
   // _NET_WM_STATE: 0 removes, 1 adds; source 1 is an application.
-  sendToWindowManager(connection, root, id, pinAtom(connection, "_NET_WM_STATE"),
-                      {all ? 1u : 0u, pinAtom(connection, "_NET_WM_STATE_STICKY"), 0, 1, 0});
+  sendToWindowManager(connection, root, id, x11::internAtom(connection, "_NET_WM_STATE"),
+                      {all ? 1u : 0u, x11::internAtom(connection, "_NET_WM_STATE_STICKY"), 0, 1, 0});
   xcb_flush(connection);
 }
 

@@ -5,6 +5,7 @@
 #include "capture/engine/screen_info.h"
 #include "platform/display/desktop_coordinates.h"
 #include "platform/display/session_kind.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -25,8 +26,7 @@ bool MCPLiveCaptureSource::canPostEvents() const {
   if (!connection) return false;
   const char* name = "XTEST";
   const xcb_query_extension_cookie_t cookie = xcb_query_extension(connection, std::strlen(name), name);
-  std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> reply(
-      xcb_query_extension_reply(connection, cookie, nullptr), &std::free);
+  const auto reply = x11::takeReply(xcb_query_extension_reply(connection, cookie, nullptr));
   return reply && reply->present;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/display/session_kind.h"
 #include "platform/log/log.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
@@ -17,8 +18,6 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace pictavo::wayland::WaylandClipboard {
@@ -130,16 +129,11 @@ class Runs {
 // wlroots goes by.
 class TypesAsked final : public QAbstractNativeEventFilter {
  public:
-  explicit TypesAsked(xcb_connection_t* connection) : clipboard_(atom(connection, "CLIPBOARD")), targets_(atom(connection, "TARGETS")) {}
+  explicit TypesAsked(xcb_connection_t* connection)
+      : clipboard_(x11::internAtom(connection, "CLIPBOARD")), targets_(x11::internAtom(connection, "TARGETS")) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
 
  private:
-  static xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  }
   xcb_atom_t clipboard_;
   xcb_atom_t targets_;
 };
@@ -242,8 +236,7 @@ bool xWindowFocused() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return true;
-  std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
-      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr), &std::free);
+  const auto focus = x11::takeReply(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   if (!focus) return true;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   // The compositor gives X no focus (None, or the pointer's root) while a Wayland window holds the keyboard.

@@ -1,11 +1,12 @@
 #include "platform/x11/clipboard_reader.h"
 
+#include "platform/x11/xcb_reply.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -13,18 +14,6 @@ namespace pictavo::x11 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_atom_t atomNamed(xcb_connection_t* c, const QByteArray& name) {
-  const Reply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr));
-  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 }  // namespace
 
@@ -120,10 +109,10 @@ std::unique_ptr<ClipboardReader> ClipboardReader::open(std::chrono::milliseconds
   const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, connection->window, screens.data->root, -10, -10, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-  connection->clipboard = atomNamed(c, "CLIPBOARD");
-  connection->targets = atomNamed(c, "TARGETS");
-  connection->incremental = atomNamed(c, "INCR");
-  connection->property = atomNamed(c, "ORBENI_CLIPBOARD");
+  connection->clipboard = internAtom(c, "CLIPBOARD");
+  connection->targets = internAtom(c, "TARGETS");
+  connection->incremental = internAtom(c, "INCR");
+  connection->property = internAtom(c, "ORBENI_CLIPBOARD");
   connection->patience = patience;
   if (xcb_connection_has_error(c)) return nullptr;
   return std::unique_ptr<ClipboardReader>(new ClipboardReader(std::move(connection)));
@@ -154,7 +143,8 @@ std::optional<QStringList> ClipboardReader::formats() {
 }
 
 std::optional<QByteArray> ClipboardReader::data(const QString& format, qint64 maxBytes) {
-  const xcb_atom_t target = atomNamed(c_->c, format.toLatin1());
+  const QByteArray formatName = format.toLatin1();
+  const xcb_atom_t target = internAtom(c_->c, {formatName.constData(), std::size_t(formatName.size())});
   if (target == XCB_ATOM_NONE) return std::nullopt;
   if (!c_->convert(target, Clock::now() + c_->patience)) return std::nullopt;
   const auto answer = c_->take(maxBytes);

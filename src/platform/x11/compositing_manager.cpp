@@ -1,35 +1,25 @@
 #include "platform/x11/compositing_manager.h"
 
+#include "platform/x11/xcb_reply.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace pictavo::x11 {
 namespace {
-
-struct CompositingFree {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using CompositingReply = std::unique_ptr<T, CompositingFree>;
 
 xcb_connection_t* applicationConnection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t compositingAtom(xcb_connection_t* c, const QByteArray& name, bool onlyIfExists) {
-  CompositingReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, std::uint16_t(name.size()), name.constData()), nullptr));
-  return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-const QByteArray blurRegionName = QByteArrayLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION");
+constexpr std::string_view blurRegionName = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
 }  // namespace
 
@@ -37,9 +27,9 @@ std::optional<bool> compositingManagerRuns() {
   xcb_connection_t* c = applicationConnection();
   if (!c) return std::nullopt;
   // One screen per display here: the first.
-  const xcb_atom_t selection = compositingAtom(c, QByteArrayLiteral("_NET_WM_CM_S0"), true);
+  const xcb_atom_t selection = internAtom(c, "_NET_WM_CM_S0", true);
   if (selection == XCB_ATOM_NONE) return false;
-  CompositingReply<xcb_get_selection_owner_reply_t> owner(
+  Reply<xcb_get_selection_owner_reply_t> owner(
       xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
   return owner && owner->owner != XCB_NONE;
 }
@@ -47,7 +37,7 @@ std::optional<bool> compositingManagerRuns() {
 void setBlurBehind(std::uint32_t window, const QRegion& region) {
   xcb_connection_t* c = applicationConnection();
   if (!c || window == 0) return;
-  const xcb_atom_t property = compositingAtom(c, blurRegionName, false);
+  const xcb_atom_t property = internAtom(c, blurRegionName);
   if (property == XCB_ATOM_NONE) return;
   if (region.isEmpty()) {
     xcb_delete_property(c, window, property);
@@ -67,9 +57,9 @@ void setBlurBehind(std::uint32_t window, const QRegion& region) {
 std::optional<QRegion> blurBehind(std::uint32_t window) {
   xcb_connection_t* c = applicationConnection();
   if (!c) return std::nullopt;
-  const xcb_atom_t property = compositingAtom(c, blurRegionName, true);
+  const xcb_atom_t property = internAtom(c, blurRegionName, true);
   if (property == XCB_ATOM_NONE) return std::nullopt;
-  CompositingReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 4096), nullptr));
   if (!reply || reply->format != 32 || reply->type != XCB_ATOM_CARDINAL) return std::nullopt;
   const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));

@@ -2,6 +2,7 @@
 #include "platform/x11/cursor_image.h"
 #include "platform/x11/cursor_size.h"
 #include "platform/x11/image_buffer_pool.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -35,14 +36,6 @@ using display::DisplayServer;
 using display::Monitor;
 using display::TopLevelWindow;
 using display::WindowType;
-
-template <typename T>
-using XReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-XReply<T> xreply(T* p) {
-  return XReply<T>(p, &std::free);
-}
 
 enum AtomIndex {
   kClientListStacking, kWmName, kUtf8String, kWmPid, kWindowType, kWmState, kStateAbove, kStateBelow,
@@ -84,8 +77,8 @@ class ScreenWatcher {
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
     if (!randr || !randr->present) return;
     firstEvent_ = randr->first_event;
-    auto version = xreply(xcb_randr_query_version_reply(connection_, xcb_randr_query_version(connection_, 1, 5),
-                                                        nullptr));
+    auto version = takeReply(xcb_randr_query_version_reply(connection_, xcb_randr_query_version(connection_, 1, 5),
+                                                           nullptr));
     const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     xcb_randr_select_input(connection_, rootWindow,
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
@@ -138,43 +131,43 @@ class X11DisplayServer final : public DisplayServer {
       cookies[i] = xcb_intern_atom(connection_, 0, std::strlen(kAtomNames[i]), kAtomNames[i]);
     }
     for (int i = 0; i < kAtomCount; ++i) {
-      auto atom = xreply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
+      auto atom = takeReply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
       atoms_[i] = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     if (options_.useShm) {
       const auto* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
       auto version = shm && shm->present
-                         ? xreply(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr))
-                         : xreply<xcb_shm_query_version_reply_t>(nullptr);
+                         ? takeReply(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr))
+                         : takeReply<xcb_shm_query_version_reply_t>(nullptr);
       hasShm_ = version != nullptr;
     }
     const auto* composite = xcb_get_extension_data(connection_, &xcb_composite_id);
     if (composite && composite->present) {
-      auto version = xreply(xcb_composite_query_version_reply(
+      auto version = takeReply(xcb_composite_query_version_reply(
           connection_, xcb_composite_query_version(connection_, 0, 4), nullptr));
       if (version && (version->major_version > 0 || version->minor_version >= 2)) {
         // Automatic redirection keeps every top-level window's pixels even where others cover it; the server
         // still paints them on screen itself.
-        auto error = xreply(xcb_request_check(
+        auto error = takeReply(xcb_request_check(
             connection_, xcb_composite_redirect_subwindows_checked(connection_, root_, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
         hasComposite_ = error == nullptr;
       }
     }
     const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
-      auto version = xreply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0),
-                                                            nullptr));
+      auto version = takeReply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0),
+                                                               nullptr));
       hasXfixes_ = version != nullptr;
     }
     const auto* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
     if (randr && randr->present) {
-      auto version = xreply(xcb_randr_query_version_reply(connection_, xcb_randr_query_version(connection_, 1, 5),
-                                                          nullptr));
+      auto version = takeReply(xcb_randr_query_version_reply(connection_, xcb_randr_query_version(connection_, 1, 5),
+                                                             nullptr));
       hasMonitors_ = version && (version->major_version > 1 || version->minor_version >= 5);
     }
     const auto* res = xcb_get_extension_data(connection_, &xcb_res_id);
     if (res && res->present) {
-      auto version = xreply(xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
+      auto version = takeReply(xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
       hasClientIDs_ = version && (version->server_major > 1 || version->server_minor >= 2);
     }
   }
@@ -215,7 +208,7 @@ class X11DisplayServer final : public DisplayServer {
   xcb_window_t topLevelOf(xcb_window_t window);
   std::optional<xcb_window_t> managedClient(xcb_window_t window, int depth);
   bool hasProperty(xcb_window_t window, xcb_atom_t atom);
-  XReply<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
+  Reply<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
                                             std::uint32_t length = 1024);
   std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type = XCB_ATOM_CARDINAL);
   void describe(xcb_window_t client, TopLevelWindow& window);
@@ -249,13 +242,13 @@ class X11DisplayServer final : public DisplayServer {
 std::vector<Monitor> X11DisplayServer::monitors() {
   std::vector<Monitor> result;
   if (hasMonitors_) {
-    auto reply = xreply(xcb_randr_get_monitors_reply(connection_, xcb_randr_get_monitors(connection_, root_, 1),
-                                                     nullptr));
+    auto reply = takeReply(xcb_randr_get_monitors_reply(connection_, xcb_randr_get_monitors(connection_, root_, 1),
+                                                        nullptr));
     if (reply) {
       for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t* info = it.data;
         Monitor monitor;
-        auto name = xreply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, info->name), nullptr));
+        auto name = takeReply(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, info->name), nullptr));
         if (name) {
           monitor.name = QString::fromUtf8(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
         }
@@ -276,10 +269,10 @@ std::vector<Monitor> X11DisplayServer::monitors() {
   return result;
 }
 
-XReply<xcb_get_property_reply_t> X11DisplayServer::property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
+Reply<xcb_get_property_reply_t> X11DisplayServer::property(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type,
                                                             std::uint32_t length) {
-  auto reply = xreply(xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, atom, type, 0, length),
-                                             nullptr));
+  auto reply = takeReply(xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, atom, type, 0, length),
+                                                nullptr));
   if (reply && reply->type == XCB_ATOM_NONE) reply.reset();
   return reply;
 }
@@ -296,7 +289,7 @@ std::optional<std::uint32_t> X11DisplayServer::cardinal(xcb_window_t window, xcb
 
 std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren() {
   std::vector<Child> children;
-  auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  auto tree = takeReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
   if (!tree) return children;
   const xcb_window_t* ids = xcb_query_tree_children(tree.get());
   const int count = xcb_query_tree_children_length(tree.get());
@@ -307,8 +300,8 @@ std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren() {
     geometries[i] = xcb_get_geometry(connection_, ids[i]);
   }
   for (int i = 0; i < count; ++i) {
-    auto a = xreply(xcb_get_window_attributes_reply(connection_, attributes[i], nullptr));
-    auto g = xreply(xcb_get_geometry_reply(connection_, geometries[i], nullptr));
+    auto a = takeReply(xcb_get_window_attributes_reply(connection_, attributes[i], nullptr));
+    auto g = takeReply(xcb_get_geometry_reply(connection_, geometries[i], nullptr));
     if (!a || !g) continue;  // gone meanwhile
     Child child;
     child.window = ids[i];
@@ -323,7 +316,7 @@ std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren() {
 
 xcb_window_t X11DisplayServer::topLevelOf(xcb_window_t window) {
   for (int depth = 0; depth < 16 && window != root_; ++depth) {
-    auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    auto tree = takeReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
     if (!tree) return window;
     if (tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) return window;
     window = tree->parent;
@@ -334,7 +327,7 @@ xcb_window_t X11DisplayServer::topLevelOf(xcb_window_t window) {
 std::optional<xcb_window_t> X11DisplayServer::managedClient(xcb_window_t window, int depth) {
   if (hasProperty(window, atoms_[kIcccmWmState])) return window;
   if (depth <= 0) return std::nullopt;
-  auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+  auto tree = takeReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
   if (!tree) return std::nullopt;
   const xcb_window_t* ids = xcb_query_tree_children(tree.get());
   for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) {
@@ -348,8 +341,8 @@ std::optional<xcb_window_t> X11DisplayServer::managedClient(xcb_window_t window,
 std::optional<std::int32_t> X11DisplayServer::clientProcess(xcb_window_t window) {
   if (!hasClientIDs_) return std::nullopt;
   xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-  auto reply = xreply(xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &spec),
-                                                     nullptr));
+  auto reply = takeReply(xcb_res_query_client_ids_reply(connection_, xcb_res_query_client_ids(connection_, 1, &spec),
+                                                        nullptr));
   if (!reply) return std::nullopt;
   for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
     if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
@@ -406,7 +399,7 @@ void X11DisplayServer::describe(xcb_window_t client, TopLevelWindow& window) {
 
 std::optional<std::vector<TopLevelWindow>> X11DisplayServer::windows(bool onScreenOnly) {
   if (xcb_connection_has_error(connection_)) return std::nullopt;
-  auto tree = xreply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  auto tree = takeReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
   if (!tree) return std::nullopt;
   const std::optional<std::uint32_t> active = cardinal(root_, atoms_[kActiveWindow], XCB_ATOM_WINDOW);
   std::vector<TopLevelWindow> result;
@@ -424,8 +417,8 @@ std::optional<std::vector<TopLevelWindow>> X11DisplayServer::windows(bool onScre
     window.viewable = child.viewable && !window.hidden;
     window.geometry = child.geometry;
     if (window.id != child.window) {
-      auto g = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window.id), nullptr));
-      auto t = xreply(xcb_translate_coordinates_reply(
+      auto g = takeReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window.id), nullptr));
+      auto t = takeReply(xcb_translate_coordinates_reply(
           connection_, xcb_translate_coordinates(connection_, window.id, root_, 0, 0), nullptr));
       if (g && t) window.geometry = QRect(t->dst_x, t->dst_y, g->width, g->height);
     }
@@ -444,10 +437,10 @@ std::optional<TopLevelWindow> X11DisplayServer::window(std::uint32_t id) {
   const auto geometryCookie = xcb_get_geometry(connection_, id);
   const auto placeCookie = xcb_translate_coordinates(connection_, id, root_, 0, 0);
   const auto statesCookie = xcb_get_property(connection_, 0, id, atoms_[kWmState], XCB_ATOM_ATOM, 0, 64);
-  auto attributes = xreply(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
-  auto geometry = xreply(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
-  auto place = xreply(xcb_translate_coordinates_reply(connection_, placeCookie, nullptr));
-  auto states = xreply(xcb_get_property_reply(connection_, statesCookie, nullptr));
+  auto attributes = takeReply(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
+  auto geometry = takeReply(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
+  auto place = takeReply(xcb_translate_coordinates_reply(connection_, placeCookie, nullptr));
+  auto states = takeReply(xcb_get_property_reply(connection_, statesCookie, nullptr));
   if (!attributes || !geometry || !place || id == root_) return std::nullopt;
   TopLevelWindow window;
   window.id = id;
@@ -458,7 +451,7 @@ std::optional<TopLevelWindow> X11DisplayServer::window(std::uint32_t id) {
   window.frameGeometry = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
                                geometry->height + 2 * geometry->border_width);
   if (window.frame != id) {
-    auto frame = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window.frame), nullptr));
+    auto frame = takeReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window.frame), nullptr));
     if (!frame) return std::nullopt;  // unframed meanwhile
     window.frameGeometry = QRect(frame->x, frame->y, frame->width + 2 * frame->border_width,
                                  frame->height + 2 * frame->border_width);
@@ -501,7 +494,7 @@ std::optional<QImage> X11DisplayServer::getImage(xcb_drawable_t drawable, const 
   if (hasShm_) {
     if (auto image = getImageShm(drawable, area, depth)) return image;
   }
-  auto reply = xreply(xcb_get_image_reply(
+  auto reply = takeReply(xcb_get_image_reply(
       connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(),
                                  area.height(), ~0u),
       nullptr));
@@ -521,9 +514,9 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
     }
     void* address = ::shmat(id, nullptr, 0);
     const xcb_shm_seg_t seg = xcb_generate_id(connection_);
-    XReply<xcb_generic_error_t> error = xreply<xcb_generic_error_t>(nullptr);
+    Reply<xcb_generic_error_t> error = takeReply<xcb_generic_error_t>(nullptr);
     if (address != reinterpret_cast<void*>(-1)) {
-      error = xreply(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, seg, id, 0)));
+      error = takeReply(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, seg, id, 0)));
     }
     // Marked for removal at once: the segment goes away with the last detach, even if we crash.
     ::shmctl(id, IPC_RMID, nullptr);
@@ -534,7 +527,7 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
     }
     shm_ = {seg, id, address, needed};
   }
-  auto reply = xreply(xcb_shm_get_image_reply(
+  auto reply = takeReply(xcb_shm_get_image_reply(
       connection_, xcb_shm_get_image(connection_, drawable, area.x(), area.y(), area.width(), area.height(), ~0u,
                                      XCB_IMAGE_FORMAT_Z_PIXMAP, shm_.seg, 0),
       nullptr));
@@ -582,7 +575,7 @@ bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& d
       if (part.isEmpty()) continue;
       const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
       xcb_composite_name_window_pixmap(connection_, child.window, pixmap);
-      auto depth = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), nullptr));
+      auto depth = takeReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), nullptr));
       const QRect bounds = part.boundingRect();
       std::optional<QImage> pixels;
       if (depth) pixels = getImage(pixmap, bounds.translated(-child.geometry.topLeft()), depth->depth);
@@ -602,7 +595,7 @@ bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& d
 
 void X11DisplayServer::paintCursor(QImage& image, QPoint origin) {
   if (!hasXfixes_) return;
-  auto cursor = xreply(xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+  auto cursor = takeReply(xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
   if (cursor) drawCursorImage(image, origin, *cursor);
 }
 
@@ -634,9 +627,9 @@ std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const
 
 std::optional<QImage> X11DisplayServer::grabWindow(std::uint32_t id, bool showsCursor) {
   const xcb_window_t frame = topLevelOf(id);
-  auto attributes = xreply(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, frame),
-                                                           nullptr));
-  auto geometry = xreply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame), nullptr));
+  auto attributes = takeReply(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, frame),
+                                                              nullptr));
+  auto geometry = takeReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame), nullptr));
   if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return std::nullopt;
   const QRect rect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
                    geometry->height + 2 * geometry->border_width);

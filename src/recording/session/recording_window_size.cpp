@@ -4,13 +4,13 @@
 #include "capture/engine/screen_geometry.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/desktop_coordinates.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace pictavo::RecordingWindowSize {
@@ -22,11 +22,7 @@ struct WindowSizeConnection {
   ~WindowSizeConnection() { xcb_disconnect(c); }
   bool ok() const { return xcb_connection_has_error(c) == 0; }
   xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
-  xcb_atom_t atom(const char* name) const {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  }
+  xcb_atom_t atom(const char* name) const { return x11::internAtom(c, name); }
 };
 
 // Opened on first use and again after it broke.
@@ -38,10 +34,8 @@ WindowSizeConnection* windowSizeConnection() {
 
 // WM_NORMAL_HINTS with equal minimum and maximum sizes: the application pins its size.
 bool windowSizePinned(const WindowSizeConnection& x, xcb_window_t window) {
-  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(x.c, xcb_get_property(x.c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
-                             nullptr),
-      &std::free);
+  const auto reply = x11::takeReply(xcb_get_property_reply(
+      x.c, xcb_get_property(x.c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr));
   if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 9 * 4) return false;
   const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
   constexpr std::uint32_t minimumSize = 1u << 4;

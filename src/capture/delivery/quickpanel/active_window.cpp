@@ -1,5 +1,7 @@
 #include "capture/delivery/quickpanel/active_window.h"
 
+#include "platform/x11/xcb_reply.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -18,13 +20,7 @@ xcb_connection_t* activeWindowConnection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t activeWindowAtom(xcb_connection_t* c) {
-  static const char name[] = "_NET_ACTIVE_WINDOW";
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(name) - 1, name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
+xcb_atom_t activeWindowAtom(xcb_connection_t* c) { return x11::internAtom(c, "_NET_ACTIVE_WINDOW"); }
 
 xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 

@@ -5,6 +5,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/desktop_coordinates.h"
 #include "platform/x11/raw_input_reader.h"
+#include "platform/x11/xcb_reply.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -25,12 +26,7 @@
 namespace pictavo {
 namespace {
 
-template <typename T>
-struct InputReplyFree {
-  void operator()(T* reply) const { std::free(reply); }
-};
-template <typename T>
-using InputReply = std::unique_ptr<T, InputReplyFree<T>>;
+using x11::Reply;
 
 xcb_window_t inputRootOf(xcb_connection_t* c, int screenNumber) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -39,7 +35,7 @@ xcb_window_t inputRootOf(xcb_connection_t* c, int screenNumber) {
 }
 
 std::optional<QPoint> inputPointerOf(xcb_connection_t* c, xcb_window_t root) {
-  InputReply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+  Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
   if (!reply) return std::nullopt;
   return QPoint(reply->root_x, reply->root_y);
 }
@@ -67,7 +63,7 @@ class SystemRecordingInput::Connection {
     if (it.rem > 0) rootSize_ = QSize(it.data->width_in_pixels, it.data->height_in_pixels);
     const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c_, &xcb_xfixes_id);
     if (fixes && fixes->present) {
-      InputReply<xcb_xfixes_query_version_reply_t> version(
+      Reply<xcb_xfixes_query_version_reply_t> version(
           xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 4, 0), nullptr));
       fixes_ = version && version->major_version >= 2;  // cursor names came with version 2
     }
@@ -84,7 +80,7 @@ class SystemRecordingInput::Connection {
   // The cursor the server shows now; none when it cannot be read.
   std::optional<RecordingCursorShape::Cursor> cursor(double scale) {
     if (!fixes_ || !usable()) return std::nullopt;
-    InputReply<xcb_xfixes_get_cursor_image_and_name_reply_t> reply(xcb_xfixes_get_cursor_image_and_name_reply(
+    Reply<xcb_xfixes_get_cursor_image_and_name_reply_t> reply(xcb_xfixes_get_cursor_image_and_name_reply(
         c_, xcb_xfixes_get_cursor_image_and_name(c_), nullptr));
     if (!reply || reply->width == 0 || reply->height == 0) return std::nullopt;
     const int width = reply->width;

@@ -1,26 +1,14 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 
+#include "platform/x11/xcb_reply.h"
+
 #include <QGuiApplication>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace pictavo {
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-  auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
-
-}  // namespace
 
 HUDPanel::HUDPanel(QSize size, int level) : QWidget(nullptr), level_(level) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
@@ -91,10 +79,10 @@ void showOnAllWorkspaces(QWidget* window) {
   xcb_connection_t* connection = x11->connection();
   const auto id = xcb_window_t(window->winId());
   const uint32_t allDesktops = 0xFFFFFFFF;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, internAtom(connection, "_NET_WM_DESKTOP"),
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11::internAtom(connection, "_NET_WM_DESKTOP"),
                       XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-  const xcb_atom_t sticky = internAtom(connection, "_NET_WM_STATE_STICKY");
-  xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+  const xcb_atom_t sticky = x11::internAtom(connection, "_NET_WM_STATE_STICKY");
+  xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, x11::internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
                       32, 1, &sticky);
   xcb_flush(connection);
 }
