@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -74,7 +75,8 @@ std::optional<Bytes> libdeflatePiece(ByteView piece, bool last) {
 }
 
 // zlib's stream for one piece, its window primed with the data before it; a piece before the last ends in a sync
-// flush. Many small blocks (memory level 8) and the filtered strategy suit rows of palette indices.
+// flush. zlib's short blocks (new codes every 16k symbols at memory level 8) and the filtered strategy suit rows
+// of a few colours where libdeflate's block split does not.
 Bytes zlibPiece(ByteView data, std::size_t offset, std::size_t length, bool last) {
   z_stream z{};
   if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) throw std::bad_alloc();
