@@ -4,10 +4,10 @@
 #include "imagelib/byte_order.h"
 #include "imagelib/image_codec.h"
 #include "imagelib/metadata.h"
-#include "imagelib/piecewise_deflate.h"
 #include "imagelib/png_chunks.h"
 #include "imagelib/png_optimizer.h"
 #include "imagelib/resize.h"
+#include "imagelib/split_deflate.h"
 
 #include <libimagequant.h>
 

@@ -1,4 +1,4 @@
-#include "imagelib/piecewise_deflate.h"
+#include "imagelib/split_deflate.h"
 
 #include "imagelib/png_chunks.h"
 
@@ -39,7 +39,7 @@ Bytes inflateWithZlib(const Bytes& stream, std::size_t size) {
   return out;
 }
 
-TEST(PiecewiseDeflate, EveryPieceJoinsIntoOneStreamBothDecodersRead) {
+TEST(SplitDeflate, EveryPieceJoinsIntoOneStreamBothDecodersRead) {
   const struct {
     const char* name;
     Bytes data;

@@ -1,4 +1,4 @@
-#include "imagelib/piecewise_deflate.h"
+#include "imagelib/split_deflate.h"
 
 #include "imagelib/byte_order.h"
 #include "imagelib/work_pool.h"
