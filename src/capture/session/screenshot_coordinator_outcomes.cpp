@@ -53,9 +53,8 @@ void grabOnceSettled(const std::shared_ptr<SettlingGrab>& request) {
     };
     // A large window's look (two conversions and a pass over its pixels) is compared on the capture queue; the
     // caller's hold on capture work is its own.
-    if (CaptureWork::runsInline(double(live.width()) * live.height(), false, 1)) return compared(compare());
-    CaptureWork::performOn<bool>(CaptureWork::queue(), outcomeText("Preparing screenshot…"), std::move(compare),
-                                 std::move(compared));
+    CaptureWork::perform<bool>(outcomeText("Preparing screenshot…"), double(live.width()) * live.height(), false,
+                               std::move(compare), std::move(compared), 1);
   });
 }
 

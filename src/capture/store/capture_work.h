@@ -44,11 +44,11 @@ class CaptureWork {
   }
 
   // Runs `work` inline when allowed (gives true, the completion has run), else queued with its completion on
-  // the main thread.
+  // the main thread; `ownHolds` as for runsInline.
   template <typename T>
   static bool perform(const QString& progress, double pixelCount, bool alwaysAsync, std::function<T()> work,
-                      std::function<void(T)> completion) {
-    if (runsInline(pixelCount, alwaysAsync)) {
+                      std::function<void(T)> completion, int ownHolds = 0) {
+    if (runsInline(pixelCount, alwaysAsync, ownHolds)) {
       completion(work());
       return true;
     }
