@@ -9,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 
 namespace pictavo::PinDesktops {
@@ -18,10 +17,10 @@ namespace {
 uint32_t currentDesktop(xcb_connection_t* connection, xcb_window_t root) {
   auto cookie = xcb_get_property(connection, 0, root, x11::internAtom(connection, "_NET_CURRENT_DESKTOP"),
                                  XCB_ATOM_CARDINAL, 0, 1);
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+  const auto reply = x11::takeReply(xcb_get_property_reply(connection, cookie, nullptr));
   uint32_t desktop = 0;
-  if (reply && xcb_get_property_value_length(reply) >= 4) std::memcpy(&desktop, xcb_get_property_value(reply), 4);
-  std::free(reply);
+  if (reply && xcb_get_property_value_length(reply.get()) >= 4)
+    std::memcpy(&desktop, xcb_get_property_value(reply.get()), 4);
   return desktop;
 }
 

@@ -7,17 +7,8 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace pictavo::testing {
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-  auto* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
 
 OtherXClient::OtherXClient() : c_(xcb_connect(nullptr, nullptr)) {
   screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;

@@ -4,7 +4,7 @@
 #include <QRgb>
 #include <QString>
 
-#include <xcb/xcb.h>
+#include "platform/x11/xcb_reply.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,9 +12,6 @@
 class QImage;
 
 namespace pictavo::testing {
-
-// The atom of `name`, interned on `connection`; XCB_ATOM_NONE when the server does not answer.
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
 
 // Another client on the test display ($DISPLAY), making windows as other applications would: through a
 // connection of its own, so nothing it makes belongs to the code under test.
@@ -27,7 +24,7 @@ class OtherXClient {
 
   xcb_connection_t* connection() const { return c_; }
   xcb_screen_t* screen() const { return screen_; }
-  xcb_atom_t atom(const char* name) { return internAtom(c_, name); }
+  xcb_atom_t atom(const char* name) { return x11::internAtom(c_, name); }
 
   // A pixmap at root depth holding `image`, for the caller to free.
   xcb_pixmap_t pixmap(const QImage& image);

@@ -28,7 +28,7 @@ bool waitForWindowManager(const std::string& display, std::chrono::steady_clock:
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
 
-  const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_atom_t check = x11::internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
   bool announced = false;
   while (check != XCB_ATOM_NONE && !announced && std::chrono::steady_clock::now() < deadline) {
     auto* property =

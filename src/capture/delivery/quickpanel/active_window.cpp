@@ -8,7 +8,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace pictavo::ActiveWindow {
@@ -29,15 +28,14 @@ xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(x
 std::optional<std::uint32_t> current() {
   xcb_connection_t* c = activeWindowConnection();
   if (!c) return std::nullopt;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, rootWindow(c), activeWindowAtom(c), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  const auto reply = x11::takeReply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, rootWindow(c), activeWindowAtom(c), XCB_ATOM_WINDOW, 0, 1), nullptr));
   std::optional<std::uint32_t> window;
-  if (reply && xcb_get_property_value_length(reply) >= 4) {
+  if (reply && xcb_get_property_value_length(reply.get()) >= 4) {
     std::uint32_t value = 0;
-    std::memcpy(&value, xcb_get_property_value(reply), 4);
+    std::memcpy(&value, xcb_get_property_value(reply.get()), 4);
     if (value) window = value;
   }
-  std::free(reply);
   if (!window) return std::nullopt;
   for (QWidget* ours : QApplication::topLevelWidgets())
     if (ours->internalWinId() && std::uint32_t(ours->internalWinId()) == *window) return std::nullopt;

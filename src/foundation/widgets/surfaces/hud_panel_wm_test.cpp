@@ -19,7 +19,7 @@ namespace {
 
 std::optional<uint32_t> cardinalProperty(xcb_connection_t* connection, xcb_window_t window, const char* name) {
   auto* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, testing::internAtom(connection, name), XCB_ATOM_ANY, 0, 1), nullptr);
+      connection, xcb_get_property(connection, 0, window, x11::internAtom(connection, name), XCB_ATOM_ANY, 0, 1), nullptr);
   std::optional<uint32_t> value;
   if (reply && xcb_get_property_value_length(reply) >= 4) value = *static_cast<uint32_t*>(xcb_get_property_value(reply));
   std::free(reply);
