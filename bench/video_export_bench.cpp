@@ -93,7 +93,7 @@ std::map<int, double>& filterGraphRates() {
 
 // A similar edit done by FFmpeg's own tool as a filter graph, in the same run: the picture scaled into a colour
 // backdrop with the framed look's padding, then a 1.8x zoom in from 2 s to 8 s with the edit's 0.6 s ramps, encoded
-// with libx264 at the export's preset and bit rate.
+// with libx264 at the export's preset and bit rate, its sound as the export writes it (AAC stereo at 128 kb/s).
 void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const QString source = clip(size);
@@ -116,7 +116,8 @@ void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
                     QStringLiteral("libx264"), QStringLiteral("-preset"), MovieEncoderSettings{}.preset,
                     QStringLiteral("-b:v"), QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate),
                     QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
-                    QStringLiteral("-movflags"), QStringLiteral("+faststart"), output}))
+                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+                    output}))
       state.SkipWithError("ffmpeg failed");
   }
   const double frames = clipSeconds * clipRate * double(state.iterations());
@@ -137,7 +138,8 @@ std::map<int, ReencodeRun>& reencodeRuns() {
   return runs;
 }
 
-// FFmpeg's own transcode of the same clip at the preset and bit rate the export uses.
+// FFmpeg's own transcode of the same clip at the preset and bit rate the export uses, into the export's sound
+// format (the clip's tone is mono; an export always writes stereo).
 void BM_FFmpegReference(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const QString source = clip(size);
@@ -150,7 +152,8 @@ void BM_FFmpegReference(benchmark::State& state) {
     if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
                     QStringLiteral("-preset"), MovieEncoderSettings{}.preset, QStringLiteral("-b:v"),
                     QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate), QStringLiteral("-c:a"),
-                    QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-movflags"),
+                    QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-ac"),
+                    QStringLiteral("2"), QStringLiteral("-movflags"),
                     QStringLiteral("+faststart"), output}))
       state.SkipWithError("ffmpeg failed");
   }
