@@ -136,8 +136,10 @@ void BM_PreviewFrame(benchmark::State& state) {
   std::vector<double> walls;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    // Decoded frames, opaque by their format, as the player says of them.
     benchmark::DoNotOptimize(renderer.preview(frame, std::nullopt, t, QSize(960, 540), 1.0 / 60,
-                                                      VideoSceneRenderer::previewSampleLimit));
+                                              VideoSceneRenderer::previewSampleLimit,
+                                              VideoSceneRenderer::FrameAlpha::opaque));
     walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     t += 1.0 / 60;
     if (t > 6) t = 1.5;

@@ -192,10 +192,9 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   auto draw = [=](ExportDecoded& sample) {
     if (sample.planes) return ExportDrawn{sample.index, sample.time, encoder->adopt(*sample.planes)};
     QImage frame = sample.recorded;
-    using Alpha = VideoSceneRenderer::FrameAlpha;
     if (!passThrough)
       frame = scene->frame(sample.recorded, sample.camera, sample.time, size,
-                           sample.opaque ? Alpha::opaque : Alpha::unknown);
+                           VideoSceneRenderer::alphaOf(sample.opaque));
     else if (!orientation.isIdentity()) frame = sample.recorded.transformed(orientation, Qt::SmoothTransformation);
     return ExportDrawn{sample.index, sample.time, encoder->convert(frame)};
   };

@@ -38,16 +38,17 @@ QImage VideoSceneSource::frame(const QImage& recorded, const std::optional<QImag
 }
 
 QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
-                                 QSize display) const {
-  return preview(recorded, camera, outputTime, display, frameDuration(), samples_);
+                                 QSize display, VideoSceneRenderer::FrameAlpha alpha) const {
+  return preview(recorded, camera, outputTime, display, frameDuration(), samples_, alpha);
 }
 
 QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
-                                 QSize display, double frameDuration, int samples) const {
+                                 QSize display, double frameDuration, int samples,
+                                 VideoSceneRenderer::FrameAlpha alpha) const {
   const auto renderer = this->renderer();
   if (!renderer) return {};
   return renderer->preview(oriented(recorded), camera, timeMap_.sourceTime(outputTime), display, frameDuration,
-                           samples);
+                           samples, orientation_.isIdentity() ? alpha : VideoSceneRenderer::FrameAlpha::unknown);
 }
 
 QImage VideoSceneSource::oriented(const QImage& recorded) const {

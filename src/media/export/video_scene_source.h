@@ -29,9 +29,11 @@ class VideoSceneSource {
                VideoSceneRenderer::FrameAlpha alpha = VideoSceneRenderer::FrameAlpha::unknown) const;
   // The same frame for a preview shown at `display` pixels (the renderer's preview size, never larger), blurred
   // over the source's frame duration and sample count, or over the ones given (a paused still).
-  QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display) const;
   QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display,
-                 double frameDuration, int samples) const;
+                 VideoSceneRenderer::FrameAlpha alpha = VideoSceneRenderer::FrameAlpha::unknown) const;
+  QImage preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize display,
+                 double frameDuration, int samples,
+                 VideoSceneRenderer::FrameAlpha alpha = VideoSceneRenderer::FrameAlpha::unknown) const;
   // A recorded frame turned upright.
   QImage oriented(const QImage& recorded) const;
 

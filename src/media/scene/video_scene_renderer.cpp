@@ -367,8 +367,8 @@ QSize VideoSceneRenderer::previewSize(QSize display) const {
 }
 
 QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
-                                   double frameDuration, int sampleLimit) const {
-  return renderScene(frame, camera, t, previewSize(display), frameDuration, sampleLimit, true, FrameAlpha::unknown);
+                                   double frameDuration, int sampleLimit, FrameAlpha alpha) const {
+  return renderScene(frame, camera, t, previewSize(display), frameDuration, sampleLimit, true, alpha);
 }
 
 QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,

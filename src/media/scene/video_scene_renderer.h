@@ -90,6 +90,9 @@ class VideoSceneRenderer {
   // What a caller knows of a frame's alpha: a decoded video picture is opaque by its format, so its pixels need no
   // look to know it.
   enum class FrameAlpha { unknown, opaque };
+  static constexpr FrameAlpha alphaOf(bool opaqueByFormat) {
+    return opaqueByFormat ? FrameAlpha::opaque : FrameAlpha::unknown;
+  }
 
   // The frame (premultiplied, rows from the top) at source time t, `size` output pixels.
   QImage render(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
@@ -99,7 +102,8 @@ class VideoSceneRenderer {
   // One frame for a preview shown at `display` pixels: the same scene on the canvas scaled down to fit the display
   // (never up), for playback that asks for a frame per refresh. Its size is `previewSize(display)`.
   QImage preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
-                 double frameDuration, int sampleLimit = defaultSampleLimit) const;
+                 double frameDuration, int sampleLimit = defaultSampleLimit,
+                 FrameAlpha alpha = FrameAlpha::unknown) const;
   QSize previewSize(QSize display) const;
 
   QSizeF canvasSize() const;

@@ -158,7 +158,7 @@ TEST(VideoSceneRenderer, BlurredFramesAreTheSameSpreadOverCoresOrDrawnAlone) {
 }
 
 // A frame the caller vouches for as opaque (a decoded picture) gives the pixels of one whose alpha is looked at:
-// the framed look, a blurred zoom move, the held zoom and a masked frame.
+// the framed look, a blurred zoom move, the held zoom and a masked frame; exported and previewed.
 TEST(VideoSceneRenderer, FramesKnownOpaqueGiveThePixelsOfFramesLookedAt) {
   VideoEdit edit = typicalEdit();
   edit.motionBlur = 1;
@@ -175,6 +175,11 @@ TEST(VideoSceneRenderer, FramesKnownOpaqueGiveThePixelsOfFramesLookedAt) {
     const QImage known = r.render(picture, std::nullopt, t, {960, 540}, 1.0 / 30,
                                   VideoSceneRenderer::defaultSampleLimit, VideoSceneRenderer::FrameAlpha::opaque);
     EXPECT_TRUE(looked == known);
+    // Each preview from a renderer of its own: a preview keeps its picture for the next call on the same frame.
+    const auto other = renderer(edit, events(), 20, {960, 540}, SceneRaster::Precision::fast);
+    EXPECT_TRUE(r.preview(picture, std::nullopt, t, {480, 270}, 1.0 / 60) ==
+                other.preview(picture, std::nullopt, t, {480, 270}, 1.0 / 60, VideoSceneRenderer::defaultSampleLimit,
+                              VideoSceneRenderer::FrameAlpha::opaque));
   }
 }
 

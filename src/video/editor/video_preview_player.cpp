@@ -57,6 +57,7 @@ struct PosterFrames {
     QImage recorded;
     std::optional<QImage> camera;
     QImage picture;  // the still, upright and at most 720 pixels on its longer side
+    VideoSceneRenderer::FrameAlpha alpha = VideoSceneRenderer::FrameAlpha::unknown;
   };
   std::optional<Kept> kept;
 };
@@ -369,7 +370,8 @@ void VideoPreviewPlayer::startPlayback() {
         if (cameraFrames)
           if (const auto at = composition.cameraTime(out))
             if (auto cameraFrame = cameraFrames->at(*at)) camera = std::move(cameraFrame->image);
-        QImage frame = run->item.scene->preview(shown->image, camera, out, run->display);
+        QImage frame = run->item.scene->preview(shown->image, camera, out, run->display,
+                                                VideoSceneRenderer::alphaOf(shown->opaque));
         MainQueue::async([self, frame = std::move(frame), out, generation] {
           if (self) self->deliverFrame(frame, out, generation);
         });
@@ -415,7 +417,8 @@ void VideoPreviewPlayer::requestStill() {
       posters->kept.reset();
       std::optional<MovieReader::Frame> recorded = frames->at(*source);
       if (!recorded) return failed();
-      PosterFrames::Kept kept{moment, std::move(recorded->image), std::nullopt, {}};
+      PosterFrames::Kept kept{moment, std::move(recorded->image), std::nullopt, {},
+                              VideoSceneRenderer::alphaOf(recorded->opaque)};
       if (cameraTime)
         if (MovieFrameCursor* cameraFrames = posters->frames(*item.camera))
           if (auto cameraFrame = cameraFrames->at(*cameraTime)) kept.camera = std::move(cameraFrame->image);
@@ -424,7 +427,7 @@ void VideoPreviewPlayer::requestStill() {
       posters->kept = std::move(kept);
     }
     QImage frame = item.scene->preview(posters->kept->recorded, posters->kept->camera, time, display, shutter,
-                                       VideoSceneRenderer::defaultSampleLimit);
+                                       VideoSceneRenderer::defaultSampleLimit, posters->kept->alpha);
     QImage picture = posters->kept->picture;
     MainQueue::async([self, frame = std::move(frame), picture = std::move(picture), time, generation, epoch] {
       if (self) self->deliverStill(frame, picture, time, generation, epoch);
