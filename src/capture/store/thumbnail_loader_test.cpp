@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -89,12 +90,12 @@ TEST(ThumbnailLoaderTest, CancelledAndMissingLoads) {
   EXPECT_FALSE(called);
 }
 
-// The nice values of this process's threads other than the calling one.
-std::vector<int> otherThreadsNice() {
+// The scheduling policies of this process's threads other than the calling one.
+std::vector<int> otherThreadsPolicies() {
   std::vector<int> values;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    const id_t thread = id_t(std::stoi(task.path().filename().string()));
-    if (thread != id_t(::gettid())) values.push_back(::getpriority(PRIO_PROCESS, thread));
+    const pid_t thread = pid_t(std::stoi(task.path().filename().string()));
+    if (thread != ::gettid()) values.push_back(::sched_getscheduler(thread));
   }
   return values;
 }
@@ -106,9 +107,10 @@ TEST(ThumbnailLoaderTest, DecodesRunBelowTheInterfaceThread) {
   std::optional<QImage> decoded;
   loader.load(file, QDateTime::currentDateTimeUtc(), 32, [&](std::optional<QImage> image) { decoded = std::move(image); });
   ASSERT_TRUE(processEventsUntil([&] { return decoded.has_value(); }));
-  const std::vector<int> nice = otherThreadsNice();
-  EXPECT_NE(std::find(nice.begin(), nice.end(), std::min(interfaceNice + 10, 19)), nice.end());
-  // The interface thread itself keeps its priority.
+  const std::vector<int> policies = otherThreadsPolicies();
+  EXPECT_NE(std::find(policies.begin(), policies.end(), SCHED_IDLE), policies.end());
+  // The interface thread itself keeps its policy and priority.
+  EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
   EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), interfaceNice);
 }
 
