@@ -83,6 +83,13 @@ std::shared_ptr<const RecordingEvents> movingPointer(QSize size) {
   return events;
 }
 
+// The sound every export writes (the encoder's AAC channels and rate), as FFmpeg's peers are told to write it.
+QStringList exportSound() {
+  return {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+          QString::number(MovieEncoder::audioBitRate), QStringLiteral("-ac"),
+          QString::number(MovieEncoder::audioChannels)};
+}
+
 QSize sizeFor(int height) { return height == 2160 ? QSize(3840, 2160) : QSize(1920, 1080); }
 
 // Frames a second of FFmpeg's filter-graph edit, by height: the edited export's row reports its pace against it.
@@ -93,7 +100,7 @@ std::map<int, double>& filterGraphRates() {
 
 // A similar edit done by FFmpeg's own tool as a filter graph, in the same run: the picture scaled into a colour
 // backdrop with the framed look's padding, then a 1.8x zoom in from 2 s to 8 s with the edit's 0.6 s ramps, encoded
-// with libx264 at the export's preset and bit rate, its sound as the export writes it (AAC stereo at 128 kb/s).
+// with libx264 at the export's preset and bit rate, its sound as the export writes it.
 void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
   const QString source = clip(size);
@@ -112,12 +119,12 @@ void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
   const double cpu = bench::childCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-filter_complex"), graph, QStringLiteral("-c:v"),
-                    QStringLiteral("libx264"), QStringLiteral("-preset"), MovieEncoderSettings{}.preset,
-                    QStringLiteral("-b:v"), QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate),
-                    QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
-                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-                    output}))
+    const QStringList arguments{QStringLiteral("-i"), source, QStringLiteral("-filter_complex"), graph,
+                                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                MovieEncoderSettings{}.preset, QStringLiteral("-b:v"), QString::number(rate),
+                                QStringLiteral("-g"), QString::number(2 * clipRate), QStringLiteral("-movflags"),
+                                QStringLiteral("+faststart")};
+    if (!runFFmpeg(arguments + exportSound() + QStringList{output}))
       state.SkipWithError("ffmpeg failed");
   }
   const double frames = clipSeconds * clipRate * double(state.iterations());
@@ -149,12 +156,11 @@ void BM_FFmpegReference(benchmark::State& state) {
   const double cpu = bench::childCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (!runFFmpeg({QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                    QStringLiteral("-preset"), MovieEncoderSettings{}.preset, QStringLiteral("-b:v"),
-                    QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate), QStringLiteral("-c:a"),
-                    QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-ac"),
-                    QStringLiteral("2"), QStringLiteral("-movflags"),
-                    QStringLiteral("+faststart"), output}))
+    const QStringList arguments{QStringLiteral("-i"), source, QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                QStringLiteral("-preset"), MovieEncoderSettings{}.preset, QStringLiteral("-b:v"),
+                                QString::number(rate), QStringLiteral("-g"), QString::number(2 * clipRate),
+                                QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+    if (!runFFmpeg(arguments + exportSound() + QStringList{output}))
       state.SkipWithError("ffmpeg failed");
   }
   const double frames = clipSeconds * clipRate * double(state.iterations());

@@ -32,9 +32,8 @@ QImage VideoSceneSource::frame(const QImage& recorded, const std::optional<QImag
                                QSize size, VideoSceneRenderer::FrameAlpha alpha) const {
   const auto renderer = this->renderer();
   if (!renderer) return {};
-  // Turned, the picture is one made anew, whose pixels are looked at.
   return renderer->render(oriented(recorded), camera, timeMap_.sourceTime(outputTime), size, frameDuration(), samples_,
-                          orientation_.isIdentity() ? alpha : VideoSceneRenderer::FrameAlpha::unknown);
+                          orientedAlpha(alpha));
 }
 
 QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
@@ -48,7 +47,12 @@ QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QIm
   const auto renderer = this->renderer();
   if (!renderer) return {};
   return renderer->preview(oriented(recorded), camera, timeMap_.sourceTime(outputTime), display, frameDuration,
-                           samples, orientation_.isIdentity() ? alpha : VideoSceneRenderer::FrameAlpha::unknown);
+                           samples, orientedAlpha(alpha));
+}
+
+// Turned, the picture is one made anew, whose pixels are looked at.
+VideoSceneRenderer::FrameAlpha VideoSceneSource::orientedAlpha(VideoSceneRenderer::FrameAlpha alpha) const {
+  return orientation_.isIdentity() ? alpha : VideoSceneRenderer::FrameAlpha::unknown;
 }
 
 QImage VideoSceneSource::oriented(const QImage& recorded) const {

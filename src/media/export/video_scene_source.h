@@ -38,6 +38,9 @@ class VideoSceneSource {
   QImage oriented(const QImage& recorded) const;
 
  private:
+  // What a caller's word on a recorded frame's alpha is worth once the frame is turned upright.
+  VideoSceneRenderer::FrameAlpha orientedAlpha(VideoSceneRenderer::FrameAlpha alpha) const;
+
   mutable std::mutex lock_;
   std::shared_ptr<const VideoSceneRenderer> renderer_;
   double frameDuration_ = 0;

@@ -26,15 +26,16 @@ xcb_window_t OtherXClient::plainWindow(QRect rect, std::uint32_t rgb, bool overr
 }
 
 QImage OtherXClient::screenArea(QRect area) {
-  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+  const auto reply = x11::takeReply(xcb_get_image_reply(
       c_,
       xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, std::int16_t(area.x()), std::int16_t(area.y()),
                     std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u),
-      nullptr);
+      nullptr));
   QImage picture;
   // The test displays are 24 bits deep, 32 bits a pixel.
-  if (reply && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4) {
-    picture = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
+  if (reply && xcb_get_image_data_length(reply.get()) >= area.width() * area.height() * 4) {
+    picture = QImage(xcb_get_image_data(reply.get()), area.width(), area.height(), area.width() * 4,
+                     QImage::Format_RGB32)
                   .copy();
     // The server leaves the padding byte undefined.
     for (int y = 0; y < picture.height(); ++y) {
@@ -42,7 +43,6 @@ QImage OtherXClient::screenArea(QRect area) {
       for (int x = 0; x < picture.width(); ++x) row[x] |= 0xff000000u;
     }
   }
-  std::free(reply);
   return picture;
 }
 
@@ -102,13 +102,11 @@ void OtherXClient::unmap(xcb_window_t window) {
 }
 
 bool OtherXClient::framed(xcb_window_t window) {
-  auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
-  const bool inFrame = tree && tree->parent != screen_->root;
-  std::free(tree);
-  return inFrame;
+  const auto tree = x11::takeReply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+  return tree && tree->parent != screen_->root;
 }
 
-void OtherXClient::sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+void OtherXClient::sync() { x11::takeReply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
 bool OtherXClient::canGrabKeyboard() {
   // As with keys below: the ungrab goes out with the grab, so an application grabbing while we probe is never
@@ -116,15 +114,14 @@ bool OtherXClient::canGrabKeyboard() {
   const xcb_grab_keyboard_cookie_t grab =
       xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
   xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-  auto* reply = xcb_grab_keyboard_reply(c_, grab, nullptr);
-  const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-  std::free(reply);
-  return granted;
+  const auto reply = x11::takeReply(xcb_grab_keyboard_reply(c_, grab, nullptr));
+  return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
 }
 
 void OtherXClient::holdKeyboard() {
-  std::free(xcb_grab_keyboard_reply(
-      c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
+  const xcb_grab_keyboard_cookie_t grab =
+      xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  x11::takeReply(xcb_grab_keyboard_reply(c_, grab, nullptr));
 }
 
 void OtherXClient::letGoOfKeyboard() {
@@ -157,10 +154,7 @@ bool OtherXClient::keysGrabbed(const QString& keys) {
   const xcb_void_cookie_t grab =
       xcb_grab_key_checked(c_, 0, screen_->root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
   xcb_ungrab_key(c_, code, screen_->root, modifiers);
-  xcb_generic_error_t* error = xcb_request_check(c_, grab);
-  const bool refused = error != nullptr;
-  std::free(error);
-  return refused;
+  return x11::takeReply(xcb_request_check(c_, grab)) != nullptr;
 }
 
 }  // namespace pictavo::testing

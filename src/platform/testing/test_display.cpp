@@ -31,10 +31,9 @@ bool waitForWindowManager(const std::string& display, std::chrono::steady_clock:
   const xcb_atom_t check = x11::internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
   bool announced = false;
   while (check != XCB_ATOM_NONE && !announced && std::chrono::steady_clock::now() < deadline) {
-    auto* property =
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    announced = property && xcb_get_property_value_length(property) == 4;
-    std::free(property);
+    const auto property = x11::takeReply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    announced = property && xcb_get_property_value_length(property.get()) == 4;
     if (!announced) pause();
   }
 
@@ -49,9 +48,8 @@ bool waitForWindowManager(const std::string& display, std::chrono::steady_clock:
         xcb_map_window(connection, probe);
         xcb_flush(connection);
       }
-      auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, probe), nullptr);
+      const auto tree = x11::takeReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, probe), nullptr));
       framed = tree && tree->parent != root;
-      std::free(tree);
       if (!framed) pause();
     }
     xcb_destroy_window(connection, probe);

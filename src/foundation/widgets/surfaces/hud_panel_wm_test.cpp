@@ -10,7 +10,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +17,12 @@ namespace pictavo {
 namespace {
 
 std::optional<uint32_t> cardinalProperty(xcb_connection_t* connection, xcb_window_t window, const char* name) {
-  auto* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, x11::internAtom(connection, name), XCB_ATOM_ANY, 0, 1), nullptr);
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, 0, window, x11::internAtom(connection, name), XCB_ATOM_ANY, 0, 1);
+  const auto reply = x11::takeReply(xcb_get_property_reply(connection, cookie, nullptr));
   std::optional<uint32_t> value;
-  if (reply && xcb_get_property_value_length(reply) >= 4) value = *static_cast<uint32_t*>(xcb_get_property_value(reply));
-  std::free(reply);
+  if (reply && xcb_get_property_value_length(reply.get()) >= 4)
+    value = *static_cast<uint32_t*>(xcb_get_property_value(reply.get()));
   return value;
 }
 
