@@ -341,15 +341,49 @@ class SinkRecorder {
   std::vector<float> stop() {
     recorder_.terminate();
     recorder_.waitForFinished(5000);
-    const QByteArray bytes = recorder_.readAllStandardOutput();
-    std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
-    std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+    std::vector<float> samples;
+    takeInto(samples);
     return samples;
+  }
+  // What the recorder has sent so far, appended to `samples` (whole samples only).
+  void takeInto(std::vector<float>& samples) {
+    pending_ += recorder_.readAllStandardOutput();
+    const std::size_t count = std::size_t(pending_.size()) / sizeof(float);
+    if (count == 0) return;
+    const std::size_t at = samples.size();
+    samples.resize(at + count);
+    std::memcpy(samples.data() + at, pending_.constData(), count * sizeof(float));
+    pending_.remove(0, qsizetype(count * sizeof(float)));
   }
 
  private:
   QProcess recorder_;
+  QByteArray pending_;
 };
+
+// A change that silences the sound is heard from the sound server's next piece on: what it and the monitor
+// already hold plays out first, later on a busy machine. Once half a second is quiet, the playback goes on quiet
+// for another second.
+void expectSilenceWhilePlaying(const Editor& editor, SinkRecorder& recorder) {
+  std::vector<float> heard;
+  constexpr std::size_t halfSecond = 48000;  // stereo samples
+  const auto quietFrom = [&](std::size_t from) {
+    return std::all_of(heard.begin() + std::ptrdiff_t(std::min(from, heard.size())), heard.end(),
+                       [](float sample) { return std::abs(sample) < 0.01f; });
+  };
+  ASSERT_TRUE(processEventsUntil([&] {
+    recorder.takeInto(heard);
+    return !editor.isPlaying() || (heard.size() >= halfSecond && quietFrom(heard.size() - halfSecond));
+  }));
+  ASSERT_TRUE(editor.isPlaying()) << "no quiet half second heard before the playback ended";
+  const std::size_t quietSince = heard.size();
+  const double quietAt = editor.currentTime();
+  ASSERT_TRUE(processEventsUntil([&] { return editor.currentTime() > quietAt + 1; }));
+  EXPECT_TRUE(editor.isPlaying());
+  recorder.takeInto(heard);
+  EXPECT_GT(heard.size(), quietSince + halfSecond) << "the monitor stopped sending";
+  EXPECT_TRUE(quietFrom(quietSince)) << "heard again";
+}
 
 // The tone's frequency where the left channel is loud, from its upward zero crossings.
 double toneFrequency(const std::vector<float>& samples) {
@@ -652,18 +686,9 @@ TEST(VideoEditorPlayback, MutingTheOnlyTrackSilencesThePlayingPreview) {
   ASSERT_NE(editor, nullptr);
   editor->togglePlayback();
   ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
-  editor->toggleMute(RecordingAudioRole::microphone);
-  const double muted = editor->currentTime();
-  // The mute is heard from the sound server's next piece on: what it already holds plays out first, more of it
-  // on a busy machine, where the player writes further ahead.
-  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 1.5; }));
   SinkRecorder recorder;
-  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > muted + 3; }));
-  EXPECT_TRUE(editor->isPlaying());
-  const std::vector<float> heard = recorder.stop();
-  float loudest = 0;
-  for (float sample : heard) loudest = std::max(loudest, std::abs(sample));
-  EXPECT_LT(loudest, 0.01f);
+  editor->toggleMute(RecordingAudioRole::microphone);
+  expectSilenceWhilePlaying(*editor, recorder);
   close(editor);
 }
 
@@ -907,16 +932,9 @@ TEST(VideoEditorPlayback, AHeldVolumeSliderIsHeardAtOnceWithoutRestartingPlaybac
   ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > 1; }));
   const auto composition = editor->player().item()->composition;
   const int steps = editor->history().count();
-  editor->soundPane()->onVolume(RecordingAudioRole::microphone, 0, true);
-  const double silenced = editor->currentTime();
-  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > silenced + 0.5; }));
   SinkRecorder recorder;
-  ASSERT_TRUE(processEventsUntil([&] { return editor->currentTime() > silenced + 2; }));
-  const std::vector<float> heard = recorder.stop();
-  float loudest = 0;
-  for (float sample : heard) loudest = std::max(loudest, std::abs(sample));
-  EXPECT_LT(loudest, 0.01f) << "the held slider is heard";
-  EXPECT_TRUE(editor->isPlaying());
+  editor->soundPane()->onVolume(RecordingAudioRole::microphone, 0, true);
+  expectSilenceWhilePlaying(*editor, recorder);
   EXPECT_EQ(editor->history().count(), steps) << "a live report records nothing";
   // The release records one step; neither it nor a mute makes a new player item.
   editor->soundPane()->onVolume(RecordingAudioRole::microphone, 0, false);
