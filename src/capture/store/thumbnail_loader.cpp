@@ -105,9 +105,9 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
   }
   auto operation = std::make_shared<Operation>();
   queue_->start([this, operation, key, file, modified, maxPixelSize, completion = std::move(completion)]() mutable {
-    // Decodes below the interface thread: a scrolled frame takes its core back from the decodes it started at
-    // once, not after their slice. Once per pool thread.
-    thread_local const bool lowered = (ThreadPriority::idleCurrentThread(), true);
+    // Decodes below the interface thread: on a busy machine a scrolled frame gets its core back before the
+    // decodes it started. Once per pool thread.
+    thread_local const bool lowered = (ThreadPriority::lowerCurrentThread(), true);
     (void)lowered;
     if (operation->isCancelled()) return;
     auto [image, cost] = decodeImage(file, maxPixelSize);

@@ -1,14 +1,17 @@
 #include "capture/store/thumbnail_loader.h"
 
 #include "capture/store/store_test_support.h"
+#include "platform/dispatch/usable_cores.h"
 
 #include <QDir>
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,12 +93,12 @@ TEST(ThumbnailLoaderTest, CancelledAndMissingLoads) {
   EXPECT_FALSE(called);
 }
 
-// The scheduling policies of this process's threads other than the calling one.
-std::vector<int> otherThreadsPolicies() {
+// The nice values of this process's threads other than the calling one.
+std::vector<int> otherThreadsNice() {
   std::vector<int> values;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    const pid_t thread = pid_t(std::stoi(task.path().filename().string()));
-    if (thread != ::gettid()) values.push_back(::sched_getscheduler(thread));
+    const id_t thread = id_t(std::stoi(task.path().filename().string()));
+    if (thread != id_t(::gettid())) values.push_back(::getpriority(PRIO_PROCESS, thread));
   }
   return values;
 }
@@ -107,11 +110,35 @@ TEST(ThumbnailLoaderTest, DecodesRunBelowTheInterfaceThread) {
   std::optional<QImage> decoded;
   loader.load(file, QDateTime::currentDateTimeUtc(), 32, [&](std::optional<QImage> image) { decoded = std::move(image); });
   ASSERT_TRUE(processEventsUntil([&] { return decoded.has_value(); }));
-  const std::vector<int> policies = otherThreadsPolicies();
-  EXPECT_NE(std::find(policies.begin(), policies.end(), SCHED_IDLE), policies.end());
-  // The interface thread itself keeps its policy and priority.
-  EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
+  const std::vector<int> nice = otherThreadsNice();
+  EXPECT_NE(std::find(nice.begin(), nice.end(), std::min(interfaceNice + 10, 19)), nice.end());
+  // The interface thread itself keeps its priority.
   EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), interfaceNice);
+}
+
+// With every core this process may use kept busy at the interface's priority, the idle decoding threads never
+// run: the picture still comes, from the late thread.
+TEST(ThumbnailLoaderTest, APictureComesWhileEveryCoreIsBusy) {
+  ThumbnailLoader loader;
+  // Large enough that the decode takes a while of a core's time.
+  const auto file = pictureFile("busy.png", {3000, 3000});
+  std::atomic<bool> stop{false};
+  std::atomic<int> spinning{0};
+  std::vector<std::thread> spinners;
+  for (int i = 0; i < usableCores(); ++i)
+    spinners.emplace_back([&stop, &spinning] {
+      ++spinning;
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  while (spinning.load() < usableCores()) std::this_thread::yield();
+  std::optional<QImage> decoded;
+  loader.load(file, QDateTime::currentDateTimeUtc(), 32, [&](std::optional<QImage> image) { decoded = std::move(image); });
+  const bool came = processEventsUntil([&] { return decoded.has_value(); });
+  stop = true;
+  for (std::thread& spinner : spinners) spinner.join();
+  ASSERT_TRUE(came);
+  EXPECT_EQ(decoded->size(), QSize(32, 32));
 }
 
 TEST(ThumbnailLoaderTest, SizedLoadsComeUpright) {
