@@ -116,8 +116,8 @@ TEST(ThumbnailLoaderTest, DecodesRunBelowTheInterfaceThread) {
   EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), interfaceNice);
 }
 
-// With every core this process may use kept busy at the interface's priority, the idle decoding threads never
-// run: the picture still comes, from the late thread.
+// With every core this process may use kept busy at the interface's priority, the decoding threads still get their
+// share: the picture comes.
 TEST(ThumbnailLoaderTest, APictureComesWhileEveryCoreIsBusy) {
   ThumbnailLoader loader;
   // Large enough that the decode takes a while of a core's time.

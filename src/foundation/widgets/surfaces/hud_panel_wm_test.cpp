@@ -10,7 +10,6 @@
 
 #include <xcb/xcb.h>
 
-
 #include <gtest/gtest.h>
 
 namespace pictavo {
