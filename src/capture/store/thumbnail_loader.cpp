@@ -3,6 +3,7 @@
 #include "capture/store/history_files.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/thread_priority.h"
+#include "platform/dispatch/usable_cores.h"
 #include "platform/json/json_qt.h"
 
 #include <QImageReader>
@@ -10,10 +11,14 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace pictavo {
 
 ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
-  queue_->setMaxThreadCount(3);
+  // One core is left to the interface thread: a decoder that holds it, however far down, still finishes its
+  // turn before a scrolled frame is drawn.
+  queue_->setMaxThreadCount(std::clamp(usableCores() - 1, 1, 3));
   queue_->setObjectName(QStringLiteral("Orbeni.Thumbnails"));
 }
 
