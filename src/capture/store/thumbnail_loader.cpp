@@ -16,8 +16,8 @@
 namespace pictavo {
 
 ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
-  // One core is left to the interface thread: a decoder that holds it, however far down, still finishes its
-  // turn before a scrolled frame is drawn.
+  // A decoder that holds a core, however far down, ends its turn before the interface thread gets that core:
+  // with one core left to the interface, a scrolled frame never waits for one.
   queue_->setMaxThreadCount(std::clamp(usableCores() - 1, 1, 3));
   queue_->setObjectName(QStringLiteral("Orbeni.Thumbnails"));
 }
