@@ -17,7 +17,7 @@ namespace {
 constexpr std::int64_t pieceRows = 540;
 
 std::int64_t piecesFor(std::int64_t height) {
-  return std::min<std::int64_t>(height / pieceRows, std::max(1, usableCores() - 1));
+  return std::min<std::int64_t>(height / pieceRows, coresBesideTheInterface());
 }
 
 }  // namespace

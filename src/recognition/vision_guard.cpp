@@ -37,7 +37,7 @@ bool atIdlePriority() { return ::sched_getscheduler(0) == SCHED_IDLE; }
 
 // Engines worth running side by side here: one per core this process may use, less one left to the
 // interface; a helper started at idle priority (the history pass) keeps to one.
-int engineCount() { return atIdlePriority() ? 1 : std::max(1, usableCores() - 1); }
+int engineCount() { return atIdlePriority() ? 1 : coresBesideTheInterface(); }
 
 // Worker threads that live for the whole process, so each keeps its engine loaded, at most `engineCount()`
 // of them; a hung batch keeps its thread for good and a new thread takes its place.

@@ -18,7 +18,7 @@ namespace pictavo {
 ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
   // A decoder that holds a core, however far down, ends its turn before the interface thread gets that core:
   // with one core left to the interface, a scrolled frame never waits for one.
-  queue_->setMaxThreadCount(std::clamp(usableCores() - 1, 1, 3));
+  queue_->setMaxThreadCount(std::min(coresBesideTheInterface(), 3));
   queue_->setObjectName(QStringLiteral("Orbeni.Thumbnails"));
 }
 

@@ -46,7 +46,7 @@ struct ExportDrawn {
 
 // Every core but one draws frames (the decoder and the thread that feeds the encoder mostly wait); the encoder's own
 // threads share them, and a drawing thread that gets ahead waits on the bound.
-int drawingThreads() { return std::clamp(usableCores() - 1, 1, 6); }
+int drawingThreads() { return std::min(coresBesideTheInterface(), 6); }
 
 // Drawn frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one), and
 // libx264's own 1.5 frame threads a core then idle behind a late frame; up to four a core keep it fed. Each

@@ -17,4 +17,6 @@ int usableCores() {
   return cores;
 }
 
+int coresBesideTheInterface() { return std::max(usableCores() - 1, 1); }
+
 }  // namespace pictavo
