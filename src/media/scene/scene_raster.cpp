@@ -1,5 +1,6 @@
 #include "media/scene/scene_raster.h"
 
+#include "media/scene/scaled_bilinear.h"
 #include "platform/dispatch/usable_cores.h"
 
 #include <QThreadPool>
@@ -677,6 +678,16 @@ void draw(QImage& destination, const QImage& source, const Placement& placement,
     if (convolution.valid()) {
       inBands(clip.height(), std::int64_t(clip.width()) * clip.height(),
               [&](int first, int end) { convolution.rows(reinterpret_cast<uchar*>(target), targetStride, first, end); });
+      return;
+    }
+  }
+  if (!filter.params && filter.kind == PIXMAN_FILTER_BILINEAR && placement.edges == Edges::extended &&
+      placement.blend == Blend::replace && placement.opacity >= 1 && placement.precision == Precision::fast &&
+      ScaledBilinear::handles(fixed)) {
+    const ScaledBilinear bilinear(input, fixed, clip);
+    if (bilinear.valid()) {
+      inBands(clip.height(), std::int64_t(clip.width()) * clip.height(),
+              [&](int first, int end) { bilinear.rows(reinterpret_cast<uchar*>(target), targetStride, first, end); });
       return;
     }
   }

@@ -135,8 +135,8 @@ TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
 }
 
 // The fast path sums the same weights in two passes (across in 16-bit fixed point where a column's taps fit one
-// load inside the row, in floats elsewhere): within a level of the exact pixels, and the same pixels whether drawn
-// whole or in strips.
+// load inside the row, in floats elsewhere; bilinear rows blended first): within a level of the exact pixels, and
+// the same pixels whether drawn whole or in strips.
 TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
   const ScaledDraw rows[] = {
       {"lanczos 1.8x", {500, 300}, {900, 600}, QTransform::fromScale(1.83, 1.79) * QTransform::fromTranslate(-40.2, -3.7),
@@ -152,6 +152,14 @@ TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
        QTransform::fromScale(1.37, 1.37) * QTransform::fromTranslate(20.5, -2), SceneRaster::Filter::lanczos},
       {"mirrored (the exact path's)", {160, 90}, {300, 200}, QTransform::fromScale(-1.9, 1.9) * QTransform::fromTranslate(300, 0),
        SceneRaster::Filter::lanczos},
+      {"bilinear 1.5x", {500, 300}, {700, 450}, QTransform::fromScale(1.53, 1.49) * QTransform::fromTranslate(-61.7, -9.2),
+       SceneRaster::Filter::bilinear},
+      {"magnifying without lanczos", {320, 180}, {483, 271},
+       QTransform::fromScale(1.21, 1.21) * QTransform::fromTranslate(-17.3, -0.6), SceneRaster::Filter::smoothDownsampling},
+      {"bilinear, edges beyond the picture", {160, 90}, {301, 77},
+       QTransform::fromScale(1.37, 1.37) * QTransform::fromTranslate(20.5, -2), SceneRaster::Filter::bilinear},
+      {"bilinear shrinking", {500, 300}, {333, 201}, QTransform::fromScale(0.61, 0.63) * QTransform::fromTranslate(0.4, 3.1),
+       SceneRaster::Filter::bilinear},
   };
   for (const ScaledDraw& row : rows) {
     const QImage frame = detailedFrame().scaled(row.source);

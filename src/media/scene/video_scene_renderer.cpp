@@ -440,7 +440,8 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
       }
       SceneRaster::draw(target, backdrop,
                         {backdropZoom * QTransform::fromTranslate(-origin.x(), -origin.y()),
-                         SceneRaster::Edges::extended, SceneRaster::Filter::bilinear, 1, SceneRaster::Blend::replace},
+                         SceneRaster::Edges::extended, SceneRaster::Filter::bilinear, 1, SceneRaster::Blend::replace,
+                         precision_},
                         rect.translated(-origin));
     };
     QImage out = reused.size() == backdrop.size() && reused.format() == QImage::Format_ARGB32_Premultiplied

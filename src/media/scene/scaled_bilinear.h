@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace pictavo::SceneRaster {
+
+// Bilinear resampling with extended edges through a transform that only scales and moves (keeping the picture's
+// way up), written over `clip`: pixman's sample positions and 7-bit weights, the two source rows blended first into
+// one row of 16-bit channels, then each pixel from two neighbours of it. Within a level of pixman's pixels, at a
+// fraction of its time, as its general path fetches and weighs four pixels for each one drawn.
+class ScaledBilinear {
+ public:
+  // `transform` maps destination pixels to source pixels, in pixman's fixed point; `input` is premultiplied ARGB32
+  // and must outlive this.
+  ScaledBilinear(const QImage& input, const pixman_transform_t& transform, QRect clip);
+
+  static bool handles(const pixman_transform_t& transform);
+  bool valid() const { return valid_; }
+
+  // Fills rows [first, end) of the clip in `target`.
+  void rows(uchar* target, qsizetype stride, int first, int end) const;
+
+ private:
+  void blendRows(const QRgb* upper, const QRgb* lower, int weight, std::uint16_t* blended) const;
+  void across(const std::uint16_t* blended, QRgb* out) const;
+
+  const QImage& input_;
+  pixman_transform_t transform_;
+  QRect clip_;
+  // Source columns [spanFirst_, spanFirst_ + span_) are the ones any output column reads.
+  int spanFirst_ = 0, span_ = 0;
+  // Each output column's left neighbour within the span and its weights (128 - w, w) for both neighbours' channels,
+  // four times over so that a column's weights load as one vector.
+  std::vector<int> left_;
+  std::vector<std::uint32_t> weights_;
+  bool valid_ = false;
+};
+
+}  // namespace pictavo::SceneRaster
