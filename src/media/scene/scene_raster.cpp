@@ -349,6 +349,10 @@ class TwoPassConvolution {
     if (fixedPoint) {
       columnFirst_.resize(std::size_t(clip.width()));
       columnPhase_.resize(std::size_t(clip.width()));
+      if (tapsX_ <= quadTaps) {
+        nearPairs_.resize(std::size_t(clip.width()) * 8);
+        farPairs_.resize(std::size_t(clip.width()) * 8);
+      }
       pairWeights_.assign(std::size_t(1 << phaseBitsX_) * 2 * 16, 0);
       for (int phase = 0; phase < 1 << phaseBitsX_; ++phase)
         for (int j = 0; j < tapsX_; ++j) {
@@ -369,6 +373,13 @@ class TwoPassConvolution {
       }
       if (!fixedPoint) continue;
       columnFirst_[std::size_t(k)] = x1, columnPhase_[std::size_t(k)] = phase;
+      if (tapsX_ <= quadTaps) {
+        for (int j = 0; j < quadTaps; ++j) {
+          const std::int16_t w = j < tapsX_ ? fixedWeight(xParams[phase * tapsX_ + j]) : 0;
+          std::int16_t* pairs = (j < 2 ? nearPairs_ : farPairs_).data() + std::size_t(k) * 8;
+          for (int c = 0; c < 4; ++c) pairs[c * 2 + (j & 1)] = w;
+        }
+      }
       // Columns whose eight pixels from the first tap lie inside the row: a run, as x1 grows with k.
       if (x1 >= 0 && x1 + fixedTaps <= input.width()) {
         if (insideEnd_ == 0) insideFirst_ = k;
@@ -454,7 +465,8 @@ class TwoPassConvolution {
   __attribute__((target("avx2,fma"))) void acrossWide(const QRgb* source, std::int16_t* row) const {
     if (insideEnd_ <= insideFirst_) return acrossFloats(source, row, 0, clip_.width());
     acrossFloats(source, row, 0, insideFirst_);
-    acrossFixed(source, row, insideFirst_, insideEnd_);
+    if (tapsX_ <= quadTaps) acrossFixedQuad(source, row, insideFirst_, insideEnd_);
+    else acrossFixed(source, row, insideFirst_, insideEnd_);
     acrossFloats(source, row, insideEnd_, clip_.width());
   }
 
@@ -495,6 +507,38 @@ class TwoPassConvolution {
           drop);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 4 * std::size_t(k)), _mm_packs_epi32(total, total));
     }
+  }
+
+  // At most four taps (a box over a mildly shrunk picture): the four pixels at each column's first tap fill half a
+  // register, its two pairs of taps weighed by pmaddwd in the same half, so no halves are added across. Four output
+  // pixels a step.
+  __attribute__((target("avx2,fma"))) void acrossFixedQuad(const QRgb* source, std::int16_t* row, int first,
+                                                           int end) const {
+    const __m256i nearPairs = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                                               -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i farPairs = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                                              -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    constexpr int drop = weightBits - rowBits;
+    const __m256i half = _mm256_set1_epi32(1 << (drop - 1));
+    auto two = [&](int k) __attribute__((target("avx2"))) {
+      const __m256i p = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k)]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k) + 1])), 1);
+      const auto* nearWeights = reinterpret_cast<const __m256i*>(nearPairs_.data() + std::size_t(k) * 8);
+      const auto* farWeights = reinterpret_cast<const __m256i*>(farPairs_.data() + std::size_t(k) * 8);
+      const __m256i sums =
+          _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, nearPairs), _mm256_loadu_si256(nearWeights)),
+                           _mm256_madd_epi16(_mm256_shuffle_epi8(p, farPairs), _mm256_loadu_si256(farWeights)));
+      return _mm256_srai_epi32(_mm256_add_epi32(sums, half), drop);
+    };
+    int k = first;
+    for (; k + 3 < end; k += 4) {
+      // The pack leaves pixels k, k+2 in the low half and k+1, k+3 in the high one.
+      const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(two(k), two(k + 2)), 0xD8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * std::size_t(k)), words);
+    }
+    acrossFixed(source, row, k, end);
   }
 
   // Two output pixels a register, their four channels (in memory order) in each half.
@@ -570,11 +614,13 @@ class TwoPassConvolution {
   // The fixed-point across pass: weights in 14 bits (a weight of 1 fits pmaddwd's signed 16), each column's first tap
   // and phase, and the run of columns whose eight pixels from the first tap are all inside the row.
   // Filtered rows hold each channel with rowBits below the point: Lanczos's overshoot stays well inside 16 bits.
-  static constexpr int fixedTaps = 8, weightBits = 14, rowBits = 6;
+  static constexpr int fixedTaps = 8, quadTaps = 4, weightBits = 14, rowBits = 6;
   std::vector<int> columnTaps_;
   std::vector<float> columnWeights_;
   std::vector<int> columnFirst_, columnPhase_;
   std::vector<std::int16_t> pairWeights_;
+  // With at most four taps, each column's weights for its first and its last two taps, paired for each channel.
+  std::vector<std::int16_t> nearPairs_, farPairs_;
   int insideFirst_ = 0, insideEnd_ = 0;
   bool valid_ = false;
 };
