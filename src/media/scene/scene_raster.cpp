@@ -8,6 +8,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -349,10 +350,8 @@ class TwoPassConvolution {
     if (fixedPoint) {
       columnFirst_.resize(std::size_t(clip.width()));
       columnPhase_.resize(std::size_t(clip.width()));
-      if (tapsX_ <= quadTaps) {
-        nearPairs_.resize(std::size_t(clip.width()) * 8);
-        farPairs_.resize(std::size_t(clip.width()) * 8);
-      }
+      if (tapsX_ <= pairedTaps)
+        for (std::vector<std::int16_t>& pairs : tapPairs_) pairs.resize(std::size_t(clip.width()) * 8);
       pairWeights_.assign(std::size_t(1 << phaseBitsX_) * 2 * 16, 0);
       for (int phase = 0; phase < 1 << phaseBitsX_; ++phase)
         for (int j = 0; j < tapsX_; ++j) {
@@ -373,10 +372,10 @@ class TwoPassConvolution {
       }
       if (!fixedPoint) continue;
       columnFirst_[std::size_t(k)] = x1, columnPhase_[std::size_t(k)] = phase;
-      if (tapsX_ <= quadTaps) {
-        for (int j = 0; j < quadTaps; ++j) {
+      if (tapsX_ <= pairedTaps) {
+        for (int j = 0; j < pairedTaps; ++j) {
           const std::int16_t w = j < tapsX_ ? fixedWeight(xParams[phase * tapsX_ + j]) : 0;
-          std::int16_t* pairs = (j < 2 ? nearPairs_ : farPairs_).data() + std::size_t(k) * 8;
+          std::int16_t* pairs = tapPairs_[std::size_t(j / 2)].data() + std::size_t(k) * 8;
           for (int c = 0; c < 4; ++c) pairs[c * 2 + (j & 1)] = w;
         }
       }
@@ -424,7 +423,7 @@ class TwoPassConvolution {
         weights[i] = fixedWeight(yParams_[py * tapsY_ + i]);
       }
       auto* out = reinterpret_cast<uchar*>(reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
-      std::size_t done = wide() ? downWide(filtered, weights, out) : 0;
+      std::size_t done = !wide() ? 0 : tapsY_ <= fixedTaps ? downShort(filtered, weights, out) : downWide(filtered, weights, out);
       for (; done < channels; ++done) {
         int sum = 0;
         for (int i = 0; i < tapsY_; ++i) sum += filtered[i][done] * weights[i];
@@ -465,7 +464,8 @@ class TwoPassConvolution {
   __attribute__((target("avx2,fma"))) void acrossWide(const QRgb* source, std::int16_t* row) const {
     if (insideEnd_ <= insideFirst_) return acrossFloats(source, row, 0, clip_.width());
     acrossFloats(source, row, 0, insideFirst_);
-    if (tapsX_ <= quadTaps) acrossFixedQuad(source, row, insideFirst_, insideEnd_);
+    if (tapsX_ <= 4) acrossFixedPaired<false>(source, row, insideFirst_, insideEnd_);
+    else if (tapsX_ <= pairedTaps) acrossFixedPaired<true>(source, row, insideFirst_, insideEnd_);
     else acrossFixed(source, row, insideFirst_, insideEnd_);
     acrossFloats(source, row, insideEnd_, clip_.width());
   }
@@ -509,11 +509,12 @@ class TwoPassConvolution {
     }
   }
 
-  // At most four taps (a box over a mildly shrunk picture): the four pixels at each column's first tap fill half a
-  // register, its two pairs of taps weighed by pmaddwd in the same half, so no halves are added across. Four output
-  // pixels a step.
-  __attribute__((target("avx2,fma"))) void acrossFixedQuad(const QRgb* source, std::int16_t* row, int first,
-                                                           int end) const {
+  // At most six taps (Lanczos magnifying, a box over a mildly shrunk picture): the four pixels at each column's first
+  // tap fill half a register (and the next two another), each pair of taps weighed by pmaddwd in the same half, so no
+  // halves are added across. Four output pixels a step.
+  template <bool sixTaps>
+  __attribute__((target("avx2,fma"))) void acrossFixedPaired(const QRgb* source, std::int16_t* row, int first,
+                                                             int end) const {
     const __m256i nearPairs = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
                                                -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m256i farPairs = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
@@ -525,11 +526,19 @@ class TwoPassConvolution {
           _mm256_castsi128_si256(
               _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k)]))),
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k) + 1])), 1);
-      const auto* nearWeights = reinterpret_cast<const __m256i*>(nearPairs_.data() + std::size_t(k) * 8);
-      const auto* farWeights = reinterpret_cast<const __m256i*>(farPairs_.data() + std::size_t(k) * 8);
-      const __m256i sums =
-          _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, nearPairs), _mm256_loadu_si256(nearWeights)),
-                           _mm256_madd_epi16(_mm256_shuffle_epi8(p, farPairs), _mm256_loadu_si256(farWeights)));
+      auto weights = [&](int pair) __attribute__((target("avx2"))) {
+        return _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(tapPairs_[std::size_t(pair)].data() + std::size_t(k) * 8));
+      };
+      __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, nearPairs), weights(0)),
+                                      _mm256_madd_epi16(_mm256_shuffle_epi8(p, farPairs), weights(1)));
+      if constexpr (sixTaps) {
+        const __m256i q = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k)] + 4))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k) + 1] + 4)), 1);
+        sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_shuffle_epi8(q, nearPairs), weights(2)));
+      }
       return _mm256_srai_epi32(_mm256_add_epi32(sums, half), drop);
     };
     int k = first;
@@ -573,6 +582,32 @@ class TwoPassConvolution {
     }
   }
 
+  // At most eight taps: each filtered row times its weight by pmulhrsw, summed in 16 bits, 32 channels at a time;
+  // each product is rounded to 1/32 of a level, so the sum stays within an eighth of a level of the exact one.
+  // Returns how many channels it did.
+  __attribute__((target("avx2"))) std::size_t downShort(const std::int16_t* const* filtered,
+                                                        const std::int16_t* weights, uchar* out) const {
+    const std::size_t channels = std::size_t(clip_.width()) * 4;
+    __m256i w[fixedTaps];
+    for (int i = 0; i < tapsY_; ++i) w[i] = _mm256_set1_epi16(weights[i]);
+    constexpr int bits = weightBits + rowBits - 15;
+    const __m256i half = _mm256_set1_epi16(1 << (bits - 1));
+    std::size_t x = 0;
+    for (; x + 32 <= channels; x += 32) {
+      __m256i low = half, high = half;
+      for (int i = 0; i < tapsY_; ++i) {
+        const auto* row = reinterpret_cast<const __m256i*>(filtered[i] + x);
+        low = _mm256_add_epi16(low, _mm256_mulhrs_epi16(_mm256_loadu_si256(row), w[i]));
+        high = _mm256_add_epi16(high, _mm256_mulhrs_epi16(_mm256_loadu_si256(row + 1), w[i]));
+      }
+      // The pack interleaves the two registers' halves.
+      const __m256i bytes = _mm256_permute4x64_epi64(
+          _mm256_packus_epi16(_mm256_srai_epi16(low, bits), _mm256_srai_epi16(high, bits)), 0xD8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+    }
+    return x;
+  }
+
   // Sixteen channels (four pixels) at a time, the rows taken in pairs for pmaddwd; rounded to nearest and narrowed
   // with saturation as the exact path clamps. Returns how many channels it did.
   __attribute__((target("avx2,fma"))) std::size_t downWide(const std::int16_t* const* filtered,
@@ -614,13 +649,13 @@ class TwoPassConvolution {
   // The fixed-point across pass: weights in 14 bits (a weight of 1 fits pmaddwd's signed 16), each column's first tap
   // and phase, and the run of columns whose eight pixels from the first tap are all inside the row.
   // Filtered rows hold each channel with rowBits below the point: Lanczos's overshoot stays well inside 16 bits.
-  static constexpr int fixedTaps = 8, quadTaps = 4, weightBits = 14, rowBits = 6;
+  static constexpr int fixedTaps = 8, pairedTaps = 6, weightBits = 14, rowBits = 6;
   std::vector<int> columnTaps_;
   std::vector<float> columnWeights_;
   std::vector<int> columnFirst_, columnPhase_;
   std::vector<std::int16_t> pairWeights_;
-  // With at most four taps, each column's weights for its first and its last two taps, paired for each channel.
-  std::vector<std::int16_t> nearPairs_, farPairs_;
+  // With at most six taps, each column's weights for its taps 0-1, 2-3 and 4-5, paired for each channel.
+  std::array<std::vector<std::int16_t>, 3> tapPairs_;
   int insideFirst_ = 0, insideEnd_ = 0;
   bool valid_ = false;
 };
