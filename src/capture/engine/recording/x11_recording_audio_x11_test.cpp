@@ -157,7 +157,6 @@ TEST_F(X11RecordingAudioTest, AMonitorsSoundIsPlacedWhenItIsHeard) {
 TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
   PrivateSoundServer pulse({QStringLiteral("module-null-source source_name=microphone")});
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
-  const MediaTime opened = MediaTime::now();
   // The consumer stalls twice, as a busy machine's would.
   const std::vector<StampedBuffer> buffers = readBuffers(QStringLiteral("microphone"), 1, 100, [](std::size_t n) {
     if (n == 10 || n == 40) std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -179,8 +178,9 @@ TEST_F(X11RecordingAudioTest, AStalledReaderKeepsEveryBufferInItsPlace) {
   }
   EXPECT_LE(moved, 3) << "times the stream's place moved";
   EXPECT_GT(greatestAge.ns() / 1'000'000, 600) << "the stalls held reads back";
-  // Stamped where the stream lies: 100 buffers of 20 ms from its start.
-  EXPECT_LT((buffers.back().at - opened).ns() / 1'000'000, 2000 + 300);
+  // Stamped where the stream lies: 100 buffers of 20 ms from the first, not pushed back by the stalls' 1.4 s (how
+  // long the server took to open is the machine's, not the stamps').
+  EXPECT_LT((buffers.back().at - buffers.front().at).ns() / 1'000'000, 2000 + 300);
 }
 
 // The whole path: a tone played into the sink is recorded from the sink's monitor (system audio) and from the
