@@ -67,6 +67,45 @@ __attribute__((target("avx2"))) int acrossAvx2(const std::uint16_t* blended, con
   return k;
 }
 
+// Magnifying, source rows filtered across first: each output column's two neighbours (eight bytes from one load)
+// weighed by pmaddwd into 16-bit channels, four columns a step, while both lie inside the row.
+__attribute__((target("avx2"))) int acrossSourceAvx2(const QRgb* row, const int* left, const std::uint32_t* weights,
+                                                     int count, std::int16_t* out) {
+  const __m256i pairs = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1, 5,
+                                         -1, 2, -1, 6, -1, 3, -1, 7, -1);
+  auto two = [&](int k) __attribute__((target("avx2"))) {
+    const __m256i p = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + left[k]))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + left[k + 1])), 1);
+    return _mm256_madd_epi16(_mm256_shuffle_epi8(p, pairs),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 4 * k)));
+  };
+  int k = 0;
+  for (; k + 4 <= count; k += 4) {
+    // The pack leaves columns k, k+2 in the low half and k+1, k+3 in the high one.
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(two(k), two(k + 2)), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k), words);
+  }
+  return k;
+}
+
+// Two filtered rows mixed as a + (b - a) * w / 128 by pmulhrsw and rounded to bytes, 32 channels a step.
+__attribute__((target("avx2"))) int mixRowsAvx2(const std::int16_t* a, const std::int16_t* b, int weight, int channels,
+                                                uchar* out) {
+  const __m256i w = _mm256_set1_epi16(std::int16_t(weight << 8)), half = _mm256_set1_epi16(weightOne / 2);
+  auto mixed = [&](int at) __attribute__((target("avx2"))) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+    const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+    const __m256i v = _mm256_add_epi16(p, _mm256_mulhrs_epi16(_mm256_sub_epi16(q, p), w));
+    return _mm256_srli_epi16(_mm256_add_epi16(v, half), weightBits);
+  };
+  int x = 0;
+  for (; x + 32 <= channels; x += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(mixed(x), mixed(x + 16)), 0xD8));
+  return x;
+}
+
 }  // namespace
 
 ScaledBilinear::ScaledBilinear(const QImage& input, const pixman_transform_t& transform, QRect clip)
@@ -88,6 +127,7 @@ ScaledBilinear::ScaledBilinear(const QImage& input, const pixman_transform_t& tr
     // Both neighbours past an edge are the edge pixel: all the weight on the first.
     const int w = std::clamp(n + 1, 0, last) == first + 1 ? secondWeight(x) : 0;
     left_[std::size_t(k)] = first - spanFirst_;
+    if (first + 1 <= last) inside_ = k + 1;
     std::fill_n(weights_.begin() + 4 * k, 4, std::uint32_t(weightOne - w) | std::uint32_t(w) << 16);
   }
   valid_ = true;
@@ -118,8 +158,31 @@ void ScaledBilinear::across(const std::uint16_t* blended, QRgb* out) const {
   }
 }
 
+void ScaledBilinear::acrossSource(const QRgb* row, std::int16_t* out) const {
+  const QRgb* from = row + spanFirst_;
+  const int width = clip_.width(), last = input_.width() - 1 - spanFirst_;
+  for (int k = hasAvx2() ? acrossSourceAvx2(from, left_.data(), weights_.data(), inside_, out) : 0; k < width; ++k) {
+    const int x = left_[std::size_t(k)];
+    const auto* p = reinterpret_cast<const uchar*>(from + x);
+    const auto* q = reinterpret_cast<const uchar*>(from + std::min(x + 1, last));
+    const std::uint32_t w = weights_[std::size_t(k) * 4];
+    for (int c = 0; c < 4; ++c) out[4 * k + c] = std::int16_t(p[c] * (w & 0xffff) + q[c] * (w >> 16));
+  }
+}
+
+void ScaledBilinear::mixRows(const std::int16_t* a, const std::int16_t* b, int weight, QRgb* out) const {
+  const int channels = clip_.width() * 4;
+  auto* bytes = reinterpret_cast<uchar*>(out);
+  for (int x = hasAvx2() ? mixRowsAvx2(a, b, weight, channels, bytes) : 0; x < channels; ++x) {
+    // pmulhrsw's rounding, so that every channel comes out as the vector's do.
+    const int v = a[x] + (((b[x] - a[x]) * (weight << 8) + (1 << 14)) >> 15);
+    bytes[x] = uchar((v + weightOne / 2) >> weightBits);
+  }
+}
+
 void ScaledBilinear::rows(uchar* target, qsizetype stride, int first, int end) const {
   if (!valid_ || first >= end) return;
+  if (transform_.matrix[1][1] <= pixman_fixed_1) return magnifiedRows(target, stride, first, end);
   // One spare pixel: a column on the last pixel reads its (unweighted) right neighbour.
   std::vector<std::uint16_t> blended(std::size_t(span_ + 1) * 4, 0);
   const int last = input_.height() - 1;
@@ -132,6 +195,32 @@ void ScaledBilinear::rows(uchar* target, qsizetype stride, int first, int end) c
     const auto* lower = reinterpret_cast<const QRgb*>(input_.constScanLine(std::clamp(n + 1, 0, last)));
     blendRows(upper, lower, secondWeight(v.vector[1]), blended.data());
     across(blended.data(), reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
+  }
+}
+
+// Magnifying, each source row is filtered across once for the output rows between it and the next, two held at a
+// time, and each output row mixes the two around it.
+void ScaledBilinear::magnifiedRows(uchar* target, qsizetype stride, int first, int end) const {
+  const std::size_t channels = std::size_t(clip_.width()) * 4;
+  std::vector<std::int16_t> filtered(channels * 2);
+  int held[2] = {-1, -1};
+  auto filteredRow = [&](int r) {
+    std::int16_t* row = filtered.data() + channels * std::size_t(r & 1);
+    if (held[r & 1] != r) {
+      acrossSource(reinterpret_cast<const QRgb*>(input_.constScanLine(r)), row);
+      held[r & 1] = r;
+    }
+    return row;
+  };
+  const int last = input_.height() - 1;
+  for (int y = clip_.y() + first; y < clip_.y() + end; ++y) {
+    pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2, pixman_int_to_fixed(y) + pixman_fixed_1 / 2,
+                       pixman_fixed_1}};
+    pixman_transform_point_3d(&transform_, &v);
+    const int n = neighbour(v.vector[1]);
+    const std::int16_t* upper = filteredRow(std::clamp(n, 0, last));
+    const std::int16_t* lower = filteredRow(std::clamp(n + 1, 0, last));
+    mixRows(upper, lower, secondWeight(v.vector[1]), reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
   }
 }
 
