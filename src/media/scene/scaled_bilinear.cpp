@@ -185,17 +185,20 @@ void ScaledBilinear::rows(uchar* target, qsizetype stride, int first, int end) c
   if (transform_.matrix[1][1] <= pixman_fixed_1) return magnifiedRows(target, stride, first, end);
   // One spare pixel: a column on the last pixel reads its (unweighted) right neighbour.
   std::vector<std::uint16_t> blended(std::size_t(span_ + 1) * 4, 0);
-  const int last = input_.height() - 1;
   for (int y = clip_.y() + first; y < clip_.y() + end; ++y) {
-    pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2, pixman_int_to_fixed(y) + pixman_fixed_1 / 2,
-                       pixman_fixed_1}};
-    pixman_transform_point_3d(&transform_, &v);
-    const int n = neighbour(v.vector[1]);
-    const auto* upper = reinterpret_cast<const QRgb*>(input_.constScanLine(std::clamp(n, 0, last)));
-    const auto* lower = reinterpret_cast<const QRgb*>(input_.constScanLine(std::clamp(n + 1, 0, last)));
-    blendRows(upper, lower, secondWeight(v.vector[1]), blended.data());
+    const SourceRows rows = sourceRows(y);
+    blendRows(reinterpret_cast<const QRgb*>(input_.constScanLine(rows.upper)),
+              reinterpret_cast<const QRgb*>(input_.constScanLine(rows.lower)), rows.weight, blended.data());
     across(blended.data(), reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
   }
+}
+
+ScaledBilinear::SourceRows ScaledBilinear::sourceRows(int y) const {
+  pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2, pixman_int_to_fixed(y) + pixman_fixed_1 / 2,
+                     pixman_fixed_1}};
+  pixman_transform_point_3d(&transform_, &v);
+  const int n = neighbour(v.vector[1]), last = input_.height() - 1;
+  return {std::clamp(n, 0, last), std::clamp(n + 1, 0, last), secondWeight(v.vector[1])};
 }
 
 // Magnifying, each source row is filtered across once for the output rows between it and the next, two held at a
@@ -212,15 +215,10 @@ void ScaledBilinear::magnifiedRows(uchar* target, qsizetype stride, int first, i
     }
     return row;
   };
-  const int last = input_.height() - 1;
   for (int y = clip_.y() + first; y < clip_.y() + end; ++y) {
-    pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2, pixman_int_to_fixed(y) + pixman_fixed_1 / 2,
-                       pixman_fixed_1}};
-    pixman_transform_point_3d(&transform_, &v);
-    const int n = neighbour(v.vector[1]);
-    const std::int16_t* upper = filteredRow(std::clamp(n, 0, last));
-    const std::int16_t* lower = filteredRow(std::clamp(n + 1, 0, last));
-    mixRows(upper, lower, secondWeight(v.vector[1]), reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
+    const SourceRows rows = sourceRows(y);
+    const std::int16_t* upper = filteredRow(rows.upper);
+    mixRows(upper, filteredRow(rows.lower), rows.weight, reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
   }
 }
 

@@ -27,6 +27,11 @@ class ScaledBilinear {
   void rows(uchar* target, qsizetype stride, int first, int end) const;
 
  private:
+  // The two source rows an output row lies between, and the second one's weight.
+  struct SourceRows {
+    int upper, lower, weight;
+  };
+  SourceRows sourceRows(int y) const;
   // Shrinking: the two source rows blended over the span first, then each pixel from two neighbours in the blend.
   void blendRows(const QRgb* upper, const QRgb* lower, int weight, std::uint16_t* blended) const;
   void across(const std::uint16_t* blended, QRgb* out) const;
