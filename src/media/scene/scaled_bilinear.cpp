@@ -1,9 +1,8 @@
 #include "media/scene/scaled_bilinear.h"
 
-#include <algorithm>
-#include <cstdint>
+#include "media/scene/channel_pairs.h"
 
-#include <immintrin.h>
+#include <algorithm>
 
 namespace pictavo::SceneRaster {
 
@@ -11,7 +10,6 @@ namespace {
 
 constexpr int weightBits = 7;
 constexpr int weightOne = 1 << weightBits;
-constexpr int resultShift = 2 * weightBits;
 
 // pixman's bilinear sample position for a pixel centre, and the weight of its second neighbour.
 int neighbour(pixman_fixed_t centre) { return pixman_fixed_to_int(centre - pixman_fixed_1 / 2); }
@@ -24,55 +22,11 @@ bool hasAvx2() {
   return supported;
 }
 
-std::uint16_t blended(int upper, int lower, int weight) {
-  return std::uint16_t((upper << weightBits) + (lower - upper) * weight);
-}
-
-__attribute__((target("avx2"))) int blendRowsAvx2(const uchar* upper, const uchar* lower, int weight, int bytes,
-                                                  std::uint16_t* out) {
-  const __m256i w = _mm256_set1_epi16(std::int16_t(weight));
-  int i = 0;
-  for (; i + 16 <= bytes; i += 16) {
-    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i)));
-    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i)));
-    const __m256i v = _mm256_add_epi16(_mm256_slli_epi16(a, weightBits), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
-  }
-  return i;
-}
-
-// Eight pixels a step: each pixel's two neighbours (eight channels from one load) interleaved channel by channel and
-// weighed with pmaddwd, two pixels a register.
-__attribute__((target("avx2"))) int acrossAvx2(const std::uint16_t* blended, const int* left,
-                                               const std::uint32_t* weights, int width, QRgb* out) {
-  const __m256i interleave = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
-                                              10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-  const __m256i half = _mm256_set1_epi32(1 << (resultShift - 1));
-  const __m256i inOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  auto two = [&](int k) __attribute__((target("avx2"))) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + 4 * left[k]));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + 4 * left[k + 1]));
-    const __m256i pixels =
-        _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), interleave);
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 4 * k));
-    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pixels, w), half), resultShift);
-  };
-  int k = 0;
-  for (; k + 8 <= width; k += 8) {
-    // The packs leave pixels k, k+2, k+4, k+6 in the low half and the odd ones in the high half.
-    const __m256i words = _mm256_packs_epi32(two(k), two(k + 2)), more = _mm256_packs_epi32(two(k + 4), two(k + 6));
-    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, more), inOrder);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), bytes);
-  }
-  return k;
-}
-
-// Magnifying, source rows filtered across first: each output column's two neighbours (eight bytes from one load)
-// weighed by pmaddwd into 16-bit channels, four columns a step, while both lie inside the row.
+// Each output column's two neighbours (eight bytes from one load) weighed by pmaddwd into 16-bit channels, four
+// columns a step, while both lie inside the row.
 __attribute__((target("avx2"))) int acrossSourceAvx2(const QRgb* row, const int* left, const std::uint32_t* weights,
                                                      int count, std::int16_t* out) {
-  const __m256i pairs = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1, 5,
-                                         -1, 2, -1, 6, -1, 3, -1, 7, -1);
+  const __m256i pairs = firstTwoPixelsPaired();
   auto two = [&](int k) __attribute__((target("avx2"))) {
     const __m256i p = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + left[k]))),
@@ -115,18 +69,14 @@ ScaledBilinear::ScaledBilinear(const QImage& input, const pixman_transform_t& tr
                      pixman_int_to_fixed(clip.y()) + pixman_fixed_1 / 2, pixman_fixed_1}};
   if (!pixman_transform_point_3d(&transform_, &v)) return;
   const int last = input.width() - 1;
-  const pixman_fixed_t step = transform_.matrix[0][0];
-  const pixman_fixed_t end = v.vector[0] + step * (clip.width() - 1);
-  spanFirst_ = std::clamp(neighbour(v.vector[0]), 0, last);
-  span_ = std::clamp(neighbour(end) + 1, 0, last) - spanFirst_ + 1;
   left_.resize(std::size_t(clip.width()));
   weights_.resize(std::size_t(clip.width()) * 4);
   pixman_fixed_t x = v.vector[0];
-  for (int k = 0; k < clip.width(); ++k, x += step) {
+  for (int k = 0; k < clip.width(); ++k, x += transform_.matrix[0][0]) {
     const int n = neighbour(x), first = std::clamp(n, 0, last);
     // Both neighbours past an edge are the edge pixel: all the weight on the first.
     const int w = std::clamp(n + 1, 0, last) == first + 1 ? secondWeight(x) : 0;
-    left_[std::size_t(k)] = first - spanFirst_;
+    left_[std::size_t(k)] = first;
     if (first + 1 <= last) inside_ = k + 1;
     std::fill_n(weights_.begin() + 4 * k, 4, std::uint32_t(weightOne - w) | std::uint32_t(w) << 16);
   }
@@ -138,33 +88,20 @@ bool ScaledBilinear::handles(const pixman_transform_t& t) {
          t.matrix[2][2] == pixman_fixed_1 && t.matrix[0][0] > 0 && t.matrix[1][1] > 0;
 }
 
-void ScaledBilinear::blendRows(const QRgb* upper, const QRgb* lower, int weight, std::uint16_t* out) const {
-  const auto* a = reinterpret_cast<const uchar*>(upper + spanFirst_);
-  const auto* b = reinterpret_cast<const uchar*>(lower + spanFirst_);
-  const int bytes = span_ * 4;
-  for (int i = hasAvx2() ? blendRowsAvx2(a, b, weight, bytes, out) : 0; i < bytes; ++i)
-    out[i] = blended(a[i], b[i], weight);
-}
-
-void ScaledBilinear::across(const std::uint16_t* blended, QRgb* out) const {
-  const int width = clip_.width();
-  for (int k = hasAvx2() ? acrossAvx2(blended, left_.data(), weights_.data(), width, out) : 0; k < width; ++k) {
-    const std::uint16_t* p = blended + 4 * left_[std::size_t(k)];
-    const std::uint32_t w = weights_[std::size_t(k) * 4];
-    const std::uint32_t first = w & 0xffff, second = w >> 16;
-    auto* bytes = reinterpret_cast<uchar*>(out + k);
-    for (int c = 0; c < 4; ++c)
-      bytes[c] = uchar((p[c] * first + p[4 + c] * second + (1u << (resultShift - 1))) >> resultShift);
-  }
+ScaledBilinear::SourceRows ScaledBilinear::sourceRows(int y) const {
+  pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2, pixman_int_to_fixed(y) + pixman_fixed_1 / 2,
+                     pixman_fixed_1}};
+  pixman_transform_point_3d(&transform_, &v);
+  const int n = neighbour(v.vector[1]), last = input_.height() - 1;
+  return {std::clamp(n, 0, last), std::clamp(n + 1, 0, last), secondWeight(v.vector[1])};
 }
 
 void ScaledBilinear::acrossSource(const QRgb* row, std::int16_t* out) const {
-  const QRgb* from = row + spanFirst_;
-  const int width = clip_.width(), last = input_.width() - 1 - spanFirst_;
-  for (int k = hasAvx2() ? acrossSourceAvx2(from, left_.data(), weights_.data(), inside_, out) : 0; k < width; ++k) {
+  const int width = clip_.width(), last = input_.width() - 1;
+  for (int k = hasAvx2() ? acrossSourceAvx2(row, left_.data(), weights_.data(), inside_, out) : 0; k < width; ++k) {
     const int x = left_[std::size_t(k)];
-    const auto* p = reinterpret_cast<const uchar*>(from + x);
-    const auto* q = reinterpret_cast<const uchar*>(from + std::min(x + 1, last));
+    const auto* p = reinterpret_cast<const uchar*>(row + x);
+    const auto* q = reinterpret_cast<const uchar*>(row + std::min(x + 1, last));
     const std::uint32_t w = weights_[std::size_t(k) * 4];
     for (int c = 0; c < 4; ++c) out[4 * k + c] = std::int16_t(p[c] * (w & 0xffff) + q[c] * (w >> 16));
   }
@@ -180,30 +117,10 @@ void ScaledBilinear::mixRows(const std::int16_t* a, const std::int16_t* b, int w
   }
 }
 
+// Each source row is filtered across once, two held at a time, and each output row mixes the two around it: when
+// the picture grows, several output rows share a pair.
 void ScaledBilinear::rows(uchar* target, qsizetype stride, int first, int end) const {
   if (!valid_ || first >= end) return;
-  if (transform_.matrix[1][1] <= pixman_fixed_1) return magnifiedRows(target, stride, first, end);
-  // One spare pixel: a column on the last pixel reads its (unweighted) right neighbour.
-  std::vector<std::uint16_t> blended(std::size_t(span_ + 1) * 4, 0);
-  for (int y = clip_.y() + first; y < clip_.y() + end; ++y) {
-    const SourceRows rows = sourceRows(y);
-    blendRows(reinterpret_cast<const QRgb*>(input_.constScanLine(rows.upper)),
-              reinterpret_cast<const QRgb*>(input_.constScanLine(rows.lower)), rows.weight, blended.data());
-    across(blended.data(), reinterpret_cast<QRgb*>(target + stride * y) + clip_.x());
-  }
-}
-
-ScaledBilinear::SourceRows ScaledBilinear::sourceRows(int y) const {
-  pixman_vector_t v{{pixman_int_to_fixed(clip_.x()) + pixman_fixed_1 / 2, pixman_int_to_fixed(y) + pixman_fixed_1 / 2,
-                     pixman_fixed_1}};
-  pixman_transform_point_3d(&transform_, &v);
-  const int n = neighbour(v.vector[1]), last = input_.height() - 1;
-  return {std::clamp(n, 0, last), std::clamp(n + 1, 0, last), secondWeight(v.vector[1])};
-}
-
-// Magnifying, each source row is filtered across once for the output rows between it and the next, two held at a
-// time, and each output row mixes the two around it.
-void ScaledBilinear::magnifiedRows(uchar* target, qsizetype stride, int first, int end) const {
   const std::size_t channels = std::size_t(clip_.width()) * 4;
   std::vector<std::int16_t> filtered(channels * 2);
   int held[2] = {-1, -1};

@@ -11,9 +11,10 @@
 namespace pictavo::SceneRaster {
 
 // Bilinear resampling with extended edges through a transform that only scales and moves (keeping the picture's
-// way up), written over `clip`: pixman's sample positions and 7-bit weights, in two passes over rows of 16-bit
-// channels. Within a level of pixman's pixels, at a fraction of its time, as its general path fetches and weighs
-// four pixels for each one drawn.
+// way up), written over `clip`: pixman's sample positions and 7-bit weights in two passes, each source row filtered
+// across once into 16-bit channels, then each output row mixed from the two filtered rows around it. Within a level
+// of pixman's pixels, at a fraction of its time, as its general path fetches and weighs four pixels for each one
+// drawn.
 class ScaledBilinear {
  public:
   // `transform` maps destination pixels to source pixels, in pixman's fixed point; `input` is premultiplied ARGB32
@@ -32,21 +33,14 @@ class ScaledBilinear {
     int upper, lower, weight;
   };
   SourceRows sourceRows(int y) const;
-  // Shrinking: the two source rows blended over the span first, then each pixel from two neighbours in the blend.
-  void blendRows(const QRgb* upper, const QRgb* lower, int weight, std::uint16_t* blended) const;
-  void across(const std::uint16_t* blended, QRgb* out) const;
-  // Magnifying (fewer source rows than output rows): each source row filtered across once, then rows mixed.
-  void magnifiedRows(uchar* target, qsizetype stride, int first, int end) const;
   void acrossSource(const QRgb* row, std::int16_t* out) const;
   void mixRows(const std::int16_t* upper, const std::int16_t* lower, int weight, QRgb* out) const;
 
   const QImage& input_;
   pixman_transform_t transform_;
   QRect clip_;
-  // Source columns [spanFirst_, spanFirst_ + span_) are the ones any output column reads.
-  int spanFirst_ = 0, span_ = 0;
-  // Each output column's left neighbour within the span and its weights (128 - w, w) for both neighbours' channels,
-  // four times over so that a column's weights load as one vector.
+  // Each output column's left neighbour and its weights (128 - w, w) for both neighbours' channels, four times over
+  // so that a column's weights load as one vector.
   std::vector<int> left_;
   std::vector<std::uint32_t> weights_;
   // Columns [0, inside_) have both neighbours inside the row.

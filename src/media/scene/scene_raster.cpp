@@ -1,5 +1,6 @@
 #include "media/scene/scene_raster.h"
 
+#include "media/scene/channel_pairs.h"
 #include "media/scene/scaled_bilinear.h"
 #include "platform/dispatch/usable_cores.h"
 
@@ -478,21 +479,11 @@ class TwoPassConvolution {
                             _mm256_madd_epi16(_mm256_shuffle_epi8(p, oddPairs), _mm256_loadu_si256(w + 1)));
   }
 
-  // pshufb masks that pair each channel of the first two pixels of each half (and of the next two) as 16-bit words.
-  __attribute__((target("avx2"))) static __m256i firstPairs() {
-    return _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1, 5, -1, 2, -1,
-                            6, -1, 3, -1, 7, -1);
-  }
-  __attribute__((target("avx2"))) static __m256i secondPairs() {
-    return _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1, 9, -1, 13, -1,
-                            10, -1, 14, -1, 11, -1, 15, -1);
-  }
-
   // Each output pixel from one load of the eight pixels at its first tap, their channels paired with pmaddwd; two
   // output pixels a step. Weights beyond the taps are zero.
   __attribute__((target("avx2,fma"))) void acrossFixed(const QRgb* source, std::int16_t* row, int first,
                                                        int end) const {
-    const __m256i evenPairs = firstPairs(), oddPairs = secondPairs();
+    const __m256i evenPairs = firstTwoPixelsPaired(), oddPairs = nextTwoPixelsPaired();
     constexpr int drop = weightBits - rowBits;
     const __m256i half = _mm256_set1_epi32(1 << (drop - 1));
     int k = first;
@@ -522,7 +513,7 @@ class TwoPassConvolution {
   template <bool sixTaps>
   __attribute__((target("avx2,fma"))) void acrossFixedPaired(const QRgb* source, std::int16_t* row, int first,
                                                              int end) const {
-    const __m256i nearPairs = firstPairs(), farPairs = secondPairs();
+    const __m256i nearPairs = firstTwoPixelsPaired(), farPairs = nextTwoPixelsPaired();
     constexpr int drop = weightBits - rowBits;
     const __m256i half = _mm256_set1_epi32(1 << (drop - 1));
     auto two = [&](int k) __attribute__((target("avx2"))) {

@@ -135,8 +135,8 @@ TEST(SceneRaster, ReplacingEqualsDrawingOverAClearedPicture) {
 }
 
 // The fast path sums the same weights in two passes (across in 16-bit fixed point where a column's taps fit one
-// load inside the row, in floats elsewhere; bilinear rows blended first): within a level of the exact pixels, and
-// the same pixels whether drawn whole or in strips.
+// load inside the row, in floats elsewhere; bilinear rows filtered across first): within a level of the exact
+// pixels, and the same pixels whether drawn whole or in strips.
 TEST(SceneRaster, FastConvolutionStaysWithinALevelOfTheExact) {
   const ScaledDraw rows[] = {
       {"lanczos 1.8x", {500, 300}, {900, 600}, QTransform::fromScale(1.83, 1.79) * QTransform::fromTranslate(-40.2, -3.7),
