@@ -50,10 +50,11 @@ int drawingThreads() { return std::min(coresBesideTheInterface(), 6); }
 
 // Drawn frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one), and
 // libx264's own 1.5 frame threads a core then idle behind a late frame; up to four a core keep it fed. Each
-// frame thread holds about ten bytes a pixel, so large pictures keep the library's own count.
+// frame thread holds about ten bytes a pixel: about a gigabyte at most (twelve at 4K), beyond which pictures keep
+// the library's own count.
 int drawnFrameThreads(QSize size) {
   const int cores = usableCores();
-  const int bounded = int(40'000'000 / std::max(double(size.width()) * size.height(), 1.0));
+  const int bounded = int(100'000'000 / std::max(double(size.width()) * size.height(), 1.0));
   const int deep = std::min({4 * cores, 16, bounded});
   return deep > cores * 3 / 2 ? deep : 0;
 }
