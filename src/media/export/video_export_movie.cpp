@@ -50,8 +50,8 @@ int drawingThreads() { return std::min(coresBesideTheInterface(), 6); }
 
 // Drawn frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one), and
 // libx264's own 1.5 frame threads a core then idle behind a late frame; up to four a core keep it fed. Each
-// frame thread holds about ten bytes a pixel: about a gigabyte at most (twelve at 4K), beyond which pictures keep
-// the library's own count.
+// frame thread holds about ten bytes a pixel, so their pictures stay within about a gigabyte (twelve threads at
+// 4K); where that allows no more than the library's own count, it keeps that.
 int drawnFrameThreads(QSize size) {
   const int cores = usableCores();
   const int bounded = int(100'000'000 / std::max(double(size.width()) * size.height(), 1.0));
