@@ -48,11 +48,12 @@ struct ExportDrawn {
 // threads share them, and a drawing thread that gets ahead waits on the bound.
 int drawingThreads() { return std::min(coresBesideTheInterface(), 6); }
 
-// Drawn frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one), and
-// libx264's own 1.5 frame threads a core then idle behind a late frame; up to four a core keep it fed. Each
-// frame thread holds about ten bytes a pixel, so their pictures stay within about a gigabyte (twelve threads at
-// 4K); where that allows no more than the library's own count, it keeps that.
-int drawnFrameThreads(QSize size) {
+// Frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one, and decoded ones
+// come from a thread of their own), and libx264's own 1.5 frame threads a core then idle behind a late frame;
+// up to four a core keep it fed, drawn or passed through. Each frame thread holds about ten bytes a pixel, so
+// their pictures stay within about a gigabyte (twelve threads at 4K); where that allows no more than the
+// library's own count, it keeps that.
+int encoderFrameThreads(QSize size) {
   const int cores = usableCores();
   const int bounded = int(100'000'000 / std::max(double(size.width()) * size.height(), 1.0));
   const int deep = std::min({4 * cores, 16, bounded});
@@ -141,7 +142,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   const bool passThrough = renderer->isPassThrough();
   MovieEncoderSettings encoding{size,    fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
                                 sizing.codec, range, hasAudio};
-  if (!passThrough) encoding.frameThreads = drawnFrameThreads(size);
+  encoding.frameThreads = encoderFrameThreads(size);
   auto encoderMade = MovieEncoder::open(output, encoding);
   if (!encoderMade) return std::unexpected(encoderMade.error());
   std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);
