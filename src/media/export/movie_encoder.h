@@ -28,7 +28,6 @@ struct MovieEncoderSettings {
   VideoColorRange range = VideoColorRange::standard;
   bool audio = false;
   QString preset = QStringLiteral("veryfast");
-  int frameThreads = 0;       // H.264 only; 0 leaves libx264's own count (1.5 a core)
 };
 
 // The writing end of a movie export: H.264 High or HEVC (Main 10 for HDR) video, AAC 48 kHz stereo at 128 kbit/s,

@@ -48,18 +48,6 @@ struct ExportDrawn {
 // threads share them, and a drawing thread that gets ahead waits on the bound.
 int drawingThreads() { return std::min(coresBesideTheInterface(), 6); }
 
-// Frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one, and decoded ones
-// come from a thread of their own), and libx264's own 1.5 frame threads a core then idle behind a late frame;
-// up to four a core keep it fed, drawn or passed through. Each frame thread holds about ten bytes a pixel, so
-// their pictures stay within about a gigabyte (twelve threads at 4K); where that allows no more than the
-// library's own count, it keeps that.
-int encoderFrameThreads(QSize size) {
-  const int cores = usableCores();
-  const int bounded = int(100'000'000 / std::max(double(size.width()) * size.height(), 1.0));
-  const int deep = std::min({4 * cores, 16, bounded});
-  return deep > cores * 3 / 2 ? deep : 0;
-}
-
 struct ExportErrors {
   std::mutex lock;
   std::optional<VideoExportError> reader, writer;
@@ -140,9 +128,8 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   const int fps = VideoEditComposition::frameRate(settings.frameRateFor(info.framesPerSecond));
   const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
   const bool passThrough = renderer->isPassThrough();
-  MovieEncoderSettings encoding{size,    fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
-                                sizing.codec, range, hasAudio};
-  encoding.frameThreads = encoderFrameThreads(size);
+  const MovieEncoderSettings encoding{size, fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
+                                      sizing.codec, range, hasAudio};
   auto encoderMade = MovieEncoder::open(output, encoding);
   if (!encoderMade) return std::unexpected(encoderMade.error());
   std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);
