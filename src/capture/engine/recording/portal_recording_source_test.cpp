@@ -425,7 +425,10 @@ TEST_F(PortalRecordingSourceTest, ARecordingTheDesktopEndsKeepsItsFrames) {
   const auto started = recording_test::startLive(*engine, display_, QRect(QPoint(0, 0), kScreen),
                                                  recording_test::plainLiveOptions(), QStringLiteral("Portal"));
   ASSERT_EQ(started, std::nullopt) << started->message().toStdString();
-  recording_test::runEventsFor(1500);
+  // Over a second and a half of frames sent to the running stream, however late a busy machine sends them.
+  const int sentAtStart = producer_->framesSent();
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return producer_->framesSent() - sentAtStart >= 45 && engine->elapsed() >= 1.5; }, 40s));
   portal_->closeByDesktop();
   ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }, 30s));
   ASSERT_TRUE(outcome->has_value()) << outcome->error().message().toStdString();
