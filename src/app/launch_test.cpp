@@ -402,7 +402,7 @@ TEST(SingleInstanceTest, HostileHandOversAreBoundedOrRefused) {
 }
 
 // A client of the socket that sends half a line and waits, as any process of this user may: one past the
-// number kept at once is closed as it comes, and each is closed once its time for a whole line has passed.
+// number kept at once closes the oldest of them, and each is closed once its time for a whole line has passed.
 class HalfOpenClient {
  public:
   HalfOpenClient() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
@@ -430,15 +430,31 @@ TEST(SingleInstanceTest, HalfOpenClientsAreClosedAndAHandOverAfterThemWorks) {
     std::unique_ptr<SingleInstance> first = SingleInstance::acquire();
     ASSERT_TRUE(first && first->listen());
     first->setLineTimeLimit(std::chrono::minutes(10));
+    std::optional<QList<QUrl>> received;
+    QObject::connect(first.get(), &SingleInstance::requested, [&](const QList<QUrl>& urls) { received = urls; });
     std::vector<std::unique_ptr<HalfOpenClient>> held;
     for (int i = 0; i < SingleInstance::maxPendingConnections; ++i) {
       held.push_back(std::make_unique<HalfOpenClient>());
       ASSERT_TRUE(held.back()->connected());
     }
-    HalfOpenClient oneTooMany;
-    ASSERT_TRUE(oneTooMany.connected());
-    EXPECT_TRUE(processEventsUntil([&] { return oneTooMany.isClosed(); }));
-    EXPECT_TRUE(std::none_of(held.begin(), held.end(), [](const auto& client) { return client->isClosed(); }));
+    HalfOpenClient oneMore;
+    ASSERT_TRUE(oneMore.connected());
+    EXPECT_TRUE(processEventsUntil([&] { return held.front()->isClosed(); })) << "the oldest makes room";
+    EXPECT_FALSE(oneMore.isClosed());
+    EXPECT_TRUE(std::none_of(held.begin() + 1, held.end(), [](const auto& client) { return client->isClosed(); }));
+
+    // While they are all held, a later start still hands its links over.
+    std::atomic<bool> handed = false, done = false;
+    std::thread second([&] {
+      handed = SingleInstance::handOver({QUrl(QStringLiteral("pictavo://history"))});
+      done = true;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return done.load() && received.has_value(); }));
+    second.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(received, QList<QUrl>{QUrl(QStringLiteral("pictavo://history"))});
+    EXPECT_TRUE(held[1]->isClosed());
+    EXPECT_FALSE(oneMore.isClosed());
   }
 
   std::unique_ptr<SingleInstance> first = SingleInstance::acquire();

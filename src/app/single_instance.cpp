@@ -73,14 +73,23 @@ bool SingleInstance::listen() {
 
 void SingleInstance::accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    // Counted while its descriptor is held, answered or not.
-    ++pending_;
-    connect(socket, &QObject::destroyed, this, [this] { --pending_; });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (pending_ > maxPendingConnections || !peerIsThisUser(socket->socketDescriptor())) {
+    if (!peerIsThisUser(socket->socketDescriptor())) {
       socket->abort();
       socket->deleteLater();
       continue;
+    }
+    // Past the bound the oldest connection still waiting for its line makes room: clients that hold connections
+    // open must not turn every later start away.
+    std::erase_if(halfOpen_, [](const QPointer<QLocalSocket>& held) { return held.isNull(); });
+    halfOpen_.push_back(socket);
+    if (halfOpen_.size() > std::size_t(maxPendingConnections)) {
+      const QPointer<QLocalSocket> oldest = halfOpen_.front();
+      halfOpen_.pop_front();
+      if (oldest) {
+        oldest->abort();
+        oldest->deleteLater();
+      }
     }
     serve(socket);
   }
@@ -101,6 +110,7 @@ void SingleInstance::serve(QLocalSocket* socket) {
     }
     if (!socket->canReadLine()) return;
     deadline->stop();
+    std::erase(halfOpen_, QPointer<QLocalSocket>(socket));
     const QByteArray line = socket->readLine(requestLimitBytes);
     const nlohmann::json json =
         json::parseOrDiscarded(std::string_view(line.constData(), std::size_t(line.size())), requestLimits);

@@ -4,10 +4,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,7 +53,8 @@ class SingleInstance : public QObject {
 
   ~SingleInstance() override;
 
-  // Connections open at once; one more is closed as it comes. Each holds a descriptor until it is answered.
+  // Connections waiting for their line at once; when one more comes, the oldest of them is closed. Each holds a
+  // descriptor until it is answered.
   static constexpr int maxPendingConnections = 32;
   // How long a connection may take to send its whole line before it is closed: a peer that sends half a line
   // must not hold a descriptor.
@@ -75,7 +78,8 @@ class SingleInstance : public QObject {
 
   int lockFd_ = -1;
   QLocalServer* server_ = nullptr;
-  int pending_ = 0;
+  // The connections that have not sent their whole line yet, oldest first.
+  std::deque<QPointer<QLocalSocket>> halfOpen_;
   std::chrono::milliseconds lineTimeLimit_{10'000};
 };
 

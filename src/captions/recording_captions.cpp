@@ -1,6 +1,7 @@
 #include "captions/recording_captions.h"
 
 #include "capture/store/capture_store.h"
+#include "capture/store/history_files.h"
 #include "captions/caption_text.h"
 #include "foundation/l10n/l10n.h"
 #include "media/scene/video_json_fields.h"
@@ -181,9 +182,10 @@ std::filesystem::path RecordingCaptions::fileURL(const CaptureStore& store, cons
 }
 
 std::optional<RecordingCaptions> RecordingCaptions::load(const std::filesystem::path& file) {
-  const auto bytes = FileOps::readFile(file, maximumFileBytes);
+  // A history file: a link out of the history is never read as this recording's captions.
+  const auto bytes = HistoryFiles::read(file, maximumFileBytes);
   if (!bytes) return std::nullopt;
-  return fromJson(*bytes);
+  return fromJson(std::string_view(bytes->constData(), std::size_t(bytes->size())));
 }
 
 std::optional<RecordingCaptions> RecordingCaptions::loadForVideo(const std::filesystem::path& movie) {

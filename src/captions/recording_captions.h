@@ -52,7 +52,8 @@ struct RecordingCaptions {
   std::string toJson() const;
 
   static std::filesystem::path fileURL(const CaptureStore& store, const QUuid& id);
-  // None when the file is missing, unreadable, too large or no JSON object.
+  // None when the file is missing, unreadable, too large or no JSON object, or it (or its folder) is a link or
+  // anything but a regular file.
   static std::optional<RecordingCaptions> load(const std::filesystem::path& file);
   // The captions kept beside a recording's movie in its history folder.
   static std::optional<RecordingCaptions> loadForVideo(const std::filesystem::path& movie);

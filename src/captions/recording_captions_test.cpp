@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <functional>
 
 namespace pictavo {
 namespace {
@@ -148,6 +152,38 @@ TEST_F(StoreCaptions, SavesLoadsAndRemovesWithANoticeEachTime) {
   for (const Notification& n : heard) {
     EXPECT_EQ(n.object.value<CaptureStore*>(), &store);
     EXPECT_EQ(n.userInfo.value("id").toUuid(), id);
+  }
+}
+
+// An item's captions are a history file: what stands in their place and is no file of the item's own is never
+// read, so an outside file's text reaches neither the editor's lines nor an export.
+TEST_F(StoreCaptions, CaptionsThatAreNoFileOfTheItemAreNeverRead) {
+  const RecordingCaptions outside(QStringLiteral("en-US"), {{"Outside", 0, 1}}, CaptionGrouping{}, 2.0);
+  const std::filesystem::path elsewhere = std::filesystem::path(root.path().toStdString()) / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  ASSERT_TRUE(outside.write(elsewhere / "captions.json"));
+  ASSERT_TRUE(RecordingCaptions::load(elsewhere / "captions.json"));
+  struct Hostile {
+    const char* what;
+    std::function<void(const std::filesystem::path& captions)> make;
+  };
+  const Hostile rows[] = {
+      {"a link out", [&](const auto& captions) { std::filesystem::create_symlink(elsewhere / "captions.json", captions); }},
+      {"a FIFO", [](const auto& captions) { ASSERT_EQ(::mkfifo(captions.c_str(), 0600), 0); }},
+      {"a folder", [](const auto& captions) { std::filesystem::create_directory(captions); }},
+      {"in an item folder that links out",
+       [&](const auto& captions) {
+         std::filesystem::remove(captions.parent_path());
+         std::filesystem::create_directory_symlink(elsewhere, captions.parent_path());
+       }},
+  };
+  for (const Hostile& row : rows) {
+    SCOPED_TRACE(row.what);
+    const QUuid item = QUuid::createUuid();
+    std::filesystem::create_directories(store.folderURL(item));
+    row.make(RecordingCaptions::fileURL(store, item));
+    EXPECT_FALSE(library.captions(item));
+    EXPECT_FALSE(RecordingCaptions::loadForVideo(store.fileURL(item, CaptureFiles::video)));
   }
 }
 

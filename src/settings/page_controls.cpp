@@ -4,8 +4,14 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
 
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/notifications/notification_center.h"
+
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
 
 namespace pictavo::PageControls {
 
@@ -13,6 +19,17 @@ QWidget* settingSwitchRow(AppSettings& settings, const SettingKey<bool>& key, co
                           const QString& identifier, const std::optional<QString>& detail) {
   SwitchControl* control = SettingsUI::switchControl(identifier, title, settings.value(key),
                                                      [&settings, key](bool on) { settings.setValue(key, on); });
+  // The switch shows what is stored: a write that failed (a full disk) is announced too, and puts it back.
+  QPointer<SwitchControl> shown(control);
+  const auto follow = std::make_shared<NotificationCenter::Observation>(settings.notificationCenter().addObserver(
+      AppSettings::didChangeNotification(), [shown, &settings, key](const Notification&) {
+        const auto showStored = [shown, &settings, key] {
+          if (shown) shown->setOn(settings.value(key));
+        };
+        if (MainQueue::isMainThread()) showStored();
+        else MainQueue::async(showStored);
+      }));
+  QObject::connect(control, &QObject::destroyed, [follow] { follow->reset(); });
   return SettingsUI::row(title, detail, Theme::textTertiary(), control);
 }
 

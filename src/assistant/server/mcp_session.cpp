@@ -59,16 +59,28 @@ class IDNumberText final : public nlohmann::json_sax<MCPValue> {
 
 enum class RequestID { valid, invalid, notExact };
 
-// Ids are echoed exactly as they came: a text, or a whole number that is not a boolean and that writing it again
-// gives back as sent (7 and 7.0 do; 1e308, or an integer past 64 bits read as a double, would come back changed).
-RequestID requestID(const MCPValue& id, std::string_view line) {
-  if (id.is_string() || id.is_number_integer()) return RequestID::valid;
-  if (!id.is_number_float()) return RequestID::invalid;
+struct CheckedID {
+  RequestID verdict;
+  MCPValue echoed;  // what the answer carries
+};
+
+// Ids are echoed as they came: a text, or a whole number that is not a boolean. A whole number with a fraction
+// or an exponent is echoed as written where writing it again gives it back (7.0); otherwise as the integer it
+// equals (1E2 as 100, which a client reading JSON numbers matches to its request); one past 64 bits (1e308, an
+// integer too long for 64 bits read as a double) is refused, as it would not come back as the client's number.
+CheckedID requestID(const MCPValue& id, std::string_view line) {
+  if (id.is_string() || id.is_number_integer()) return {RequestID::valid, id};
+  if (!id.is_number_float()) return {RequestID::invalid, nullptr};
   const double value = id.get<double>();
-  if (!std::isfinite(value) || std::trunc(value) != value) return RequestID::invalid;
+  if (!std::isfinite(value) || std::trunc(value) != value) return {RequestID::invalid, nullptr};
   IDNumberText written;
   MCPValue::sax_parse(line, &written);
-  return written.text == MCPJSON::string(id) ? RequestID::valid : RequestID::notExact;
+  if (written.text == MCPJSON::string(id)) return {RequestID::valid, id};
+  // 2^63 and 2^64, exact as doubles.
+  constexpr double signedEnd = 9223372036854775808.0, unsignedEnd = 18446744073709551616.0;
+  if (value >= -signedEnd && value < signedEnd) return {RequestID::valid, std::int64_t(value)};
+  if (value >= 0 && value < unsignedEnd) return {RequestID::valid, std::uint64_t(value)};
+  return {RequestID::notExact, nullptr};
 }
 
 bool isInvisibleScalar(char32_t scalar) {
@@ -159,7 +171,8 @@ void MCPSession::handle(std::string_view line) {
       }
       return;
     }
-    switch (requestID(*id, line)) {
+    const CheckedID checked = requestID(*id, line);
+    switch (checked.verdict) {
       case RequestID::valid: break;
       case RequestID::invalid:
         return sendError(MCPErrorCode::invalidRequest, "Invalid request: id must be a string or an integer", nullptr);
@@ -169,12 +182,13 @@ void MCPSession::handle(std::string_view line) {
     }
     const auto params = message.find("params");
     if (params != message.end() && !params->is_object())
-      return sendError(MCPErrorCode::invalidParams, "Invalid params: expected an object", *id);
-    return dispatch(method->get<std::string>(), params == message.end() ? MCPValue::object() : *params, *id);
+      return sendError(MCPErrorCode::invalidParams, "Invalid params: expected an object", checked.echoed);
+    return dispatch(method->get<std::string>(), params == message.end() ? MCPValue::object() : *params,
+                    checked.echoed);
   }
 
   if (message.contains("result") || message.contains("error")) return;
-  const MCPValue echoed = id != message.end() && requestID(*id, line) == RequestID::valid ? *id : MCPValue(nullptr);
+  const MCPValue echoed = id != message.end() ? requestID(*id, line).echoed : MCPValue(nullptr);
   sendError(MCPErrorCode::invalidRequest, "Invalid request: missing method", echoed);
 }
 

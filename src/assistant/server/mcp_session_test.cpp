@@ -75,8 +75,6 @@ TEST(MCPSessionTest, RefusedLinesGetExactErrors) {
        sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
       {R"({"jsonrpc":"2.0","id":1e308,"method":"ping"})",
        sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
-      {R"({"jsonrpc":"2.0","id":1E2,"method":"ping"})",
-       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
       {R"({"jsonrpc":"2.0","id":1e999,"method":"ping"})", sessionError(-32700, "Parse error: not valid JSON", "null")},
       {R"({"jsonrpc":"2.0","id":4})", sessionError(-32600, "Invalid request: missing method", "4")},
       {R"({"jsonrpc":"2.0","id":[4],"method":5})", sessionError(-32600, "Invalid request: missing method", "null")},
@@ -130,6 +128,16 @@ TEST(MCPSessionTest, RefusedCallsAfterInitializeGetExactErrors) {
        R"({"id":-9223372036854775808,"jsonrpc":"2.0","result":{}})"},
       {R"({"method":"ping","params":{"id":1.5},"jsonrpc":"2.0","id":7.0})", R"({"id":7.0,"jsonrpc":"2.0","result":{}})"},
       {R"({"jsonrpc":"2.0","id":"7","method":"ping"})", R"({"id":"7","jsonrpc":"2.0","result":{}})"},
+      // Whole numbers in other notations come back as the number they are, which the client reads as its id.
+      {R"({"jsonrpc":"2.0","id":1E2,"method":"ping"})", R"({"id":100,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":7.00,"method":"ping"})", R"({"id":7,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":-2.5e1,"method":"ping"})", R"({"id":-25,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":1.8e19,"method":"ping"})", R"({"id":18000000000000000000,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":0.0,"method":"ping"})", R"({"id":0.0,"jsonrpc":"2.0","result":{}})"},
+      // JSON's -0 is the number 0.
+      {R"({"jsonrpc":"2.0","id":-0,"method":"ping"})", R"({"id":0,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":1e2,"method":"tools/call","params":{}})",
+       sessionError(-32602, "Invalid params: name is required", "100")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -45,11 +45,23 @@ std::optional<std::string> outputRefusal(const std::string& path) {
   return "something other than a file is there, and Pictavo replaces only files.";
 }
 
-std::expected<QImage, MCPFailure> loadImageFile(const std::string& path) {
+namespace {
+
+// Why `path` cannot be read as a file, as the user would say it: nothing there, or something that is no file.
+std::optional<std::string> notAFile(const std::string& path) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
-    return std::unexpected(MCPFailure{"There's no file at " + path + ".", MCPErrorKind::usage});
-  }
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_regular_file(status)) return std::nullopt;
+  if (status.type() == std::filesystem::file_type::not_found) return "There's no file at " + path + ".";
+  if (std::filesystem::is_directory(status)) return path + " is a folder, not a file.";
+  // A FIFO, a device, a socket, links that lead round in a loop: something is there, but no file to read.
+  return path + " isn't a regular file.";
+}
+
+}  // namespace
+
+std::expected<QImage, MCPFailure> loadImageFile(const std::string& path) {
+  if (auto refused = notAFile(path)) return std::unexpected(MCPFailure{*refused, MCPErrorKind::usage});
   const std::string name = std::filesystem::path(path).filename().string();
   const QString file = QString::fromStdString(path);
   QImage image = PixelBudget::read(file);

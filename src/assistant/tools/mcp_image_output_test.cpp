@@ -55,6 +55,10 @@ TEST(ImageFile, ReadingRefusesWhatIsNotAPictureOrTooLarge) {
   text.write("not a picture");
   text.close();
   QDir().mkpath(QString::fromStdString(tempPath("folder.png")));
+  ASSERT_EQ(::mkfifo(tempPath("fifo.png").c_str(), 0600), 0);
+  std::filesystem::create_symlink(tempPath("loop-b.png"), tempPath("loop-a.png"));
+  std::filesystem::create_symlink(tempPath("loop-a.png"), tempPath("loop-b.png"));
+  std::filesystem::create_symlink(tempPath("gone.png"), tempPath("dangling.png"));
   struct Row {
     std::string path;
     std::string message;
@@ -62,7 +66,11 @@ TEST(ImageFile, ReadingRefusesWhatIsNotAPictureOrTooLarge) {
   };
   const Row rows[] = {
       {tempPath("missing.png"), "There's no file at " + tempPath("missing.png") + ".", MCPErrorKind::usage},
-      {tempPath("folder.png"), "There's no file at " + tempPath("folder.png") + ".", MCPErrorKind::usage},
+      {tempPath("dangling.png"), "There's no file at " + tempPath("dangling.png") + ".", MCPErrorKind::usage},
+      // Something is there, and it is no file.
+      {tempPath("folder.png"), tempPath("folder.png") + " is a folder, not a file.", MCPErrorKind::usage},
+      {tempPath("fifo.png"), tempPath("fifo.png") + " isn't a regular file.", MCPErrorKind::usage},
+      {tempPath("loop-a.png"), tempPath("loop-a.png") + " isn't a regular file.", MCPErrorKind::usage},
       {tempPath("notes.png"), "notes.png isn't an image Pictavo can read.", MCPErrorKind::failed},
       {pngClaiming("wide.png", 10'001, 10'000), "wide.png is too large or can't be decoded.", MCPErrorKind::failed},
   };

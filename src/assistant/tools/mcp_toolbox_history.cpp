@@ -123,6 +123,9 @@ void MCPToolbox::readImageFile(const std::string& path, std::function<void(Outco
 void MCPToolbox::getCaptureAnswer(Outcome<Loaded> loaded, const MCPOutput& output, Reply reply) {
   if (!loaded) return reply(MCPToolResult::error(loaded.error().message, loaded.error().kind));
   MCPValue record = captureRecord(loaded->entry, recordPath(loaded->entry), 0, true);
+  // The record alone still answers, but says why a screenshot comes without its picture (missing, or a FIFO or a
+  // link out where image.png should be). A recording may lack its poster; its record names the video.
+  if (!loaded->image && !loaded->entry.isRecording()) record["note"] = "The capture's image couldn't be read.";
   if (!loaded->image) return reply(MCPToolResult::json(record));
   finishImage(*loaded->image, record, output, reply);
 }

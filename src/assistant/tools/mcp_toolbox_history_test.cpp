@@ -78,6 +78,7 @@ TEST_F(HistoryTools, GetCaptureAnswersItsPictureOrItsRecordAlone) {
   ASSERT_FALSE(answer->isError());
   EXPECT_EQ(answer->content().size(), 1u);
   EXPECT_EQ(fieldsOf(*answer)["id"], text(id));
+  EXPECT_EQ(fieldsOf(*answer)["note"], "The capture's image couldn't be read.");
 
   const QUuid missing = QUuid::createUuid();
   answer = call("get_capture", R"({"capture_id":")" + missing.toString(QUuid::WithoutBraces).toLower().toStdString() + R"("})");
@@ -175,6 +176,7 @@ TEST_F(HistoryTools, AHostileImageFileIsNeverReadAndNeverHoldsTheTools) {
       const auto answer = call("get_capture", R"({"capture_id":")" + text(id) + R"("})");
       ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
       EXPECT_EQ(answer->content().size(), 1u) << "a picture was returned";
+      EXPECT_EQ(fieldsOf(*answer)["note"], "The capture's image couldn't be read.") << "no word why";
     }
     const auto listed = call("list_recent_captures", R"({"limit":1})");
     ASSERT_TRUE(listed && !listed->isError());

@@ -5,6 +5,7 @@
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
+#include "capture/store/history_files.h"
 #include "capture/store/recording_actions.h"
 #include "capture/store/store_text.h"
 #include "foundation/l10n/l10n.h"
@@ -40,9 +41,9 @@ void writeGuarded(const ClipboardRequest& ticket, const PNGResult& png, const st
 }
 
 PNGResult readStoredPNG(const std::filesystem::path& file) {
-  auto bytes = FileOps::readFile(file, std::size_t(CaptureDocument::maxFileBytes));
+  auto bytes = HistoryFiles::read(file, std::uint64_t(CaptureDocument::maxFileBytes));
   if (!bytes) return std::unexpected(toPlatformError(bytes.error()));
-  return QByteArray(bytes->data(), qsizetype(bytes->size()));
+  return *bytes;
 }
 
 }  // namespace

@@ -55,6 +55,20 @@ TEST_F(Copying, ASmallEntryIsOnTheClipboardBeforeTheCallReturnsALargerOneLater) 
   EXPECT_FALSE(clipboardPNG().isEmpty());
 }
 
+// The picture of an item that links out of the history is not the item's: its bytes never reach the clipboard.
+TEST_F(Copying, APictureThatLinksOutOfTheHistoryIsNotCopied) {
+  const std::filesystem::path outside = store.directory().parent_path() / "outside.png";
+  std::filesystem::copy_file(store.imageURL(document.id), outside);
+  std::filesystem::remove(store.imageURL(document.id));
+  std::filesystem::create_symlink(outside, store.imageURL(document.id));
+  QGuiApplication::clipboard()->clear();
+  std::optional<std::optional<PlatformError>> done;
+  CaptureActions::copy(document.id, store, [&](std::optional<PlatformError> error) { done = error; });
+  ASSERT_TRUE(processEventsUntil([&] { return done.has_value(); }));
+  EXPECT_TRUE(*done);
+  EXPECT_TRUE(clipboardPNG().isEmpty());
+}
+
 TEST_F(Copying, CopyAsFileReportsWhetherTheFileReachedTheClipboard) {
   std::optional<std::optional<PlatformError>> done;
   CaptureActions::copyAsFile(document.id, store, [&](std::optional<PlatformError> error) { done = error; });

@@ -40,16 +40,9 @@ Descriptor::~Descriptor() {
 }
 
 PosixResult<Descriptor> open(const std::filesystem::path& file, std::uint64_t maxBytes) {
-  auto folder = openFolder(file);
-  if (!folder) return std::unexpected(folder.error());
-  Descriptor opened(
-      ::openat(folder->get(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (opened.get() < 0) return std::unexpected(failure("open", file));
-  struct stat info {};
-  if (::fstat(opened.get(), &info) != 0) return std::unexpected(failure("stat", file));
-  if (!S_ISREG(info.st_mode)) return std::unexpected(PosixError{EINVAL, "open", file});
-  if (std::uint64_t(info.st_size) > maxBytes) return std::unexpected(PosixError{EFBIG, "open", file});
-  return opened;
+  auto opened = FileOps::openUnlinked(file, maxBytes);
+  if (!opened) return std::unexpected(opened.error());
+  return Descriptor(*opened);
 }
 
 PosixResult<QByteArray> read(const std::filesystem::path& file, std::uint64_t maxBytes) {

@@ -106,7 +106,8 @@ DispatchQueue& sweepQueue() {
 }
 
 std::optional<QByteArray> readShareKey(const std::filesystem::path& file) {
-  auto text = FileOps::readFile(file, 16u << 20);
+  // A file of the recording's history folder: never read through a link.
+  auto text = FileOps::readUnlinkedFile(file, 16u << 20);
   if (!text) return std::nullopt;
   return QByteArray::fromStdString(*text);
 }

@@ -24,7 +24,8 @@ using Json = nlohmann::json;
 
 std::optional<Measured> readMeasured(const std::filesystem::path& file) {
   // A few loudness figures; anything larger is not ours.
-  const auto bytes = FileOps::readFile(file, 64u << 10);
+  // The recording's own sidecar: never read through a link.
+  const auto bytes = FileOps::readUnlinkedFile(file, 64u << 10);
   if (!bytes) return std::nullopt;
   const Json json = json::parseOrDiscarded(*bytes, json::recordLimits);
   if (!json.is_object() || !json.contains("file") || !json["file"].is_string()) return std::nullopt;

@@ -218,15 +218,10 @@ PosixResult<> replaceFolder(const std::filesystem::path& staged, const std::file
   return {};
 }
 
-PosixResult<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
-  // Without O_NONBLOCK a FIFO would wait in open() for a writer before its type could be refused; a regular
-  // file's reads ignore the flag.
-  FileDescriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (fd.get() < 0) return std::unexpected(lastError("open", path));
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return std::unexpected(lastError("stat", path));
-  if (!S_ISREG(info.st_mode)) return std::unexpected(PosixError{EINVAL, "read", path});
-  if (static_cast<std::size_t>(info.st_size) > limit) return std::unexpected(PosixError{EFBIG, "read", path});
+namespace {
+
+// The rest of an open regular file of at most `limit` bytes, also when it grew since it was measured.
+PosixResult<std::string> readOpened(const FileDescriptor& fd, const std::filesystem::path& path, std::size_t limit) {
   std::string contents;
   char buffer[65536];
   for (;;) {
@@ -241,6 +236,39 @@ PosixResult<std::string> readFile(const std::filesystem::path& path, std::size_t
     contents.append(buffer, static_cast<std::size_t>(got));
   }
   return contents;
+}
+
+}  // namespace
+
+PosixResult<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
+  // Without O_NONBLOCK a FIFO would wait in open() for a writer before its type could be refused; a regular
+  // file's reads ignore the flag.
+  FileDescriptor fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (fd.get() < 0) return std::unexpected(lastError("open", path));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(lastError("stat", path));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(PosixError{EINVAL, "read", path});
+  if (static_cast<std::size_t>(info.st_size) > limit) return std::unexpected(PosixError{EFBIG, "read", path});
+  return readOpened(fd, path, limit);
+}
+
+PosixResult<int> openUnlinked(const std::filesystem::path& path, std::uint64_t maxBytes) {
+  const FileDescriptor folder{::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (folder.get() < 0) return std::unexpected(lastError("open", path.parent_path()));
+  FileDescriptor opened{
+      ::openat(folder.get(), path.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (opened.get() < 0) return std::unexpected(lastError("open", path));
+  struct stat info {};
+  if (::fstat(opened.get(), &info) != 0) return std::unexpected(lastError("stat", path));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(PosixError{EINVAL, "open", path});
+  if (std::uint64_t(info.st_size) > maxBytes) return std::unexpected(PosixError{EFBIG, "open", path});
+  return opened.release();
+}
+
+PosixResult<std::string> readUnlinkedFile(const std::filesystem::path& path, std::size_t limit) {
+  const auto opened = openUnlinked(path, limit);
+  if (!opened) return std::unexpected(opened.error());
+  return readOpened(FileDescriptor{*opened}, path, limit);
 }
 
 }  // namespace FileOps

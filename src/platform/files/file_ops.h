@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <span>
@@ -64,6 +65,14 @@ PosixResult<> writeAll(int fd, std::span<const std::byte> bytes, const std::file
 
 // Reads a whole regular file; refuses anything larger than `limit` bytes (EFBIG).
 PosixResult<std::string> readFile(const std::filesystem::path& path, std::size_t limit = 64u << 20);
+
+// For a file in a folder of the application's own (a history item), where a link could lead anywhere: opens it
+// for reading without following a link, neither its own name nor its folder's. ELOOP when the file is a link
+// (ENOTDIR when its folder is), EINVAL for anything but a regular file (a FIFO is refused at once, never waited
+// on), EFBIG past `maxBytes`, else the open's own errno. The caller closes the descriptor.
+PosixResult<int> openUnlinked(const std::filesystem::path& path, std::uint64_t maxBytes);
+// The whole of such a file, opened by openUnlinked.
+PosixResult<std::string> readUnlinkedFile(const std::filesystem::path& path, std::size_t limit = 64u << 20);
 
 }  // namespace FileOps
 }  // namespace pictavo

@@ -154,5 +154,38 @@ TEST_F(FileOpsTest, ReadFileRefusesAFifoWithoutWaitingForAWriter) {
   EXPECT_EQ(refused.error().code, EINVAL);
 }
 
+// A file of a folder of the application's own is read only as that folder's own regular file: nothing a link
+// leads to, in the file's name or its folder's, and no FIFO waited on.
+TEST_F(FileOpsTest, AnUnlinkedReadRefusesLinksOutAndAnythingButARegularFile) {
+  const fs::path outside = folder / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "events.json") << "outside";
+  const fs::path own = folder / "item";
+  fs::create_directories(own);
+  std::ofstream(own / "own.json") << "own";
+  fs::create_symlink(outside / "events.json", own / "link.json");
+  ASSERT_EQ(::mkfifo((own / "fifo.json").c_str(), 0600), 0);
+  fs::create_directory(own / "folder.json");
+  fs::create_directory_symlink(outside, folder / "linked-item");
+  const struct {
+    fs::path file;
+    int refusal;
+  } rows[] = {
+      {own / "link.json", ELOOP},
+      {folder / "linked-item" / "events.json", ENOTDIR},
+      {own / "fifo.json", EINVAL},
+      {own / "folder.json", EINVAL},
+      {own / "missing.json", ENOENT},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    const auto read = FileOps::readUnlinkedFile(row.file);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, row.refusal);
+  }
+  EXPECT_EQ(FileOps::readUnlinkedFile(own / "own.json").value(), "own");
+  EXPECT_EQ(FileOps::readUnlinkedFile(own / "own.json", 2).error().code, EFBIG);
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -1,19 +1,40 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <memory>
 
 namespace pictavo::testing {
 
 // A session bus of the test's own, on which the desktop's services (the accessibility bus, a file manager)
 // start on demand or are registered by the test. Ending it also leaves the test's own environment without it.
 struct PrivateSessionBus {
+  // `none`: a bus that starts no service at all, as in a plain window-manager session or a container, where
+  // asking for the accessibility bus finds nobody.
+  enum class Services { desktop, none };
+
   QProcess process;
   // Its address; empty when it did not start.
-  QString start() {
-    process.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+  QString start(Services services = Services::desktop) {
+    QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+    if (services == Services::desktop) {
+      arguments.prepend(QStringLiteral("--session"));
+    } else {
+      config_ = std::make_unique<QTemporaryDir>();
+      QFile file(config_->filePath(QStringLiteral("bus.conf")));
+      if (!config_->isValid() || !file.open(QIODevice::WriteOnly)) return {};
+      // Where the desktop's own session bus listens: a test's folders may be too long a name for a socket.
+      file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
+                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+      file.close();
+      arguments.prepend(QStringLiteral("--config-file=") + file.fileName());
+    }
+    process.start(QStringLiteral("dbus-daemon"), arguments);
     if (!process.waitForStarted(10'000) || !process.waitForReadyRead(10'000)) return {};
     return QString::fromUtf8(process.readLine()).trimmed();
   }
@@ -24,6 +45,9 @@ struct PrivateSessionBus {
     }
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
+
+ private:
+  std::unique_ptr<QTemporaryDir> config_;
 };
 
 }  // namespace pictavo::testing

@@ -21,8 +21,9 @@ class SecureInputMonitor {
     unknown,    // no accessibility bus, nothing focused reported yet, or another program has the keyboard
   };
 
-  // A monitor that listens until it goes away; one that always answers `unknown` when there is no bus. Monitors
-  // share the process's one accessibility thread, which stays for the process's life once it found a bus.
+  // A monitor that listens until it goes away; one that always answers `unknown` when there is no bus (and, once
+  // a session bus was found without an accessibility bus, for the rest of the process). Monitors share the
+  // process's one accessibility thread, which stays for the process's life once it found a bus.
   static std::unique_ptr<SecureInputMonitor> start();
   ~SecureInputMonitor();
   SecureInputMonitor(const SecureInputMonitor&) = delete;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +46,8 @@ std::expected<std::string, ParseError> readBounded(int fd, const std::string& pa
 }  // namespace
 
 const std::string editFileRefusal = "--set needs an edit JSON object in a regular file no larger than 1 MB.";
+const std::string editFileDepthRefusal =
+    "--set needs an edit JSON object nested at most " + std::to_string(largestEditFileDepth) + " levels deep.";
 
 std::expected<MCPValue, ParseError> readEditFile(const std::string& path, const std::string& command) {
   const UsageError refusal{editFileRefusal, command};
@@ -61,7 +64,7 @@ std::expected<MCPValue, ParseError> readEditFile(const std::string& path, const 
 
   // Writing the request and every later copy recurse: a deep file is refused before it is read, two levels
   // short of the application's limit, since the request holds the edit under "arguments" and "edit".
-  if (!json::nestsWithin(*bytes, largestEditFileDepth)) return std::unexpected(refusal);
+  if (!json::nestsWithin(*bytes, largestEditFileDepth)) return std::unexpected(UsageError{editFileDepthRefusal, command});
   MCPValue edit;
   try {
     edit = MCPValue::parse(*bytes);

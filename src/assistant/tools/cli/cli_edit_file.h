@@ -4,8 +4,10 @@
 
 namespace pictavo::PictavoCLI {
 
-// The refusal of a --set file that is no regular file, too large or too deeply nested, or holds no JSON object.
+// The refusal of a --set file that is no regular file or too large, or holds no JSON object.
 extern const std::string editFileRefusal;
+// The refusal of a --set file nested deeper than largestEditFileDepth.
+extern const std::string editFileDepthRefusal;
 inline constexpr std::size_t largestEditFile = 1000000;
 inline constexpr int largestEditFileDepth = MCPJSON::maximumDepth - 2;
 

@@ -144,8 +144,10 @@ TEST(PictavoCLIRecordTest, SetFilesNestedDeeperThanARequestCanCarryAreRefused) {
   const auto request = MCPRelay::requestLine("set_video_edit", deepest.invocation()->arguments, "x", MCPChannel::cli);
   ASSERT_TRUE(request);
   EXPECT_TRUE(MCPJSON::parse(*request));
+  // The refusal names the depth, not the size or the type the file has right.
+  EXPECT_EQ(editFileDepthRefusal, "--set needs an edit JSON object nested at most 254 levels deep.");
   for (const int depth : {largestEditFileDepth + 1, 257, 100'000})
-    EXPECT_EQ(edited(depth), Parsed::local("", recordRefused(editFileRefusal), 2)) << depth;
+    EXPECT_EQ(edited(depth), Parsed::local("", recordRefused(editFileDepthRefusal), 2)) << depth;
 }
 
 // A regular file whose size reads as 0 but holds megabytes, as files that grow while being read do: the read

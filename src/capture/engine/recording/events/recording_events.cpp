@@ -418,7 +418,8 @@ namespace {
 constexpr std::size_t eventsFileLimit = std::size_t{1} << 30;
 
 std::optional<RecordingEventsJson::Reader> readDocumentJson(const std::filesystem::path& url) {
-  auto contents = FileOps::readFile(url, eventsFileLimit);
+  // A recording's own file: a link out of its folder is not read as its events.
+  auto contents = FileOps::readUnlinkedFile(url, eventsFileLimit);
   if (!contents) return std::nullopt;
   auto json = json::parseOrDiscarded(*contents, RecordingEventsJson::readLimits());
   if (json.is_discarded() || !json.is_object()) return std::nullopt;

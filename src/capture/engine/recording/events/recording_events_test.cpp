@@ -105,6 +105,16 @@ TEST(RecordingEventsTest, EveryMemberSurvivesWriteAndLoad) {
   EXPECT_EQ(readText(path).find("null"), std::string::npos);
 }
 
+// events.json is a file of its recording's folder: one that links out of it is not that recording's events.
+TEST(RecordingEventsTest, AnEventsFileThatLinksOutOfItsFolderIsNotRead) {
+  const fs::path item = scratch("item");
+  fs::create_directories(item);
+  fs::create_symlink(fixture("events_full.json"), item / Events::fileName);
+  ASSERT_TRUE(Events::load(fixture("events_full.json")));
+  EXPECT_FALSE(Events::load(item / Events::fileName));
+  EXPECT_FALSE(Events::recordedFrameRate(item / Events::fileName));
+}
+
 TEST(RecordingEventsTest, PhoneDocumentWithoutEventsRoundTrips) {
   const Events::Source phone{.kind = Events::SourceKind::phone,
                              .frame = {0, 0, 393, 852},
