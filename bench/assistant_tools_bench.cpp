@@ -1,7 +1,8 @@
 // capture_screenshot through the socket of the running application (the returned PNG, and a full-size output
 // file) beside the bare ScreenCaptureManager grab of the same screen in this process, and how long the
-// interface takes to answer while 50 assistant clients call tools. Run it through
-// bench/assistant_tools_capture.sh, which starts the 3840 x 2160 display and the application.
+// interface takes to answer while 50 assistant clients list and capture, with the interface thread's longest
+// block among them (goal: under 100 ms). Run it through bench/assistant_tools_capture.sh, which starts the
+// 3840 x 2160 display and the application.
 
 #include "assistant/server/mcp_relay.h"
 #include "assistant/server/mcp_socket.h"
@@ -74,17 +75,23 @@ double interfaceAnswerSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-// Assistants looking for what to capture: each client lists the windows and the displays, one call after
-// another, as fast as they answer. (Screenshots among them slow the clients down more than the interface.)
+// Assistants at work: each client lists the windows and the displays and captures the screen into the history,
+// one call after another, as fast as they answer.
 class BusyClients {
  public:
   explicit BusyClients(int count) {
     for (int i = 0; i < count; ++i) threads_.emplace_back([this, i] { work(i); });
   }
-  ~BusyClients() {
+  ~BusyClients() { stop(); }
+  void stop() {
     stopping_ = true;
-    for (std::thread& thread : threads_) thread.join();
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
   }
+  // Calls answered, answered with an error, and refused for too many connections (a share of the errors).
+  int answered() const { return answered_; }
+  int failed() const { return failed_; }
+  int refused() const { return refused_; }
 
  private:
   void work(int client) {
@@ -93,13 +100,19 @@ class BusyClients {
     const std::vector<std::pair<std::string, MCPValue>> calls = {
         {"list_windows", MCPValue::object()},
         {"list_displays", MCPValue::object()},
+        {"capture_screenshot", {{"target", "screen"}, {"include_image", false}}},
     };
     for (std::size_t n = std::size_t(client); !stopping_; ++n) {
       const auto& [tool, arguments] = calls[n % calls.size()];
-      relay.call(tool, arguments, "Pictavo command line", MCPChannel::cli);
+      const MCPToolResult result = relay.call(tool, arguments, "Pictavo command line", MCPChannel::cli);
+      ++answered_;
+      if (!result.isError()) continue;
+      ++failed_;
+      if (result.joinedText().find("Too many connections") != std::string::npos) ++refused_;
     }
   }
   std::atomic<bool> stopping_ = false;
+  std::atomic<int> answered_ = 0, failed_ = 0, refused_ = 0;
   std::vector<std::thread> threads_;
 };
 
@@ -119,8 +132,31 @@ void BM_InterfaceAnswerUnderClients(benchmark::State& state) {
   state.counters["worst_ms"] = answers.back() * 1000;
 }
 
+// The interface thread's longest block while the clients work for 30 s: the interface is asked again the moment
+// it answers, so no block passes between two questions, and the longest answer is the longest block (goal: under
+// 100 ms). The clients' answers are counted beside it: refusals for too many connections, other errors.
+void BM_InterfaceLongestBlockUnderClients(benchmark::State& state) {
+  for (auto _ : state) {
+    BusyClients clients(int(state.range(0)));
+    double longest = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      const double seconds = interfaceAnswerSeconds();
+      if (seconds < 0) return state.SkipWithError("the application's socket doesn't answer");
+      longest = std::max(longest, seconds);
+    }
+    clients.stop();
+    state.SetIterationTime(longest);
+    state.counters["longest_block_ms"] = longest * 1000;
+    state.counters["calls"] = clients.answered();
+    state.counters["errors"] = clients.failed();
+    state.counters["refused"] = clients.refused();
+  }
+}
+
 BENCHMARK(BM_BareScreenGrab)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InterfaceAnswerUnderClients)->Arg(0)->Arg(50)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterfaceLongestBlockUnderClients)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToolReturnedPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToolOutputFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,6 @@
 // Opening a capture in the image editor: from open() to the first painted frame of the window, and to the
-// canvas's display levels being installed, for a full-HD, a 4K and a 10000 × 6000 capture.
+// canvas's display levels being installed, for a full-HD, a 4K and a 10000 × 6000 capture. Saving a project
+// whose one brush stroke has 100,000 points: the interface thread's longest turn (goal: under 100 ms).
 
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editing_canvas.h"
@@ -14,6 +15,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -72,6 +78,46 @@ BENCHMARK(BM_OpenToFirstFrameAndDisplayLevels)
     ->Args({10000, 6000})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// Save (as Ctrl+S) of a full-HD capture with one brush stroke of 100,000 points across it, into the history:
+// the whole save, and the interface thread's longest single turn from the request until the editor is clean.
+void BM_SaveOfALongBrushStroke(benchmark::State& state) {
+  CaptureDocument base = capture(1920, 1080);
+  std::vector<QPointF> points;
+  std::uint32_t seed = 7;
+  const auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % std::uint32_t(range));
+  };
+  for (int i = 0; i < 100'000; ++i) points.emplace_back(next(1920), next(1080));
+  base.annotations.emplace_back(AnnotationTool::brush, RgbaColor::fromRgb(0xE0352B), StrokeSize::medium,
+                                QPointF(0, 0), QPointF(1919, 1079), AnnotationItem::Options{.points = points});
+  double longest = 0;
+  for (auto _ : state) {
+    CaptureDocument document = base;
+    document.id = QUuid::createUuid();
+    ProjectEditorController* editor = ProjectEditorController::openUnsaved(document);
+    QCoreApplication::processEvents();
+    QElapsedTimer whole;
+    whole.start();
+    QElapsedTimer turn;
+    turn.start();
+    editor->requestSave();
+    longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    while (editor->isDirty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      turn.restart();
+      QCoreApplication::processEvents();
+      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    }
+    state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+    state.PauseTiming();
+    closeAll();
+    state.ResumeTiming();
+  }
+  state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_SaveOfALongBrushStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

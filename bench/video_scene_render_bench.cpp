@@ -99,15 +99,17 @@ void BM_ZoomMoveFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoomMoveFrame)->Arg(1080)->Arg(2160)->ArgName("height")->Unit(benchmark::kMillisecond);
 
-// A frame under the most masks an edit holds, every one over the whole picture, blur and pixelate in turn: the
-// worst a frame's masks can cost, at 480p and 1080p.
+// A frame under the most masks an edit holds, every one over the whole picture, at 480p and 1080p: blur and
+// pixelate in turn, the worst a frame's masks can cost (each reads what the one before drew), or all blurs of one
+// amount, which are blurred once.
 void BM_MostMasksFrame(benchmark::State& state) {
   const QSize size = state.range(0) == 480 ? QSize(854, 480) : QSize(1920, 1080);
   const QImage frame = screenFrame(size);
+  const bool alternating = state.range(1) != 0;
   VideoEdit edit;
   for (std::size_t i = 0; i < VideoMask::maxCount; ++i)
     edit.masks.push_back(VideoMask::make(0, 20, QRectF(0, 0, 1, 1),
-                                         i % 2 ? VideoMask::Kind::pixelate : VideoMask::Kind::blur));
+                                         alternating && i % 2 ? VideoMask::Kind::pixelate : VideoMask::Kind::blur));
   const VideoSceneRenderer renderer(edit, {nullptr, nullptr, VideoColorRange::standard, nullptr, QSizeF(size), 20});
   double t = 2;
   for (auto _ : state) {
@@ -117,7 +119,10 @@ void BM_MostMasksFrame(benchmark::State& state) {
   }
   state.counters["masks"] = double(VideoMask::maxCount);
 }
-BENCHMARK(BM_MostMasksFrame)->Arg(480)->Arg(1080)->ArgName("height")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MostMasksFrame)
+    ->ArgsProduct({{480, 1080}, {1, 0}})
+    ->ArgNames({"height", "alternating"})
+    ->Unit(benchmark::kMillisecond);
 
 // The typical edit of the export benchmark, played at 60 fps through the zoom's start and hold: on a quiet machine,
 // then with half its cores kept busy ("busy:1"), where a frame must not wait for band threads that get no core. A

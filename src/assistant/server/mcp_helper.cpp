@@ -7,6 +7,8 @@
 #include "assistant/server/mcp_socket.h"
 
 #include <csignal>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,10 +18,45 @@ namespace pictavo::MCPHelper {
 
 namespace {
 
+// Calls waiting for one of the few relays in flight, started in the order they came. Shared with its threads,
+// which may still be ending when the helper's state is gone.
+class CallQueue : public std::enable_shared_from_this<CallQueue> {
+ public:
+  void add(std::function<void()> call) {
+    std::lock_guard guard(lock_);
+    waiting_.push_back(std::move(call));
+    if (running_ >= callsInFlight) return;
+    ++running_;
+    std::thread([self = shared_from_this()] { self->drain(); }).detach();
+  }
+
+ private:
+  void drain() {
+    for (;;) {
+      std::function<void()> call;
+      {
+        std::lock_guard guard(lock_);
+        if (waiting_.empty()) {
+          --running_;
+          return;
+        }
+        call = std::move(waiting_.front());
+        waiting_.pop_front();
+      }
+      call();
+    }
+  }
+
+  std::mutex lock_;
+  std::deque<std::function<void()>> waiting_;
+  int running_ = 0;
+};
+
 // What the helper's threads share. While a tool call abandoned after the end-of-input wait may still finish
 // as the process exits, the state stays alive (and reachable, so it is no leak).
 struct HelperState {
   std::mutex outputLock;
+  std::shared_ptr<CallQueue> calls = std::make_shared<CallQueue>();
   std::unique_ptr<MCPSession> session;
 };
 
@@ -42,12 +79,12 @@ int run(int input, int output, const MCPRelay& relay, double drainSeconds) {
         std::lock_guard guard(state->outputLock);
         (void)MCPSocket::writeAll(output, message + '\n');
       },
-      [&relay](const std::string& name, const MCPValue& arguments, const std::string& client,
-               MCPSession::Completion completion) {
-        // One thread per call: calls run concurrently with each other, never on the reading thread.
-        std::thread([&relay, name, arguments, client, completion = std::move(completion)] {
+      [state, &relay](const std::string& name, const MCPValue& arguments, const std::string& client,
+                      MCPSession::Completion completion) {
+        // Never on the reading thread, a few at once.
+        state->calls->add([&relay, name, arguments, client, completion = std::move(completion)] {
           completion(relay.call(name, arguments, client, MCPChannel::mcp));
-        }).detach();
+        });
       });
 
   MCPLineReader reader(input, std::int64_t(MCPSession::maxMessageBytes));

@@ -11,6 +11,9 @@ class MCPRelay;
 namespace MCPHelper {
 
 inline constexpr double endOfInputWait = 30.0;
+// Tool calls relayed at once; the rest wait their turn in order. The application admits 32 connections from
+// all its clients together, so one assistant's burst must not take them all.
+inline constexpr int callsInFlight = 4;
 
 // Runs until standard input ends, then waits up to 30 s for calls still running; returns 0.
 int run();

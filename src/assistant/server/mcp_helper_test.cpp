@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -90,6 +91,50 @@ TEST(MCPHelperTest, SpeaksTheProtocolOverPipesAndRelaysToolCalls) {
   EXPECT_EQ(calls, (std::vector<std::string>{
                        R"({"id":2,"jsonrpc":"2.0","result":{"content":[{"text":"ran list_windows for Bot","type":"text"}],"isError":false}})",
                        R"({"id":3,"jsonrpc":"2.0","result":{"content":[{"text":"Unknown argument \"apps\". Allowed: app.","type":"text"}],"isError":true}})"}));
+}
+
+// A burst far past what the application admits at once: the helper keeps a few calls open and the rest wait,
+// so no call meets the listener's refusal. The application holds each batch until it is complete, so the
+// calls in flight really are that many at once.
+TEST(MCPHelperTest, ABurstOfCallsWaitsItsTurnInsteadOfBeingRefused) {
+  constexpr int total = 300;
+  const auto folder = AppPaths::runtimeFolder() / "burst";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "mcp.sock").string();
+  std::mutex lock;
+  std::vector<MCPListener::Reply> held;
+  int received = 0;
+  auto listener = MCPListener::make(path, [&](const std::string&, MCPListener::Reply reply) {
+    std::vector<MCPListener::Reply> released;
+    {
+      std::lock_guard guard(lock);
+      held.push_back(std::move(reply));
+      ++received;
+      if (int(held.size()) == MCPHelper::callsInFlight || received == total) released = std::exchange(held, {});
+    }
+    for (const MCPListener::Reply& answer : released)
+      answer(MCPJSON::data(MCPToolResult::text("listed").relayObject()));
+  });
+  ASSERT_TRUE(listener->start());
+  MCPRelay relay(path);
+  relay.isEnabled = [] { return true; };
+  relay.launchApp = [] {};
+
+  std::string script =
+      std::string(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})") + "\n";
+  for (int id = 1; id <= total; ++id)
+    script += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+              R"(,"method":"tools/call","params":{"name":"list_windows","arguments":{}}})" + "\n";
+
+  const std::vector<std::string> lines = helperOutput(script, relay);
+  listener->stop();
+  ASSERT_EQ(lines.size(), std::size_t(total + 1));
+  int listed = 0;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("Too many connections"), std::string::npos) << line;
+    if (line.find(R"("text":"listed")") != std::string::npos) ++listed;
+  }
+  EXPECT_EQ(listed, total);
 }
 
 TEST(MCPHelperTest, EndsAtOnceWhenInputEndsWithNothingPending) {

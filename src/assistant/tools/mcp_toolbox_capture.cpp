@@ -176,18 +176,19 @@ void MCPToolbox::finishScreenshot(Outcome<Captured> captured, const MCPToolCall:
   std::weak_ptr<int> life = life_;
   const bool copy = call.copyToClipboard;
   const bool save = call.saveToHistory;
-  CaptureDocument::make(image, logical, captured->title, captured->kind, captured->sourceApp, {},
-                        [this, life, fields, copy, save, image, output, reply](std::expected<CaptureDocument, CaptureError> made) {
-                          onToolboxMain([=, this] {
-                            if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
-                            std::expected<CaptureDocument, QString> document =
-                                made ? std::expected<CaptureDocument, QString>(*made)
-                                     : std::unexpected(made.error().message());
-                            saveAndCopy(document, fields, copy, save, [this, fields, image, output, reply] {
-                              finishImage(image, fields->value, output, reply);
-                            });
-                          });
-                        });
+  // No one watches an assistant's capture appear: its work never holds the interface thread.
+  CaptureDocument::make(
+      image, logical, captured->title, captured->kind, captured->sourceApp, {},
+      [this, life, fields, copy, save, image, output, reply](std::expected<CaptureDocument, CaptureError> made) {
+        onToolboxMain([=, this] {
+          if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
+          std::expected<CaptureDocument, QString> document =
+              made ? std::expected<CaptureDocument, QString>(*made) : std::unexpected(made.error().message());
+          saveAndCopy(document, fields, copy, save,
+                      [this, fields, image, output, reply] { finishImage(image, fields->value, output, reply); });
+        });
+      },
+      true);
 }
 
 void MCPToolbox::saveAndCopy(std::expected<CaptureDocument, QString> document, std::shared_ptr<Fields> fields, bool copy,
@@ -209,18 +210,22 @@ void MCPToolbox::saveAndCopy(std::expected<CaptureDocument, QString> document, s
   if (!save) return copyStep();
   const QUuid id = document->id;
   CaptureStore* store = &store_;
-  store_.save(*document, [store, id, fields, copyStep](std::expected<void, StoreError> saved) {
-    onToolboxMain([=] {
-      if (!saved) {
-        fields->value["error"] = "It couldn't be saved to history: " + saved.error().message().toStdString();
-      } else {
-        fields->value["saved_to_history"] = true;
-        fields->value["capture_id"] = captureIDText(id);
-        fields->value["path"] = store->imageURL(id).string();
-      }
-      copyStep();
-    });
-  });
+  // Queued always, like the capture itself.
+  store_.save(
+      *document,
+      [store, id, fields, copyStep](std::expected<void, StoreError> saved) {
+        onToolboxMain([=] {
+          if (!saved) {
+            fields->value["error"] = "It couldn't be saved to history: " + saved.error().message().toStdString();
+          } else {
+            fields->value["saved_to_history"] = true;
+            fields->value["capture_id"] = captureIDText(id);
+            fields->value["path"] = store->imageURL(id).string();
+          }
+          copyStep();
+        });
+      },
+      true);
 }
 
 void MCPToolbox::finishImage(const QImage& image, MCPValue fields, const MCPOutput& output, Reply reply) {

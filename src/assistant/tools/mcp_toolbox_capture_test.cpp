@@ -1,4 +1,5 @@
 #include "assistant/tools/mcp_toolbox_test_support.h"
+#include "capture/store/capture_work.h"
 
 #include <QImageReader>
 
@@ -152,6 +153,19 @@ TEST_F(ScreenshotTool, SavingAndCopyingAreReportedNotFailed) {
   EXPECT_EQ(fields["copied_to_clipboard"], true);
   EXPECT_FALSE(fields.contains("capture_id"));
   EXPECT_FALSE(fields.contains("path"));
+}
+
+// No one watches an assistant's capture appear, so even a small one never runs on the interface thread: its
+// document and its save each go to the capture queue (which schedules the slow-work check only for queued work).
+TEST_F(ScreenshotTool, AnAssistantsCaptureIsQueuedNotRunInline) {
+  int queued = 0;
+  CaptureWork::setScheduler([&](std::chrono::milliseconds, std::function<void()>) { ++queued; });
+  const auto answer =
+      call("capture_screenshot", R"({"target":"region","x":0,"y":0,"width":400,"height":300,"include_image":false})");
+  CaptureWork::setScheduler({});
+  ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
+  EXPECT_EQ(fieldsOf(*answer)["saved_to_history"], true);
+  EXPECT_EQ(queued, 2) << "the document and its save";
 }
 
 TEST_F(ScreenshotTool, AFailedGrabIsAnsweredWithTheSourcesSentence) {

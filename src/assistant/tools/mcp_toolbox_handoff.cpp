@@ -134,19 +134,23 @@ void MCPToolbox::openInEditor(const MCPImageSource& source, Reply reply) {
 
 void MCPToolbox::addToHistoryAndOpen(const CaptureDocument& document, Reply reply) {
   std::weak_ptr<int> life = life_;
-  store_.save(document, [this, life, document, reply](std::expected<void, StoreError> saved) {
-    onToolboxMain([=, this] {
-      if (life.expired()) return;
-      if (!saved) {
-        return reply(MCPToolResult::error("It couldn't be added to history: " + saved.error().message().toStdString(),
-                                          MCPErrorKind::failed));
-      }
-      actions_.openEditor(document);
-      reply(MCPToolResult::json({{"opened", "editor"},
-                                 {"capture_id", captureIDText(document.id)},
-                                 {"path", store_.imageURL(document.id).string()}}));
-    });
-  });
+  // An assistant's filing is queued always: it never holds the interface thread.
+  store_.save(
+      document,
+      [this, life, document, reply](std::expected<void, StoreError> saved) {
+        onToolboxMain([=, this] {
+          if (life.expired()) return;
+          if (!saved) {
+            return reply(MCPToolResult::error("It couldn't be added to history: " + saved.error().message().toStdString(),
+                                              MCPErrorKind::failed));
+          }
+          actions_.openEditor(document);
+          reply(MCPToolResult::json({{"opened", "editor"},
+                                     {"capture_id", captureIDText(document.id)},
+                                     {"path", store_.imageURL(document.id).string()}}));
+        });
+      },
+      true);
 }
 
 void MCPToolbox::copyCaptureToClipboard(const QUuid& id, Reply reply) {

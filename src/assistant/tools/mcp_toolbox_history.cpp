@@ -145,13 +145,16 @@ void MCPToolbox::fileDocument(Outcome<QImage> image, const std::string& path,
   if (!image) return completion(std::unexpected(image.error()));
   QString title = QString::fromStdString(std::filesystem::path(path).stem().string());
   if (title.isEmpty()) title = L10n::localized(QStringLiteral("Screenshot"));
-  CaptureDocument::make(*image, QSizeF(image->size()), title, CaptureKind::imported, std::nullopt, {},
-                        [completion](std::expected<CaptureDocument, CaptureError> made) {
-                          onToolboxMain([=] {
-                            if (!made) return completion(std::unexpected(MCPFailure{"The image couldn't be prepared.", MCPErrorKind::failed}));
-                            completion(*made);
-                          });
-                        });
+  // Queued always, as every assistant's capture.
+  CaptureDocument::make(
+      *image, QSizeF(image->size()), title, CaptureKind::imported, std::nullopt, {},
+      [completion](std::expected<CaptureDocument, CaptureError> made) {
+        onToolboxMain([=] {
+          if (!made) return completion(std::unexpected(MCPFailure{"The image couldn't be prepared.", MCPErrorKind::failed}));
+          completion(*made);
+        });
+      },
+      true);
 }
 
 }  // namespace pictavo

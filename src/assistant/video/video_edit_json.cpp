@@ -10,6 +10,7 @@
 #include "media/export/video_export.h"
 #include "media/export/video_file_info.h"
 #include "media/scene/video_edit_ranges.h"
+#include "media/scene/video_mask.h"
 #include "media/scene/video_scene_renderer.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_depth.h"
@@ -117,6 +118,10 @@ std::expected<VideoEdit, std::string> VideoEditJSON::apply(std::string_view patc
   const Json patch = json::parse(patchText);
   if (patch.is_discarded()) return std::unexpected(std::string("The edit isn't valid JSON."));
   if (!patch.is_object()) return std::unexpected(std::string("\"edit\" must be an object."));
+  if (const auto masks = patch.find("masks");
+      masks != patch.end() && masks->is_array() && masks->size() > VideoMask::maxCount)
+    return std::unexpected("edit.masks has " + std::to_string(masks->size()) + " masks; a recording can have at most " +
+                           std::to_string(VideoMask::maxCount) + ".");
   const Json merged = VideoEditPatch::merge(current.toJson(), patch);
   const auto decoded = VideoEdit::fromJson(merged);
   if (!decoded) return std::unexpected(std::string("The edit couldn't be read."));

@@ -82,9 +82,12 @@ TEST(VideoEditJSONApply, RefusesMoreMasksThanAnEditHolds) {
   const auto most = VideoEditJSON::apply(masks(VideoMask::maxCount), VideoEdit(), 10);
   ASSERT_TRUE(most) << most.error();
   EXPECT_EQ(most->masks.size(), VideoMask::maxCount);
-  const auto more = VideoEditJSON::apply(masks(VideoMask::maxCount + 1), VideoEdit(), 10);
-  ASSERT_FALSE(more);
-  EXPECT_EQ(more.error(), invalidAt("edit.masks"));
+  // The refusal names the limit.
+  for (const std::size_t count : {VideoMask::maxCount + 1, std::size_t(2000)}) {
+    const auto more = VideoEditJSON::apply(masks(count), VideoEdit(), 10);
+    ASSERT_FALSE(more);
+    EXPECT_EQ(more.error(), "edit.masks has " + std::to_string(count) + " masks; a recording can have at most 50.");
+  }
 }
 
 TEST(VideoEditJSONApply, AcceptsWhatNormalisationOnlyRewritesInForm) {

@@ -22,11 +22,6 @@ namespace {
 PlatformError unavailable() { return toPlatformError(CaptureError::imageUnavailable()); }
 
 // A capture whose pixels are the stored picture as it is.
-bool isUnedited(const CaptureDocument& document) {
-  return document.annotations.empty() && !document.crop && (!document.beautify || !document.beautify->enabled) &&
-         !document.stripsWindowShadow();
-}
-
 void showSavedToast(const std::filesystem::path& file) {
   if (const auto& show = DeliveryHooks::shared().showToast)
     show(L10n::localized(QStringLiteral("Saved")), QString::fromStdString(file.filename().string()),
@@ -214,7 +209,7 @@ std::optional<CaptureDocument> deliver(const CaptureDocument& given, std::option
   // The clipboard is offered the picture as soon as it exists: filing and saving it come after.
   auto offered = std::make_shared<std::optional<ClipboardOffer>>();
   const auto compression = planned.export_.compression;
-  if (CaptureWork::runsInline(document.outputPixelCount())) {
+  if (CaptureWork::runsInline(CaptureWork::workSize(document))) {
     const Prepared prepared = prepare(document, store, ticket, planned, [&](const RenderedPNG& png) {
       *offered = offerPNG(clipboard, png, compression);
     });
@@ -255,7 +250,7 @@ Prepared prepare(const CaptureDocument& document, CaptureStore& store, std::uint
   QByteArray png;
   std::optional<PlatformError> imageError;
   std::optional<PlatformError> pngError;
-  if (isUnedited(document)) {
+  if (document.isUnedited()) {
     image = plan.pin ? document.decodeBaseImage() : document.baseImage();
     if (image) png = document.basePNG;
   }

@@ -133,11 +133,12 @@ std::expected<CaptureDocument, CaptureError> CaptureDocument::make(const QImage&
 
 void CaptureDocument::make(const QImage& image, QSizeF logicalSize, QString title, CaptureKind kind,
                            std::optional<QString> sourceApp, std::vector<AnnotationItem> annotations,
-                           std::function<void(std::expected<CaptureDocument, CaptureError>)> completion) {
+                           std::function<void(std::expected<CaptureDocument, CaptureError>)> completion,
+                           bool alwaysAsync) {
   using Result = std::expected<CaptureDocument, CaptureError>;
   const QDateTime requested = QDateTime::currentDateTimeUtc();
   CaptureWork::perform<Result>(
-      storeText("Saving screenshot…"), double(image.width()) * image.height(), false,
+      storeText("Saving screenshot…"), double(image.width()) * image.height(), alwaysAsync,
       [=, annotations = std::move(annotations)]() mutable {
         Result made = make(image, logicalSize, std::move(annotations), title, kind, sourceApp);
         if (made) made->createdAt = requested;

@@ -60,9 +60,11 @@ struct CaptureDocument {
                                                            CaptureKind kind, std::optional<QString> sourceApp);
   // The same through the capture work: inline when small and idle, else queued; the document carries
   // the time of the call.
+  // `alwaysAsync` for a capture no one watches (an assistant's), which always goes to the queue.
   static void make(const QImage& image, QSizeF logicalSize, QString title, CaptureKind kind,
                    std::optional<QString> sourceApp, std::vector<AnnotationItem> annotations,
-                   std::function<void(std::expected<CaptureDocument, CaptureError>)> completion);
+                   std::function<void(std::expected<CaptureDocument, CaptureError>)> completion,
+                   bool alwaysAsync = false);
 
   std::expected<void, CaptureError> validate() const;
 
@@ -100,6 +102,10 @@ struct CaptureDocument {
   std::expected<SizedImage, CaptureError> renderSizedImage() const;
   SizedImage sizedImage(const QImage& image) const;
   std::expected<QByteArray, CaptureError> renderPNG() const;
+  // The output and its PNG; an unedited document's PNG is its base picture's own bytes, never encoded again.
+  std::expected<std::pair<QImage, QByteArray>, CaptureError> renderImageAndPNG() const;
+  // True when the output is the base picture itself: nothing drawn over it, cut from it, framed or scaled.
+  bool isUnedited() const;
   static std::expected<QByteArray, CaptureError> pngData(const QImage& image);
   static std::expected<QImage, CaptureError> clipWindow(const QImage& image, const QRectF& rect, double radius,
                                                         double logicalWidth);

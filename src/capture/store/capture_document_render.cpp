@@ -198,10 +198,29 @@ std::expected<SizedImage, CaptureError> CaptureDocument::renderSizedImage() cons
   return sizedImage(*image);
 }
 
+bool CaptureDocument::isUnedited() const {
+  return annotations.empty() && !crop && !stripsWindowShadow() && !effectiveBeautify() &&
+         (!outputScale || outputPixelSize() == basePixelSize());
+}
+
 std::expected<QByteArray, CaptureError> CaptureDocument::renderPNG() const {
+  auto rendered = renderImageAndPNG();
+  if (!rendered) return std::unexpected(rendered.error());
+  return std::move(rendered->second);
+}
+
+std::expected<std::pair<QImage, QByteArray>, CaptureError> CaptureDocument::renderImageAndPNG() const {
+  if (isUnedited()) {
+    // Decoded (or still cached from the encode), so a picture that cannot be read fails as its render would.
+    std::optional<QImage> base = baseImage();
+    if (!base || basePixelSize().isEmpty()) return std::unexpected(CaptureError::imageUnavailable());
+    return std::pair{std::move(*base), basePNG};
+  }
   auto image = renderImage();
   if (!image) return std::unexpected(image.error());
-  return pngData(*image);
+  auto png = pngData(*image);
+  if (!png) return std::unexpected(png.error());
+  return std::pair{std::move(*image), std::move(*png)};
 }
 
 std::expected<QByteArray, CaptureError> CaptureDocument::pngData(const QImage& image) {

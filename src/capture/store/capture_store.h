@@ -97,7 +97,10 @@ class CaptureStore : public RecordingLibrary {
   std::optional<QImage> thumbnail(const QUuid& id) const;
 
   // Saving.
-  void save(const CaptureDocument& document, std::function<void(std::expected<void, StoreError>)> completion);
+  // Inline when the render is small and nothing is pending; `alwaysAsync` for work no one watches (an
+  // assistant's capture), which always goes to the queue.
+  void save(const CaptureDocument& document, std::function<void(std::expected<void, StoreError>)> completion,
+            bool alwaysAsync = false);
   // The same for a project brought in from a file, rendered on the import queue.
   void saveImported(const CaptureDocument& document, std::function<void(std::expected<void, StoreError>)> completion);
   Ticket nextTicket();

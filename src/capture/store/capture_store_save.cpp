@@ -36,11 +36,11 @@ CaptureStore::Ticket CaptureStore::nextTicket() {
 }
 
 void CaptureStore::save(const CaptureDocument& document,
-                        std::function<void(std::expected<void, StoreError>)> completion) {
+                        std::function<void(std::expected<void, StoreError>)> completion, bool alwaysAsync) {
   using Result = std::expected<Saved, StoreError>;
   const Ticket ticket = nextTicket();
   CaptureWork::perform<Result>(
-      storeText("Saving screenshot…"), document.outputPixelCount(), false,
+      storeText("Saving screenshot…"), CaptureWork::workSize(document), alwaysAsync,
       [this, document, ticket] { return performSave(document, ticket); },
       [this, completion = std::move(completion)](Result result) { finishSave(result, completion); });
 }
@@ -58,11 +58,9 @@ void CaptureStore::saveImported(const CaptureDocument& document,
 std::expected<CaptureStore::Saved, StoreError> CaptureStore::performSave(const CaptureDocument& document,
                                                                        Ticket ticket) {
   if (auto valid = document.validate(); !valid) return std::unexpected(valid.error());
-  auto image = document.renderImage();
-  if (!image) return std::unexpected(image.error());
-  auto png = CaptureDocument::pngData(*image);
-  if (!png) return std::unexpected(png.error());
-  return write(document, *image, *png, ticket);
+  auto rendered = document.renderImageAndPNG();
+  if (!rendered) return std::unexpected(rendered.error());
+  return write(document, rendered->first, rendered->second, ticket);
 }
 
 std::expected<CaptureStore::Saved, StoreError> CaptureStore::write(const CaptureDocument& given, const QImage& image,

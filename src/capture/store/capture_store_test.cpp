@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <sys/stat.h>
 
 namespace pictavo {
@@ -80,6 +82,36 @@ TEST_F(CaptureStoreTest, SavingANewCaptureBuildsTheWholeItem) {
   EXPECT_EQ(changes.posts, (std::vector<QList<QUuid>>{{document.id}}));
   EXPECT_EQ(recognised, std::vector<QUuid>{document.id});
   EXPECT_EQ(store.thumbnail(document.id)->size(), QSize(300, 200));
+}
+
+// The picture of a capture with nothing over it is encoded once, when it is made: the save files those bytes.
+TEST_F(CaptureStoreTest, AnUneditedCaptureFilesItsOwnPictureBytesAndAnEditedOneItsRender) {
+  const auto filed = [&](const CaptureDocument& document) {
+    bool done = false;
+    store.save(document, [&](std::expected<void, StoreError> result) {
+      EXPECT_TRUE(result);
+      done = true;
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return done; }));
+    QFile file(QString::fromStdString(store.imageURL(document.id).string()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  };
+  const CaptureDocument plain = documentWith({300, 200}, {150, 100});
+  EXPECT_EQ(filed(plain), plain.basePNG);
+  EXPECT_EQ(store.entry(plain.id)->byteCount, plain.basePNG.size());
+
+  CaptureDocument marked = documentWith({300, 200}, {150, 100});
+  marked.annotations.push_back(AnnotationItem(AnnotationTool::rectangle, RgbaColor::fromRgb(0xFF0000),
+                                              StrokeSize::large, QPointF(10, 10), QPointF(60, 60)));
+  const QImage drawn = QImage::fromData(filed(marked)).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(drawn.size(), QSize(300, 200));
+  EXPECT_NE(drawn, marked.decodeBaseImage()->convertToFormat(QImage::Format_ARGB32));
+
+  // Scaled to another size, the output is drawn again too.
+  CaptureDocument scaled = documentWith({300, 200}, {150, 100});
+  scaled.outputScale = 0.5;
+  EXPECT_EQ(QImage::fromData(filed(scaled)).size(), QSize(150, 100));
 }
 
 TEST_F(CaptureStoreTest, InvalidDocumentsAndFullDisksWriteNothing) {

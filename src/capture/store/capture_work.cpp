@@ -2,6 +2,9 @@
 
 #include "capture/store/capture_document.h"
 
+#include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace pictavo {
@@ -35,7 +38,24 @@ DispatchQueue& CaptureWork::importQueue() {
 
 int CaptureWork::pendingCount() { return workState().pending; }
 
-double CaptureWork::outputPixelCount(const CaptureDocument& document) { return document.outputPixelCount(); }
+double CaptureWork::workSize(const CaptureDocument& document) {
+  const QSize base = document.basePixelSize();
+  const double picture = double(base.width()) * base.height();
+  const double scale = document.pixelScale();
+  double work = document.outputPixelCount();
+  std::set<std::pair<AnnotationTool, RedactionStrength>> looks;
+  for (const AnnotationItem& item : document.annotations) {
+    double length = 0;
+    for (std::size_t i = 1; i < item.points.size(); ++i) {
+      const QPointF step = item.points[i] - item.points[i - 1];
+      length += std::hypot(step.x(), step.y());
+    }
+    work += markWork + pointWork * double(item.points.size()) + strokeWork * length * scale;
+    if (item.image) work += double(item.image->size());
+    if (item.tool == AnnotationTool::blur || item.tool == AnnotationTool::mosaic) looks.emplace(item.tool, item.strength);
+  }
+  return work + picture * double(looks.size());
+}
 
 std::function<void()> CaptureWork::hold() {
   ++workState().pending;

@@ -68,12 +68,21 @@ class CaptureWork {
       });
     });
   }
-  // The same with the document's output pixel count, never forced onto the queue.
+  // The same with the document's work size, never forced onto the queue.
   template <typename T>
   static bool perform(const CaptureDocument& document, const QString& progress, std::function<T()> work,
                       std::function<void(T)> completion) {
-    return perform<T>(progress, outputPixelCount(document), false, std::move(work), std::move(completion));
+    return perform<T>(progress, workSize(document), false, std::move(work), std::move(completion));
   }
+
+  // What rendering a document costs, counted in pixels as the inline limit is: its output pixel count, one
+  // pass over the picture for each redaction look it asks for, and its marks: each at least `markWork`, each
+  // point of a stroke `pointWork` and each pixel of the stroke's length `strokeWork` (a brush stroke of
+  // 100,000 points across a screen draws for seconds, where the screen's picture encodes in a tenth of one).
+  static double workSize(const CaptureDocument& document);
+  static constexpr double markWork = 20'000;
+  static constexpr double pointWork = 50;
+  static constexpr double strokeWork = 4;
 
   // Where the slow-work notice is shown (title: the progress text); the interface installs it. Main thread.
   struct NoticePresenter {
@@ -88,9 +97,6 @@ class CaptureWork {
   // How the notice check is scheduled on the main thread; tests install a manual clock. Empty: MainQueue.
   using Scheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
   static void setScheduler(Scheduler scheduler);
-
- private:
-  static double outputPixelCount(const CaptureDocument& document);
 };
 
 }  // namespace pictavo

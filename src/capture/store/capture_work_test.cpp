@@ -1,5 +1,6 @@
 #include "capture/store/capture_work.h"
 
+#include "capture/store/document_test_support.h"
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,39 @@ TEST(CaptureWork, RunsInlineUpToTheLimitAndQueuesAbove) {
     EXPECT_EQ(CaptureWork::pendingCount(), c.inlineRun ? 0 : 1);
     ASSERT_TRUE(processEventsUntil(idle));
     EXPECT_EQ(order, std::vector<int>{1});
+  }
+}
+
+// Small is judged by the work: a picture well under the limit with a long stroke over it draws for seconds.
+TEST(CaptureWork, ADocumentIsSmallByItsWorkNotOnlyItsPixels) {
+  const CaptureDocument plain = testsupport::documentWith(QSize(1000, 1000), QSizeF(1000, 1000));
+  const auto marked = [&](int marks, int pointsEach) {
+    CaptureDocument document = plain;
+    std::vector<QPointF> points;
+    for (int i = 0; i < pointsEach; ++i) points.emplace_back(10 + (i % 900), 10 + (i / 900) % 900);
+    for (int i = 0; i < marks; ++i)
+      document.annotations.emplace_back(AnnotationTool::brush, RgbaColor::fromRgb(0xE0352B), StrokeSize::medium,
+                                        QPointF(10, 10), QPointF(20, 20), AnnotationItem::Options{.points = points});
+    return document;
+  };
+  const struct {
+    const char* name;
+    CaptureDocument document;
+    bool inlineRun;
+  } cases[] = {
+      {"plain", plain, true},
+      {"a few strokes", marked(5, 200), true},
+      {"one brush of 100,000 points", marked(1, 100'000), false},
+      {"ten thousand marks", marked(10'000, 0), false},
+  };
+  for (const auto& c : cases) {
+    bool ran = false;
+    EXPECT_EQ(CaptureWork::perform<int>(c.document, QStringLiteral("Saving screenshot…"), [] { return 1; },
+                                        [&](int) { ran = true; }),
+              c.inlineRun)
+        << c.name;
+    EXPECT_EQ(ran, c.inlineRun) << c.name;
+    ASSERT_TRUE(processEventsUntil(idle));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "foundation/widgets/label/label.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,28 @@ TEST_F(Editor, SavingIntoTheRealHistoryMakesTheFreshCaptureAnItem) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->title, document.title);
   EXPECT_EQ(stored->basePNG, document.basePNG);
+}
+
+// A project whose drawing is long work saves off the interface thread: an event posted as the save starts is
+// handled while the save is still under way, and the save still files the whole project.
+TEST_F(Editor, SavingAProjectWithAHugeBrushStrokeLeavesTheInterfaceFree) {
+  CaptureDocument document = editorDocument({1000, 700});
+  std::vector<QPointF> points;
+  for (int i = 0; i < 100'000; ++i) points.emplace_back(i % 1000, 7 * (i / 1000));
+  document.annotations.emplace_back(AnnotationTool::brush, RgbaColor::fromRgb(0xE0352B), StrokeSize::medium,
+                                    QPointF(0, 0), QPointF(999, 693), AnnotationItem::Options{.points = points});
+  ProjectEditorController* editor = ProjectEditorController::openUnsaved(document);
+  ASSERT_TRUE(editor->isDirty());
+  editor->requestSave();
+  std::optional<bool> savingWhenHandled;
+  MainQueue::async([&] { savingWhenHandled = editor->isDirty(); });
+  ASSERT_TRUE(processEventsUntil([&] { return !editor->isDirty(); }));
+  ASSERT_TRUE(savingWhenHandled);
+  EXPECT_TRUE(*savingWhenHandled) << "the posted event waited for the whole save";
+  const auto stored = CaptureStore::shared().document(document.id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->annotations, document.annotations);
+  EXPECT_EQ(CaptureStore::shared().entry(document.id)->annotationCount, 1);
 }
 
 TEST_F(Editor, ClosingADirtyEditorAsksAndSaveClosesOnlyOnceSaved) {

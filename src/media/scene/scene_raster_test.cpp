@@ -12,15 +12,7 @@
 namespace pictavo {
 namespace {
 
-// A smooth picture with some detail, like a screen recording's frame.
-QImage detailedFrame() {
-  QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < 90; ++y)
-    for (int x = 0; x < 160; ++x)
-      image.setPixel(x, y, qRgb(int(127 + 120 * std::sin(x * 0.21)), int(127 + 120 * std::cos(y * 0.17)),
-                                int((x * 3 + y * 2) % 256)));
-  return image;
-}
+using scenetest::detailedFrame;
 
 TEST(SceneRaster, LanczosUpscaleMatchesFFmpeg) {
   QTemporaryDir folder;

@@ -71,5 +71,63 @@ TEST(VideoMaskRendering, PixelateMakesCellsFromTheRegionCorner) {
   EXPECT_EQ(out.pixel(19, 10), ramp.pixel(19, 10));
 }
 
+// The masks drawn one after another, each on its own: the frame as the list draws it, mask by mask.
+QImage oneByOne(const std::vector<VideoMask>& masks, const QImage& frame, double t) {
+  QImage picture = frame;
+  for (const VideoMask& mask : masks) picture = VideoMask::apply({mask}, picture, t);
+  return picture;
+}
+
+VideoMask maskOver(QRectF rect, VideoMask::Kind kind, double amount = VideoMask::defaultAmount) {
+  return VideoMask::make(0, 10, rect, kind, amount);
+}
+
+// Where no two masks of one kind and amount overlap, the list draws the very pixels it drew mask by mask,
+// whatever order the kinds come in.
+TEST(VideoMaskRendering, MasksApartDrawAsOneAfterAnother) {
+  using Kind = VideoMask::Kind;
+  const QImage frame = detailedFrame();
+  const struct {
+    const char* name;
+    std::vector<VideoMask> masks;
+  } cases[] = {
+      {"apart, one kind and amount",
+       {maskOver({0.05, 0.05, 0.2, 0.2}, Kind::blur), maskOver({0.5, 0.1, 0.3, 0.3}, Kind::blur),
+        maskOver({0.1, 0.6, 0.3, 0.3}, Kind::blur)}},
+      {"overlapping, of other amounts and kinds",
+       {maskOver({0.1, 0.1, 0.5, 0.5}, Kind::blur, 0.2), maskOver({0.3, 0.3, 0.5, 0.5}, Kind::blur, 0.9),
+        maskOver({0.2, 0.2, 0.4, 0.4}, Kind::pixelate)}},
+      {"a blur after a pixelation over it, a pixelation apart from all",
+       {maskOver({0.1, 0.1, 0.3, 0.3}, Kind::blur), maskOver({0.2, 0.2, 0.3, 0.3}, Kind::pixelate),
+        maskOver({0.3, 0.3, 0.3, 0.3}, Kind::blur), maskOver({0.7, 0.05, 0.2, 0.2}, Kind::pixelate)}},
+      {"with a highlight",
+       {maskOver({0.1, 0.1, 0.3, 0.3}, Kind::blur), maskOver({0.5, 0.5, 0.3, 0.3}, Kind::blur),
+        maskOver({0.05, 0.05, 0.5, 0.5}, Kind::highlight)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VideoMask::apply(c.masks, frame, 5), oneByOne(c.masks, frame, 5)) << c.name;
+}
+
+// Overlapping masks of one kind and amount are filtered once over the area they cover: fifty masks over the whole
+// frame blur it once, not fifty times over.
+TEST(VideoMaskRendering, OverlappingMasksOfOneKindAndAmountFilterTheirAreaOnce) {
+  using Kind = VideoMask::Kind;
+  const QImage frame = detailedFrame();
+  for (const Kind kind : {Kind::blur, Kind::pixelate}) {
+    std::vector<VideoMask> fifty;
+    for (std::size_t i = 0; i < VideoMask::maxCount; ++i) fifty.push_back(maskOver({0, 0, 1, 1}, kind));
+    EXPECT_EQ(VideoMask::apply(fifty, frame, 5), VideoMask::apply({fifty.front()}, frame, 5)) << int(kind);
+  }
+  // Two overlapping blurs: inside either, the blur of the piece they span together; beside them, the picture.
+  const QImage pair = VideoMask::apply({maskOver({0.1, 0.1, 0.4, 0.4}, Kind::blur), maskOver({0.3, 0.3, 0.4, 0.4}, Kind::blur)},
+                                       frame, 5);
+  const QImage spanned = VideoMask::apply({maskOver({0.1, 0.1, 0.6, 0.6}, Kind::blur)}, frame, 5);
+  for (const QPoint inside : {QPoint(20, 12), QPoint(60, 40), QPoint(100, 60)}) {
+    EXPECT_EQ(pair.pixel(inside), spanned.pixel(inside)) << inside.x() << "," << inside.y();
+  }
+  for (const QPoint beside : {QPoint(100, 12), QPoint(20, 60)}) {
+    EXPECT_EQ(pair.pixel(beside), frame.pixel(beside)) << beside.x() << "," << beside.y();
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

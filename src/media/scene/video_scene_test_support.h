@@ -55,6 +55,16 @@ inline VideoEdit typicalEdit() {
 }
 
 // A test card: quadrants in four colours with a white diagonal, so placement and scaling errors show.
+// A smooth 160 x 90 picture with some detail, like a screen recording's frame.
+inline QImage detailedFrame() {
+  QImage image(160, 90, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 160; ++x)
+      image.setPixel(x, y, qRgb(int(127 + 120 * std::sin(x * 0.21)), int(127 + 120 * std::cos(y * 0.17)),
+                                int((x * 3 + y * 2) % 256)));
+  return image;
+}
+
 inline QImage testCard(QSize size = {320, 180}) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   QPainter p(&image);
