@@ -8,7 +8,9 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,82 @@ TEST_F(ClipboardWaylandTest, PickColorsHexFromTheTrayIsOnTheWaylandClipboard) {
   const QString text = testsupport::waylandPastedColour();
   EXPECT_FALSE(text.isEmpty()) << "nothing was copied\n" << running_.output();
   EXPECT_EQ(text.toStdString(), "#28A03C");
+}
+
+// Another program holds the clipboard while a Pictavo window is open: X may refuse us the clipboard then, and the
+// capture still reaches it (straight through wl-copy), with the capture's own pixels, never the other copy's.
+// Nothing is handed to wl-copy again afterwards.
+TEST_F(ClipboardWaylandTest, AnAreaCopiedOverAnOpenWindowReplacesAnotherProgramsCopy) {
+  AppSettings::shared().setOnboardingCompleted(true);
+  std::string error;
+  const auto pointer = testing::VirtualPointer::attach(wallpaper_.width(), wallpaper_.height(), &error);
+  ASSERT_TRUE(pointer) << error;
+  ASSERT_TRUE(running_.start({})) << running_.output();
+  ASSERT_TRUE(eventually([&] {
+    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+  })) << running_.output();
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
+           !tree.output.contains("Add Pictavo");
+  })) << running_.output();
+  ASSERT_TRUE(runTool(QStringLiteral("wl-copy"), {QStringLiteral("someone else's words")}).ok);
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
+    return paste.ok && paste.output == "someone else's words";
+  }));
+
+  ASSERT_TRUE(pointer->moveTo(wallpaper_.width() * 3 / 4, wallpaper_.height() * 3 / 4));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureArea));
+  ASSERT_TRUE(eventually([&] { return running_.output().find("Shortcut to overlay") != std::string::npos; }))
+      << running_.output();
+  const QPoint probe(wallpaper_.width() / 4, wallpaper_.height() / 4);
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = testsupport::waylandScreen();
+    return !now.isNull() && qGray(now.pixel(probe)) < qGray(wallpaper_.pixel(probe));
+  }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << running_.output();
+  const QRect area(100, 80, 240, 160);
+  ASSERT_TRUE(pointer->moveTo(area.left(), area.top()));
+  ASSERT_TRUE(pointer->press());
+  for (int step = 1; step <= 4; ++step)
+    ASSERT_TRUE(pointer->moveTo(area.left() + area.width() * step / 4, area.top() + area.height() * step / 4));
+  ASSERT_TRUE(pointer->release());
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
+
+  QImage copied;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste =
+        runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  }, std::chrono::seconds(20))) << "the capture is not on the clipboard\n" << running_.output();
+  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
+  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
+  const QImage red = copied.convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(red.pixel(red.width() / 2, red.height() / 2), wallpaper_.pixel(probe));
+
+  // The copy is handed over once at most, and stays the last one: for a minute nothing more goes to wl-copy.
+  const auto handed = [&] {
+    const std::string output = running_.output();
+    std::size_t count = 0;
+    for (std::size_t at = output.find("handed to wl-copy"); at != std::string::npos;
+         at = output.find("handed to wl-copy", at + 1))
+      ++count;
+    return count;
+  };
+  const std::size_t first = handed();
+  EXPECT_LE(first, 1u) << running_.output();
+  QElapsedTimer minute;
+  minute.start();
+  while (minute.elapsed() < 60000) {
+    ASSERT_EQ(handed(), first) << "handed to wl-copy again after " << minute.elapsed() << " ms\n" << running_.output();
+    QThread::msleep(500);
+  }
+  const ToolRun paste =
+      runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+  QImage still;
+  ASSERT_TRUE(paste.ok && still.loadFromData(paste.output, "PNG")) << running_.output();
+  EXPECT_EQ(still.size(), copied.size());
+  EXPECT_TRUE(running_.isRunning()) << running_.output();
 }
 
 }  // namespace

@@ -45,6 +45,8 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "capture/store/step_timeline.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
+#include "foundation/clipboard/clipboard_request.h"
 #include "foundation/clipboard/clipboard_take_back.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/l10n/l10n.h"
@@ -280,8 +282,21 @@ void installRecordingLiveControls() {
 
 void installInterfaceServices() {
   FFmpegLog::install();
-  wayland::WaylandClipboard::install();
+  // A copy X refused goes to wl-copy; when wl-copy cannot take it either, nothing holds it.
+  wayland::WaylandClipboard::install([] {
+    Notice notice;
+    notice.style = Notice::Style::error;
+    notice.title = shellText("Couldn't copy to the clipboard");
+    notice.message = shellText("The desktop's clipboard didn't take the copy. Copy it again from History.");
+    notice.autoDismiss = 12;
+    notice.key = QStringLiteral("clipboard.handOver.failed");
+    NoticeCenter::shared().show(notice);
+  });
   ClipboardTakeBack::setCheck(wayland::WaylandClipboard::isTakeBack);
+  ClipboardHandOver::setHandOver(wayland::WaylandClipboard::handOver);
+  // X reports a change each time the keyboard moves to another X window there; a copy would be refused as stale.
+  if (wayland::WaylandClipboard::countsChanges())
+    ClipboardRequest::setChangeCountSource(wayland::WaylandClipboard::changeCount);
   // The engine's steps (a grab, a cached listing) join the shortcut's and the delivery's timelines.
   CapturePlatform::setMarkers(CaptureLatency::mark, DeliveryLatency::mark);
   DesktopAppearanceWatch::shared().start();

@@ -8,6 +8,7 @@
 #include "capture/store/history_files.h"
 #include "capture/store/recording_actions.h"
 #include "capture/store/store_text.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compressor.h"
@@ -54,10 +55,7 @@ std::expected<void, PlatformError> copyPNG(const QByteArray& png, const std::opt
   clipboard->clear();
   auto* data = new QMimeData;
   data->setData(pngType, png);
-  clipboard->setMimeData(data);
-  const QMimeData* held = clipboard->mimeData();
-  if (!held || held->formats() != QStringList{pngType} || held->data(pngType) != png)
-    return std::unexpected(clipboardRefused());
+  if (!ClipboardHandOver::put(data)) return std::unexpected(clipboardRefused());
   ImageCompressor::compressPasteboardCopy(png, compression);
   return {};
 }

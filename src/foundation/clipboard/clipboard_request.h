@@ -26,7 +26,8 @@ class ClipboardRequest {
 
   // How often the general clipboard changed in this process's view (every change Qt reports).
   static std::int64_t clipboardChangeCount();
-  // Replaces the change count (tests); an empty function restores the clipboard's.
+  // Replaces the change count (a desktop that counts its own clipboard changes, tests); an empty function
+  // restores the count of changes Qt reports.
   static void setChangeCountSource(std::function<std::int64_t()> source);
 
  private:

@@ -1,5 +1,6 @@
 #include "imagelib/bridge/compressor_services.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/clipboard/clipboard_take_back.h"
 
 #include <QClipboard>
@@ -25,7 +26,7 @@ class SystemPasteboard final : public CompressorPasteboard {
         if (format != QLatin1String("image/png")) data->setData(format, current->data(format));
     data->setData(QStringLiteral("image/png"), png);
     replacing_ = true;
-    QGuiApplication::clipboard()->setMimeData(data);
+    ClipboardHandOver::put(data);
     replacing_ = false;
   }
 

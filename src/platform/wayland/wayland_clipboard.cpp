@@ -1,5 +1,7 @@
 #include "platform/wayland/wayland_clipboard.h"
 
+#include "platform/wayland/wayland_selection_watch.h"
+
 #include "platform/display/session_kind.h"
 #include "platform/log/log.h"
 #include "platform/x11/xcb_reply.h"
@@ -12,11 +14,13 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -40,6 +44,15 @@ const Log& log() {
 }
 
 void expectNoTakeBack();
+void handOverFailed();
+
+// A run's copy: whether it came from a refused X copy (nothing else holds it then), and while its wl-copy still
+// serves it.
+struct Run {
+  Offer offer;
+  bool handedOver = false;
+  std::shared_ptr<std::atomic<bool>> serving = std::make_shared<std::atomic<bool>>(true);
+};
 
 // The wl-copy run, on a thread of its own. It stays to serve its copy until a newer copy replaces it; the one
 // still serving ends with the application.
@@ -51,8 +64,8 @@ class Runs {
     thread_.start();
   }
 
-  void start(Offer offer) {
-    QMetaObject::invokeMethod(&context_, [this, offer = std::move(offer)] { run(offer); }, Qt::QueuedConnection);
+  void start(Run run) {
+    QMetaObject::invokeMethod(&context_, [this, run = std::move(run)] { this->run(run); }, Qt::QueuedConnection);
   }
 
   void end() {
@@ -63,22 +76,26 @@ class Runs {
   }
 
  private:
-  static void failed(const Offer& offer, const QString& reason) {
-    log().warning(QStringLiteral("wl-copy did not take the copy (%1): %2").arg(offer.type, reason));
-    if (QCoreApplication* application = QCoreApplication::instance())
+  static void failed(const Run& run, const QString& reason) {
+    log().warning(QStringLiteral("wl-copy did not take the copy (%1): %2").arg(run.offer.type, reason));
+    if (QCoreApplication* application = QCoreApplication::instance()) {
       QMetaObject::invokeMethod(application, expectNoTakeBack, Qt::QueuedConnection);
+      if (run.handedOver) QMetaObject::invokeMethod(application, handOverFailed, Qt::QueuedConnection);
+    }
   }
 
-  void run(const Offer& offer) {
+  void run(const Run& run) {
+    const Offer& offer = run.offer;
     // Runs left side by side could set their copies in any order: the older copy goes first.
     endAll();
     auto* process = new QProcess(&context_);
     process->setStandardOutputFile(QProcess::nullDevice());
     auto taken = std::make_shared<bool>(false);
     auto ending = std::make_shared<bool>(false);
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, offer, taken, ending](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, run, taken, ending](QProcess::ProcessError error) {
       if (error != QProcess::FailedToStart) return;
-      failed(offer, process->errorString());
+      *run.serving = false;
+      failed(run, process->errorString());
       *ending = true;
       process->deleteLater();
     });
@@ -89,18 +106,19 @@ class Runs {
       }
     });
     QObject::connect(process, &QProcess::finished, process,
-                     [process, offer, ending](int code, QProcess::ExitStatus status) {
+                     [process, run, ending](int code, QProcess::ExitStatus status) {
+                       *run.serving = false;
                        if (!*ending && (status != QProcess::NormalExit || code != 0)) {
                          const QString said = QString::fromUtf8(process->readAllStandardError()).trimmed();
-                         failed(offer, said.isEmpty() ? QStringLiteral("exit code %1").arg(code) : said);
+                         failed(run, said.isEmpty() ? QStringLiteral("exit code %1").arg(code) : said);
                        }
                        process->deleteLater();
                      });
-    QTimer::singleShot(takeBound, process, [process, offer, taken, ending] {
+    QTimer::singleShot(takeBound, process, [process, run, taken, ending] {
       if (*taken || process->state() == QProcess::NotRunning) return;
       *ending = true;
       process->kill();
-      failed(offer, QStringLiteral("it did not read the copy within %1 s").arg(takeBound.count()));
+      failed(run, QStringLiteral("it did not read the copy within %1 s").arg(takeBound.count()));
     });
     process->start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("--type"), offer.type});
     process->write(offer.bytes);
@@ -144,6 +162,13 @@ struct Mirror {
   // The last copy, until its types are asked for (or the wait ends).
   std::optional<Offer> pending;
   QPointer<QTimer> waiting;
+  // The copy of the last run, and whether its wl-copy still serves it.
+  std::optional<Offer> served;
+  std::shared_ptr<std::atomic<bool>> serving;
+  std::function<void()> handOverFailed;
+  xcb_atom_t clipboardAtom = XCB_NONE;
+  std::unique_ptr<WaylandSelectionWatch> watch;
+  std::int64_t changes = 0;
   // Until when a loss of the X clipboard is the take-back of the last wl-copy run.
   QDeadlineTimer takeBackUntil;
 };
@@ -154,6 +179,31 @@ Mirror& mirror() {
 }
 
 void expectNoTakeBack() { mirror().takeBackUntil = QDeadlineTimer(); }
+
+// Neither our X copy the compositor took nor the copy we handed to wl-copy is someone else's.
+void selectionChanged() {
+  Mirror& state = mirror();
+  if (state.takeBackUntil.isForever() || state.takeBackUntil.hasExpired())
+    if (!holdsXClipboard()) ++state.changes;
+}
+
+void handOverFailed() {
+  if (mirror().handOverFailed) mirror().handOverFailed();
+}
+
+// The copy goes to wl-copy unless the run before still serves the very same bytes: nothing new was copied.
+void startRun(Offer offer, bool handedOver) {
+  Mirror& state = mirror();
+  if (state.served && state.serving && *state.serving && state.served->type == offer.type &&
+      state.served->bytes == offer.bytes)
+    return;
+  Run run{std::move(offer), handedOver};
+  state.served = run.offer;
+  state.serving = run.serving;
+  state.takeBackUntil = QDeadlineTimer(takeBound + takeBackGrace);
+  log().info(QStringLiteral("copy handed to wl-copy (%1, %2 bytes)").arg(run.offer.type).arg(run.offer.bytes.size()));
+  state.runs->start(std::move(run));
+}
 
 void takeBackCame() {
   Mirror& state = mirror();
@@ -166,11 +216,8 @@ void decide() {
   if (!state.pending) return;
   Offer offer = std::move(*state.pending);
   state.pending.reset();
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!state.runs || !clipboard->ownsClipboard() || xWindowFocused()) return;
-  state.takeBackUntil = QDeadlineTimer(takeBound + takeBackGrace);
-  log().info(QStringLiteral("copy handed to wl-copy (%1, %2 bytes)").arg(offer.type).arg(offer.bytes.size()));
-  state.runs->start(std::move(offer));
+  if (!state.runs || !holdsXClipboard() || xWindowFocused()) return;
+  startRun(std::move(offer), false);
 }
 
 bool TypesAsked::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
@@ -187,7 +234,9 @@ void clipboardChanged(QClipboard::Mode mode) {
   if (mode != QClipboard::Clipboard) return;
   QClipboard* clipboard = QGuiApplication::clipboard();
   Mirror& state = mirror();
-  if (!clipboard->ownsClipboard()) {
+  // What Qt reports as its own is checked with the X server: a refused copy leaves Qt answering with another
+  // program's data, which must never go out as ours.
+  if (!holdsXClipboard()) {
     // Shortened once every listener of this change has asked.
     if (isTakeBack()) QTimer::singleShot(0, qApp, takeBackCame);
     return;
@@ -207,7 +256,7 @@ void clipboardChanged(QClipboard::Mode mode) {
 
 }  // namespace
 
-void install() {
+void install(std::function<void()> handOverFailed) {
   auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (!application || display::sessionKind() != display::SessionKind::wayland ||
       QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -215,21 +264,54 @@ void install() {
   Mirror& state = mirror();
   if (state.runs) return;
   state.runs = std::make_unique<Runs>();
+  state.handOverFailed = std::move(handOverFailed);
   if (auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection()) {
+    state.clipboardAtom = x11::internAtom(x11->connection(), "CLIPBOARD");
     state.filter = std::make_unique<TypesAsked>(x11->connection());
     application->installNativeEventFilter(state.filter.get());
   }
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, application, clipboardChanged);
+  state.watch = WaylandSelectionWatch::start(
+      [] { QMetaObject::invokeMethod(qApp, selectionChanged, Qt::QueuedConnection); });
   QObject::connect(application, &QCoreApplication::aboutToQuit, [] {
+    mirror().watch.reset();
     if (mirror().runs) mirror().runs->end();
   });
 }
 
+bool handOver(const QMimeData& data) {
+  Mirror& state = mirror();
+  if (!state.runs || QStandardPaths::findExecutable(QStringLiteral("wl-copy")).isEmpty()) return false;
+  std::optional<Offer> offer = richestOffer(data);
+  if (!offer) return false;
+  // The refused copy's own change waits for no question: X will not ask us for its types.
+  state.pending.reset();
+  if (state.waiting) state.waiting->stop();
+  startRun(std::move(*offer), true);
+  return true;
+}
+
+bool countsChanges() { return mirror().watch != nullptr; }
+
+std::int64_t changeCount() { return mirror().changes; }
+
 bool isTakeBack() {
   Mirror& state = mirror();
   if (state.takeBackUntil.isForever() || state.takeBackUntil.hasExpired()) return false;
-  QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-  return clipboard && !clipboard->ownsClipboard();
+  return qGuiApp && !holdsXClipboard();
+}
+
+bool holdsXClipboard() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || mirror().clipboardAtom == XCB_NONE)
+    return qGuiApp && QGuiApplication::clipboard()->ownsClipboard();
+  const auto owner = x11::takeReply(
+      xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, mirror().clipboardAtom), nullptr));
+  if (!owner || owner->owner == XCB_NONE) return false;
+  // Every window this connection made carries its resource base.
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  return (owner->owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 bool xWindowFocused() {
