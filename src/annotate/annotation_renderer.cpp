@@ -236,37 +236,42 @@ void drawHighlighter(QPainter& painter, const AnnotationItem& item) {
   painter.restore();
 }
 
-void drawMosaic(QPainter& painter, const AnnotationItem& item, const RenderAssets& assets, const QRectF& canvas) {
-  if (item.mosaicShape == MosaicShape::rectangle) {
+// Where a mosaic or blur replaces the picture's pixels; none when it draws nothing.
+std::optional<QPainterPath> redactionArea(const AnnotationItem& item) {
+  QPainterPath area;
+  if (item.tool == AnnotationTool::blur || item.mosaicShape == MosaicShape::rectangle) {
     const QRectF r = item.rect();
-    if (!(r.width() > 1 && r.height() > 1)) return;
-    painter.save();
-    painter.setClipRect(r, Qt::IntersectClip);
-    drawRedaction(painter, assets.mosaic, assets.mosaics, item.strength, canvas);
-    painter.restore();
-    return;
+    if (!(r.width() > 1 && r.height() > 1)) return std::nullopt;
+    if (item.tool == AnnotationTool::blur) area.addRoundedRect(r, 4, 4);
+    else area.addRect(r);
+    return area;
   }
-  if (item.points.size() < 2) return;
+  if (item.points.size() < 2) return std::nullopt;
   QPainterPathStroker stroker;
   stroker.setWidth(StrokeSizes::mosaicBrushWidth(item.size));
   stroker.setCapStyle(Qt::RoundCap);
   stroker.setJoinStyle(Qt::RoundJoin);
   stroker.setMiterLimit(10);
-  QPainterPath outline = stroker.createStroke(smoothPath(item.points));
-  outline.setFillRule(Qt::WindingFill);
+  area = stroker.createStroke(smoothPath(item.points));
+  area.setFillRule(Qt::WindingFill);
+  return area;
+}
+
+void drawMosaic(QPainter& painter, const AnnotationItem& item, const RenderAssets& assets, const QRectF& canvas) {
+  const auto area = redactionArea(item);
+  if (!area) return;
   painter.save();
-  painter.setClipPath(outline, Qt::IntersectClip);
+  if (item.mosaicShape == MosaicShape::rectangle) painter.setClipRect(item.rect(), Qt::IntersectClip);
+  else painter.setClipPath(*area, Qt::IntersectClip);
   drawRedaction(painter, assets.mosaic, assets.mosaics, item.strength, canvas);
   painter.restore();
 }
 
 void drawBlur(QPainter& painter, const AnnotationItem& item, const RenderAssets& assets, const QRectF& canvas) {
-  const QRectF r = item.rect();
-  if (!(r.width() > 1 && r.height() > 1)) return;
+  const auto area = redactionArea(item);
+  if (!area) return;
   painter.save();
-  QPainterPath clip;
-  clip.addRoundedRect(r, 4, 4);
-  painter.setClipPath(clip, Qt::IntersectClip);
+  painter.setClipPath(*area, Qt::IntersectClip);
   RedactionImagePtr image = item.strength == RedactionStrength::medium ? assets.blur : nullptr;
   if (item.strength != RedactionStrength::medium) {
     const auto found = assets.blurs.find(item.strength);
@@ -278,7 +283,7 @@ void drawBlur(QPainter& painter, const AnnotationItem& item, const RenderAssets&
     image->draw(painter, canvas);
   } else {
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    fillRectWithGrey(painter, r);
+    fillRectWithGrey(painter, item.rect());
   }
   painter.restore();
 }
@@ -359,9 +364,18 @@ void draw(QPainter& painter, const std::vector<AnnotationItem>& items, const Ren
     if (item.tool == AnnotationTool::spotlight && r.width() > 1 && r.height() > 1) spotlights.push_back(&item);
   }
   drawSpotlights(painter, spotlights, canvas);
-  for (const auto& item : items)
-    if (item.tool != AnnotationTool::spotlight && item.tool != AnnotationTool::step)
-      draw(painter, item, assets, canvas, scale);
+  for (const auto& item : items) {
+    if (item.tool == AnnotationTool::spotlight || item.tool == AnnotationTool::step) continue;
+    draw(painter, item, assets, canvas, scale);
+    // A redaction stands for the picture's own pixels: outside the spotlights it is dimmed as they are.
+    if (spotlights.empty() || (item.tool != AnnotationTool::mosaic && item.tool != AnnotationTool::blur)) continue;
+    if (const auto area = redactionArea(item)) {
+      painter.save();
+      painter.setClipPath(*area, Qt::IntersectClip);
+      drawSpotlights(painter, spotlights, canvas);
+      painter.restore();
+    }
+  }
   for (const auto& item : items)
     if (item.tool == AnnotationTool::step) draw(painter, item, assets, canvas, scale);
 }

@@ -175,6 +175,31 @@ TEST(AnnotationRendering, RedactionWithoutAssetsIsGreyNeverThePicture) {
   }
 }
 
+// Mosaic and blur stand for the picture: outside a spotlight they dim with it, inside its hole they stay bright;
+// an arrow over the dim stays as drawn.
+TEST(AnnotationRendering, RedactionsDimWithThePictureOutsideASpotlight) {
+  QImage white(100, 100, QImage::Format_RGBA8888_Premultiplied);
+  white.fill(Qt::white);
+  const auto bitmap = std::make_shared<RedactionBitmap>(white, QSizeF(100, 100));
+  const RenderAssets assets(bitmap, bitmap);
+  AnnotationItem spotlight(AnnotationTool::spotlight, {}, StrokeSize::small, {0, 0}, {40, 100});
+  AnnotationItem blur(AnnotationTool::blur, {}, StrokeSize::small, {10, 10}, {90, 40});
+  AnnotationItem mosaic(AnnotationTool::mosaic, {}, StrokeSize::small, {10, 60}, {90, 90},
+                        {.mosaicShape = MosaicShape::rectangle});
+  AnnotationItem brush(AnnotationTool::mosaic, {}, StrokeSize::large, {20, 50}, {90, 50},
+                       {.points = {{20, 50}, {55, 50}, {90, 50}}});
+  AnnotationItem arrow(AnnotationTool::arrow, red, StrokeSize::large, {50, 5}, {95, 5});
+  const int dimmed = qRound(255 * 0.45);
+  for (const auto& order : {std::vector{spotlight, blur, mosaic, brush, arrow}, std::vector{blur, mosaic, brush, arrow, spotlight}}) {
+    const QImage image = drawn(100, 100, order, assets);
+    for (const QPoint point : {QPoint(70, 25), QPoint(70, 75), QPoint(70, 50)})
+      EXPECT_NEAR(qRed(at(image, point.x(), point.y())), dimmed, 2) << point.x() << "," << point.y();
+    for (const QPoint point : {QPoint(20, 25), QPoint(20, 75), QPoint(30, 50)})
+      EXPECT_EQ(at(image, point.x(), point.y()), qRgb(255, 255, 255)) << point.x() << "," << point.y();
+    EXPECT_EQ(at(image, 85, 5), qRgb(255, 0, 0));
+  }
+}
+
 TEST(AnnotationRendering, BlurFallsBackToOtherStrengthsThenToMosaic) {
   auto solid = [](QColor c) {
     QImage image(100, 100, QImage::Format_RGBA8888_Premultiplied);

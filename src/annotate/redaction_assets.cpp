@@ -49,8 +49,9 @@ QImage blockAverages(const QImage& source, int side, int gw, int gh) {
   return grid;
 }
 
-// Every block takes a random neighbour's colour (or its own), shifted per channel by up to a fifth of the
-// local contrast; flat areas stay exact and draw no number.
+// Every block takes a random neighbour's colour (or its own), made lighter or darker by up to a fifth of the
+// local contrast: one shift for all three channels, so grey stays grey (a shift per channel tinted the blocks of
+// black-on-white text lavender, green and pink). Flat areas stay exact and draw no number.
 QImage jitter(const QImage& source, const QUuid& seed) {
   QImage out = source.copy();
   const int gw = source.width(), gh = source.height();
@@ -63,6 +64,7 @@ QImage jitter(const QImage& source, const QUuid& seed) {
       const int c = std::clamp(j + static_cast<int>(random.next() % 3) - 1, 0, gw - 1);
       const std::uint8_t* picked = at(r, c);
       const int alpha = picked[3];
+      int range = 0;
       for (int ch = 0; ch < 3; ++ch) {
         int lo = 255, hi = 0;
         for (int y = std::max(0, i - 1); y <= std::min(gh - 1, i + 1); ++y)
@@ -70,14 +72,14 @@ QImage jitter(const QImage& source, const QUuid& seed) {
             lo = std::min<int>(lo, at(y, x)[ch]);
             hi = std::max<int>(hi, at(y, x)[ch]);
           }
-        const int range = hi - lo;
-        int shift = 0;
-        if (range >= 5) {
-          const int q = range / 5;
-          shift = static_cast<int>(random.next() % std::uint64_t(2 * q + 1)) - q;
-        }
-        row[j * 4 + ch] = static_cast<std::uint8_t>(std::clamp(picked[ch] + shift, 0, alpha));
+        range = std::max(range, hi - lo);
       }
+      int shift = 0;
+      if (range >= 5) {
+        const int q = range / 5;
+        shift = static_cast<int>(random.next() % std::uint64_t(2 * q + 1)) - q;
+      }
+      for (int ch = 0; ch < 3; ++ch) row[j * 4 + ch] = static_cast<std::uint8_t>(std::clamp(picked[ch] + shift, 0, alpha));
       row[j * 4 + 3] = static_cast<std::uint8_t>(alpha);
     }
   }

@@ -117,6 +117,35 @@ TEST(RedactionBlocks, UniformImageKeepsItsColourAndPremultipliedDataStaysValid) 
   }
 }
 
+// Black text on white is grey wherever it is smoothed: its blocks stay grey at every strength, only lighter or
+// darker, never tinted.
+TEST(RedactionBlocks, GreyTextGivesGreyBlocks) {
+  QImage text(360, 120, QImage::Format_RGBA8888_Premultiplied);
+  text.fill(Qt::white);
+  {
+    QPainter painter(&text);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int line = 0; line < 5; ++line)
+      painter.drawText(QPoint(8, 20 + line * 22), QStringLiteral("Invoice 2026-118 due on 14 March, total 1,240.50"));
+  }
+  for (const double side : {4.0, 8.0, 14.0}) {
+    for (uint seed = 1; seed <= 3; ++seed) {
+      const auto blocks = RedactionBlocks::make(text, fixedSeed(seed), side);
+      ASSERT_TRUE(blocks);
+      int tinted = 0;
+      for (int y = 0; y < blocks->grid.height(); ++y)
+        for (int x = 0; x < blocks->grid.width(); ++x) {
+          const QRgb p = blocks->grid.pixel(x, y);
+          if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p)) ++tinted;
+        }
+      EXPECT_EQ(tinted, 0) << "side " << side << ", seed " << seed;
+    }
+  }
+}
+
 // The enlarged grid meets the picture's top-left corner and overhangs right and bottom.
 TEST(RedactionBlocks, EnlargedGridIsTopLeftAligned) {
   QImage image(100, 50, QImage::Format_RGBA8888_Premultiplied);

@@ -40,7 +40,7 @@ struct Flight {
 
 struct FlowState {
   std::map<QString, std::shared_ptr<Flight>> flights;
-  std::map<std::int64_t, std::pair<QUuid, double>> captureProgress;
+  std::map<std::int64_t, std::pair<QUuid, std::optional<double>>> captureProgress;
   std::vector<std::unique_ptr<ShareUpload>> uploads;
   ShareProgressReporting* reporter = nullptr;
   ShareClient* client = nullptr;
@@ -67,9 +67,11 @@ struct Batch {
   bool finishNotified = false;
 };
 
-long wholePercent(double fraction) { return std::lround(fraction * 100); }
+std::optional<long> wholePercent(std::optional<double> fraction) {
+  return fraction ? std::optional(std::lround(*fraction * 100)) : std::nullopt;
+}
 
-void reportProgress(std::int64_t job, std::optional<std::pair<QUuid, double>> pair) {
+void reportProgress(std::int64_t job, std::optional<std::pair<QUuid, std::optional<double>>> pair) {
   auto& table = state().captureProgress;
   const auto found = table.find(job);
   std::optional<QUuid> capture = pair ? std::optional(pair->first) : std::nullopt;
@@ -177,7 +179,7 @@ void handlePayload(Sharing::PayloadResult result, const std::shared_ptr<Job>& jo
       [self, payload, job](auto outcome) { handleUploadResult(std::move(outcome), *self, payload, job); });
   ShareUpload* raw = upload.get();
   *self = raw;
-  upload->onProgress = [job](double fraction) {
+  upload->onProgress = [job](std::optional<double> fraction) {
     Sharing::progressReporter().progress(job->number, fraction);
     if (const auto found = state().captureProgress.find(job->number); found != state().captureProgress.end())
       reportProgress(job->number, std::pair{found->second.first, fraction});
@@ -199,7 +201,7 @@ void startJob(const ShareItem& item, CaptureStore& store, AppSettings& settings,
       [weak = std::weak_ptr<Job>(job)] {
         if (const auto held = weak.lock()) Job::failOnce(held, ShareError::cancelled());
       });
-  if (const auto capture = item.captureID()) reportProgress(job->number, std::pair{*capture, 0.0});
+  if (const auto capture = item.captureID()) reportProgress(job->number, std::pair{*capture, std::optional(0.0)});
   MainTimers::shared().schedule(std::chrono::milliseconds(std::int64_t(Sharing::preparationTimeout * 1000)),
                                 [job] { Job::failOnce(job, ShareError::timedOut()); });
   Sharing::makePayload(item, store, settings, [job](Sharing::PayloadResult result) { handlePayload(std::move(result), job); });
@@ -233,11 +235,15 @@ QString namedService() {
 SharedLinkStore& linkStore() { return state().links ? *state().links : SharedLinkStore::shared(); }
 void setLinkStore(SharedLinkStore* store) { state().links = store; }
 
-std::optional<double> uploadProgress(const QUuid& captureID) {
-  std::optional<double> smallest;
-  for (const auto& [job, pair] : state().captureProgress)
-    if (pair.first == captureID) smallest = std::min(smallest.value_or(pair.second), pair.second);
-  return smallest;
+std::optional<CaptureUpload> uploadProgress(const QUuid& captureID) {
+  std::optional<CaptureUpload> least;
+  for (const auto& [job, pair] : state().captureProgress) {
+    if (pair.first != captureID) continue;
+    if (!least) least = CaptureUpload{pair.second};
+    else if (least->fraction && pair.second) least->fraction = std::min(*least->fraction, *pair.second);
+    else least->fraction.reset();
+  }
+  return least;
 }
 
 std::optional<QString> source(const QUuid& captureID, CaptureStore& store) {

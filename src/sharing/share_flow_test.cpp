@@ -39,7 +39,7 @@ class RecordingReporter final : public ShareProgressReporting {
     running.insert(last);
     return last;
   }
-  void progress(std::int64_t, double) override {}
+  void progress(std::int64_t, std::optional<double>) override {}
   void stalled(std::int64_t, ShareUpload::Stall stall) override { stalls.push_back(stall); }
   void linkCopied(std::int64_t job) override { copied.push_back(job); }
   void setCancel(std::int64_t job, std::function<void()> cancel) override { cancels[job] = std::move(cancel); }
@@ -284,15 +284,22 @@ TEST_F(FlowFixture, AStalledUploadFailsOutLoudAndTryAgainSharesTheItemAgain) {
   EXPECT_EQ(creates, 2);
 }
 
-TEST_F(FlowFixture, TheUploadBadgeIsOneProgressIndicatorWithItsPercentageAsValue) {
+// The service has taken in the file and not answered: how much it holds is unknown, so the badge sweeps and
+// shows no percentage (bytes handed to the socket read 99% at once).
+TEST_F(FlowFixture, TheUploadBadgeIsOneProgressIndicatorThatSweepsUntilTheServiceAnswers) {
   holdFiles = true;
   const QUuid id = savedCapture();
   QWidget host;
   auto* badge = new ShareUploadBadge(id, &host);
   EXPECT_TRUE(badge->isHidden());
   share({capture(id)});
-  ASSERT_TRUE(processEventsUntil([&] { return !badge->percentText().isEmpty(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return badge->barIndeterminate(); }));
+  ASSERT_TRUE(processEventsUntil([&] { return service.requests().size() >= 2 && service.requests().back().path.endsWith("/file"); }));
   EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(badge->percentText(), QString());
+  const auto progress = Sharing::uploadProgress(id);
+  ASSERT_TRUE(progress);
+  EXPECT_FALSE(progress->fraction);
   QAccessibleInterface* element = QAccessible::queryAccessibleInterface(badge);
   ASSERT_NE(element, nullptr);
   EXPECT_EQ(element->role(), QAccessible::ProgressBar);
@@ -300,7 +307,6 @@ TEST_F(FlowFixture, TheUploadBadgeIsOneProgressIndicatorWithItsPercentageAsValue
   EXPECT_EQ(element->text(QAccessible::Value), badge->percentText());
   EXPECT_EQ(element->childCount(), 0);
   ASSERT_NE(element->valueInterface(), nullptr);
-  EXPECT_EQ(element->valueInterface()->currentValue().toDouble(), badge->percentText().chopped(1).toDouble());
   reporter.cancels.begin()->second();
   ASSERT_TRUE(finished());
   EXPECT_TRUE(badge->isHidden());

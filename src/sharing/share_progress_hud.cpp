@@ -55,13 +55,16 @@ std::int64_t ShareProgressHUD::begin(std::function<void()> cancel) {
   return nextJob_;
 }
 
-void ShareProgressHUD::progress(std::int64_t number, double fraction) {
+void ShareProgressHUD::progress(std::int64_t number, std::optional<double> fraction) {
   const auto found = jobs_.find(number);
   if (found == jobs_.end()) return;
   Job& job = found->second;
-  job.fraction = fraction;
   job.stall.reset();
-  if (!job.sending && fraction > 0) job.sending = std::pair{now(), fraction};
+  job.uncounted = !fraction;
+  if (fraction) {
+    job.fraction = *fraction;
+    if (!job.sending && *fraction > 0) job.sending = std::pair{now(), *fraction};
+  }
   update();
 }
 
@@ -109,7 +112,7 @@ QString ShareProgressHUD::statusText() const {
     offline = offline || job.stall == ShareUpload::Stall::offline;
     quiet = quiet || job.stall == ShareUpload::Stall::notAnswering;
     stalled = stalled || job.stall.has_value();
-    anyProgress = anyProgress || job.fraction > 0;
+    anyProgress = anyProgress || job.fraction > 0 || job.uncounted;
     allCopied = allCopied && job.copied;
   }
   const int count = int(jobs_.size());
@@ -125,7 +128,7 @@ std::optional<QString> ShareProgressHUD::timeLeftText() const {
   if (jobs_.empty()) return std::nullopt;
   double largest = 0;
   for (const auto& [number, job] : jobs_) {
-    if (!job.sending) return std::nullopt;
+    if (!job.sending || job.uncounted) return std::nullopt;
     const double elapsed = job.sending->first.msecsTo(now()) / 1000.0;
     const double gained = job.fraction - job.sending->second;
     if (elapsed < 3 || gained <= 0.005) return std::nullopt;
@@ -143,9 +146,13 @@ double ShareProgressHUD::barFraction() const {
   return sum / double(jobs_.size());
 }
 
+bool ShareProgressHUD::barIndeterminate() const {
+  return std::ranges::any_of(jobs_, [](const auto& entry) { return entry.second.uncounted; });
+}
+
 QString ShareProgressHUD::percentText() const {
   const bool anyProgress = std::ranges::any_of(jobs_, [](const auto& entry) { return entry.second.fraction > 0; });
-  if (!anyProgress) return {};
+  if (!anyProgress || barIndeterminate()) return {};
   return QString::number(qint64(std::floor(100 * barFraction()))) + QLatin1Char('%');
 }
 
@@ -204,7 +211,9 @@ void ShareProgressHUD::update() {
     if (panel_) panel_->orderOut();
     return;
   }
-  const bool anyProgress = std::ranges::any_of(jobs_, [](const auto& entry) { return entry.second.fraction > 0; });
+  const bool anyProgress = std::ranges::any_of(jobs_, [](const auto& entry) {
+    return entry.second.fraction > 0 || entry.second.uncounted;
+  });
   const double wait = showDelay - began_->msecsTo(now()) / 1000.0;
   if (wait > 0 || (!anyProgress && recordingPillShown())) {
     if (panel_) panel_->orderOut();
@@ -224,6 +233,7 @@ void ShareProgressHUD::update() {
   remaining_->setVisible(left.has_value());
   percent_->setText(percentText());
   bar_->setFraction(barFraction());
+  bar_->setIndeterminate(barIndeterminate());
 
   QWidget* content = panel_->contentView();
   content->layout()->activate();

@@ -31,7 +31,7 @@ class ShareProgressHUD final : public ShareProgressReporting {
   ~ShareProgressHUD() override;
 
   std::int64_t begin(std::function<void()> cancel) override;
-  void progress(std::int64_t job, double fraction) override;
+  void progress(std::int64_t job, std::optional<double> fraction) override;
   void stalled(std::int64_t job, ShareUpload::Stall stall) override;
   void linkCopied(std::int64_t job) override;
   void setCancel(std::int64_t job, std::function<void()> cancel) override;
@@ -46,16 +46,19 @@ class ShareProgressHUD final : public ShareProgressReporting {
   QString remainingText() const;
   QString percentText() const;
   double barFraction() const;
+  // A sweep instead of a fraction while some job's amount is unknown.
+  bool barIndeterminate() const;
   // "About %d s left" or "About %d min left" for the slowest job's estimate, or nothing.
   std::optional<QString> timeLeftText() const;
 
  private:
   struct Job {
-    double fraction = 0;
+    double fraction = 0;  // the last known one
     std::function<void()> cancel;
     std::optional<ShareUpload::Stall> stall;
     std::optional<std::pair<QDateTime, double>> sending;
     bool copied = false;
+    bool uncounted = false;  // bytes go out, how many arrived is not known yet
   };
 
   void update();

@@ -73,6 +73,28 @@ TEST_F(HUDFixture, StatusPercentAndBarFollowTheJobs) {
   EXPECT_TRUE(hud.remainingText().isEmpty());
 }
 
+// Bytes on their way whose arrival nothing tells yet: the panel says it uploads, with a sweep and no figure,
+// until an acknowledged fraction comes.
+TEST_F(HUDFixture, AnUploadOfUnknownAmountSweepsWithoutAPercentage) {
+  const auto a = hud.begin({});
+  const auto b = hud.begin({});
+  pass(500);
+  hud.progress(a, 0.5);
+  hud.progress(b, std::nullopt);
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(hud.statusText(), "Uploading 2 items…");
+  EXPECT_EQ(hud.percentText(), "");
+  EXPECT_TRUE(hud.barIndeterminate());
+  EXPECT_FALSE(hud.timeLeftText());
+  hud.progress(b, 0.3);
+  EXPECT_EQ(hud.percentText(), "40%");
+  EXPECT_FALSE(hud.barIndeterminate());
+  hud.end(a);
+  hud.progress(b, std::nullopt);
+  EXPECT_EQ(hud.statusText(), "Uploading…");
+  EXPECT_TRUE(hud.barIndeterminate());
+}
+
 TEST_F(HUDFixture, TimeLeftIsRoundedToFiveSecondsThenMinutes) {
   // A job sampled at 0.1, then at `fraction` ten seconds later: (1 - f) * 10 / (f - 0.1) seconds left.
   const auto fractionFor = [](double estimate) { return (10 + 0.1 * estimate) / (10 + estimate); };

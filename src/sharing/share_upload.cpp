@@ -168,7 +168,7 @@ void ShareUpload::transmit(const Request& request, int attempt, const Handler& h
     if (reply != task_ || sent <= 0) return;
     watchQuiet();
     if (!countsBytes || totalBytes_ < 1 || !onProgress) return;
-    onProgress(std::min(double(sentBefore_ + sent) / double(totalBytes_), 0.99));
+    onProgress(acknowledged());
   });
   QObject::connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
     if (reply == task_ && received > 0) watchQuiet();
@@ -292,11 +292,19 @@ void ShareUpload::uploadPart(std::int64_t number, std::int64_t count, std::int64
         const auto etag = textValue(reply, QStringLiteral("etag"));
         if (!etag) return finish(std::unexpected(ShareError::invalidResponse()));
         sentBefore_ += length;
+        ++partsAcknowledged_;
+        if (onProgress && totalBytes_ > 0) onProgress(acknowledged());
         etags.emplace_back(number, *etag);
         uploadPart(number + 1, count, partSize, fileSize, std::move(etags));
       });
     });
   });
+}
+
+std::optional<double> ShareUpload::acknowledged() const {
+  // Only a part's answer says how much the service holds; the file sent whole is counted at its answer.
+  if (partsAcknowledged_ == 0) return std::nullopt;
+  return std::min(double(sentBefore_) / double(totalBytes_), 0.99);
 }
 
 void ShareUpload::done(std::int64_t fileSize) {

@@ -58,7 +58,9 @@ class ShareUpload : public QObject {
   ShareUpload(ShareClient& client, File file, int days, Completion completion);
   ~ShareUpload() override;
 
-  std::function<void(double)> onProgress;
+  // The share of the upload the service has acknowledged, 0...1; none while bytes go out whose arrival
+  // nothing tells yet (a request's body until its answer: bytes handed to the socket are not bytes received).
+  std::function<void(std::optional<double>)> onProgress;
   std::function<void(Stall)> onStall;
   std::function<void(const QUrl&)> onLink;
 
@@ -100,6 +102,7 @@ class ShareUpload : public QObject {
   void finish(std::expected<Shared, ShareError> outcome);
   Request authorised(QString path, QByteArray verb, QByteArray contentType) const;
   bool isOffline() const;
+  std::optional<double> acknowledged() const;
   // (Re)starts the wait for the current request's next byte.
   void watchQuiet();
 
@@ -112,6 +115,7 @@ class ShareUpload : public QObject {
   std::optional<Created> created_;
   std::int64_t totalBytes_ = 0;
   std::int64_t sentBefore_ = 0;
+  int partsAcknowledged_ = 0;
   bool isCancelled_ = false;
   MainTimers::Handle resourceLimit_;
   MainTimers::Handle retryWait_;

@@ -69,20 +69,21 @@ void ShareUploadBadge::setCaptureID(const std::optional<QUuid>& id) {
 
 QString ShareUploadBadge::percentText() const { return percent_->text(); }
 double ShareUploadBadge::barFraction() const { return bar_->fraction(); }
+bool ShareUploadBadge::barIndeterminate() const { return bar_->isIndeterminate(); }
 
 void ShareUploadBadge::refresh() {
-  const std::optional<double> progress = captureID_ ? Sharing::uploadProgress(*captureID_) : std::nullopt;
+  const std::optional<Sharing::CaptureUpload> progress =
+      captureID_ ? Sharing::uploadProgress(*captureID_) : std::nullopt;
   if (!progress) return hide();
   show();
-  bar_->setFraction(*progress);
-  const qint64 percent = qint64(std::floor(100 * *progress));
-  if (*progress > 0) {
-    percent_->setText(QString::number(percent) + QLatin1Char('%'));
-    setAccessibleName(L10n::localized(QStringLiteral("Uploading…")));
-  } else {
-    percent_->setText(QString());
-    setAccessibleName(L10n::localized(QStringLiteral("Preparing to share…")));
-  }
+  const double fraction = progress->fraction.value_or(0);
+  bar_->setFraction(fraction);
+  bar_->setIndeterminate(!progress->fraction);
+  const qint64 percent = qint64(std::floor(100 * fraction));
+  if (progress->fraction && fraction > 0) percent_->setText(QString::number(percent) + QLatin1Char('%'));
+  else percent_->setText(QString());
+  setAccessibleName(progress->fraction == 0.0 ? L10n::localized(QStringLiteral("Preparing to share…"))
+                                              : L10n::localized(QStringLiteral("Uploading…")));
   setAccessibleProgress(this, double(percent), percent_->text());
 }
 

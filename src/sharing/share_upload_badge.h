@@ -31,6 +31,7 @@ class ShareUploadBadge : public QWidget {
 
   QString percentText() const;
   double barFraction() const;
+  bool barIndeterminate() const;
 
  private:
   void refresh();

@@ -53,7 +53,7 @@ struct UploadFixture : ::testing::Test {
 
 struct Outcome {
   std::optional<std::expected<ShareUpload::Shared, ShareError>> result;
-  std::vector<double> progress;
+  std::vector<std::optional<double>> progress;
   std::vector<ShareUpload::Stall> stalls;
   std::vector<QUrl> links;
 };
@@ -61,7 +61,7 @@ struct Outcome {
 std::unique_ptr<ShareUpload> makeUpload(ShareClient& client, ShareUpload::File file, Outcome& outcome) {
   auto upload = std::make_unique<ShareUpload>(client, std::move(file), 1,
                                               [&outcome](auto result) { outcome.result = std::move(result); });
-  upload->onProgress = [&outcome](double fraction) { outcome.progress.push_back(fraction); };
+  upload->onProgress = [&outcome](std::optional<double> fraction) { outcome.progress.push_back(fraction); };
   upload->onStall = [&outcome](ShareUpload::Stall stall) { outcome.stalls.push_back(stall); };
   upload->onLink = [&outcome](const QUrl& url) { outcome.links.push_back(url); };
   return upload;
@@ -105,9 +105,11 @@ TEST_F(UploadFixture, PartsCarryTheFileInOrderAndTheServiceReceivesItsBytes) {
             QCryptographicHash::hash(contents, QCryptographicHash::Sha256));
   EXPECT_EQ(requests[4].body, R"({"parts":[{"etag":"e1","partNumber":1},{"etag":"e2","partNumber":2},)"
                               R"({"etag":"e3","partNumber":3}]})");
-  ASSERT_FALSE(outcome.progress.empty());
-  EXPECT_EQ(outcome.progress.back(), 1.0);
-  for (std::size_t i = 0; i + 1 < outcome.progress.size(); ++i) EXPECT_LE(outcome.progress[i], 0.99);
+  // Only what the service has acknowledged counts: none while the first part goes, then each part's answer.
+  std::vector<std::optional<double>> told;
+  for (const auto& fraction : outcome.progress)
+    if (told.empty() || told.back() != fraction) told.push_back(fraction);
+  EXPECT_EQ(told, (std::vector<std::optional<double>>{std::nullopt, 5.0 / 12, 10.0 / 12, 0.99, 1.0}));
 }
 
 TEST_F(UploadFixture, PartPlansTheFileCannotFillAreRefusedAndTheShareDeleted) {
@@ -158,12 +160,10 @@ TEST_F(UploadFixture, TheWholeFileIsRetriedOnServerTroubleAndAnEarlierArrivalCou
   EXPECT_EQ(create.value("poster").toMap().value("size").toInt(), 100'000);
   EXPECT_EQ(create.value("size").toInt(), 900'000);
   EXPECT_EQ(create.value("duration").toDouble(), 2.5);
-  // The poster's bytes count first: the file's bytes start from 0.1 of the whole.
+  // A file sent whole tells its arrival only by the answer: until then its bytes are on their way, uncounted.
   ASSERT_GE(outcome.progress.size(), 2u);
   EXPECT_EQ(outcome.progress.back(), 1.0);
-  const double before = *std::max_element(outcome.progress.begin(), outcome.progress.end() - 1);
-  EXPECT_GT(before, 0.5);
-  EXPECT_LE(before, 0.99);
+  EXPECT_TRUE(std::all_of(outcome.progress.begin(), outcome.progress.end() - 1, [](auto f) { return !f; }));
 }
 
 TEST_F(UploadFixture, ThreeServerFailuresEndTheUploadWithTheLastRefusal) {
@@ -351,8 +351,9 @@ TEST_F(UploadFixture, AServiceThatStopsAnsweringIsSaidNotToAnswerAfterTheQuietLi
   upload->start();
   // The last bytes' progress restarts the quiet watch, and may reach the upload after the service has them all.
   ASSERT_TRUE(processEventsUntil([&] {
-    return service.lines().size() == 2 && !outcome.progress.empty() && outcome.progress.back() >= 0.99;
+    return service.lines().size() == 2 && service.requests()[1].body.size() == 1000 && !outcome.progress.empty();
   }));
+  processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
   const auto quiet = std::chrono::milliseconds(std::int64_t(ShareUpload::quietLimit * 1000));
   timers.advance(quiet - std::chrono::milliseconds(100));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(50));

@@ -68,7 +68,8 @@ class ShareProgressReporting {
  public:
   virtual ~ShareProgressReporting() = default;
   virtual std::int64_t begin(std::function<void()> cancel) = 0;
-  virtual void progress(std::int64_t job, double fraction) = 0;
+  // `fraction`: none while the amount the service has is unknown (ShareUpload::onProgress).
+  virtual void progress(std::int64_t job, std::optional<double> fraction) = 0;
   virtual void stalled(std::int64_t job, ShareUpload::Stall stall) = 0;
   virtual void linkCopied(std::int64_t job) = 0;
   virtual void setCancel(std::int64_t job, std::function<void()> cancel) = 0;
@@ -109,8 +110,12 @@ void share(std::vector<ShareItem> items, CaptureStore& store, AppSettings& setti
            std::function<void(LinksResult)> completion = {});
 void share(ShareItem item, CaptureStore& store, AppSettings& settings,
            std::function<void(std::expected<SharedLink, ShareFailure>)> completion = {});
-// The smallest fraction among the running uploads of the capture, or nothing.
-std::optional<double> uploadProgress(const QUuid& captureID);
+// How far the running uploads of a capture are, the least of them: its fraction none while one of them
+// cannot tell yet. Nothing when none runs.
+struct CaptureUpload {
+  std::optional<double> fraction;
+};
+std::optional<CaptureUpload> uploadProgress(const QUuid& captureID);
 // The version of a history file: size, "-", modification time in ms, and for an edited recording "-" and 16 hex
 // digits of the edit's digest. Nothing when the entry or its file cannot be read.
 std::optional<QString> source(const QUuid& captureID, CaptureStore& store);
