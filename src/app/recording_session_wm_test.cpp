@@ -1,6 +1,6 @@
 // Screen recordings made with the built `Pictavo` as a user makes them: the record shortcut opens the
 // selection, Return starts the full screen, the shortcut stops it, and the movie reaches the history; the share
-// pill stays out of the picture, a screen reader hears the bar and the countdown, a GIF shows its progress, and
+// pill and the notice cards stay out of the picture, a screen reader hears the bar and the countdown, a GIF shows its progress, and
 // `record stop -o` keeps the recording's rate.
 #include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
@@ -73,15 +73,18 @@ std::vector<double> meanBrightness(const std::filesystem::path& movie, const QRe
   return means;
 }
 
-// The frame of the share pill's window on the screen; none while it is not shown.
-std::optional<QRect> sharePillFrame(qint64 pid) {
+// The frame on the screen of the window of `pid` whose name matches `name`; none while it is not shown.
+std::optional<QRect> windowFrame(qint64 pid, const QString& name) {
   const QStringList ids = visibleWindows({QStringLiteral("--all"), QStringLiteral("--pid"), QString::number(pid),
-                                          QStringLiteral("--name"), QStringLiteral("^Preparing the video")});
+                                          QStringLiteral("--name"), name});
   if (ids.isEmpty()) return std::nullopt;
   for (const ShownWindow& window : shownWindows(pid))
     if (window.id == ids.front()) return window.frame;
   return std::nullopt;
 }
+
+// The frame of the share pill's window on the screen; none while it is not shown.
+std::optional<QRect> sharePillFrame(qint64 pid) { return windowFrame(pid, QStringLiteral("^Preparing the video")); }
 
 // The running recording has lasted `seconds`, as `pictavo record status` tells (the command line may ask once
 // Settings › Automation allows it).
@@ -95,34 +98,47 @@ void allowTheCommandLine() {
   AppSettings::shared().setAllowMCPRecording(true);
 }
 
+// A white window of another application over the whole screen, behind everything of Pictavo's (managed, so the
+// window manager keeps the heads-up displays above it).
+bool showWhiteDesktop(testing::OtherXClient& desktop) {
+  const xcb_window_t white = desktop.plainWindow(QGuiApplication::primaryScreen()->geometry(), 0xffffff, false);
+  desktop.map(white);
+  return eventually([&] { return desktop.framed(white); }, 20s);
+}
+
+// A long edited recording in the history: copying it renders it first, which shows the share pill.
+std::optional<CaptureEntry> fileLongEditedRecording() {
+  const fs::path work = fs::path(std::getenv("TMPDIR")) / "long";
+  fs::create_directories(work);
+  const QString source = QString::fromStdString((work / "take.mp4").string());
+  if (!exporttest::makeRecording(source, {.size = QStringLiteral("1280x720"), .seconds = 60})) return std::nullopt;
+  CaptureStore store(CaptureStore::defaultDirectory(), false);
+  VideoEdit edit;
+  edit.start = 0.5;
+  auto added = store.addRecording({.fileURL = source.toStdString(), .duration = 60, .pixelSize = {1280, 720},
+                                   .hasMicrophone = true, .edit = edit.toJson()},
+                                  QStringLiteral("Take"), std::nullopt);
+  if (!added) return std::nullopt;
+  return *added;
+}
+
+// The movie the history gained since `before` was listed.
+std::optional<fs::path> newMovie(const std::vector<fs::path>& before) {
+  std::vector<fs::path> movies = filedMovies();
+  std::erase_if(movies, [&](const fs::path& movie) { return std::ranges::count(before, movie) > 0; });
+  if (movies.empty()) return std::nullopt;
+  return movies.front();
+}
+
 // A share render held open while the screen is recorded under it: the pill is Pictavo's own, so no picture of
 // the recording shows it; the white window behind it is there instead.
 TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
   setRecordingSettings(0, false);
   allowTheCommandLine();
-  // A white window of another application behind everything of Pictavo's (managed, so the window manager keeps
-  // the heads-up displays above it).
   testing::OtherXClient desktop;
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const xcb_window_t white = desktop.plainWindow(screen, 0xffffff, false);
-  desktop.map(white);
-  ASSERT_TRUE(eventually([&] { return desktop.framed(white); }, 20s));
-  // A long edited recording in the history: copying it renders it first, which shows the pill.
-  const fs::path work = fs::path(std::getenv("TMPDIR")) / "long";
-  fs::create_directories(work);
-  const QString source = QString::fromStdString((work / "take.mp4").string());
-  ASSERT_TRUE(exporttest::makeRecording(source, {.size = QStringLiteral("1280x720"), .seconds = 60}));
-  std::optional<CaptureEntry> filed;
-  {
-    CaptureStore store(CaptureStore::defaultDirectory(), false);
-    VideoEdit edit;
-    edit.start = 0.5;
-    auto added = store.addRecording({.fileURL = source.toStdString(), .duration = 60, .pixelSize = {1280, 720},
-                                     .hasMicrophone = true, .edit = edit.toJson()},
-                                    QStringLiteral("Take"), std::nullopt);
-    ASSERT_TRUE(added);
-    filed = *added;
-  }
+  ASSERT_TRUE(showWhiteDesktop(desktop));
+  const std::optional<CaptureEntry> filed = fileLongEditedRecording();
+  ASSERT_TRUE(filed);
   const std::vector<fs::path> before = filedMovies();
 
   RunningApplication running;
@@ -145,16 +161,65 @@ TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
   ASSERT_TRUE(pillAtEnd) << "the render ended before the recording did: the pill was not under test";
   pressKeys(QStringLiteral("super+alt+m"));
 
-  std::vector<fs::path> movies;
-  ASSERT_TRUE(eventually([&] {
-    movies = filedMovies();
-    std::erase_if(movies, [&](const fs::path& movie) { return std::ranges::count(before, movie) > 0; });
-    return !movies.empty();
-  }, 90s)) << output();
+  std::optional<fs::path> movie;
+  ASSERT_TRUE(eventually([&] { return (movie = newMovie(before)).has_value(); }, 90s)) << output();
   for (const QRect& area : {*pill, *pillAtEnd}) {
-    const std::vector<double> brightness = meanBrightness(movies.front(), area);
+    const std::vector<double> brightness = meanBrightness(*movie, area);
     ASSERT_FALSE(brightness.empty());
     for (const double mean : brightness) EXPECT_GT(mean, 200) << "a recorded picture shows the pill at " << area.x() << "," << area.y();
+  }
+  copying.kill();
+  copying.waitForFinished(5000);
+}
+
+// Pictavo's own windows stay out of the picture whenever they show: a notice card that stands on the screen
+// when Record is pressed, and a share pill that first appears while the recording runs.
+TEST(RecordingSessionWmTest, ANoticeShownBeforeAndASharePillShownDuringARecordingAreLeftOut) {
+  setRecordingSettings(0, false);
+  allowTheCommandLine();
+  testing::OtherXClient desktop;
+  ASSERT_TRUE(showWhiteDesktop(desktop));
+  const std::optional<CaptureEntry> filed = fileLongEditedRecording();
+  ASSERT_TRUE(filed);
+  const std::vector<fs::path> before = filedMovies();
+  AppSettings::shared().setMcpKnownClients({});
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  // The first command of the command line is announced with a card that stays until it is closed.
+  const CommandRun status = pictavoCommand({QStringLiteral("record"), QStringLiteral("status")});
+  ASSERT_EQ(status.exitCode, 0) << status.output;
+  std::optional<QRect> card;
+  ASSERT_TRUE(eventually([&] { return (card = windowFrame(running.pid(), QStringLiteral("is using Pictavo$"))).has_value(); },
+                         30s))
+      << output();
+
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, 20s)) << output();
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually(recordingBeingWritten, 30s)) << output();
+  ASSERT_TRUE(eventually([] { return recordedFor(1); }, 60s)) << output();
+  QProcess copying;
+  copying.start(builtApplication(),
+                {QStringLiteral("--cli"), QStringLiteral("copy"), filed->id.toString(QUuid::WithoutBraces)});
+  std::optional<QRect> pill;
+  ASSERT_TRUE(eventually([&] { return (pill = sharePillFrame(running.pid())).has_value(); }, 60s))
+      << copying.readAll().toStdString() << output();
+  const CommandRun shown = pictavoCommand({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--json")});
+  const double pillShownAt = shown.answer().value("elapsed_seconds", 0.0);
+  ASSERT_TRUE(eventually([&] { return recordedFor(pillShownAt + 2); }, 60s)) << output();
+  ASSERT_TRUE(windowFrame(running.pid(), QStringLiteral("is using Pictavo$"))) << "the card was closed: not under test";
+  ASSERT_TRUE(sharePillFrame(running.pid())) << "the render ended before the recording did: the pill was not under test";
+  pressKeys(QStringLiteral("super+alt+m"));
+
+  std::optional<fs::path> movie;
+  ASSERT_TRUE(eventually([&] { return (movie = newMovie(before)).has_value(); }, 90s)) << output();
+  for (const auto& [what, area] : {std::pair{"the notice card", *card}, std::pair{"the share pill", *pill}}) {
+    const std::vector<double> brightness = meanBrightness(*movie, area);
+    ASSERT_FALSE(brightness.empty());
+    for (std::size_t i = 0; i < brightness.size(); ++i)
+      EXPECT_GT(brightness[i], 200) << "picture " << i << " of the recording shows " << what;
   }
   copying.kill();
   copying.waitForFinished(5000);
@@ -263,6 +328,7 @@ TEST(RecordingSessionWmTest, RecordStopOutputKeepsASixtyFrameRecordingsRate) {
   options.framesPerSecond = 60;
   RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
   allowTheCommandLine();
+  const std::vector<fs::path> before = filedMovies();
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
@@ -278,9 +344,9 @@ TEST(RecordingSessionWmTest, RecordStopOutputKeepsASixtyFrameRecordingsRate) {
     const QStringList rate = probed(movie, QStringLiteral("stream=r_frame_rate"));
     return rate.isEmpty() ? QString() : rate.front().trimmed();
   };
-  const std::vector<fs::path> movies = filedMovies();
-  ASSERT_EQ(movies.size(), 1u);
-  ASSERT_EQ(frameRate(movies.front()), QStringLiteral("60/1")) << "the recording itself";
+  const std::optional<fs::path> movie = newMovie(before);
+  ASSERT_TRUE(movie);
+  ASSERT_EQ(frameRate(*movie), QStringLiteral("60/1")) << "the recording itself";
   EXPECT_EQ(frameRate(copy.toStdString()), QStringLiteral("60/1")) << stopped.output;
 }
 

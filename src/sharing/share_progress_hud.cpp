@@ -161,6 +161,7 @@ QString ShareProgressHUD::remainingText() const { return remaining_ ? remaining_
 void ShareProgressHUD::build() {
   panel_ = new HUDPanel(QSize(minimumWidth, height), HUDPanel::statusBarLevel);
   panel_->setObjectName(QLatin1String(ProgressPills::sharingIdentifier));
+  panel_->setKeptOutOfRecordings(true);
   panel_->setWindowTitle(hudText("Uploading…"));
   auto* content = new HUDView;
   content->setCornerRadius(22);

@@ -8,6 +8,7 @@
 #include "capture/engine/recording/x11_shm_screen_grab.h"
 #include "capture/engine/screen_capture_source.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/unrecorded_windows.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <xcb/damage.h>
@@ -164,6 +165,20 @@ class X11RecordingSource::Capture {
     auto next = SteadyClock::now();
     std::optional<SteadyClock::time_point> failingSince;
     bool delivered = false;
+    std::vector<std::uint32_t> unrecorded;
+    std::optional<std::uint64_t> unrecordedGeneration;
+    // The filter's windows and every window of ours that no recording shows, read anew for each picture so
+    // that a notice shown now is left out of its first frame.
+    const auto withUnrecorded = [&](std::vector<std::uint32_t> windows) {
+      const std::uint64_t generation = UnrecordedWindows::generation();
+      if (generation != unrecordedGeneration) {
+        unrecorded = UnrecordedWindows::list();
+        unrecordedGeneration = generation;
+      }
+      for (std::uint32_t window : unrecorded)
+        if (std::ranges::find(windows, window) == windows.end()) windows.push_back(window);
+      return windows;
+    };
     while (true) {
       QRect rect;
       bool rectChanged = false;
@@ -175,6 +190,7 @@ class X11RecordingSource::Capture {
         rectChanged = std::exchange(rectChanged_, false);
         leftOut = s_.leftOut;
       }
+      leftOut = withUnrecorded(std::move(leftOut));
       const auto now = SteadyClock::now();
       // A slow grab skips the slots it missed rather than catching up with a burst.
       while (next <= now) next += interval;
@@ -206,6 +222,11 @@ class X11RecordingSource::Capture {
           image = direct.grab(rect, changed, s_.showsCursor);
           // A left-out window over the area tends to stay: compose for a while rather than grab twice.
           if (!image && direct.usable()) composingUntil = now + kComposingAfterCover;
+        }
+        // A window of ours that came or went during the grab: grabbed again without it.
+        if (image && UnrecordedWindows::generation() != unrecordedGeneration) {
+          image.reset();
+          leftOut = withUnrecorded(std::move(leftOut));
         }
         // A frame with black where our controls stand over a bare desktop beats a recording without frames.
         if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, display::BareDesktop::black);

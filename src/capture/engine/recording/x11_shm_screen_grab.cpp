@@ -150,9 +150,11 @@ ShmScreenGrab::~ShmScreenGrab() {
 void ShmScreenGrab::setLeftOut(const std::vector<std::uint32_t>& windows) {
   if (windows == leftOut_) return;
   leftOut_ = windows;
-  leftOutFrames_.clear();
-  // Each window's child of the root: the frame its window manager put around it, or itself.
+  leftOutLooked_.clear();
+  // Each window, and its child of the root: the frame its window manager put around it. The window itself is
+  // looked at too: a manager that frames it after this point leaves the frame found here stale.
   for (std::uint32_t window : windows) {
+    leftOutLooked_.push_back(window);
     for (int depth = 0; depth < 8 && window != XCB_NONE; ++depth) {
       xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
       if (!tree) {
@@ -164,7 +166,7 @@ void ShmScreenGrab::setLeftOut(const std::vector<std::uint32_t>& windows) {
       if (parent == root_) break;
       window = parent;
     }
-    if (window != XCB_NONE) leftOutFrames_.push_back(window);
+    if (window != XCB_NONE && window != leftOutLooked_.back()) leftOutLooked_.push_back(window);
   }
 }
 
@@ -192,9 +194,15 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
                                         std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u,
                                         XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0);
   // Asked after the grab, as the composing grab does: a window on screen now was on screen in the picture.
-  std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> leftOut;
-  for (std::uint32_t frame : leftOutFrames_) {
-    leftOut.emplace_back(xcb_get_window_attributes(c_, frame), xcb_get_geometry(c_, frame));
+  struct LeftOutLook {
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t place;
+  };
+  std::vector<LeftOutLook> leftOut;
+  for (std::uint32_t window : leftOutLooked_) {
+    leftOut.push_back({xcb_get_window_attributes(c_, window), xcb_get_geometry(c_, window),
+                       xcb_translate_coordinates(c_, window, root_, 0, 0)});
   }
   const bool pointer = drawsPointer && hasXfixes_;
   xcb_xfixes_get_cursor_image_cookie_t cursorCookie{};
@@ -207,16 +215,19 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   std::free(reply);
   std::free(error);
   bool covered = false;
-  for (const auto& [attributesCookie, geometryCookie] : leftOut) {
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c_, attributesCookie, nullptr);
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c_, geometryCookie, nullptr);
-    if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-      const QRect frame(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
-                        geometry->height + 2 * geometry->border_width);
+  for (const LeftOutLook& look : leftOut) {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c_, look.attributes, nullptr);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c_, look.geometry, nullptr);
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(c_, look.place, nullptr);
+    if (attributes && geometry && place && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+      const int border = geometry->border_width;
+      const QRect frame(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
+                        geometry->height + 2 * border);
       covered |= frame.intersects(rect);
     }
     std::free(attributes);
     std::free(geometry);
+    std::free(place);
   }
   if (ok && covered) {
     std::free(cursor);

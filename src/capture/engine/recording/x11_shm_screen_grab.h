@@ -47,7 +47,7 @@ class ShmScreenGrab {
   QImage::Format format_ = QImage::Format_RGB32;
   std::shared_ptr<Ring> ring_;
   std::vector<std::uint32_t> leftOut_;
-  std::vector<std::uint32_t> leftOutFrames_;
+  std::vector<std::uint32_t> leftOutLooked_;  // the left-out windows and their frames
 };
 
 }  // namespace pictavo

@@ -74,6 +74,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
   }
 
   auto* panel = new HUDPanel(QSize(cardWidth, 120), HUDPanel::statusBarLevel);
+  panel->setKeptOutOfRecordings(true);
   auto* hud = new HUDView;
   panel->setContentView(hud);
   QPointer<HUDPanel> weakPanel(panel);

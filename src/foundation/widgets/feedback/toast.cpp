@@ -79,6 +79,7 @@ class FirstPaintWatch : public QObject {
 void buildPanel(ToastState& s) {
   s.panel = new HUDPanel(QSize(240, toastHeight), HUDPanel::statusBarLevel);
   s.panel->setIgnoresMouseEvents(true);
+  s.panel->setKeptOutOfRecordings(true);
   setIdentifier(s.panel, QStringLiteral("toast"));
   s.content = new HUDView;
   s.content->setCornerRadius(20);

@@ -1,12 +1,18 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 
+#include "foundation/presentation/unrecorded_windows.h"
 #include "platform/x11/xcb_reply.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include <chrono>
+#include <utility>
 
 namespace pictavo {
 
@@ -22,6 +28,41 @@ HUDPanel::HUDPanel(QSize size, int level) : QWidget(nullptr), level_(level) {
   box->setSizeConstraint(QLayout::SetNoConstraint);
   resize(size);
   showOnAllWorkspaces(this);
+}
+
+namespace {
+
+// Off the list only once the window is surely gone from the screen: a grab asked before its unmap reached the
+// display server still sees it.
+void unlistLater(std::uint32_t window) {
+  if (window == 0) return;
+  if (!QCoreApplication::instance()) return UnrecordedWindows::remove(window);
+  QTimer::singleShot(std::chrono::seconds(2), QCoreApplication::instance(),
+                     [window] { UnrecordedWindows::remove(window); });
+}
+
+}  // namespace
+
+HUDPanel::~HUDPanel() { unlistLater(unrecordedWindow_); }
+
+void HUDPanel::setKeptOutOfRecordings(bool kept) {
+  keptOutOfRecordings_ = kept;
+  if (kept && isVisible()) return listUnrecorded();
+  if (!kept) unlistLater(std::exchange(unrecordedWindow_, 0));
+}
+
+void HUDPanel::showEvent(QShowEvent* event) {
+  // Sent before the window is mapped: listed before any grab can see it.
+  if (keptOutOfRecordings_) listUnrecorded();
+  QWidget::showEvent(event);
+}
+
+void HUDPanel::listUnrecorded() {
+  const auto window = std::uint32_t(internalWinId());
+  if (window == unrecordedWindow_) return;
+  // A change of flags gave the panel a new native window; the old one is gone.
+  unlistLater(std::exchange(unrecordedWindow_, window));
+  UnrecordedWindows::add(window);
 }
 
 void HUDPanel::setAllowsKey(bool allows) {

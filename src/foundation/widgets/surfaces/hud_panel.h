@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
+
 namespace pictavo {
 
 // The floating borderless window of every heads-up display: always on top, on every workspace, never
@@ -21,6 +23,7 @@ class HUDPanel : public QWidget {
   static constexpr int screenSaverLevel = 1000;
 
   HUDPanel(QSize size, int level = statusBarLevel);
+  ~HUDPanel() override;
 
   int level() const { return level_; }
   void setLevel(int level);
@@ -38,13 +41,22 @@ class HUDPanel : public QWidget {
   void orderFrontRegardless();
   void orderOut();
 
+  // Keeps the panel out of every screen recording, also one that starts while it shows.
+  void setKeptOutOfRecordings(bool kept);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void applyFocusPolicy();
+  void listUnrecorded();
 
   int level_;
   bool allowsKey_ = false;
   bool ignoresMouse_ = false;
   QWidget* content_ = nullptr;
+  bool keptOutOfRecordings_ = false;
+  std::uint32_t unrecordedWindow_ = 0;
 };
 
 // Puts a top-level window on every workspace (_NET_WM_DESKTOP 0xFFFFFFFF and the sticky state) on X11;

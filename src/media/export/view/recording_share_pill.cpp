@@ -75,6 +75,7 @@ std::optional<std::uint32_t> RecordingSharePill::visibleWindow() const {
 void RecordingSharePill::build() {
   panel_ = new HUDPanel(QSize(minimumWidth, height), HUDPanel::statusBarLevel);
   panel_->setObjectName(QLatin1String(ProgressPills::recordingIdentifier));
+  panel_->setKeptOutOfRecordings(true);
   panel_->setWindowTitle(L10n::localized(QStringLiteral("Preparing the video…")));
   auto* content = new HUDView;
   content->setCornerRadius(pillCornerRadius);
