@@ -1,13 +1,16 @@
-// Opening and listing a large history, and one search over it.
+// Opening and listing a large history, one search over it, and a save queued behind the leftover sweep.
 
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/document_test_support.h"
 #include "history_fixture.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <unistd.h>
 
@@ -45,6 +48,25 @@ void BM_SearchHistory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SearchHistory)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Retention sweeps leftovers at launch and every hour on the queue saves use: a small screenshot saved right then
+// waits for the sweep. The time is the save's, from being queued behind the sweep until it is filed.
+void BM_SaveQueuedAfterLeftoverSweep(benchmark::State& state) {
+  CaptureStore store(historyOf(int(state.range(0))), false);
+  const QByteArray png = testsupport::pngBytes(testsupport::coordinateImage(40, 30));
+  DispatchQueue queue(QStringLiteral("Orbeni.StoreBench.work"));
+  for (auto _ : state) {
+    const CaptureDocument document = testsupport::documentOver(png, QSizeF(40, 30));
+    std::promise<bool> saved;
+    queue.async([&] { store.removeLeftovers(QDateTime::currentDateTimeUtc()); });
+    queue.async([&] { saved.set_value(bool(store.performSave(document, store.nextTicket()))); });
+    if (!saved.get_future().get()) state.SkipWithError("save failed");
+    state.PauseTiming();
+    (void)store.delete_(document.id);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SaveQueuedAfterLeftoverSweep)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

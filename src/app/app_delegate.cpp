@@ -234,9 +234,10 @@ void AppDelegate::requestQuit() { quitUnlessRefused(this); }
 void AppDelegate::requestApplicationQuit() { quitUnlessRefused(qApp); }
 
 bool AppDelegate::commitData(bool mayAsk) {
-  // Without leave to ask nothing is put to the user; the preparation's answer decides alone.
+  // Without leave to ask nothing is put to the user. Another program may still cancel the logout, so this only
+  // finishes the running work: the application ends with the session (SIGTERM, or the session's quit).
   if (mayAsk && !reviewAccepts()) return false;
-  prepareAndExit(this, false);
+  if (const auto& prepare = ShellServices::shared().prepareForQuit) prepare([](bool) {});
   return true;
 }
 

@@ -94,7 +94,8 @@ class AppDelegate : public QObject {
   static void requestApplicationQuit();
   // The desktop ends its session (logout, shutdown) and asks first, as Quit does: the editors review their
   // unsaved changes when `mayAsk` lets them. False when that review refused: the desktop is to cancel the end
-  // of the session. Otherwise the running work finishes, and the application ends once it has.
+  // of the session. Otherwise the running work finishes and the application keeps running, since another
+  // program may still cancel the end: it ends when the session does (`terminate`).
   bool commitData(bool mayAsk);
   // Told to end (SIGTERM): the running work finishes, waited for `terminationWaitLimit` at most, and the
   // application ends with status 0 whatever it answered; nothing is asked.

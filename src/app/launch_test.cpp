@@ -206,6 +206,23 @@ TEST(LaunchSequenceTest, TheEndOfTheDesktopSessionRunsTheReviewAndTheQuitPrepara
   ShellServices::shared() = ShellServices{};
 }
 
+// Another program may still cancel the logout after this one agreed: agreeing finishes the work and ends nothing.
+TEST(LaunchSequenceTest, AgreeingToEndTheSessionLeavesTheApplicationRunningUntilAQuitFollows) {
+  LaunchFixture f;
+  ShellServices& services = ShellServices::shared();
+  services.reviewUnsavedChanges = [] { return true; };
+  services.prepareForQuit = [](std::function<void(bool)> reply) {
+    QTimer::singleShot(0, [reply] {
+      reply(true);
+      QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+    });
+  };
+  AppDelegate delegate({}, &f.settings);
+  EXPECT_TRUE(delegate.commitData(true));
+  EXPECT_EQ(QCoreApplication::exec(), 3) << "ended by the quit that followed, not by the agreement";
+  ShellServices::shared() = ShellServices{};
+}
+
 // Told to end, the application asks nobody, lets the running work finish and ends even when the preparation
 // would have kept it running.
 TEST(LaunchSequenceTest, TerminationEndsAfterThePreparationWhateverItAnswers) {

@@ -133,7 +133,8 @@ struct ClipboardOpened {
   std::optional<Loaded> loaded;
 };
 
-// Walks the clipboard and makes the document on the capture-work queue; opens what it found on the main thread.
+// Walks what was read of the clipboard and makes the document on the capture-work queue; opens what it found on
+// the main thread.
 void openWalk(std::function<PastedImage::ClipboardPicture()> walk, CaptureStore& store, bool openEditor,
               Completion completion) {
   CaptureWork::perform<ClipboardOpened>(
@@ -270,7 +271,10 @@ void installClipboardReader() {
 }
 
 void openClipboard(CaptureStore& store, bool openEditor, Completion completion) {
-  openWalk(PastedImage::clipboardWalk(), store, openEditor, std::move(completion));
+  PastedImage::readClipboardThen(
+      [&store, openEditor, completion = std::move(completion)](std::function<PastedImage::ClipboardPicture()> walk) {
+        openWalk(std::move(walk), store, openEditor, completion);
+      });
 }
 
 void openClipboard(const QMimeData* data, CaptureStore& store, bool openEditor, Completion completion) {

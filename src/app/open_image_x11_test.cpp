@@ -2,6 +2,7 @@
 #include "app/open_image.h"
 
 #include "capture/store/capture_store.h"
+#include "capture/store/document_test_support.h"
 #include "capture/store/pasted_image.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/clipboard_owner_x_client.h"
@@ -42,6 +43,12 @@ TEST(OpenImageX11Test, TheClipboardIsFetchedOffTheInterfaceThreadAndOnlyUntilAPi
   MainQueue::async([&] { answered = true; });
   EXPECT_TRUE(processEventsUntil([&] { return answered && owner.holdingAnAnswer(); }));
   EXPECT_FALSE(opened.has_value());
+  // Capture work waits for nothing the owner holds: a screenshot saved meanwhile is filed.
+  std::optional<std::expected<void, StoreError>> saved;
+  store.save(testsupport::documentWith({4, 4}, {4, 4}), [&](auto result) { saved = result; });
+  EXPECT_TRUE(processEventsUntil([&] { return saved.has_value(); }, std::chrono::seconds(60)));
+  EXPECT_TRUE(saved && *saved);
+  EXPECT_FALSE(opened.has_value()) << "the save did not wait for the clipboard";
   owner.letGo();
 
   ASSERT_TRUE(processEventsUntil([&] { return opened.has_value(); }));

@@ -14,7 +14,7 @@ void installShareCache() {
   RecordingHooks::renderShareable() = [](const std::filesystem::path& recording, const nlohmann::json& editJSON,
                                          RecordingHooks::Rendered done) {
     const VideoEdit edit = VideoEdit::fromJson(editJSON).value_or(VideoEdit{});
-    RecordingShareCache::prepare(recording, edit, RecordingShareCache::sharingSettingsText(),
+    return RecordingShareCache::prepare(recording, edit, RecordingShareCache::sharingSettingsText(),
                                  RecordingShareCache::renderForSharing,
                                  [done = std::move(done)](RecordingShareCache::Result result) {
                                    if (!result) return done(std::unexpected(toPlatformError(result.error())));

@@ -163,9 +163,10 @@ TEST_F(LibraryExportTest, AFailedRenderStopsBeforeAnythingIsWrittenButKeepsTheNu
   settings.setValue(DeliverySettings::fileCounterKey, std::int64_t{7});
   int renders = 0;
   RecordingHooks::renderShareable() = [&](const std::filesystem::path&, const nlohmann::json&,
-                                          RecordingHooks::Rendered done) {
+                                          RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
     ++renders;
     done(std::unexpected(PlatformError::posix(EIO)));
+    return {};
   };
   const nlohmann::json trimmed = {{"start", 0.5}};
   const auto to = destination();

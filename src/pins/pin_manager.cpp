@@ -54,19 +54,22 @@ PinWindowController* PinManager::pin(const QImage& image, QSizeF points, const Q
   return controller;
 }
 
-void PinManager::pinClipboard() {
+namespace {
+
+// Pins what the walk of the clipboard finds.
+void pinClipboardPicture(PinManager& manager, std::function<PastedImage::ClipboardPicture()> walk) {
   using Pasted = std::optional<SizedImage>;
-  // Read and decoded on the capture-work queue (a picture may be 100 megapixels); the pin is made on the answer.
+  // Decoded on the capture-work queue (a picture may be 100 megapixels); the pin is made on the answer.
   CaptureWork::perform<Pasted>(
       L10n::localized(QStringLiteral("Opening picture…")), 0, true,
-      [walk = PastedImage::clipboardWalk()]() -> Pasted {
+      [walk = std::move(walk)]() -> Pasted {
         PastedImage::ClipboardPicture found = walk();
         // A named file wins, even when it fails: the picture data beside it is not used.
         if (!found.files.isEmpty())
           return PastedImage::image(std::filesystem::path(found.files.front().toLocalFile().toStdString()));
         return std::move(found.picture);
       },
-      [this](Pasted pasted) {
+      [&manager](Pasted pasted) {
         if (!pasted || pasted->size.width() < 2 || pasted->size.height() < 2) {
           Toast::show(L10n::localized(QStringLiteral("No image on the clipboard")), std::nullopt,
                       QStringLiteral("doc.on.clipboard"));
@@ -74,8 +77,15 @@ void PinManager::pinClipboard() {
         }
         const QPointF pointer = QCursor::pos();
         const QRectF frame = PinGeometry::clipboardFrame(pasted->size, pointer, visibleAreaUnderPointer(pointer));
-        pin(pasted->bitmap, pasted->size, QUuid(), frame);
+        manager.pin(pasted->bitmap, pasted->size, QUuid(), frame);
       });
+}
+
+}  // namespace
+
+void PinManager::pinClipboard() {
+  PastedImage::readClipboardThen(
+      [this](std::function<PastedImage::ClipboardPicture()> walk) { pinClipboardPicture(*this, std::move(walk)); });
 }
 
 void PinManager::remove(PinWindowController* controller) {

@@ -290,7 +290,10 @@ TEST_F(StoppedRecordingTest, AnUneditedRecordingAnswersItsOwnFileAndCopiesItOver
 TEST_F(StoppedRecordingTest, AnEditedRecordingAnswersItsRenderAndTheRecordingAsCaptured) {
   std::ofstream(rendered) << "rendered";
   RecordingHooks::renderShareable() = [this](const std::filesystem::path&, const nlohmann::json&,
-                                             RecordingHooks::Rendered done) { done(rendered); };
+                                             RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+    done(rendered);
+    return {};
+  };
   const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}");
   ASSERT_TRUE(answer && !answer->isError()) << text(answer);
   const MCPValue fields = fieldsOf(*answer);
@@ -301,8 +304,9 @@ TEST_F(StoppedRecordingTest, AnEditedRecordingAnswersItsRenderAndTheRecordingAsC
 
 TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {
   RecordingHooks::renderShareable() = [](const std::filesystem::path&, const nlohmann::json&,
-                                         RecordingHooks::Rendered done) {
+                                         RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
     done(std::unexpected(PlatformError::other(QStringLiteral("Test"), 1, QStringLiteral("No encoder"))));
+    return {};
   };
   const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}");
   ASSERT_TRUE(answer && !answer->isError()) << text(answer);
@@ -316,7 +320,10 @@ TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {
 TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTheRecordingAsCaptured) {
   auto never = std::make_shared<std::vector<RecordingHooks::Rendered>>();
   RecordingHooks::renderShareable() = [never](const std::filesystem::path&, const nlohmann::json&,
-                                              RecordingHooks::Rendered done) { never->push_back(std::move(done)); };
+                                              RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+    never->push_back(std::move(done));
+    return {};
+  };
   const auto asked = timers.now();
   // Nothing answers from another thread here, so time moves a second between looks (the tool's polls still
   // run every 100 ms), not waiting out 180 s a tenth at a time.

@@ -25,6 +25,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <latch>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -259,9 +261,12 @@ TEST_F(Drag, TheSweepRemovesDayOldDragsAndEmptyCapturesAndNeverFollowsLinks) {
 // which counts as media work until the last copy into the drag folder has ended.
 struct Promises : Drag {
   std::vector<RecordingHooks::Rendered> renders;
+  int withdrawn = 0;
   Promises() {
-    RecordingHooks::renderShareable() = [this](const fs::path&, const nlohmann::json&, RecordingHooks::Rendered done) {
+    RecordingHooks::renderShareable() = [this](const fs::path&, const nlohmann::json&,
+                                               RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
       renders.push_back(std::move(done));
+      return [this] { ++withdrawn; };
     };
   }
   ~Promises() override { RecordingHooks::renderShareable() = nullptr; }
@@ -293,8 +298,8 @@ TEST_F(Promises, SeveralEditedMoviesStartAtOnceAsOnePromiseOfMediaWork) {
 
   finishRender(0, "first");
   EXPECT_EQ(MediaWork::count(), work + 1) << "a quit waits for the other render";
-  // A request that comes first waits: the late render ends while it does.
-  QTimer::singleShot(0, [this] { finishRender(1, "second"); });
+  finishRender(1, "second");
+  // The request waits for the copies still in flight.
   const QList<QUrl> urls = data->urls();
   EXPECT_TRUE(promise->isDone());
   ASSERT_EQ(urls.size(), 3);
@@ -304,6 +309,46 @@ TEST_F(Promises, SeveralEditedMoviesStartAtOnceAsOnePromiseOfMediaWork) {
   EXPECT_EQ(*FileOps::readFile(urls[2].toLocalFile().toStdString()), *FileOps::readFile(store.imageURL(document.id)));
   EXPECT_EQ(MediaWork::count(), work);
   EXPECT_TRUE(data->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+}
+
+// A drag given up before any drop takes its renders back: nothing renders on and a quit waits for nothing.
+TEST_F(Promises, APromiseGoneBeforeARequestTakesItsRendersBack) {
+  const std::vector<QUuid> ids = {editedMovie(QStringLiteral("One")), editedMovie(QStringLiteral("Two"))};
+  const std::int64_t work = MediaWork::count();
+  auto data = QuickDrag::pasteboardWriter(ids, store, settings);
+  ASSERT_EQ(renders.size(), 2u);
+  EXPECT_EQ(MediaWork::count(), work + 1);
+  data.reset();
+  EXPECT_EQ(withdrawn, 2) << "both renders taken back";
+  EXPECT_EQ(MediaWork::count(), work);
+  finishRender(0, "late");
+  EXPECT_EQ(MediaWork::count(), work) << "a late answer ends nothing twice";
+  QThreadPool::globalInstance()->waitForDone();
+  EXPECT_FALSE(fs::exists(QuickDrag::directory() / ids[0].toString(QUuid::WithoutBraces).toUpper().toStdString()))
+      << "nothing copied for a drag nobody dropped";
+}
+
+// A drop target's request waits for the copy into the drag folder without running the interface's events.
+TEST_F(Promises, ARequestWaitsForTheCopyWithoutRunningEvents) {
+  const QUuid id = editedMovie(QStringLiteral("Held"));
+  auto data = QuickDrag::pasteboardWriter(id, store, settings);
+  // The copy cannot make its folder while another thread holds the drag lock; it lets go as the request comes.
+  std::latch holding(1), asking(1);
+  std::thread holder([&] {
+    std::scoped_lock hold(QuickDrag::lock());
+    holding.count_down();
+    asking.wait();
+  });
+  holding.wait();
+  finishRender(0, "held copy");
+  bool timerRan = false;
+  QTimer::singleShot(0, [&] { timerRan = true; });
+  asking.count_down();
+  const QList<QUrl> urls = data->urls();
+  holder.join();
+  EXPECT_FALSE(timerRan) << "no event ran inside the request";
+  ASSERT_EQ(urls.size(), 1);
+  EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "held copy");
 }
 
 // A render that fails, or a recording deleted meanwhile, reaches only the drop target: no file, no notice.

@@ -4,12 +4,13 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/media_work/media_work.h"
-#include "platform/dispatch/dispatch_queue.h"
-
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QUrl>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace pictavo {
 namespace {
@@ -19,57 +20,88 @@ const QString gnomeFiles = QStringLiteral("x-special/gnome-copied-files");
 
 }  // namespace
 
-// Shared with the work in flight, so a promise dropped meanwhile leaves nothing dangling.
+// Shared with the work in flight, so a promise dropped meanwhile leaves nothing dangling. A copy settles its part
+// from its worker, so a request waiting on the interface thread hears of it.
 struct RecordingFilePromise::Making {
+  enum class Stage { rendering, copying, settled };
+
+  std::mutex lock;
+  std::condition_variable settledOne;
   std::vector<Part> parts;
+  std::vector<Stage> stages;
+  std::vector<RecordingHooks::Withdrawal> withdrawals;  // main thread
   int pending = 0;
-  bool abandoned = false;
   std::function<void()> endJob;
 
-  void settle(std::size_t index, std::optional<std::filesystem::path> made) {
-    parts[index].file = std::move(made);
-    if (--pending == 0 && endJob) std::exchange(endJob, {})();
+  // Moves a part on from `from`; false when it had left that stage already (a render taken back).
+  bool advance(std::size_t index, Stage from, Stage to, std::optional<std::filesystem::path> made = std::nullopt) {
+    std::function<void()> end;
+    {
+      std::scoped_lock guard(lock);
+      if (stages[index] != from) return false;
+      stages[index] = to;
+      if (to == Stage::settled) {
+        parts[index].file = std::move(made);
+        if (--pending == 0) end = std::exchange(endJob, {});
+      }
+    }
+    settledOne.notify_all();
+    if (end) end();
+    return true;
   }
 };
 
 RecordingFilePromise::RecordingFilePromise(std::vector<Part> parts, CaptureStore& store)
     : making_(std::make_shared<Making>()) {
+  using Stage = Making::Stage;
   making_->parts = std::move(parts);
   std::vector<std::size_t> promised;
-  for (std::size_t i = 0; i < making_->parts.size(); ++i)
+  for (std::size_t i = 0; i < making_->parts.size(); ++i) {
+    making_->stages.push_back(making_->parts[i].file ? Stage::settled : Stage::rendering);
     if (!making_->parts[i].file) promised.push_back(i);
+  }
   making_->pending = int(promised.size());
   if (promised.empty()) return;
   making_->endJob = MediaWork::begin();
   for (const std::size_t i : promised) {
     const Part& part = making_->parts[i];
     const QFileInfo named(part.name);
-    RecordingActions::deliverableFile(
+    making_->withdrawals.push_back(RecordingActions::deliverableFile(
         part.id, store,
         [making = making_, i, id = part.id, base = named.completeBaseName(), ext = named.suffix(),
          recording = store.fileURL(part.id)](RecordingActions::DeliverableResult deliverable) {
-          if (!deliverable) return making->settle(i, std::nullopt);
-          if (making->abandoned) {
-            if (deliverable->temporary) RecordingActions::removeFile(deliverable->url, recording);
-            return making->settle(i, std::nullopt);
+          const bool copies = deliverable && making->advance(i, Stage::rendering, Stage::copying);
+          if (!copies) {
+            if (deliverable && deliverable->temporary) RecordingActions::removeFile(deliverable->url, recording);
+            making->advance(i, Stage::rendering, Stage::settled);
+            return;
           }
           // A movie can be gigabytes: copied off the interface thread, never linked (a target may rewrite it).
           QThreadPool::globalInstance()->start([making, i, id, base, ext, recording, file = *deliverable] {
             auto made = QuickDrag::copyFile(file.url, id, base, ext);
             if (file.temporary) RecordingActions::removeFile(file.url, recording);
-            MainQueue::async([making, i, made = std::move(made)] { making->settle(i, made); });
+            making->advance(i, Stage::copying, Stage::settled, std::move(made));
           });
-        });
+        }));
   }
 }
 
-RecordingFilePromise::~RecordingFilePromise() { making_->abandoned = true; }
+RecordingFilePromise::~RecordingFilePromise() {
+  // Nobody can ask any more: renders still running are taken back and their parts end unmade.
+  for (const auto& withdraw : std::exchange(making_->withdrawals, {}))
+    if (withdraw) withdraw();
+  for (std::size_t i = 0; i < making_->parts.size(); ++i)
+    making_->advance(i, Making::Stage::rendering, Making::Stage::settled);
+}
 
 QStringList RecordingFilePromise::formats() const { return {uriList, gnomeFiles}; }
 
 bool RecordingFilePromise::hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
 
-bool RecordingFilePromise::isDone() const { return making_->pending == 0; }
+bool RecordingFilePromise::isDone() const {
+  std::scoped_lock guard(making_->lock);
+  return making_->pending == 0;
+}
 
 QStringList RecordingFilePromise::promisedNames() const {
   QStringList names;
@@ -80,13 +112,17 @@ QStringList RecordingFilePromise::promisedNames() const {
 
 QVariant RecordingFilePromise::retrieveData(const QString& mimeType, QMetaType type) const {
   if (!hasFormat(mimeType)) return QMimeData::retrieveData(mimeType, type);
-  const std::shared_ptr<Making> making = making_;
-  // Every settling is posted to the main thread, which wakes this wait; input waits until it ends.
-  while (making->pending > 0)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+  Making& making = *making_;
   QList<QUrl> urls;
-  for (const Part& part : making->parts)
-    if (part.file) urls << QUrl::fromLocalFile(QString::fromStdString(part.file->string()));
+  {
+    // A render ends on this thread, so only copies can end while this waits; no event runs meanwhile.
+    std::unique_lock guard(making.lock);
+    making.settledOne.wait_for(guard, requestWait, [&] {
+      return std::ranges::none_of(making.stages, [](Making::Stage stage) { return stage == Making::Stage::copying; });
+    });
+    for (const Part& part : making.parts)
+      if (part.file) urls << QUrl::fromLocalFile(QString::fromStdString(part.file->string()));
+  }
   if (urls.isEmpty()) return {};
   QByteArray encoded;
   for (const QUrl& url : urls) encoded += url.toEncoded() + (mimeType == gnomeFiles ? "\n" : "\r\n");

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,10 +16,12 @@ class CaptureStore;
 
 // Files offered to a drop target or the clipboard while some are still being made: recordings with an edit to
 // render, or on another file system than the drag folder. Making them starts with the promise (the drag's
-// start), as one media job that ends once the last copy into the drag folder has, off the interface thread. A
-// request for the data waits for that (the interface keeps drawing; a second request waits alike) and answers
-// with every file made, copy only; a recording that could not be made is left out, and only the drop target
-// hears of it. Main thread.
+// start: a drop's request is answered at once, and a render ends on the interface thread), as one media job that
+// ends once the last copy into the drag folder has, off the interface thread. The promise going (a cancelled
+// drag) takes its renders back and ends the job once copies in flight have. A request for the data waits, at
+// most `requestWait` and without running events, for the copies in flight, and answers with every file made,
+// copy only; a recording still rendering or that could not be made is left out, and only the drop target hears
+// of it. Main thread.
 class RecordingFilePromise final : public QMimeData {
  public:
   // A file that is there already, or a recording to make as `name` (with its extension).
@@ -27,6 +30,8 @@ class RecordingFilePromise final : public QMimeData {
     QUuid id;
     QString name;
   };
+  static constexpr std::chrono::seconds requestWait{10};
+
   RecordingFilePromise(std::vector<Part> parts, CaptureStore& store);
   ~RecordingFilePromise() override;
 

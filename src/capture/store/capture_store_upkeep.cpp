@@ -8,34 +8,53 @@
 #include <QSet>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
 
 constexpr int renameAttemptsOutsideLock = 3;
 
-// The names in `folder` (none when it cannot be read), links and all: nothing here follows one.
-std::vector<std::string> folderNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  DIR* opened = ::opendir(folder.c_str());
-  if (!opened) return names;
-  while (const dirent* child = ::readdir(opened)) {
-    const std::string_view name = child->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(opened);
-  return names;
-}
-
 // Left more than an hour ago (by its own modification time): no save or rename still works on it.
-bool isStale(const std::filesystem::path& path, const QDateTime& now) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return false;
+bool isStale(const struct stat& info, const QDateTime& now) {
   const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
       std::int64_t(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
   return modified.msecsTo(now) > 3'600'000;
 }
+
+bool isStale(const std::filesystem::path& path, const QDateTime& now) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && isStale(info, now);
+}
+
+// The hidden names right in `folder` (none when it cannot be read), links and all; the folder stays open with
+// them, so what is removed by name is removed there. Item folders are never opened.
+struct HiddenNames {
+  DIR* opened = nullptr;
+  std::vector<std::string> names;
+
+  explicit HiddenNames(const std::filesystem::path& path) {
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    opened = ::fdopendir(folder);
+    if (!opened) {
+      ::close(folder);
+      return;
+    }
+    while (const dirent* child = ::readdir(opened)) {
+      const std::string_view name = child->d_name;
+      if (name.starts_with('.') && name != "." && name != "..") names.emplace_back(name);
+    }
+  }
+  ~HiddenNames() {
+    if (opened) ::closedir(opened);
+  }
+  HiddenNames(const HiddenNames&) = delete;
+  HiddenNames& operator=(const HiddenNames&) = delete;
+  int folder() const { return ::dirfd(opened); }
+};
 
 }  // namespace
 
@@ -122,8 +141,9 @@ std::expected<void, StoreError> CaptureStore::renameProject(const QUuid& id, con
   for (int attempt = 0; attempt < renameAttemptsOutsideLock; ++attempt) {
     CaptureDocument renamed = *project;
     renamed.title = title;
-    const auto prepared = projectFile.parent_path() / (std::string(CaptureFiles::renamePrefix) +
-                                                       json::uuidString(QUuid::createUuid()).toStdString());
+    // Staged right in the history, where the leftover sweep looks without opening an item.
+    const auto prepared =
+        directory_ / (std::string(CaptureFiles::renamePrefix) + json::uuidString(QUuid::createUuid()).toStdString());
     if (auto written = renamed.write(prepared); !written) {
       std::error_code ignored;
       std::filesystem::remove(prepared, ignored);
@@ -195,7 +215,9 @@ std::expected<void, StoreError> CaptureStore::delete_(const QList<QUuid>& ids) {
 }
 
 void CaptureStore::removeLeftovers(const QDateTime& now) {
-  for (const std::string& name : folderNames(directory_)) {
+  const HiddenNames hidden(directory_);
+  if (!hidden.opened) return;
+  for (const std::string& name : hidden.names) {
     const auto path = directory_ / name;
     std::error_code ignored;
     if (name.starts_with(CaptureFiles::deletingPrefix)) {
@@ -205,10 +227,12 @@ void CaptureStore::removeLeftovers(const QDateTime& now) {
       // A recording staged before a crash is the only copy of it: file it instead of deleting it.
       if (salvageStagedRecording(path)) continue;
       std::filesystem::remove_all(path, ignored);
-    } else if (!name.starts_with('.')) {
+    } else if (name.starts_with(CaptureFiles::renamePrefix)) {
       // A project rewrite a crash cut short: the item keeps its project, the half-made copy goes.
-      for (const std::string& file : folderNames(path))
-        if (file.starts_with(CaptureFiles::renamePrefix) && isStale(path / file, now)) ::unlink((path / file).c_str());
+      struct stat info {};
+      if (::fstatat(hidden.folder(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
+          isStale(info, now))
+        ::unlinkat(hidden.folder(), name.c_str(), 0);
     }
   }
   ShareCopySweep sweep;

@@ -120,8 +120,9 @@ TEST_F(StoreUpkeepTest, ARenameRacingACommitNeverLosesTheSave) {
   EXPECT_EQ(after.title, QStringLiteral("Both kept"));
   EXPECT_EQ(after.frameCount, 7);
   EXPECT_EQ(store.entry(id)->title, QStringLiteral("Both kept"));
-  for (const auto& child : std::filesystem::directory_iterator(store.folderURL(id)))
-    EXPECT_FALSE(child.path().filename().string().starts_with(".rename-"));
+  for (const auto& folder : {store.folderURL(id), historyFolder()})
+    for (const auto& child : std::filesystem::directory_iterator(folder))
+      EXPECT_FALSE(child.path().filename().string().starts_with(".rename-")) << child.path();
 }
 
 TEST_F(StoreUpkeepTest, DeletingSeveral) {
@@ -152,9 +153,9 @@ TEST_F(StoreUpkeepTest, LeftoverSweep) {
   age(deleting, now.addSecs(-1));
   const QUuid item = saved();
   age(store.folderURL(item), now.addYears(-3));
-  // A rename a crash cut short leaves its half-made project in the item; one still being written stays.
-  const auto cutShort = store.folderURL(item) / ".rename-00000000-0000-4000-8000-000000000004";
-  const auto writing = store.folderURL(item) / ".rename-00000000-0000-4000-8000-000000000005";
+  // A rename a crash cut short leaves its half-made project in the history; one still being written stays.
+  const auto cutShort = historyFolder() / ".rename-00000000-0000-4000-8000-000000000004";
+  const auto writing = historyFolder() / ".rename-00000000-0000-4000-8000-000000000005";
   putText(cutShort, "{}");
   putText(writing, "{}");
   age(cutShort, now.addSecs(-3601));
@@ -170,6 +171,27 @@ TEST_F(StoreUpkeepTest, LeftoverSweep) {
   EXPECT_TRUE(std::filesystem::exists(writing));
   EXPECT_TRUE(store.document(item));
   EXPECT_EQ(sweptFolders, std::vector<std::filesystem::path>{historyFolder()});
+}
+
+// The sweep looks at the history's own names only: an item folder that is a link to somewhere else is not entered,
+// and nothing there is removed.
+TEST_F(StoreUpkeepTest, TheLeftoverSweepNeverEntersAnItemFolder) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const auto outside = historyFolder().parent_path() / "Elsewhere";
+  const auto precious = outside / ".rename-x";
+  putText(precious, "not the history's");
+  age(precious, now.addYears(-1));
+  const QUuid id = saved();
+  std::filesystem::remove_all(store.folderURL(id));
+  std::filesystem::create_directory_symlink(outside, store.folderURL(id));
+  const auto linkedStaging = historyFolder() / ".rename-00000000-0000-4000-8000-000000000006";
+  std::filesystem::create_symlink(precious, linkedStaging);
+  const timespec old[2] = {{now.toSecsSinceEpoch() - 7200, 0}, {now.toSecsSinceEpoch() - 7200, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, linkedStaging.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+  store.removeLeftovers(now);
+  EXPECT_EQ(FileOps::readFile(precious).value_or(""), "not the history's");
+  EXPECT_TRUE(std::filesystem::is_symlink(store.folderURL(id)));
+  EXPECT_FALSE(std::filesystem::is_symlink(linkedStaging)) << "a stale link goes itself, never what it names";
 }
 
 TEST_F(StoreUpkeepTest, AStagedRecordingLeftByACrashIsFiledNotDeleted) {

@@ -2,6 +2,7 @@
 
 #include "capture/store/image_header.h"
 #include "foundation/image/heic_decoder.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -101,6 +102,52 @@ ReaderSlot& readerSlot() {
   return slot;
 }
 
+// Whether decoding these bytes is worth a try: a header some reader knows, judged without decoding.
+bool looksLikePicture(const QString& format, const QByteArray& bytes) {
+  if (format == QLatin1String("image/heic") || format == QLatin1String("image/heif")) return true;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return QImageReader(&buffer).canRead();
+}
+
+// The clipboard's owner may take a while to answer each type: asked on a queue of its own, so capture work
+// (saves, imports) never waits for it.
+DispatchQueue& clipboardQueue() {
+  static DispatchQueue queue(QStringLiteral("Orbeni.PastedImage.clipboard"));
+  return queue;
+}
+
+// What the walk of `live` asks for, fetched now in the offer's order: the lists of files, which win; else the
+// picture types up to the first whose bytes look readable (a PDF is judged only by decoding it), every later one
+// left unfetched.
+ClipboardOffer fetchedOffer(const ClipboardOffer& live) {
+  auto copies = std::make_shared<std::map<QString, QByteArray>>();
+  const auto fetch = [&](const QString& format) -> const QByteArray* {
+    auto bytes = live.data ? live.data(format) : std::nullopt;
+    if (!bytes) return nullptr;
+    return &copies->insert_or_assign(format, std::move(*bytes)).first->second;
+  };
+  for (const QString& format : live.formats)
+    if (isFileListType(format)) fetch(format);
+  ClipboardOffer copied{live.formats,
+                        [copies](const QString& format) -> std::optional<QByteArray> {
+                          const auto found = copies->find(format);
+                          if (found == copies->end()) return std::nullopt;
+                          return found->second;
+                        },
+                        live.heldImage};
+  if (!namedFiles(copied).isEmpty()) return copied;
+  const QStringList readable = PastedImage::readableTypes();
+  for (const QString& format : live.formats) {
+    const bool pdf = isPdfType(format);
+    if (!pdf && !readable.contains(format)) continue;
+    const QByteArray* bytes = fetch(format);
+    if (bytes && !pdf && !bytes->isEmpty() && looksLikePicture(format, *bytes)) break;
+  }
+  return copied;
+}
+
 }  // namespace
 
 QStringList readableTypes() {
@@ -153,7 +200,7 @@ bool hasClipboardReader() {
   return bool(readerSlot().reader);
 }
 
-std::function<ClipboardPicture()> clipboardWalk() {
+void readClipboardThen(std::function<void(std::function<ClipboardPicture()>)> then) {
   const QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
   ClipboardReader reader;
   {
@@ -161,31 +208,17 @@ std::function<ClipboardPicture()> clipboardWalk() {
     reader = readerSlot().reader;
   }
   // This process's own data answers in-process; asked through the display it would wait on this very thread.
-  if (reader && clipboard && !clipboard->ownsClipboard()) {
-    return [reader] {
-      const std::optional<ClipboardOffer> offer = reader();
-      return offer ? readClipboard(*offer) : ClipboardPicture{};
-    };
-  }
-  // Without a reader of its own the data is copied here, every type the walk may ask for.
-  return walkOf(clipboard ? clipboard->mimeData() : nullptr);
+  if (!reader || !clipboard || clipboard->ownsClipboard())
+    return then(walkOf(clipboard ? clipboard->mimeData() : nullptr));
+  clipboardQueue().async([reader = std::move(reader), then = std::move(then)] {
+    const std::optional<ClipboardOffer> offer = reader();
+    ClipboardOffer fetched = offer ? fetchedOffer(*offer) : ClipboardOffer{};
+    MainQueue::async([then, fetched = std::move(fetched)] { then([fetched] { return readClipboard(fetched); }); });
+  });
 }
 
 std::function<ClipboardPicture()> walkOf(const QMimeData* data) {
-  const ClipboardOffer live = offerOf(data);
-  auto copies = std::make_shared<std::map<QString, QByteArray>>();
-  const QStringList readable = readableTypes();
-  for (const QString& format : live.formats) {
-    if (isFileListType(format) || isPdfType(format) || readable.contains(format))
-      if (auto bytes = live.data(format)) copies->emplace(format, std::move(*bytes));
-  }
-  ClipboardOffer copied{live.formats, [copies](const QString& format) -> std::optional<QByteArray> {
-                          const auto found = copies->find(format);
-                          if (found == copies->end()) return std::nullopt;
-                          return found->second;
-                        },
-                        live.heldImage};
-  return [copied = std::move(copied)] { return readClipboard(copied); };
+  return [copied = fetchedOffer(offerOf(data))] { return readClipboard(copied); };
 }
 
 std::optional<QList<QUrl>> fileURLs(const QMimeData* data) {

@@ -54,10 +54,11 @@ void setClipboardReader(ClipboardReader reader);
 bool hasClipboardReader();
 // The walk of `data` over a copy of what it may ask for, made now: to run on any thread.
 std::function<ClipboardPicture()> walkOf(const QMimeData* data);
-// Main thread: takes what reading the clipboard needs from the interface now (with the platform's reader,
-// nothing; else, or when this process owns the clipboard, a copy of what the walk may ask for) and returns the
-// walk, to run off the interface thread.
-std::function<ClipboardPicture()> clipboardWalk();
+// Main thread: reads what the walk of the clipboard asks for (with the platform's reader, on a queue of its own,
+// as an owner may take long to answer; else, or when this process owns the clipboard, from the interface now) and
+// calls `then` on the main thread with the walk over what was read, which only decodes: to run off the interface
+// thread.
+void readClipboardThen(std::function<void(std::function<ClipboardPicture()>)> then);
 
 // The picture of `data` on the spot: its first named file when it names one (even when that fails), else the walk.
 std::optional<SizedImage> read(const QMimeData* data);

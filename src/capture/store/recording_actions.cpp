@@ -159,8 +159,8 @@ RecordingHooks::Renderer& RecordingHooks::makeGIF() {
   static Renderer hook;
   return hook;
 }
-RecordingHooks::Renderer& RecordingHooks::renderShareable() {
-  static Renderer hook;
+RecordingHooks::ShareRenderer& RecordingHooks::renderShareable() {
+  static ShareRenderer hook;
   return hook;
 }
 RecordingHooks::DragCopy& RecordingHooks::copyToDragFolder() {
@@ -187,27 +187,34 @@ bool needsRender(const CaptureEntry& entry) {
   return *entry.videoEdit != RecordingLibrary::defaultVideoEdit();
 }
 
-void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(DeliverableResult)> completion) {
+RecordingHooks::Withdrawal deliverableFile(const QUuid& id, CaptureStore& store,
+                                           std::function<void(DeliverableResult)> completion) {
   auto item = lookUpRecording(id, store);
-  if (!item) return completion(std::unexpected(item.error()));
-  if (!needsRender(item->entry)) return completion(Deliverable{item->recording, false});
+  if (!item) {
+    completion(std::unexpected(item.error()));
+    return {};
+  }
+  if (!needsRender(item->entry)) {
+    completion(Deliverable{item->recording, false});
+    return {};
+  }
   const auto& render = RecordingHooks::renderShareable();
   const auto edit = *item->entry.videoEdit;
   if (!render) {
     const auto unavailable =
         PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 0, QStringLiteral("Recording is unavailable."));
     if (!shareAsRecorded(unavailable, edit, item->recording, completion)) completion(std::unexpected(unavailable));
-    return;
+    return {};
   }
-  render(item->recording, edit,
-         [completion = std::move(completion), edit, recording = item->recording](
-             std::expected<std::filesystem::path, PlatformError> rendered) {
-           // A rendering reported done but missing is no deliverable.
-           if (rendered && !StoreFiles::isRegularFile(*rendered)) rendered = std::unexpected(missingFile());
-           if (rendered) return completion(Deliverable{*rendered, false});
-           if (!shareAsRecorded(rendered.error(), edit, recording, completion))
-             completion(std::unexpected(rendered.error()));
-         });
+  return render(item->recording, edit,
+                [completion = std::move(completion), edit, recording = item->recording](
+                    std::expected<std::filesystem::path, PlatformError> rendered) {
+                  // A rendering reported done but missing is no deliverable.
+                  if (rendered && !StoreFiles::isRegularFile(*rendered)) rendered = std::unexpected(missingFile());
+                  if (rendered) return completion(Deliverable{*rendered, false});
+                  if (!shareAsRecorded(rendered.error(), edit, recording, completion))
+                    completion(std::unexpected(rendered.error()));
+                });
 }
 
 std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::filesystem::path& source,

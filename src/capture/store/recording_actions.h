@@ -22,10 +22,15 @@ class AppSettings;
 struct RecordingHooks {
   using Rendered = std::function<void(std::expected<std::filesystem::path, PlatformError>)>;
   using Renderer = std::function<void(const std::filesystem::path& recording, const nlohmann::json& edit, Rendered)>;
+  // Takes a share render's request back: `Rendered` is never called, and a render nobody else waits for stops.
+  // Empty when the answer came at once. Main thread.
+  using Withdrawal = std::function<void()>;
+  using ShareRenderer =
+      std::function<Withdrawal(const std::filesystem::path& recording, const nlohmann::json& edit, Rendered)>;
 
   static std::function<void(const QUuid&)>& openEditor();
   static Renderer& makeGIF();
-  static Renderer& renderShareable();
+  static ShareRenderer& renderShareable();
 
   // True when a failed share render of this edit may fall back to the recording as captured: the edit only
   // restyles what is drawn over the picture. Installed with the share cache; absent, no fallback is taken.
@@ -76,8 +81,10 @@ using DeliverableResult = std::expected<Deliverable, PlatformError>;
 // Whether handing out this item's movie needs a render of its edit (never for a GIF or an unchanged edit).
 bool needsRender(const CaptureEntry& entry);
 
-// The recording file when there is nothing to apply, else the share rendering of its edit. Main thread.
-void deliverableFile(const QUuid& id, CaptureStore& store, std::function<void(DeliverableResult)> completion);
+// The recording file when there is nothing to apply, else the share rendering of its edit; the withdrawal of that
+// render, empty when the answer came at once. Main thread.
+RecordingHooks::Withdrawal deliverableFile(const QUuid& id, CaptureStore& store,
+                                           std::function<void(DeliverableResult)> completion);
 
 // Copies `source` into `folder` as name.ext, or "name N.ext" for the first free N up to 10000.
 std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::filesystem::path& source,

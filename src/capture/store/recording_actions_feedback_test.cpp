@@ -111,8 +111,9 @@ TEST_F(RecordingFeedbackTest, MissingFileIsAnErrorNeverACopiedToast) {
   std::filesystem::remove(store.mediaURL(id).value());
   const QUuid rendered = file("rendered-gone.mp4", nlohmann::json{{"trimStart", 1}});
   RecordingHooks::renderShareable() = [](const std::filesystem::path&, const nlohmann::json&,
-                                         RecordingHooks::Rendered done) {
+                                         RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
     done(feedbackFolder() / "never-written.mp4");
+    return {};
   };
   for (const QUuid& target : {id, rendered, QUuid::createUuid()}) {
     bool thenRan = false;
@@ -135,7 +136,10 @@ TEST_F(RecordingFeedbackTest, ALateCopyNeverReplacesANewerOne) {
   const auto renderedFile = writeFeedbackFile(feedbackFolder() / "slow-render.mp4", "rendered");
   RecordingHooks::Rendered pending;
   RecordingHooks::renderShareable() = [&](const std::filesystem::path&, const nlohmann::json&,
-                                          RecordingHooks::Rendered done) { pending = std::move(done); };
+                                          RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+    pending = std::move(done);
+    return {};
+  };
   std::vector<std::optional<PlatformError>> results;
   RecordingActions::copy(slow, store, settings, [&](auto error) { results.push_back(error); });
   RecordingActions::copy(fast, store, settings, [&](auto error) { results.push_back(error); });
@@ -178,9 +182,11 @@ TEST_F(RecordingFeedbackTest, FailedShareRenderFallsBackOnlyForOverlayEdits) {
     warnings.clear();
     RecordingHooks::renderShareable() = {};
     if (c.renderer)
-      RecordingHooks::renderShareable() = [error = c.error](const std::filesystem::path&, const nlohmann::json&,
-                                                            RecordingHooks::Rendered done) {
+      RecordingHooks::renderShareable() = [error = c.error](
+                                              const std::filesystem::path&, const nlohmann::json&,
+                                              RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
         done(std::unexpected(error));
+        return {};
       };
     const QUuid id = file("share" + std::to_string(++n) + ".mp4", c.edit);
     std::optional<RecordingActions::DeliverableResult> got;

@@ -136,12 +136,14 @@ TEST_F(RecordingActionsTest, DeliverableFallbacks) {
     int renders = 0;
     RecordingHooks::renderShareable() = {};
     if (c.hook)
-      RecordingHooks::renderShareable() = [&, hook = c.hook](const std::filesystem::path&, const nlohmann::json&,
-                                                             RecordingHooks::Rendered done) {
+      RecordingHooks::renderShareable() = [&, hook = c.hook](
+                                              const std::filesystem::path&, const nlohmann::json&,
+                                              RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
         ++renders;
         if (hook == 1) done(rendered);
         if (hook == 2) done(actionsFolder() / "never-written.mp4");
         if (hook == 3) done(std::unexpected(PlatformError::posix(EIO)));
+        return {};
       };
     const QUuid id = file(c.source, c.edit);
     std::optional<RecordingActions::DeliverableResult> got;

@@ -20,6 +20,7 @@
 namespace pictavo {
 
 struct RecordingShareCacheState {
+  using State = RecordingShareCacheState;
   using Key = std::pair<std::filesystem::path, QByteArray>;
   std::map<Key, std::shared_ptr<RecordingShareJob>> jobs;
   std::shared_ptr<RecordingShareJob> current;
@@ -56,8 +57,26 @@ struct RecordingShareCacheState {
   static void take(RecordingShareJob& job, std::vector<RecordingShareJob::Completion>& completions) {
     completions.swap(job.completions_);
   }
-  static void addCompletion(RecordingShareJob& job, RecordingShareJob::Completion completion) {
-    job.completions_.push_back(std::move(completion));
+  // The request's withdrawal.
+  static RecordingShareCache::Withdrawal addCompletion(const std::shared_ptr<RecordingShareJob>& job,
+                                                       RecordingShareJob::Completion completion) {
+    job->completions_.push_back(std::move(completion));
+    return [weak = std::weak_ptr(job), index = job->completions_.size() - 1] {
+      if (const auto job = weak.lock()) withdraw(job, index);
+    };
+  }
+  static void withdraw(const std::shared_ptr<RecordingShareJob>& job, std::size_t index) {
+    if (job->cancelled_ || index >= job->completions_.size()) return;
+    job->completions_[index] = {};
+    if (std::ranges::any_of(job->completions_, [](const auto& completion) { return bool(completion); })) return;
+    // Nobody waits any more: the render stops, and its late answer finds no job and removes its file.
+    State& s = shared();
+    std::erase_if(s.jobs, [&](const auto& entry) { return entry.second == job; });
+    std::function<void()> stop;
+    std::vector<RecordingShareJob::Completion> dropped;
+    cancel(*job, stop, dropped);
+    s.updatePill();
+    if (stop) stop();
   }
   static void cancel(RecordingShareJob& job, std::function<void()>& stop,
                      std::vector<RecordingShareJob::Completion>& completions) {
@@ -123,24 +142,27 @@ QByteArray keyBytes(const VideoEdit& edit, const QString& settingsText) {
   return QByteArray::fromStdString(edit.toJson().dump()) + '\n' + settingsText.toUtf8();
 }
 
-void prepare(const std::filesystem::path& recording, const VideoEdit& edit, const QString& settingsText,
-             const Render& render, Completion completion) {
+Withdrawal prepare(const std::filesystem::path& recording, const VideoEdit& edit, const QString& settingsText,
+                   const Render& render, Completion completion) {
   State& state = State::shared();
-  if (!isShareMovie(recording))
-    return completion(std::unexpected(VideoExportError::failed(L10n::localized(QStringLiteral("The file doesn’t exist.")))));
+  if (!isShareMovie(recording)) {
+    completion(std::unexpected(VideoExportError::failed(L10n::localized(QStringLiteral("The file doesn’t exist.")))));
+    return {};
+  }
   const auto folder = recording.parent_path();
   const auto movie = folder / "shared.mp4";
   const auto description = folder / "shared.json";
   const QByteArray key = keyBytes(edit, settingsText);
   if (const auto stored = readShareKey(description); stored && *stored == key && isShareMovie(movie)) {
     ::utimensat(AT_FDCWD, movie.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
-    return completion(movie);
+    completion(movie);
+    return {};
   }
   const State::Key jobKey{folder, key};
   if (auto found = state.jobs.find(jobKey); found != state.jobs.end())
-    return State::addCompletion(*found->second, std::move(completion));
+    return State::addCompletion(found->second, std::move(completion));
   auto job = std::make_shared<RecordingShareJob>();
-  State::addCompletion(*job, std::move(completion));
+  Withdrawal withdrawal = State::addCompletion(job, std::move(completion));
   state.jobs[jobKey] = job;
   state.schedulePill();
   state.current = job;
@@ -168,6 +190,7 @@ void prepare(const std::filesystem::path& recording, const VideoEdit& edit, cons
     deliver(std::move(completions), result);
   });
   if (state.current == job) state.current.reset();
+  return withdrawal;
 }
 
 std::shared_ptr<RecordingShareJob> currentJob() { return State::shared().current; }
@@ -177,7 +200,7 @@ std::pair<std::shared_ptr<RecordingShareJob>, std::function<void(Result)>> tempo
   const State::Key key{std::filesystem::temp_directory_path() / QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(),
                        QByteArray()};
   auto job = std::make_shared<RecordingShareJob>();
-  State::addCompletion(*job, std::move(completion));
+  State::addCompletion(job, std::move(completion));
   state.jobs[key] = job;
   state.schedulePill();
   return {job, [key, job](Result result) {

@@ -54,12 +54,16 @@ using Render = std::function<void(const std::filesystem::path& source, const Vid
 inline constexpr int rendersKept = 10;
 inline constexpr double maximumAge = 604'800;
 inline constexpr int pillDelayMilliseconds = 300;
+// Takes one request back: its completion is never called, and a render nobody else waits for stops and leaves no
+// file. Calling it after the answer does nothing.
+using Withdrawal = std::function<void()>;
 
 // The edit's JSON with sorted keys, a line feed, then the settings text.
 QByteArray keyBytes(const VideoEdit& edit, const QString& settingsText);
 
-void prepare(const std::filesystem::path& recording, const VideoEdit& edit, const QString& settingsText,
-             const Render& render, Completion completion);
+// Empty when the answer came at once.
+Withdrawal prepare(const std::filesystem::path& recording, const VideoEdit& edit, const QString& settingsText,
+                   const Render& render, Completion completion);
 // The job whose render is being started right now.
 std::shared_ptr<RecordingShareJob> currentJob();
 // A job for a render started outside `prepare`, and its finish function.

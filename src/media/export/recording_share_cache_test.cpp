@@ -139,6 +139,27 @@ TEST_F(ShareFixture, CancelAllAnswersAtOnceAndTheStoppedRenderOnlyCleansUp) {
   EXPECT_EQ(late, 1);
 }
 
+// A request taken back hears nothing; the render runs on while another waits, and stops with the last.
+TEST_F(ShareFixture, ARenderStopsWhenTheLastRequestIsWithdrawn) {
+  const auto first = RecordingShareCache::prepare(recording, trimmed(1), QStringLiteral("h264 standard 30"),
+                                                  manual.render(), [this](Result r) { results.push_back(r); });
+  const auto second = RecordingShareCache::prepare(recording, trimmed(1), QStringLiteral("h264 standard 30"),
+                                                   manual.render(), [this](Result r) { results.push_back(r); });
+  ASSERT_TRUE(first && second);
+  first();
+  EXPECT_EQ(manual.stops, 0);
+  EXPECT_EQ(RecordingShareCache::jobCount(), 1);
+  second();
+  EXPECT_EQ(manual.stops, 1);
+  EXPECT_EQ(RecordingShareCache::jobCount(), 0);
+  manual.finish(0, "late");
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(fs::exists(renders / "render0.mp4"));
+  EXPECT_FALSE(fs::exists(folder / "shared.mp4"));
+  second();
+  EXPECT_EQ(manual.stops, 1) << "a second withdrawal does nothing";
+}
+
 TEST_F(ShareFixture, ARenderHandingBackTheRecordingLeavesTheFolderAlone) {
   RecordingShareCache::prepare(
       recording, trimmed(1), QStringLiteral("x"),

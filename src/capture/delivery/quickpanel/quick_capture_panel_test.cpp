@@ -376,8 +376,10 @@ TEST_F(Panel, ARecordingCopyEndingAfterThePanelWentTouchesNothingOfIt) {
   const CaptureEntry clip = recording(QStringLiteral("Clip"));
   ASSERT_TRUE(store.setVideoEdit(nlohmann::json{{"trimStart", 1.5}}, clip.id));
   RecordingHooks::Rendered finish;
-  RecordingHooks::renderShareable() = [&](const auto&, const auto&, RecordingHooks::Rendered done) {
+  RecordingHooks::renderShareable() = [&](const auto&, const auto&,
+                                          RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
     finish = std::move(done);
+    return {};
   };
   panel->show(*store.entry(clip.id));
   panel->copy(clip.id);
@@ -441,7 +443,7 @@ TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
   EXPECT_FALSE(rows[2].second);
 
   RecordingHooks::makeGIF() = [](const auto&, const auto&, auto) {};
-  RecordingHooks::renderShareable() = [](const auto&, const auto&, auto) {};
+  RecordingHooks::renderShareable() = [](const auto&, const auto&, auto) -> RecordingHooks::Withdrawal { return {}; };
   rows = titlesAndStates();
   EXPECT_TRUE(rows[1].second);
   EXPECT_TRUE(rows[2].second) << "a recording with a microphone can be copied without sound";
