@@ -22,6 +22,7 @@
 #include "app/status_bar_controller.h"
 #include "app/termination_signal.h"
 #include "assistant/server/mcp_service.h"
+#include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
 
@@ -150,7 +151,8 @@ void AppDelegate::applicationDidFinishLaunching() {
       notice.style = Notice::Style::warning;
       notice.title = shellText("Some shortcuts are in use by another app");
       notice.message =
-          shellText("These shortcuts weren't registered: %1. Choose different keys in Settings.").arg(shortcutConflictList(unavailable));
+          L10n::localized(QStringLiteral("These shortcuts weren't registered: %@. Choose different keys in Settings."),
+                          {shortcutConflictList(unavailable)});
       notice.actions = {{shellText("Later"), false, [] {}},
                         {shellText("Change Shortcuts"), true, [] {
                            ShellServices::shared().showSettings(QStringLiteral("settings.section.shortcuts"));

@@ -3,6 +3,7 @@
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "foundation/format/https_url.h"
+#include "foundation/l10n/l10n.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
@@ -161,7 +162,7 @@ void FeedUpdateController::check(bool userInitiated) {
       Notice notice;
       notice.style = Notice::Style::info;
       notice.title = shellText("A new version of Pictavo is available");
-      notice.message = shellText("Version %1 is ready to download.").arg(offered.toString());
+      notice.message = L10n::localized(QStringLiteral("Version %@ is ready to download."), {offered.toString()});
       notice.actions = {{shellText("Later"), false, [] {}},
                         {shellText("Download"), true, [url = *page] { QDesktopServices::openUrl(url); }}};
       notice.key = QStringLiteral("updater.available");

@@ -2,6 +2,7 @@
 
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/l10n/l10n.h"
 #include "platform/paths/app_paths.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ std::expected<AutomationRequest, QString> parse(const QUrl& url) {
 
   const auto found = commandWords().find(word);
   if (word.isEmpty()) return refuse(shellText("The link names no action, such as “capture”."));
-  if (found == commandWords().end()) return refuse(shellText("Pictavo has no action “%1”.").arg(word));
+  if (found == commandWords().end()) return refuse(L10n::localized(QStringLiteral("Pictavo has no action “%@”."), {word}));
   const CommandWord& command = found->second;
 
   std::map<QString, QString> values;
@@ -114,8 +115,8 @@ std::expected<AutomationRequest, QString> parse(const QUrl& url) {
     const QUrlQuery query(url);
     for (const auto& [rawName, rawValue] : query.queryItems(QUrl::FullyDecoded)) {
       const QString name = rawName.toLower();
-      if (!command.keys.contains(name)) return refuse(shellText("“%1” takes no “%2”.").arg(word, name));
-      if (values.contains(name)) return refuse(shellText("“%1” is given twice.").arg(name));
+      if (!command.keys.contains(name)) return refuse(L10n::localized(QStringLiteral("“%@” takes no “%@”."), {word, name}));
+      if (values.contains(name)) return refuse(L10n::localized(QStringLiteral("“%@” is given twice."), {name}));
       values[name] = name == QLatin1StringView("path") || name == QLatin1StringView("filepath") ? rawValue
                                                                                                : rawValue.toLower();
     }
@@ -141,7 +142,7 @@ std::expected<AutomationRequest, QString> parse(const QUrl& url) {
   if (values.contains("path") || values.contains("filepath")) {
     const QString key = values.contains("path") ? QStringLiteral("path") : QStringLiteral("filepath");
     file = standardisedPath(values[key]);
-    if (!file) return refuse(shellText("“%1” must be a full path, such as ~/Pictures/Shot.png.").arg(key));
+    if (!file) return refuse(L10n::localized(QStringLiteral("“%@” must be a full path, such as ~/Pictures/Shot.png."), {key}));
   }
 
   if (values.contains("delay")) {
@@ -169,7 +170,7 @@ std::expected<AutomationRequest, QString> parse(const QUrl& url) {
       request.action = AutomationRequest::Action::capture(*chosen);
     }
   } else if (word == QLatin1StringView("capture-previous-area")) {
-    if (values.contains("mode")) return refuse(shellText("“%1” takes no “%2”.").arg(word, QStringLiteral("mode")));
+    if (values.contains("mode")) return refuse(L10n::localized(QStringLiteral("“%@” takes no “%@”."), {word, QStringLiteral("mode")}));
     request.action = AutomationRequest::Action::of(Kind::capturePreviousArea);
   } else if (*command.kind == Kind::capture) {
     request.action = AutomationRequest::Action::capture(*command.mode);
@@ -195,7 +196,7 @@ std::optional<ConfirmationQuestion> confirmationQuestion(const AutomationRequest
     case Kind::open: {
       if (!action.file || !services.canOpen || !services.canOpen(*action.file)) return std::nullopt;
       return ConfirmationQuestion{
-          shellText("Open “%1” in Pictavo?").arg(QFileInfo(*action.file).fileName()),
+          L10n::localized(QStringLiteral("Open “%@” in Pictavo?"), {QFileInfo(*action.file).fileName()}),
           shellText("Another app or a web page asked Pictavo to open this file from your computer in the editor "
                     "and keep it in History. Allow it only if you started this.")};
     }

@@ -7,6 +7,7 @@
 #include "capture/store/capture_error.h"
 #include "capture/store/capture_work.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "recognition/text_graphemes.h"
 
@@ -54,13 +55,13 @@ QString ImageServices::sizeSummary(const QString& text) {
   int lines = 0;
   for (const QString& line : text.split(u'\n'))
     if (!line.trimmed().isEmpty()) ++lines;
-  if (lines >= 2) return shellText("%1 lines").arg(lines);
+  if (lines >= 2) return L10n::localized(QStringLiteral("%d lines"), {lines});
   // As a reader counts them: an accented letter or an emoji with its skin tone is one character.
-  return shellText("%1 characters").arg(graphemes(text).size());
+  return L10n::localized(QStringLiteral("%d characters"), {static_cast<long long>(graphemes(text).size())});
 }
 
 std::expected<QList<QUrl>, QString> ImageServices::imageURLs(const QList<QUrl>& files) {
-  const QString refusal = shellText("Choose up to %1 image files and try again.").arg(OpenImage::maxPictures);
+  const QString refusal = L10n::localized(QStringLiteral("Choose up to %d image files and try again."), {OpenImage::maxPictures});
   if (files.isEmpty() || files.size() > OpenImage::maxPictures) return std::unexpected(refusal);
   for (const QUrl& url : files) {
     // Only regular files: no folders, devices or pipes, whatever a link points at.

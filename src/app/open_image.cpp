@@ -7,6 +7,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/pasted_image.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "platform/x11/clipboard_reader.h"
 
@@ -28,10 +29,11 @@ PlatformError toPlatformError(const OpenImageError& error) {
 QString OpenImageError::message() const {
   switch (kind) {
     case Kind::unreadable:
-      return shellText("“%1” couldn't be opened. It isn't a picture Pictavo can read, or it's larger than 100 megapixels.")
-          .arg(fileName);
+      return L10n::localized(
+          QStringLiteral("“%@” couldn't be opened. It isn't a picture Pictavo can read, or it's larger than 100 megapixels."),
+          {fileName});
     case Kind::missing:
-      return shellText("“%1” wasn't found. Check the file's path in the link.").arg(fileName);
+      return L10n::localized(QStringLiteral("“%@” wasn't found. Check the file's path in the link."), {fileName});
     case Kind::clipboardUnreadable:
       return shellText("The picture on the clipboard couldn't be opened. Pictavo can't read it, or it's larger than 100 megapixels.");
   }
@@ -204,7 +206,7 @@ QList<QUrl> openPictures(const QList<QUrl>& urls, CaptureStore& store) {
 
 void openPictureFiles(QList<QUrl> urls, CaptureStore& store, bool openEditor, Completion completion) {
   if (urls.size() > maxPictures) {
-    showToast({shellText("Opened %1 of %2 pictures").arg(maxPictures).arg(urls.size()),
+    showToast({L10n::localized(QStringLiteral("Opened %d of %d pictures"), {maxPictures, urls.size()}),
                shellText("Open the others a few at a time."), QStringLiteral("photo.on.rectangle")});
     urls = urls.mid(0, maxPictures);
   }

@@ -3,6 +3,7 @@
 #include "app/app_actions.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/l10n/l10n.h"
 #include "platform/log/log.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ void openGuide(const QUrl& url) {
   const QFileInfo file(url.toLocalFile());
   const QString resolved = file.canonicalFilePath();
   if (resolved.isEmpty()) {
-    presentError(shellText("The file “%1” couldn’t be opened because there is no such file.").arg(file.fileName()));
+    presentError(L10n::localized(QStringLiteral("The file “%@” couldn’t be opened because there is no such file."), {file.fileName()}));
     return;
   }
   if (!QFileInfo(resolved).isFile()) {

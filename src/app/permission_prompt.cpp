@@ -6,6 +6,7 @@
 
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/settings/onboarding_prompts.h"
 
 #include <QDesktopServices>
@@ -28,7 +29,7 @@ void openSettingsFor(Permission permission, const OnboardingSystem& system) {
 Notice unavailableNotice(Permission permission) {
   Notice notice;
   notice.style = Notice::Style::info;
-  notice.title = shellText("%1 is not available on Wayland").arg(title(permission));
+  notice.title = L10n::localized(QStringLiteral("%@ is not available on Wayland"), {title(permission)});
   notice.message = shellText("Wayland lets no application see or send other applications' clicks and keys, so "
                              "recordings show no clicks or keystrokes and nothing scrolls for you. They work in "
                              "an X11 session.");

@@ -40,9 +40,9 @@ void installPhoneCapture(ShellServices& services) {
     });
   };
   PhoneRecordingServices& recording = phone.recording;
-  recording.file = [](const RecordingResult& result, const QString& title) -> std::expected<QUuid, QString> {
+  recording.file = [](const RecordingResult& result, const QString& title) -> std::expected<QUuid, StoreError> {
     const auto entry = RecordingLibraryCalls::addRecording(RecordingServices::library(), result, title, title);
-    if (!entry) return std::unexpected(entry.error().message());
+    if (!entry) return std::unexpected(entry.error());
     return entry->id;
   };
   // After-recording delivery as for screen recordings, through the coordinator's own hooks.

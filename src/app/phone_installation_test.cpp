@@ -25,7 +25,7 @@ TEST(PhoneInstallation, ARecordingPhoneHoldsBackTheEncoderWarmUp) {
                    PhoneDevice::Connection::usb, true}};
   source->movie = QDir::temp().filePath(QStringLiteral("phone.mp4"));
   PhoneWindowServices::shared().makeSource = [source] { return source; };
-  PhoneWindowServices::shared().recording.file = [](const RecordingResult&, const QString&) -> std::expected<QUuid, QString> {
+  PhoneWindowServices::shared().recording.file = [](const RecordingResult&, const QString&) -> std::expected<QUuid, StoreError> {
     return QUuid::createUuid();
   };
   EXPECT_FALSE(RecordingWriter::isRecordingInProgress());

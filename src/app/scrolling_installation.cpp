@@ -11,11 +11,12 @@
 #include "capture/session/session_services.h"
 #include "capture/store/capture_store.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/feedback/notice_center.h"
-#include "platform/display/desktop_coordinates.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/display/desktop_coordinates.h"
 #include "platform/x11/raw_input_reader.h"
 #include "platform/x11/wheel_poster.h"
 
@@ -86,7 +87,7 @@ void showEventPermissionNotice() {
   }
   Notice notice;
   notice.style = Notice::Style::info;
-  notice.title = shellText("Automatic scrolling needs %1").arg(title(Permission::eventControl));
+  notice.title = L10n::localized(QStringLiteral("Automatic scrolling needs %@"), {title(Permission::eventControl)});
   // X11 has no privacy setting for this: what is missing is the display's XTest extension.
   notice.message = shellText("This display doesn't let Pictavo post scrolling (XTest). This is separate from "
                              "screen capture; manual scrolling works without it.");

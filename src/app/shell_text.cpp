@@ -1,14 +1,9 @@
 #include "app/shell_text.h"
 
+#include "foundation/l10n/l10n.h"
+
 namespace pictavo {
 
-QString shellText(const char* english) {
-  QString text = QString::fromUtf8(english);
-  if (text.endsWith(QLatin1Char(']'))) {
-    const qsizetype note = text.lastIndexOf(QStringLiteral(" ["));
-    if (note >= 0) text.truncate(note);
-  }
-  return text;
-}
+QString shellText(const char* english) { return L10n::lookup(QString::fromUtf8(english)); }
 
 }  // namespace pictavo

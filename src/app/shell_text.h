@@ -4,8 +4,8 @@
 
 namespace pictavo {
 
-// Every user-visible text of the shell passes through here with its English text as key. Until the
-// localisation tables exist this answers the English text, cut at a trailing " [note]".
+// A shell text without arguments: its translation from the interface's table (English as key), cut at a
+// trailing " [note]". Texts with arguments go through `L10n::localized` with their printf-style key.
 QString shellText(const char* english);
 
 }  // namespace pictavo

@@ -3,6 +3,7 @@
 #include "app/open_image.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/l10n/l10n.h"
 #include "platform/json/json_qt.h"
 #include "platform/log/log.h"
 #include "platform/paths/app_paths.h"
@@ -154,7 +155,7 @@ void SingleInstance::serve(QLocalSocket* socket) {
 
 QList<QUrl> SingleInstance::firstLinks(QList<QUrl> urls, qsizetype offered) {
   if (offered > maxLinksPerHandOver)
-    showToast({shellText("Opened %1 of %2 links and files").arg(maxLinksPerHandOver).arg(offered),
+    showToast({L10n::localized(QStringLiteral("Opened %d of %d links and files"), {maxLinksPerHandOver, offered}),
                shellText("Open the others a few at a time."), QStringLiteral("exclamationmark.triangle")});
   if (urls.size() > maxLinksPerHandOver) urls.resize(maxLinksPerHandOver);
   return urls;

@@ -8,6 +8,7 @@
 #include "app/status_menu.h"
 #include "capture/store/capture_index.h"
 #include "foundation/format/format.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/symbols/symbol_image.h"
@@ -60,7 +61,7 @@ QList<QImage> notifierIcon(const QString& name, bool red) {
 }
 
 QString stepsText(int steps) {
-  return steps == 1 ? shellText("1 step") : shellText("%1 steps").arg(steps);
+  return steps == 1 ? shellText("1 step") : L10n::localized(QStringLiteral("%d steps"), {steps});
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ StatusBarController::Face StatusBarController::face(const CaptureActivity& activ
                    u'\n' + Format::duration(recordingElapsed);
   } else if (const auto* scrolling = std::get_if<CaptureActivity::Scrolling>(&activity.value)) {
     face.symbol = QStringLiteral("arrow.down.to.line.compact");
-    face.toolTip = shellText("Scrolling capture in progress") + u'\n' + shellText("%1 frames").arg(scrolling->frames);
+    face.toolTip = shellText("Scrolling capture in progress") + u'\n' + L10n::localized(QStringLiteral("%d frames"), {scrolling->frames});
   } else if (const auto* steps = std::get_if<CaptureActivity::Recording>(&activity.value)) {
     face.symbol = steps->paused ? QStringLiteral("pause.circle.fill") : QStringLiteral("record.circle.fill");
     face.red = !steps->paused;
@@ -92,7 +93,7 @@ StatusBarController::Face StatusBarController::face(const CaptureActivity& activ
     face.toolTip = shellText("Pictavo needs screen capture permission");
   } else {
     face.symbol = QStringLiteral("viewfinder");
-    face.toolTip = areaShortcut ? shellText("Pictavo — Capture Area %1").arg(areaShortcut->displayString())
+    face.toolTip = areaShortcut ? L10n::localized(QStringLiteral("Pictavo — Capture Area %@"), {areaShortcut->displayString()})
                                 : QStringLiteral("Pictavo");
   }
   return face;

@@ -11,6 +11,7 @@
 #include "capture/store/capture_index.h"
 #include "foundation/actions/key_combo_events.h"
 #include "foundation/format/format.h"
+#include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/symbols/symbol_image.h"
@@ -198,7 +199,7 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
                               shellText("Capture After Delay"));
   delay->setObjectName(QStringLiteral("menu.captureAfterDelay"));
   for (const int seconds : {3, 5, 10})
-    addItem(*delay, shellText("Capture in %1 Seconds").arg(seconds), QString(),
+    addItem(*delay, L10n::localized(QStringLiteral("Capture in %d Seconds"), {seconds}), QString(),
             [run = targets.captureAfterDelay, seconds] {
               if (run) run(seconds);
             });
@@ -241,12 +242,12 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
     const int n = *state.pinCount;
     QAction* toggle = addActionItem(menu, AppAction::togglePins, state, targets);
     if (state.pinsHidden) {
-      toggle->setText(toggle->text().replace(title(AppAction::togglePins), shellText("Show All Pins (%1)").arg(n)));
+      toggle->setText(toggle->text().replace(title(AppAction::togglePins), L10n::localized(QStringLiteral("Show All Pins (%d)"), {n})));
       toggle->setIcon(symbolIcon(QStringLiteral("eye"), menu.palette().color(QPalette::WindowText)));
     } else {
       toggle->setText(toggle->text().replace(title(AppAction::togglePins), shellText("Hide All Pins")));
     }
-    addItem(menu, shellText("Close All Pins (%1)").arg(n), QStringLiteral("pin.slash"), targets.closeAllPins);
+    addItem(menu, L10n::localized(QStringLiteral("Close All Pins (%d)"), {n}), QStringLiteral("pin.slash"), targets.closeAllPins);
     if (state.lockedPins > 0) addItem(menu, shellText("Unlock All Pins"), QStringLiteral("lock.open"), targets.unlockAllPins);
   }
   addItem(menu, shellText("History…"), QStringLiteral("clock.arrow.circlepath"),

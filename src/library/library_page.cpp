@@ -37,7 +37,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -416,8 +415,7 @@ void LibraryPage::selectionChanged() {
     if (selected.empty()) {
       quickLook_->close();
     } else {
-      const auto& e = selected.front();
-      quickLook_->showItem({store_.fileURL(e.id), e.title}, e.isRecording());
+      showQuickLook(int(selected.size()));
     }
   }
 }
@@ -509,12 +507,24 @@ void LibraryPage::toggleQuickLook() {
   if (selected.empty()) return platform::alertSound();
   if (!quickLook_) {
     quickLook_ = std::make_unique<QuickLookWindow>();
-    quickLook_->installEventFilter(this);
     connect(quickLook_.get(), &QuickLookWindow::closed, this, [this] { isShowingQuickLook_ = false; });
   }
   isShowingQuickLook_ = true;
-  const auto& e = selected.front();
-  quickLook_->showItem({store_.fileURL(e.id), e.title}, e.isRecording());
+  showQuickLook(int(selected.size()));
+}
+
+// The preview steps through the selection itself, so the selection stays as it is while it is looked through.
+void LibraryPage::showQuickLook(int count) {
+  QPointer<LibraryPage> self(this);
+  quickLook_->showItems(count, [self](int index) { return self ? self->previewItem(index) : std::nullopt; });
+}
+
+std::optional<QuickLookPreview> LibraryPage::previewItem(int index) const {
+  if (!isShowingQuickLook_ || index < 0) return std::nullopt;
+  const auto selected = model_->selectedEntries();
+  if (std::size_t(index) >= selected.size()) return std::nullopt;
+  const CaptureEntry& e = selected[std::size_t(index)];
+  return QuickLookPreview{{store_.fileURL(e.id), e.title}, e.isRecording()};
 }
 
 bool LibraryPage::eventFilter(QObject* watched, QEvent* event) {
@@ -523,21 +533,6 @@ bool LibraryPage::eventFilter(QObject* watched, QEvent* event) {
     if (std::abs(width - listWidth_) > 0.5) {
       listWidth_ = width;
       fitColumns();
-    }
-  }
-  // The preview passes the arrows to the page's view, which moves the selection it shows.
-  if (quickLook_ && watched == quickLook_.get() && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-      case Qt::Key_Up:
-      case Qt::Key_Down: {
-        QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers());
-        QCoreApplication::sendEvent(activeView(), &forwarded);
-        return true;
-      }
-      default: break;
     }
   }
   return QWidget::eventFilter(watched, event);

@@ -34,6 +34,7 @@ class LibraryPageActions;
 class LibraryTableView;
 class OBButton;
 class QuickLookWindow;
+struct QuickLookPreview;
 class SearchBox;
 
 // The History page's root view ("main.page.library"): header, search and chips, the grid or the list or an
@@ -70,6 +71,8 @@ class LibraryPage : public QWidget {
   void teardown();
   void setSelecting(bool on);
   void toggleQuickLook();
+  // The preview's item at `index` of the selection; none while no preview is up or past the last selected.
+  std::optional<QuickLookPreview> previewItem(int index) const;
   void openFirstSelected();
   void fitColumns();
   // The context menu for the ids, drawn from the page's menu items; none for no ids.
@@ -126,6 +129,8 @@ class LibraryPage : public QWidget {
   int timeDated_ = 0;
   double listWidth_ = 0;
   std::vector<NotificationCenter::Observation> observers_;
+  void showQuickLook(int count);
+
   std::unique_ptr<QuickLookWindow> quickLook_;
   bool isShowingQuickLook_ = false;
   bool syncingSelection_ = false;

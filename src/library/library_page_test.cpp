@@ -1,6 +1,7 @@
 #include "library/library_page.h"
 
 #include "app/test_pictures.h"
+#include "capture/delivery/quickpanel/quick_look_window.h"
 #include "capture/store/capture_store.h"
 #include "foundation/format/format.h"
 #include "foundation/widgets/buttons/ob_button.h"
@@ -347,6 +348,37 @@ TEST_F(LibraryPageTest, TheInspectorDescribesAnImageAndARecording) {
   page->model().select({movie.id});
   EXPECT_TRUE(page->inspector()->currentIsRecording());
   savePicture(QStringLiteral("library-inspector-recording.png"));
+}
+
+TEST_F(LibraryPageTest, QuickLookStepsThroughTheSelectionWhileItStays) {
+  makeHistory(5);
+  openPage();
+  const std::set<QUuid> chosen{history[0].id, history[1].id, history[2].id};
+  page->model().select(chosen);
+  QApplication::processEvents();
+  sendKey(page->collectionView(), Qt::Key_Space, {}, QStringLiteral(" "));
+  QuickLookWindow* look = page->quickLook();
+  ASSERT_NE(look, nullptr);
+  ASSERT_TRUE(look->isVisible());
+  EXPECT_EQ(look->itemCount(), 3);
+  struct Step {
+    int key;
+    int index;
+  };
+  const Step steps[] = {{0, 0}, {Qt::Key_Right, 1}, {Qt::Key_Down, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1},
+                        {Qt::Key_Up, 0}, {Qt::Key_Left, 0}};
+  for (const Step& step : steps) {
+    if (step.key) sendKey(look, step.key);
+    EXPECT_EQ(look->currentIndex(), step.index) << step.key;
+    EXPECT_EQ(look->windowTitle(), history[std::size_t(step.index)].title) << step.key;
+    const auto ids = page->model().selectedIDs();
+    EXPECT_EQ(std::set<QUuid>(ids.begin(), ids.end()), chosen) << step.key;
+  }
+  EXPECT_FALSE(page->previewItem(3).has_value());
+  EXPECT_FALSE(page->previewItem(-1).has_value());
+  sendKey(look, Qt::Key_Escape);
+  EXPECT_FALSE(page->isShowingQuickLook());
+  EXPECT_FALSE(page->previewItem(0).has_value());
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ QWidget* PinsViewController::makeCard(PinWindowController* pin, const QString& t
     if (weak) weak->setLocked(!weak->isLocked());
   });
   connect(close, &QAbstractButton::clicked, this, [weak] {
-    if (weak) weak->closeImmediately();
+    if (weak) weak->closePin();
   });
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);

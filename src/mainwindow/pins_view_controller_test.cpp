@@ -9,6 +9,8 @@
 #include "pins/pin_manager.h"
 #include "pins/pin_window_controller.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -73,10 +75,14 @@ TEST(PinsViewControllerTest, CardsShowEachPinsStateAndFollowTheManager) {
   ASSERT_TRUE(processEventsUntil([&] { return page.unlockAllButton()->isHidden(); }));
   EXPECT_FALSE(faded->isLocked());
 
+  // Close shrinks and fades the pin away, as the pin's own close does, before it leaves the manager.
+  QPointer<PinWindowController> closing(plain);
   firstSubview<OBButton>(page.grid()->items()[0], QStringLiteral("pins.card.close"))->click();
+  ASSERT_TRUE(closing);
+  EXPECT_TRUE(closing->isDismissing());
+  EXPECT_EQ(PinManager::shared().controllers().size(), 2u);
   ASSERT_TRUE(processEventsUntil([&] { return page.grid()->items().size() == 2; }));
   EXPECT_EQ(PinManager::shared().controllers(), std::vector<PinWindowController*>{faded});
-  (void)plain;
   PinManager::shared().closeAll();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/raw_value.h"
 #include "foundation/settings/app_settings.h"
 #include "media/scene/video_edit.h"
@@ -72,18 +73,17 @@ void store(RecordingResult result, const PhoneRecordingStop& stop, const std::fi
         result.edit = VideoEdit::withLook(services.defaultLook ? services.defaultLook() : std::nullopt, device)
                           .toJsonText();
       }
-    } else {
-      // The movie is kept; the user learns that the editor won't draw the phone's frame around it.
+    } else if (settings.value(PhoneSettings::deviceFrame)) {
+      // The movie is kept; the user who asked for the phone's frame learns that the editor won't draw it.
       lostFrame = written.error().message();
     }
   }
-  const std::expected<QUuid, QString> filed = services.file(result, stop.title);
+  const std::expected<QUuid, StoreError> filed = services.file(result, stop.title);
   if (!filed) {
     removeFile(result.fileURL);
     if (movie != result.fileURL) removeFile(movie);
     removeFile(events);
-    PhoneRecordingFlow::showFailure(services, L10n::localized(QStringLiteral("The phone recording couldn't be saved")),
-                                    filed.error());
+    CaptureUI::present(filed.error());
     return done(std::nullopt);
   }
   if (movie != result.fileURL) removeFile(movie);

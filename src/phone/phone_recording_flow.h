@@ -5,6 +5,7 @@
 
 #include "annotate/video_look.h"
 #include "capture/engine/recording/recording_models.h"
+#include "capture/store/capture_error.h"
 #include "foundation/widgets/feedback/notice.h"
 #include "phone/phone_source.h"
 
@@ -20,8 +21,9 @@ namespace pictavo {
 class AppSettings;
 
 struct PhoneRecordingServices {
-  // Files the recording in the history; the new item's identifier, or the sentence shown to the user.
-  std::function<std::expected<QUuid, QString>(const RecordingResult&, const QString& title)> file;
+  // Files the recording in the history; the new item's identifier, or the store's error, which the application's
+  // error card shows.
+  std::function<std::expected<QUuid, StoreError>(const RecordingResult&, const QString& title)> file;
   // The after-recording settings: save to folder, copy, quick panel or completion notice, editor.
   std::function<void(const QUuid&)> deliver;
   // A GIF of the whole movie; the completion runs on the main thread.

@@ -1,5 +1,6 @@
 #include "phone/phone_recording_flow.h"
 
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "media/scene/video_edit.h"
 #include "phone/phone_settings.h"
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace pictavo::testing {
 namespace {
@@ -39,7 +42,8 @@ class RecordingFlow : public ::testing::Test {
   std::vector<Notice> notices;
   std::vector<QString> toasts;
   std::optional<std::expected<std::filesystem::path, QString>> gifAnswer;
-  std::optional<QString> refusal;
+  std::optional<StoreError> refusal;
+  std::vector<CaptureNotice> errorCards;
   PhoneDevice phone{QStringLiteral("adb:R5"),
                     QStringLiteral("Pixel 8"),
                     PhoneDevice::Kind::android,
@@ -49,7 +53,7 @@ class RecordingFlow : public ::testing::Test {
                     2.5};
 
   void SetUp() override {
-    services.file = [this](const RecordingResult& result, const QString&) -> std::expected<QUuid, QString> {
+    services.file = [this](const RecordingResult& result, const QString&) -> std::expected<QUuid, StoreError> {
       if (refusal) return std::unexpected(*refusal);
       filed.push_back(result);
       return QUuid::createUuid();
@@ -62,6 +66,13 @@ class RecordingFlow : public ::testing::Test {
                                    std::function<void(std::expected<std::filesystem::path, QString>)> done) {
       done(*gifAnswer);
     };
+    CaptureUI::Presenter presenter;
+    presenter.showNotice = [this](const CaptureNotice& notice) { errorCards.push_back(notice); };
+    CaptureUI::setPresenter(presenter);
+  }
+  void TearDown() override {
+    CaptureUI::setPresenter({});
+    AppSettings::shared().setValue(PhoneSettings::deviceFrame, true);
   }
 
   std::filesystem::path movie(const char* name = "phone.mp4") {
@@ -148,25 +159,49 @@ TEST_F(RecordingFlow, AFailedGIFKeepsTheMovieAndSaysSo) {
   EXPECT_TRUE(notices[0].message.contains(QStringLiteral("The encoder stopped.")));
 }
 
-TEST_F(RecordingFlow, AnUnwritableEventsFileKeepsTheMovieAndSaysSo) {
-  RecordingResult result = recorded();
-  // A folder where the events file would go.
-  std::filesystem::create_directory(std::filesystem::path(result.fileURL).replace_extension("events.json"));
-  ASSERT_TRUE(finish(result));
-  EXPECT_FALSE(filed[0].eventsURL);
-  EXPECT_FALSE(filed[0].edit);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].title, QStringLiteral("The recording is saved without its phone frame"));
+TEST_F(RecordingFlow, AnUnwritableEventsFileKeepsTheMovieAndSaysSoOnlyWhenTheFrameWasAskedFor) {
+  for (const bool frame : {true, false}) {
+    SCOPED_TRACE(frame ? "frame on" : "frame off");
+    AppSettings::shared().setValue(PhoneSettings::deviceFrame, frame);
+    filed.clear();
+    notices.clear();
+    RecordingResult result = recorded();
+    // A folder where the events file would go.
+    std::filesystem::create_directory(std::filesystem::path(result.fileURL).replace_extension("events.json"));
+    ASSERT_TRUE(finish(result));
+    EXPECT_FALSE(filed[0].eventsURL);
+    EXPECT_FALSE(filed[0].edit);
+    if (frame) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].title, QStringLiteral("The recording is saved without its phone frame"));
+    } else {
+      EXPECT_TRUE(notices.empty());
+    }
+  }
 }
 
-TEST_F(RecordingFlow, ARefusedRecordingLeavesNoFilesAndIsShown) {
-  refusal = QStringLiteral("Not enough disk space");
-  const RecordingResult result = recorded();
-  EXPECT_FALSE(finish(result));
-  EXPECT_FALSE(std::filesystem::exists(result.fileURL));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(result.fileURL).replace_extension("events.json")));
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].message, QStringLiteral("Not enough disk space"));
+TEST_F(RecordingFlow, ARefusedRecordingLeavesNoFilesAndIsShownOnTheApplicationsErrorCard) {
+  struct Case {
+    const char* what;
+    StoreError error;
+    const char* title;
+  } cases[] = {
+      {"a full disk", PosixError{ENOSPC, "write", {}}, "Not enough disk space"},
+      {"another failure", PosixError{EACCES, "rename", {}}, "Something went wrong"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    refusal = c.error;
+    notices.clear();
+    errorCards.clear();
+    const RecordingResult result = recorded();
+    EXPECT_FALSE(finish(result));
+    EXPECT_FALSE(std::filesystem::exists(result.fileURL));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(result.fileURL).replace_extension("events.json")));
+    EXPECT_TRUE(notices.empty()) << "not the phone window's own notice";
+    ASSERT_EQ(errorCards.size(), 1u);
+    EXPECT_EQ(errorCards[0].title, QString::fromUtf8(c.title));
+  }
 }
 
 TEST_F(RecordingFlow, ACutShortRecordingOffersToOpenIt) {

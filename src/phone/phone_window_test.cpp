@@ -46,7 +46,7 @@ class PhoneWindowTest : public ::testing::Test {
     services.makeSource = [this] { return source; };
     services.deliverScreenshot = [this](const CaptureDocument& document) { delivered.push_back(document); };
     services.recording.file = [this](const RecordingResult& recording,
-                                     const QString&) -> std::expected<QUuid, QString> {
+                                     const QString&) -> std::expected<QUuid, StoreError> {
       filed.push_back(recording);
       return QUuid::createUuid();
     };

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace pictavo {
 
@@ -42,9 +43,9 @@ std::optional<VideoLoudness> VideoLoudness::fromJson(const nlohmann::json& objec
 VideoLoudnessMeter::VideoLoudnessMeter(int channels)
     : channels_(std::clamp(channels, 1, 8)), state_(std::make_unique<State>()) {
   state_->meter = ebur128_init(unsigned(channels_), loudnessRate, EBUR128_MODE_I);
-  if (state_->meter && channels_ == 1) ebur128_set_channel(state_->meter, 0, EBUR128_DUAL_MONO);
-  if (state_->meter && channels_ > 1)
-    // Every channel weighs 1: no surround weighting of the fourth and fifth.
+  // Every channel weighs 1: no surround weighting of the fourth and fifth, and no dual-mono weight, which would
+  // raise every block before the absolute gate; a mono track's offset goes on the final value instead.
+  if (state_->meter)
     for (int c = 0; c < channels_; ++c) ebur128_set_channel(state_->meter, unsigned(c), EBUR128_LEFT);
 }
 
@@ -65,7 +66,7 @@ VideoLoudness VideoLoudnessMeter::loudness() const {
   double integrated = 0;
   if (state_->meter && ebur128_loudness_global(state_->meter, &integrated) == EBUR128_SUCCESS &&
       std::isfinite(integrated))
-    result.integrated = integrated;
+    result.integrated = channels_ == 1 ? integrated + 10 * std::log10(2.0) : integrated;
   return result;
 }
 

@@ -82,6 +82,30 @@ TEST(VideoLoudnessMeter, MonoCountsForBothEars) {
   EXPECT_NEAR(*measured(mono, 1).integrated - *measured(leftOnly, 2).integrated, 3.0103, 0.01);
 }
 
+// The gates compare the blocks' own loudness; a mono track's 3.01 dB is added to the final value only.
+TEST(VideoLoudnessMeter, TheMonoOffsetComesAfterTheAbsoluteGate) {
+  // A 1 kHz tone of amplitude a has blocks at about 10·log10(a² / 2) LUFS: K-weighting's +0.691 dB there is
+  // what the formula's -0.691 takes back.
+  const auto amplitudeFor = [](double lufs) { return std::sqrt(2 * std::pow(10.0, lufs / 10)); };
+  struct Case {
+    const char* what;
+    double blocks;
+    std::optional<double> integrated;
+  } cases[] = {
+      {"blocks at -72 LUFS", -72, std::nullopt},
+      {"blocks at -70.5 LUFS", -70.5, std::nullopt},
+      {"blocks at -69 LUFS", -69, -69 + 3.0103},
+      {"blocks at -30 LUFS", -30, -30 + 3.0103},
+  };
+  for (const Case& c : cases) {
+    const auto mono = measured(tone(2, 1, amplitudeFor(c.blocks), 1000), 1);
+    ASSERT_EQ(mono.integrated.has_value(), c.integrated.has_value()) << c.what;
+    if (c.integrated) {
+      EXPECT_NEAR(*mono.integrated, *c.integrated, 0.1) << c.what;
+    }
+  }
+}
+
 TEST(VideoLoudnessMeter, SilenceAndShortAudio) {
   const auto silent = measured(std::vector<float>(48000, 0), 1);
   EXPECT_FALSE(silent.integrated);

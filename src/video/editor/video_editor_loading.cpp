@@ -285,8 +285,10 @@ void VideoEditorWindowController::refreshAudioMix() { player_->setGain(previewGa
 void VideoEditorWindowController::refreshVideoComposition() {
   if (!sceneSource_) return;
   sceneSource_->setRenderer(renderer_);
-  // Motion blur as the export draws it, over a frame of the rate the preview plays at.
+  // Motion blur as the export draws it, over a frame of the rate the preview plays at; a zoom or a pointer
+  // effect raises that rate, also for the item already playing.
   sceneSource_->setFrameDuration(1.0 / previewFrameRate());
+  player_->setFramesPerSecond(previewFrameRate());
 }
 
 void VideoEditorWindowController::followExportFrameRate() {

@@ -915,10 +915,22 @@ TEST(VideoEditorPreview, ThePreviewPlaysAtTheRateOfItsMotion) {
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->player().item());
   EXPECT_EQ(editor->player().item()->framesPerSecond, 30) << "a plain 30 fps recording";
-  VideoEdit edit = editor->edit();
-  edit.speeds.push_back(segment<VideoSpeed>(1, 2));
-  editor->editChanged(edit);
-  EXPECT_EQ(editor->player().item()->framesPerSecond, 60) << "a speed-up plays at 60";
+  struct Case {
+    const char* name;
+    std::function<void(VideoEdit&)> change;
+    double framesPerSecond;
+  } cases[] = {
+      // The same time map: the playing item is kept and only its rate follows.
+      {"a zoom plays at 60", [](VideoEdit& e) { e.zooms = std::vector{segment<VideoZoom>(1, 2)}; }, 60},
+      {"without it, back to 30", [](VideoEdit& e) { e.zooms = std::vector<VideoZoom>{}; }, 30},
+      {"a speed-up plays at 60", [](VideoEdit& e) { e.speeds.push_back(segment<VideoSpeed>(1, 2)); }, 60},
+  };
+  for (const Case& c : cases) {
+    VideoEdit edit = editor->edit();
+    c.change(edit);
+    editor->editChanged(edit);
+    EXPECT_EQ(editor->player().item()->framesPerSecond, c.framesPerSecond) << c.name;
+  }
   close(editor);
 }
 

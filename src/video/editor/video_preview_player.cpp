@@ -282,6 +282,15 @@ void VideoPreviewPlayer::setDefaultRate(double rate) {
   startPlayback();
 }
 
+void VideoPreviewPlayer::setFramesPerSecond(double framesPerSecond) {
+  if (!item_ || item_->framesPerSecond == framesPerSecond) return;
+  item_->framesPerSecond = framesPerSecond;
+  if (!playing_) return;
+  position_ = currentTime();
+  stopPlayback();
+  startPlayback();
+}
+
 void VideoPreviewPlayer::play() {
   if (!item_ || playing_) return;
   playing_ = true;
@@ -397,8 +406,7 @@ void VideoPreviewPlayer::requestStill() {
   QPointer<VideoPreviewPlayer> self(this);
   posterQueue().async([posters = posterFrames_, item = *item_, time = position_, display = display_, generation,
                        epoch = epoch_, current = generation_, self, shutter = stillFrameDuration_] {
-    // A newer request replaces this one before it starts; once started it is finished and shown (a drag across
-    // the ruler shows the frames it can draw on the way).
+    // A newer request replaces this one before it starts; one that comes while it draws drops its result.
     if (*current != generation) return;
     const auto failed = [&] {
       MainQueue::async([self, generation] {
@@ -437,9 +445,8 @@ void VideoPreviewPlayer::requestStill() {
 
 void VideoPreviewPlayer::deliverStill(const QImage& frame, const QImage& picture, double time,
                                       std::uint64_t generation, std::uint64_t epoch) {
-  // Not over a newer still, nor once playback or another item took over.
-  if (epoch != epoch_ || playing_ || generation < shownStill_) return;
-  shownStill_ = generation;
+  // Only the newest request's still is shown: an older one would show a moment or look the editor has left.
+  if (epoch != epoch_ || playing_ || generation != *generation_) return;
   if (onStillPicture) onStillPicture(picture);
   if (onFrame) onFrame(frame, time);
 }

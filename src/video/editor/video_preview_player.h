@@ -55,6 +55,8 @@ class VideoPreviewPlayer : public QObject {
   // The rate the next playback runs at; a running playback changes to it at once.
   void setDefaultRate(double rate);
   double defaultRate() const { return defaultRate_; }
+  // The rate the item's frames are drawn at; a running playback changes to it at once.
+  void setFramesPerSecond(double framesPerSecond);
   void play();
   void pause();
   void seek(double time);
@@ -98,7 +100,6 @@ class VideoPreviewPlayer : public QObject {
   std::shared_ptr<Playback> playback_;
   std::shared_ptr<std::atomic<std::uint64_t>> generation_;
   std::uint64_t epoch_ = 0;       // a new item or a playback: stills asked for before show nothing
-  std::uint64_t shownStill_ = 0;  // the generation of the still on show
   std::shared_ptr<struct PosterFrames> posterFrames_;
   std::shared_ptr<struct LiveGain> gain_;
   double stillFrameDuration_ = 0;

@@ -145,6 +145,35 @@ TEST(VideoPreviewPlayer, RedrawsWaitingTogetherDrawOnlyTheNewest) {
   EXPECT_EQ(*preview.frame, preview.freshRender(1));
 }
 
+TEST(VideoPreviewPlayer, AStillDrawnBeforeANewerRequestIsNeverShown) {
+  PausedPreview preview;
+  preview.player.seek(2.5);
+  ASSERT_TRUE(preview.settle());
+  std::vector<double> shown;
+  preview.player.onFrame = [&](const QImage&, double time) { shown.push_back(time); };
+  struct Case {
+    const char* name;
+    std::function<void()> newer;
+    double expected;
+  } cases[] = {
+      {"a seek", [&] { preview.player.seek(2.2); }, 2.2},
+      // Only the newer still of the same moment is shown, not the old look or size first.
+      {"a new look", [&] { preview.scene->setRenderer(preview.renderer(0.1)); preview.player.redraw(); }, 0.5},
+      {"a new size", [&] { preview.player.setDisplaySize(QSize(120, 80)); }, 0.5},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    preview.player.seek(0.5);
+    // The still of 0.5 s is drawn and on its way to the interface thread when the newer request comes.
+    std::promise<void> drawn;
+    VideoPreviewPlayer::posterQueue().async([&drawn] { drawn.set_value(); });
+    drawn.get_future().wait();
+    c.newer();
+    ASSERT_TRUE(preview.settle()) << c.name;
+    EXPECT_EQ(shown, std::vector<double>{c.expected}) << c.name;
+  }
+}
+
 TEST(VideoPreviewPlayer, PauseReturnsWhileAPlaybackThreadIsHeld) {
   PausedPreview preview;
   // The camera movie is a pipe nobody writes to yet: the picture thread holds in opening it, as in a long decode.

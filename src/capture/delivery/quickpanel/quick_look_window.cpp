@@ -32,6 +32,21 @@ std::function<QWidget*(const std::filesystem::path&, QWidget*)>& QuickLookWindow
 }
 
 void QuickLookWindow::showItem(const QuickLookItem& item, bool isMovie) {
+  showItems(1, [shown = QuickLookPreview{item, isMovie}](int) { return std::optional(shown); });
+}
+
+void QuickLookWindow::showItems(int count, Source source) {
+  count_ = count;
+  source_ = std::move(source);
+  index_ = 0;
+  showCurrent();
+}
+
+void QuickLookWindow::showCurrent() {
+  const std::optional<QuickLookPreview> shown = source_ ? source_(index_) : std::nullopt;
+  if (!shown) return;
+  const QuickLookItem& item = shown->item;
+  const bool isMovie = shown->isMovie;
   setWindowTitle(item.previewItemTitle.value_or(item.previewItemURL ? QString::fromStdString(item.previewItemURL->filename().string())
                                                                     : QString()));
   picture_ = QImage();
@@ -74,6 +89,16 @@ void QuickLookWindow::paintEvent(QPaintEvent*) {
 void QuickLookWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape) {
     close();
+    return;
+  }
+  const bool back = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
+  const bool on = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+  if (back || on) {
+    // Past either end the preview stays where it is.
+    const int next = index_ + (on ? 1 : -1);
+    if (next < 0 || next >= count_) return;
+    index_ = next;
+    showCurrent();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -18,8 +18,15 @@ struct QuickLookItem {
   std::optional<QString> previewItemTitle;
 };
 
-// The preview of one capture, opened with Space over the quick panel and closed with Space or Escape. A
-// recording plays in the view that `moviePlayer` makes; without one it says that its preview is not available yet.
+// One item of a preview and whether it plays as a movie.
+struct QuickLookPreview {
+  QuickLookItem item;
+  bool isMovie = false;
+};
+
+// The preview of one capture or of several in turn, opened with Space and closed with Space or Escape; the arrows
+// step through the items and stop at either end. A recording plays in the view that `moviePlayer` makes; without
+// one it says that its preview is not available yet.
 class QuickLookWindow : public QWidget {
   Q_OBJECT
 
@@ -31,6 +38,12 @@ class QuickLookWindow : public QWidget {
   QWidget* movieView() const { return movie_; }
 
   void showItem(const QuickLookItem& item, bool isMovie);
+  // Shows the first of `count` items, each asked of `source` as it is reached; an index it has no item for
+  // leaves the preview as it was.
+  using Source = std::function<std::optional<QuickLookPreview>(int index)>;
+  void showItems(int count, Source source);
+  int currentIndex() const { return index_; }
+  int itemCount() const { return count_; }
   const QImage& picture() const { return picture_; }
   QString message() const;
 
@@ -44,8 +57,13 @@ class QuickLookWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void showCurrent();
+
   QImage picture_;
   Label* message_;
+  Source source_;
+  int count_ = 0;
+  int index_ = 0;
   QWidget* movie_ = nullptr;
 };
 

@@ -468,9 +468,13 @@ void VideoEditorExports::exportCaptions() {
   const QString vttFilter = QStringLiteral("WebVTT (*.vtt)");
   auto* dialog = savePanel(window, "video.export.captionsPanel");
   dialog->setNameFilters({srtFilter, vttFilter});
+  // A name typed without an extension takes the chosen format's.
+  dialog->setDefaultSuffix(QStringLiteral("srt"));
   dialog->selectFile(baseName + QStringLiteral(".srt"));
   connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, baseName, vttFilter](const QString& filter) {
-    dialog->selectFile(baseName + (filter == vttFilter ? QStringLiteral(".vtt") : QStringLiteral(".srt")));
+    const QString extension = filter == vttFilter ? QStringLiteral("vtt") : QStringLiteral("srt");
+    dialog->setDefaultSuffix(extension);
+    dialog->selectFile(baseName + u'.' + extension);
   });
   QPointer<VideoEditorExports> self(this);
   connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& chosen) {

@@ -13,11 +13,14 @@
 #include "video/editor/editing/video_edit_test_host.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -272,6 +275,43 @@ TEST_F(VideoEditorExportsTest, ExportCaptionsWritesTheChosenFormatOnTheEditsTime
     EXPECT_TRUE(written.readAll().contains(c.expected));
   }
   panel->reject();
+}
+
+TEST_F(VideoEditorExportsTest, ANameTypedWithoutAnExtensionTakesTheChosenFormats) {
+  host.start(VideoEdit{});
+  host.recordingCaptions = oneLine(0.5, 1.5, "Hello there");
+  struct Case {
+    const char* typed;
+    const char* filter;  // none: the format the panel opens with
+    const char* file;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"notes", nullptr, "notes.srt", "Hello there"},
+                        Case{"talk", "WebVTT (*.vtt)", "talk.vtt", "WEBVTT"},
+                        Case{"shout.VTT", nullptr, "shout.VTT", "WEBVTT"}}) {
+    SCOPED_TRACE(c.typed);
+    VideoEditorExports exports(host);
+    exports.exportCaptions();
+    QPointer<QFileDialog> panel =
+        host.shownWindow->findChild<QFileDialog*>(QStringLiteral("video.export.captionsPanel"));
+    ASSERT_NE(panel, nullptr);
+    if (c.filter) {
+      panel->selectNameFilter(QString::fromUtf8(c.filter));
+      Q_EMIT panel->filterSelected(QString::fromUtf8(c.filter));
+    }
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromUtf8(c.typed));
+    const QDir folder = panel->directory();
+    auto* buttons = panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Save), nullptr);
+    buttons->button(QDialogButtonBox::Save)->click();
+    QFile written(folder.filePath(QString::fromUtf8(c.file)));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << written.fileName().toStdString();
+    EXPECT_TRUE(written.readAll().contains(c.expected));
+    ASSERT_TRUE(processEventsUntil([&] { return !panel; }));
+  }
 }
 
 TEST_F(VideoEditorExportsTest, ExportCaptionsWithoutLinesWritesAnEmptyFile) {

@@ -91,9 +91,7 @@ VideoExportPaneState state(const VideoExportPaneInputs& inputs) {
 
   const auto offeredResolutions =
       loaded ? resolutionChoices(canvas) : std::vector<VideoResolution>{VideoResolution::original};
-  // A GIF's width is capped: "Original" names only the recorded size, and resolutions that come out the same
-  // size are offered once, by the largest.
-  std::optional<QSizeF> previous;
+  // Each resolution keeps its item and its name; the size beside it is the export's, a GIF's width cap included.
   std::size_t chosenItem = 0;
   for (const auto resolution : offeredResolutions) {
     const auto side = maximumShortSide(resolution);
@@ -101,18 +99,7 @@ VideoExportPaneState state(const VideoExportPaneInputs& inputs) {
     if (loaded) {
       VideoExportSettings sized = settings;
       sized.resolution = resolution;
-      const QSizeF size = sized.pixelSize(canvas);
-      if (size == previous) {
-        if (resolution == settings.resolution) chosenItem = state.resolutions.size() - 1;
-        continue;
-      }
-      previous = size;
-      VideoExportSettings whole = sized;
-      whole.resolution = VideoResolution::original;
-      whole.format = RecordingFormat::video;
-      if (isGIF && size != whole.pixelSize(canvas))
-        title = QStringLiteral("%1p").arg(qint64(std::min(size.width(), size.height())));
-      title += QStringLiteral(" · ") + Format::pixelSize(size);
+      title += QStringLiteral(" · ") + Format::pixelSize(sized.pixelSize(canvas));
     }
     if (resolution == settings.resolution) chosenItem = state.resolutions.size();
     state.resolutions.push_back({resolution, title});

@@ -117,21 +117,34 @@ TEST(VideoExportPane, FrameRatesOnOfferAndTheirSelection) {
   }
 }
 
-TEST(VideoExportPane, AGIFsResolutionsNameTheSizesItCanHave) {
-  auto inputs = loadedInputs(fileInfo(1920, 1080, 30));
-  std::vector<QString> movie;
-  for (const auto& item : Model::state(inputs).resolutions) movie.push_back(item.title);
-  EXPECT_EQ(movie, (std::vector<QString>{"Original · 1920 × 1080", "720p · 1280 × 720", "480p · 852 × 480"}));
-
-  // A GIF is at most 1280 wide: "Original" would claim the recorded size, and three items would read the same.
-  inputs.settings = Model::withFormat(inputs.settings, 1);
-  const auto state = Model::state(inputs);
-  std::vector<QString> gif;
-  for (const auto& item : state.resolutions) gif.push_back(item.title);
-  EXPECT_EQ(gif, (std::vector<QString>{"720p · 1280 × 720", "480p · 852 × 480"}));
-  EXPECT_EQ(state.resolutionIndex, 0);
-  inputs.settings.resolution = VideoResolution::sd480;
-  EXPECT_EQ(Model::state(inputs).resolutionIndex, 1);
+TEST(VideoExportPane, EveryResolutionKeepsItsItemAndShowsTheSizeOfItsExport) {
+  struct Case {
+    const char* name;
+    int format;
+    VideoResolution chosen;
+    std::vector<QString> titles;
+    int index;
+  } cases[] = {
+      {"a movie", 0, VideoResolution::original,
+       {"Original · 1920 × 1080", "720p · 1280 × 720", "480p · 852 × 480"}, 0},
+      // A GIF is at most 1280 wide: two resolutions give the same size, and each keeps its own item, so the
+      // resolution a movie export uses is never changed behind the user's back.
+      {"a GIF", 1, VideoResolution::original, {"Original · 1280 × 720", "720p · 1280 × 720", "480p · 852 × 480"}, 0},
+      {"a GIF at 720p", 1, VideoResolution::hd720,
+       {"Original · 1280 × 720", "720p · 1280 × 720", "480p · 852 × 480"}, 1},
+      {"a GIF at 480p", 1, VideoResolution::sd480,
+       {"Original · 1280 × 720", "720p · 1280 × 720", "480p · 852 × 480"}, 2},
+  };
+  for (const Case& c : cases) {
+    auto inputs = loadedInputs(fileInfo(1920, 1080, 30));
+    inputs.settings = Model::withFormat(inputs.settings, c.format);
+    inputs.settings.resolution = c.chosen;
+    const auto state = Model::state(inputs);
+    std::vector<QString> titles;
+    for (const auto& item : state.resolutions) titles.push_back(item.title);
+    EXPECT_EQ(titles, c.titles) << c.name;
+    EXPECT_EQ(state.resolutionIndex, c.index) << c.name;
+  }
 }
 
 TEST(VideoExportPane, AGIFHidesMovieOnlySectionsAndKeepsToItsLimits) {
