@@ -78,7 +78,9 @@ void boxColumns(const std::uint8_t* in, std::uint8_t* out, int rows, std::ptrdif
   }
 }
 
-void apply(QImage& image, double sigma) {
+void apply(QImage& image, double sigma) { apply(image, sigma, 1, {}); }
+
+void apply(QImage& image, double sigma, int parts, const InParts& inParts) {
   if (image.isNull() || !(sigma > 0.2)) return;
   const bool alphaOnly = image.format() == QImage::Format_Alpha8;
   if (!alphaOnly && image.format() != QImage::Format_RGBA8888_Premultiplied)
@@ -86,21 +88,36 @@ void apply(QImage& image, double sigma) {
   const int channels = alphaOnly ? 1 : 4;
   const int w = image.width(), h = image.height();
   const std::ptrdiff_t bpl = image.bytesPerLine();
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(w) * channels);
+  const int rowBytes = w * channels;
+  parts = std::clamp(parts, 1, std::max(1, std::min(w, h)));
+  const auto run = [&](const std::function<void(int)>& work) {
+    if (parts == 1 || !inParts) {
+      for (int i = 0; i < parts; ++i) work(i);
+    } else {
+      inParts(parts, work);
+    }
+  };
   std::vector<std::uint8_t> copy(static_cast<std::size_t>(bpl) * h);
-  std::vector<std::uint32_t> columnSums(static_cast<std::size_t>(w) * channels);
   std::uint8_t* bits = image.bits();
   for (int width : boxWidths(sigma)) {
     const int radius = (width - 1) / 2;
     if (radius == 0) continue;
-    for (int y = 0; y < h; ++y) {
-      std::uint8_t* row = bits + y * bpl;
-      std::copy(row, row + std::ptrdiff_t(w) * channels, line.data());
-      if (alphaOnly) boxLine<1>(line.data(), row, w, radius);
-      else boxLine<4>(line.data(), row, w, radius);
-    }
+    run([&](int part) {
+      std::vector<std::uint8_t> line(static_cast<std::size_t>(rowBytes));
+      for (int y = h * part / parts; y < h * (part + 1) / parts; ++y) {
+        std::uint8_t* row = bits + y * bpl;
+        std::copy(row, row + rowBytes, line.data());
+        if (alphaOnly) boxLine<1>(line.data(), row, w, radius);
+        else boxLine<4>(line.data(), row, w, radius);
+      }
+    });
     std::copy(bits, bits + copy.size(), copy.data());
-    boxColumns(copy.data(), bits, h, bpl, w * channels, radius, columnSums);
+    run([&](int part) {
+      // Whole pixels to a part, so each strip's bytes stay together.
+      const int first = w * part / parts * channels, end = w * (part + 1) / parts * channels;
+      std::vector<std::uint32_t> sums(static_cast<std::size_t>(end - first));
+      boxColumns(copy.data() + first, bits + first, h, bpl, end - first, radius, sums);
+    });
   }
 }
 

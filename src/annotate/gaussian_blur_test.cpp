@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -54,6 +56,37 @@ TEST(GaussianBlur, AlphaAloneIsTheAlphaOfBlackBlurred) {
     for (int y = 0; y < black.height(); ++y)
       for (int x = 0; x < black.width(); ++x)
         ASSERT_EQ(alpha.constScanLine(y)[x], qAlpha(black.pixel(x, y))) << sigma << " at " << x << "," << y;
+  }
+}
+
+// Split into parts run on threads of their own, in any order, the blur gives the pixels of the whole pass.
+TEST(GaussianBlur, PartsOnOtherThreadsGiveThePixelsOfTheWhole) {
+  const auto picture = [](QSize size, QImage::Format format) {
+    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgba(x * 7 % 256, y * 11 % 256, (x ^ y) % 256, 255));
+    return format == QImage::Format_Alpha8 ? image.convertToFormat(QImage::Format_Alpha8) : image;
+  };
+  // Backwards, each part on a thread of its own.
+  const GaussianBlur::InParts threads = [](int parts, const std::function<void(int)>& work) {
+    std::vector<std::thread> running;
+    for (int i = parts - 1; i >= 0; --i) running.emplace_back(work, i);
+    for (std::thread& thread : running) thread.join();
+  };
+  const struct {
+    QSize size;
+    QImage::Format format;
+    double sigma;
+    int parts;
+  } cases[] = {{{97, 61}, QImage::Format_RGBA8888_Premultiplied, 6, 4},
+               {{97, 61}, QImage::Format_RGBA8888_Premultiplied, 30, 7},
+               {{5, 200}, QImage::Format_RGBA8888_Premultiplied, 3, 8},
+               {{64, 48}, QImage::Format_Alpha8, 9, 3}};
+  for (const auto& c : cases) {
+    QImage whole = picture(c.size, c.format), split = whole;
+    GaussianBlur::apply(whole, c.sigma);
+    GaussianBlur::apply(split, c.sigma, c.parts, threads);
+    EXPECT_EQ(split, whole) << c.size.width() << "x" << c.size.height() << " in " << c.parts;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "media/scene/scene_raster.h"
 
+#include "annotate/gaussian_blur.h"
 #include "media/scene/channel_pairs.h"
 #include "media/scene/scaled_bilinear.h"
 #include "platform/dispatch/usable_cores.h"
@@ -928,21 +929,35 @@ QImage RunningMean::takeMean(QImage out) {
   return out;
 }
 
+void blur(QImage& image, double sigma) {
+  GaussianBlur::apply(image, sigma, bandCount(image.height(), std::int64_t(image.width()) * image.height()),
+                      [](int parts, const std::function<void(int)>& work) { inParts(parts, work); });
+}
+
 void pixellate(QImage& image, QRect region, double cell, QPointF origin) {
   region &= image.rect();
   if (region.isEmpty() || !(cell >= 1)) return;
   image = premultiplied(image);
-  const QImage source = image.copy();
-  auto cellIndex = [&](double v, double o) { return std::floor((v - o) / cell); };
+  // The pixel at the centre of a pixel's cell, kept inside the region.
+  const auto centre = [cell](int v, double o, int low, int high) {
+    const double c = o + (std::floor((v + 0.5 - o) / cell) + 0.5) * cell;
+    return std::clamp(int(std::floor(c)), low, high);
+  };
+  std::vector<int> columns(std::size_t(region.width()));
+  for (int x = region.left(); x <= region.right(); ++x)
+    columns[std::size_t(x - region.left())] = centre(x, origin.x(), region.left(), region.right());
+  // The rows of one cell all take its centre row, which lies among them: made once from that row as it was, before
+  // any row of the cell is written.
+  std::vector<QRgb> cellRow(std::size_t(region.width()));
+  int madeFrom = -1;
   for (int y = region.top(); y <= region.bottom(); ++y) {
-    const double cy = origin.y() + (cellIndex(y + 0.5, origin.y()) + 0.5) * cell;
-    const int sy = std::clamp(int(std::floor(cy)), region.top(), region.bottom());
-    const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = region.left(); x <= region.right(); ++x) {
-      const double cx = origin.x() + (cellIndex(x + 0.5, origin.x()) + 0.5) * cell;
-      to[x] = from[std::clamp(int(std::floor(cx)), region.left(), region.right())];
+    const int sy = centre(y, origin.y(), region.top(), region.bottom());
+    if (sy != madeFrom) {
+      const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+      for (std::size_t i = 0; i < columns.size(); ++i) cellRow[i] = from[columns[i]];
+      madeFrom = sy;
     }
+    std::copy(cellRow.begin(), cellRow.end(), reinterpret_cast<QRgb*>(image.scanLine(y)) + region.left());
   }
 }
 

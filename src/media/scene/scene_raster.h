@@ -66,6 +66,10 @@ class RunningMean {
 // centre, within `region` of the image.
 void pixellate(QImage& image, QRect region, double cell, QPointF origin);
 
+// GaussianBlur's blur with its passes split among the band threads, as the other raster operations are: the same
+// pixels.
+void blur(QImage& image, double sigma);
+
 // Whether every pixel of the picture is opaque.
 bool opaque(const QImage& image);
 

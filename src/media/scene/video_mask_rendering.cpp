@@ -1,6 +1,5 @@
 #include "media/scene/video_mask.h"
 
-#include "annotate/gaussian_blur.h"
 #include "media/scene/scene_raster.h"
 #include "media/scene/video_edit_ranges.h"
 
@@ -39,7 +38,7 @@ struct MaskPass {
 
 void filterPiece(QImage& piece, const MaskPass& pass, double shortSide) {
   if (pass.kind == VideoMask::Kind::blur) {
-    GaussianBlur::apply(piece, (pass.amount * 0.024 + 0.006) * shortSide);
+    SceneRaster::blur(piece, (pass.amount * 0.024 + 0.006) * shortSide);
   } else {
     const double cell = std::max(4.0, double(float((pass.amount * 0.03 + 0.01) * shortSide)));
     SceneRaster::pixellate(piece, piece.rect(), cell, QPointF(0, 0));
