@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -25,76 +24,21 @@ QRect maskPixelRegion(const QRectF& unit, QSize frame) {
   return whole & QRect(QPoint(0, 0), frame);
 }
 
-// One blur or pixelation of a kind and amount over the regions it covers: each group of overlapping regions is
-// filtered once, as one piece cut to the group's bounds (edges clamped), and drawn back inside the regions alone.
-struct MaskPass {
-  VideoMask::Kind kind;
-  double amount;
-  std::vector<QRect> regions;
-  bool overlaps(const QRect& region) const {
-    return std::ranges::any_of(regions, [&](const QRect& r) { return r.intersects(region); });
-  }
-};
-
-void filterPiece(QImage& piece, const MaskPass& pass, double shortSide) {
-  if (pass.kind == VideoMask::Kind::blur) {
-    SceneRaster::blur(piece, (pass.amount * 0.024 + 0.006) * shortSide);
+// Each mask filters its own region of what the masks before it drew, its piece's edges clamped: where masks
+// overlap, the later one reads the earlier one's result.
+void blurOrPixellate(QImage& picture, const VideoMask& mask, double shortSide) {
+  const QRect region = maskPixelRegion(mask.rect, picture.size());
+  if (region.width() < 1 || region.height() < 1) return;
+  QImage piece = picture.copy(region);
+  if (mask.kind == VideoMask::Kind::blur) {
+    SceneRaster::blur(piece, (mask.amount * 0.024 + 0.006) * shortSide);
   } else {
-    const double cell = std::max(4.0, double(float((pass.amount * 0.03 + 0.01) * shortSide)));
+    const double cell = std::max(4.0, double(float((mask.amount * 0.03 + 0.01) * shortSide)));
     SceneRaster::pixellate(piece, piece.rect(), cell, QPointF(0, 0));
   }
-}
-
-void runPass(QImage& picture, const MaskPass& pass, double shortSide) {
-  // Groups of regions joined by overlaps; apart from each other, their order does not matter.
-  std::vector<std::vector<QRect>> groups;
-  for (const QRect& region : pass.regions) {
-    std::vector<QRect> joined{region};
-    std::erase_if(groups, [&](std::vector<QRect>& group) {
-      if (std::ranges::none_of(group, [&](const QRect& r) { return r.intersects(region); })) return false;
-      joined.insert(joined.begin(), group.begin(), group.end());
-      return true;
-    });
-    groups.push_back(std::move(joined));
-  }
-  for (const std::vector<QRect>& group : groups) {
-    QRect bounds;
-    QRegion covered;
-    for (const QRect& r : group) {
-      bounds |= r;
-      covered += r;
-    }
-    QImage piece = picture.copy(bounds);
-    filterPiece(piece, pass, shortSide);
-    QPainter p(&picture);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (group.size() > 1) p.setClipRegion(covered);
-    p.drawImage(bounds.topLeft(), piece);
-  }
-}
-
-// The blur and pixelate masks as passes in drawing order. A mask joins the latest pass of its kind and amount
-// when nothing drawn after that pass touches its region, which leaves the picture as drawing it in list order
-// would; overlapping masks of one kind and amount are filtered once, not once each.
-std::vector<MaskPass> maskPasses(const std::vector<std::pair<const VideoMask*, double>>& active, QSize frame) {
-  std::vector<MaskPass> passes;
-  for (const auto& [mask, weight] : active) {
-    if (mask->kind == VideoMask::Kind::highlight) continue;
-    const QRect region = maskPixelRegion(mask->rect, frame);
-    if (region.width() < 1 || region.height() < 1) continue;
-    auto joins = passes.end();
-    for (auto pass = passes.end(); pass != passes.begin();) {
-      --pass;
-      if (pass->kind == mask->kind && pass->amount == mask->amount) {
-        joins = pass;
-        break;
-      }
-      if (pass->overlaps(region)) break;
-    }
-    if (joins != passes.end()) joins->regions.push_back(region);
-    else passes.push_back({mask->kind, mask->amount, {region}});
-  }
-  return passes;
+  QPainter p(&picture);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(region.topLeft(), piece);
 }
 
 QImage highlighted(const QImage& picture, const std::vector<std::pair<const VideoMask*, double>>& highlights,
@@ -152,10 +96,11 @@ QImage VideoMask::apply(const std::vector<VideoMask>& masks, const QImage& frame
   if (active.empty() || frame.width() < 1 || frame.height() < 1) return frame;
   const double shortSide = std::min(frame.width(), frame.height());
   QImage picture = SceneRaster::premultiplied(frame).copy();
-  for (const MaskPass& pass : maskPasses(active, picture.size())) runPass(picture, pass, shortSide);
   std::vector<std::pair<const VideoMask*, double>> highlights;
-  for (const auto& entry : active)
+  for (const auto& entry : active) {
     if (entry.first->kind == Kind::highlight) highlights.push_back(entry);
+    else blurOrPixellate(picture, *entry.first, shortSide);
+  }
   if (highlights.empty()) return picture;
   return highlighted(picture, highlights, shortSide);
 }

@@ -82,9 +82,9 @@ VideoMask maskOver(QRectF rect, VideoMask::Kind kind, double amount = VideoMask:
   return VideoMask::make(0, 10, rect, kind, amount);
 }
 
-// Where no two masks of one kind and amount overlap, the list draws the very pixels it drew mask by mask,
-// whatever order the kinds come in.
-TEST(VideoMaskRendering, MasksApartDrawAsOneAfterAnother) {
+// The list draws the very pixels it draws mask by mask, whatever order the kinds come in: where two blurs
+// overlap, the later one blurs the earlier one's result.
+TEST(VideoMaskRendering, MasksDrawAsOneAfterAnother) {
   using Kind = VideoMask::Kind;
   const QImage frame = detailedFrame();
   const struct {
@@ -94,6 +94,8 @@ TEST(VideoMaskRendering, MasksApartDrawAsOneAfterAnother) {
       {"apart, one kind and amount",
        {maskOver({0.05, 0.05, 0.2, 0.2}, Kind::blur), maskOver({0.5, 0.1, 0.3, 0.3}, Kind::blur),
         maskOver({0.1, 0.6, 0.3, 0.3}, Kind::blur)}},
+      {"overlapping, one kind and amount",
+       {maskOver({0.1, 0.1, 0.4, 0.4}, Kind::blur), maskOver({0.3, 0.3, 0.4, 0.4}, Kind::blur)}},
       {"overlapping, of other amounts and kinds",
        {maskOver({0.1, 0.1, 0.5, 0.5}, Kind::blur, 0.2), maskOver({0.3, 0.3, 0.5, 0.5}, Kind::blur, 0.9),
         maskOver({0.2, 0.2, 0.4, 0.4}, Kind::pixelate)}},
@@ -105,28 +107,6 @@ TEST(VideoMaskRendering, MasksApartDrawAsOneAfterAnother) {
         maskOver({0.05, 0.05, 0.5, 0.5}, Kind::highlight)}},
   };
   for (const auto& c : cases) EXPECT_EQ(VideoMask::apply(c.masks, frame, 5), oneByOne(c.masks, frame, 5)) << c.name;
-}
-
-// Overlapping masks of one kind and amount are filtered once over the area they cover: fifty masks over the whole
-// frame blur it once, not fifty times over.
-TEST(VideoMaskRendering, OverlappingMasksOfOneKindAndAmountFilterTheirAreaOnce) {
-  using Kind = VideoMask::Kind;
-  const QImage frame = detailedFrame();
-  for (const Kind kind : {Kind::blur, Kind::pixelate}) {
-    std::vector<VideoMask> fifty;
-    for (std::size_t i = 0; i < VideoMask::maxCount; ++i) fifty.push_back(maskOver({0, 0, 1, 1}, kind));
-    EXPECT_EQ(VideoMask::apply(fifty, frame, 5), VideoMask::apply({fifty.front()}, frame, 5)) << int(kind);
-  }
-  // Two overlapping blurs: inside either, the blur of the piece they span together; beside them, the picture.
-  const QImage pair = VideoMask::apply({maskOver({0.1, 0.1, 0.4, 0.4}, Kind::blur), maskOver({0.3, 0.3, 0.4, 0.4}, Kind::blur)},
-                                       frame, 5);
-  const QImage spanned = VideoMask::apply({maskOver({0.1, 0.1, 0.6, 0.6}, Kind::blur)}, frame, 5);
-  for (const QPoint inside : {QPoint(20, 12), QPoint(60, 40), QPoint(100, 60)}) {
-    EXPECT_EQ(pair.pixel(inside), spanned.pixel(inside)) << inside.x() << "," << inside.y();
-  }
-  for (const QPoint beside : {QPoint(100, 12), QPoint(20, 60)}) {
-    EXPECT_EQ(pair.pixel(beside), frame.pixel(beside)) << beside.x() << "," << beside.y();
-  }
 }
 
 }  // namespace
