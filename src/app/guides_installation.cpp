@@ -23,6 +23,8 @@
 #include "recording/interface/coordinator/recording_coordinator.h"
 
 
+#include <QThreadPool>
+
 namespace pictavo {
 namespace {
 
@@ -116,6 +118,13 @@ void installStepRecorder(ShellServices& services) {
 }  // namespace
 
 void installGuides(ShellServices& services) {
+  // What a write cut short by a kill left in the guides folder (a guide imported halfway is as large as the
+  // guide) goes at every launch, not only before the next save. It may run beside this run's first saves, so
+  // it takes only what was written before the launch: one instance runs per user.
+  QThreadPool::globalInstance()->start(
+      [folder = TutorialLibrary::directory(), launched = std::filesystem::file_time_type::clock::now()] {
+        TutorialLibrary::sweepLeftovers(folder, launched);
+      });
   TutorialEditorWindow::hooks().showWindow = [](QWidget* window) { WorkWindowController(window).showWindow(); };
   TutorialEditorWindow::hooks().showImageEditor = [](const QUuid& id) {
     return ProjectEditorController::showEditor(id) != nullptr;

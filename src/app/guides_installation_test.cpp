@@ -5,6 +5,7 @@
 #include "guides/editor/tutorial_editor_window.h"
 #include "guides/tutorial_library.h"
 #include "mainwindow/main_window_services.h"
+#include "platform/files/file_ops.h"
 #include "platform/testing/event_loop.h"
 
 #include <QLineEdit>
@@ -57,6 +58,19 @@ TEST(GuidesInstallation, TheTutorialsPageListsOpensAndDeletesGuidesAndQuittingSa
 
   main.deleteTutorial(folder, guide.id);
   EXPECT_TRUE(main.tutorialSummaries(folder).empty());
+}
+
+// A guide import killed midway leaves its temporary file, as large as the guide: the next launch removes it,
+// with no guide saved or opened.
+TEST(GuidesInstallation, ALaunchSweepsWhatAKilledGuideWriteLeft) {
+  const std::filesystem::path folder = TutorialLibrary::directory();
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path leftover =
+      folder / ("." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString() +
+                ".orbeniguide.k1l2m3n4o5.tmp");
+  ASSERT_TRUE(FileOps::writeAtomically(leftover, std::string_view("half a guide")));
+  installGuides(ShellServices::shared());
+  EXPECT_TRUE(processEventsUntil([&] { return !std::filesystem::exists(leftover); }));
 }
 
 TEST(GuidesInstallation, AGuideFileHandedToTheApplicationIsReadOffTheInterfaceThread) {

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -274,6 +275,7 @@ TEST(OpenedURLsTest, PicturesGoFirstThenEachOtherURLToItsOwnerInOrder) {
   QFile guide(folder + QStringLiteral("/Steps.ORBENIGUIDE"));
   ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
   guide.close();
+  ASSERT_EQ(::mkfifo((folder + QStringLiteral("/fifo.orbeniguide")).toLocal8Bit().constData(), 0600), 0);
 
   QStringList log;
   ShellServices& services = ShellServices::shared();
@@ -301,20 +303,23 @@ TEST(OpenedURLsTest, PicturesGoFirstThenEachOtherURLToItsOwnerInOrder) {
                      QUrl(QStringLiteral("pictavo://capture?mode=area")), QUrl::fromLocalFile(QStringLiteral("/p/c.png")),
                      QUrl::fromLocalFile(QStringLiteral("/p/Look.PictavoPreset")),
                      QUrl::fromLocalFile(folder + QStringLiteral("/guide-folder.orbeniguide")),
+                     QUrl::fromLocalFile(folder + QStringLiteral("/fifo.orbeniguide")),
                      QUrl::fromLocalFile(folder + QStringLiteral("/Steps.ORBENIGUIDE")),
                      QUrl::fromLocalFile(QStringLiteral("/p/notes.txt"))},
                     settings);
   // The pictures and the first link at once, the rest in later turns of the event loop.
   EXPECT_EQ(log.size(), 2);
-  EXPECT_TRUE(processEventsUntil([&] { return log.size() >= 7; }));
-  ASSERT_EQ(log.size(), 7);
+  EXPECT_TRUE(processEventsUntil([&] { return log.size() >= 8; }));
+  ASSERT_EQ(log.size(), 8);
   EXPECT_EQ(log[0], QStringLiteral("pictures a.png,c.png"));
   EXPECT_EQ(log[1], QStringLiteral("project b.orbeni"));
   EXPECT_EQ(log[2], QStringLiteral("capture area"));
   EXPECT_EQ(log[3], QStringLiteral("preset Look.PictavoPreset"));
-  EXPECT_TRUE(log[4].startsWith(QStringLiteral("error This Pictavo project can't be opened.")));
-  EXPECT_EQ(log[5], QStringLiteral("guide Steps.ORBENIGUIDE"));
-  EXPECT_EQ(log[6], QStringLiteral("project notes.txt"));
+  // What stands under a guide's name and is no file is not called a project.
+  EXPECT_EQ(log[4], QStringLiteral("error The file “guide-folder.orbeniguide” couldn’t be opened because it’s a folder."));
+  EXPECT_EQ(log[5], QStringLiteral("error The file “fifo.orbeniguide” couldn’t be opened because it isn’t a regular file."));
+  EXPECT_EQ(log[6], QStringLiteral("guide Steps.ORBENIGUIDE"));
+  EXPECT_EQ(log[7], QStringLiteral("project notes.txt"));
   ShellServices::shared() = ShellServices{};
 }
 

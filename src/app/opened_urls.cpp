@@ -20,8 +20,12 @@ void openGuide(const QUrl& url) {
     presentError(L10n::localized(QStringLiteral("The file “%@” couldn’t be opened because there is no such file."), {file.fileName()}));
     return;
   }
-  if (!QFileInfo(resolved).isFile()) {
-    presentError(shellText("This Pictavo project can't be opened. Its format, version or image size isn't supported."));
+  // Something is there, but no guide file: say what it is rather than blame a project's format.
+  if (const QFileInfo target(resolved); target.isDir()) {
+    presentError(shellText("The file “%1” couldn’t be opened because it’s a folder.").arg(file.fileName()));
+    return;
+  } else if (!target.isFile()) {
+    presentError(shellText("The file “%1” couldn’t be opened because it isn’t a regular file.").arg(file.fileName()));
     return;
   }
   if (const auto& open = ShellServices::shared().openGuide) open(resolved);

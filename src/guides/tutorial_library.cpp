@@ -241,7 +241,7 @@ std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::
   return {};
 }
 
-void sweepLeftovers(const std::filesystem::path& folder) {
+void sweepLeftovers(const std::filesystem::path& folder, std::optional<std::filesystem::file_time_type> writtenBefore) {
   // What an interrupted atomic write leaves: ".<guide id>.orbeniguide.<random>.tmp", and the same for the
   // summary and thumbnail. Nothing else in the folder is touched.
   static const std::regex leftover(
@@ -252,6 +252,7 @@ void sweepLeftovers(const std::filesystem::path& folder) {
   for (const auto& entry : entries) {
     const std::string name = entry.path().filename().string();
     if (!std::regex_match(name, leftover) || !entry.is_regular_file(error)) continue;
+    if (writtenBefore && !(entry.last_write_time(error) < *writtenBefore && !error)) continue;
     std::filesystem::remove(entry.path(), error);
   }
 }

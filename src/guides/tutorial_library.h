@@ -44,8 +44,10 @@ std::expected<void, StoreError> save(const TutorialDocument& guide, const std::f
 // file can't go.
 std::expected<void, StoreError> delete_(const QUuid& id, const std::filesystem::path& folder);
 
-// Removes what interrupted writes left in the folder.
-void sweepLeftovers(const std::filesystem::path& folder);
+// Removes what interrupted writes left in the folder; with `writtenBefore`, only what was last written before
+// that moment (a launch's sweep, which may run beside this run's saves).
+void sweepLeftovers(const std::filesystem::path& folder,
+                    std::optional<std::filesystem::file_time_type> writtenBefore = std::nullopt);
 
 // The one serial queue of every guide write, so two saves of one guide never interleave. Its first task
 // sweeps the guides folder's leftovers.

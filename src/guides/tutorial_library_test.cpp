@@ -122,6 +122,21 @@ TEST_F(TutorialLibraryTest, LeftoversOfInterruptedWritesAreSweptAndNothingElse) 
   EXPECT_TRUE(TutorialLibrary::load(guide.id, folder_));
 }
 
+// A launch's sweep runs beside this run's saves: a temporary file written since the launch is a save going on.
+TEST_F(TutorialLibraryTest, ALaunchSweepKeepsWhatWasWrittenSinceTheLaunch) {
+  fs::create_directories(folder_);
+  const std::string id = json::uuidString(QUuid::createUuid()).toStdString();
+  const fs::path killed = folder_ / ("." + id + ".orbeniguide.abc123xyz0.tmp");
+  const fs::path writing = folder_ / ("." + id + ".orbeniguide.k1l2m3n4o5.tmp");
+  writeText(killed, "half");
+  writeText(writing, "being written");
+  const fs::file_time_type launched = fs::last_write_time(writing);
+  fs::last_write_time(killed, launched - std::chrono::hours(1));
+  TutorialLibrary::sweepLeftovers(folder_, launched);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(writing));
+}
+
 TEST_F(TutorialLibraryTest, FirstSaveMakesPrivateFoldersAndListsNewestFirst) {
   EXPECT_EQ(TutorialLibrary::directory(), folder_);
   EXPECT_TRUE(TutorialLibrary::summaries(folder_).empty());

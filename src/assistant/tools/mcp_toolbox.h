@@ -128,6 +128,8 @@ class MCPToolbox final : public MCPRequestHandler {
   // The document of a capture in history, or of an image file made into one: `then` runs on the main thread
   // while the toolbox lives; a failure answers `reply` instead.
   void historyDocument(const QUuid& id, Reply reply, std::function<void(const CaptureDocument&)> then);
+  // A screenshot's document made from its picture alone, keeping the item's id, title, kind and date.
+  void pictureDocument(const QUuid& id, Reply reply, std::function<void(const CaptureDocument&)> then);
   // The entry of a capture, read (and repaired) as the history's listing reads it, off the main thread; `then`
   // runs on the main thread while the toolbox lives; a missing capture answers `reply` instead.
   void historyEntry(const QUuid& id, Reply reply, std::function<void(const CaptureEntry&)> then);

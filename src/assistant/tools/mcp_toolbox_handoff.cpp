@@ -19,15 +19,44 @@ bool isProjectPath(const std::string& path) {
 
 void MCPToolbox::historyDocument(const QUuid& id, Reply reply, std::function<void(const CaptureDocument&)> then) {
   std::weak_ptr<int> life = life_;
-  store_.loadDocument(id, [life, reply, then = std::move(then)](std::expected<CaptureDocument, StoreError> loaded) {
-    onToolboxMain([=] {
+  store_.loadDocument(id, [this, life, id, reply, then = std::move(then)](std::expected<CaptureDocument, StoreError> loaded) {
+    onToolboxMain([=, this] {
       if (life.expired()) return;
-      if (!loaded) {
-        return reply(MCPToolResult::error("The capture couldn't be read: " + loaded.error().message().toStdString(),
-                                          MCPErrorKind::failed));
-      }
-      then(*loaded);
+      if (loaded) return then(*loaded);
+      // A screenshot whose project is gone still has its picture: that is the item's document (the editor's
+      // first save writes the project again).
+      if (loaded.error().posixCode() == ENOENT) return pictureDocument(id, reply, then);
+      reply(MCPToolResult::error("The capture couldn't be read: " + loaded.error().message().toStdString(),
+                                 MCPErrorKind::failed));
     });
+  });
+}
+
+void MCPToolbox::pictureDocument(const QUuid& id, Reply reply, std::function<void(const CaptureDocument&)> then) {
+  std::weak_ptr<int> life = life_;
+  loadCapture(id, [life, reply, then](Outcome<Loaded> loaded) {
+    if (life.expired()) return;
+    if (!loaded) return reply(MCPToolResult::error(loaded.error().message, loaded.error().kind));
+    if (!loaded->image) {
+      return reply(MCPToolResult::error("The capture couldn't be read: its project and its picture are missing.",
+                                        MCPErrorKind::failed));
+    }
+    const CaptureEntry entry = loaded->entry;
+    CaptureDocument::make(*loaded->image, QSizeF(loaded->image->size()), entry.title,
+                          entry.kind.value_or(CaptureKind::imported), entry.sourceApp, {},
+                          [life, entry, reply, then](std::expected<CaptureDocument, CaptureError> made) {
+                            onToolboxMain([=]() mutable {
+                              if (life.expired()) return;
+                              if (!made) {
+                                return reply(MCPToolResult::error(
+                                    "The capture couldn't be read: " + made.error().message().toStdString(),
+                                    MCPErrorKind::failed));
+                              }
+                              made->id = entry.id;
+                              made->createdAt = entry.createdAt;
+                              then(*made);
+                            });
+                          });
   });
 }
 

@@ -131,6 +131,26 @@ TEST_F(HistoryTools, OpeningAFileAddsItToTheHistoryFirst) {
   EXPECT_EQ(fields["opened"], "video editor");
 }
 
+// A screenshot whose project is gone still has its picture: that opens and pins as the item itself, not a
+// system error about a missing file.
+TEST_F(HistoryTools, AScreenshotWithoutItsProjectOpensItsPicture) {
+  const QUuid shot = saved(QStringLiteral("Only the picture"), Qt::magenta);
+  std::filesystem::remove(store.fileURL(shot, CaptureFiles::project));
+  auto answer = call("open_in_editor", R"({"capture_id":")" + text(shot) + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
+  EXPECT_EQ(fieldsOf(*answer), MCPValue({{"opened", "editor"}, {"capture_id", text(shot)}}));
+  EXPECT_EQ(opened, std::vector<QUuid>{shot});
+  answer = call("pin_image", R"({"capture_id":")" + text(shot) + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
+  EXPECT_EQ(pinned, std::vector<QString>{QStringLiteral("Only the picture")});
+
+  std::filesystem::remove(store.imageURL(shot));
+  answer = call("open_in_editor", R"({"capture_id":")" + text(shot) + R"("})");
+  ASSERT_TRUE(answer && answer->isError());
+  EXPECT_EQ(answer->joinedText(), "The capture couldn't be read: its project and its picture are missing.");
+  EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(HistoryTools, ARecordingWhoseEntryIsDamagedOpensBeforeTheHistoryIsListed) {
   const auto movie = std::filesystem::path(QDir::tempPath().toStdString()) / "take.mp4";
   ASSERT_TRUE(FileOps::writeAtomically(movie, std::string_view("movie bytes")));

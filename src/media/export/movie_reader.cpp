@@ -132,6 +132,18 @@ struct MovieReader::State {
   ~State() { sws_freeContext(scaler); }
 };
 
+namespace {
+
+// A file that holds no movie (damaged, cut short, a sparse run of zeros) in the application's words; FFmpeg
+// would say "Invalid data found when processing input". A system error (a missing file) keeps its own words.
+VideoExportError openFailure(int status) {
+  if (status == AVERROR_INVALIDDATA)
+    return VideoExportError::failed(L10n::localized(QStringLiteral("The recording's file is damaged or isn't a movie.")));
+  return VideoExportError::failed(ffmpegErrorText(status));
+}
+
+}  // namespace
+
 std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::open(const std::filesystem::path& file) {
   return openFile(file, true);
 }
@@ -148,10 +160,9 @@ std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::openF
   State& d = *reader->d_;
   AVFormatContext* raw = nullptr;
   if (const int status = avformat_open_input(&raw, file.c_str(), nullptr, nullptr); status < 0)
-    return std::unexpected(VideoExportError::failed(ffmpegErrorText(status)));
+    return std::unexpected(openFailure(status));
   d.format.reset(raw);
-  if (const int status = avformat_find_stream_info(raw, nullptr); status < 0)
-    return std::unexpected(VideoExportError::failed(ffmpegErrorText(status)));
+  if (const int status = avformat_find_stream_info(raw, nullptr); status < 0) return std::unexpected(openFailure(status));
   for (unsigned i = 0; i < raw->nb_streams; ++i) {
     const AVStream* stream = raw->streams[i];
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&

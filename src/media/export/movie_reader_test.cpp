@@ -138,6 +138,25 @@ TEST(MovieReader, RotatedAndSoundOnlyFiles) {
             VideoExportError::Kind::failed);
 }
 
+// What holds no movie is said in the application's words, not the decoder's.
+TEST(MovieReader, AFileThatHoldsNoMovieIsCalledDamaged) {
+  QTemporaryDir folder;
+  const QString sparse = folder.filePath(QStringLiteral("video.mp4"));
+  QFile zeros(sparse);
+  ASSERT_TRUE(zeros.open(QIODevice::WriteOnly) && zeros.resize(qint64(8) << 30));
+  zeros.close();
+  const QString text = folder.filePath(QStringLiteral("notes.mp4"));
+  QFile notes(text);
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("not a movie at all");
+  notes.close();
+  for (const QString& file : {sparse, text}) {
+    SCOPED_TRACE(file.toStdString());
+    EXPECT_EQ(MovieReader::open(file.toStdString()).error(),
+              VideoExportError::failed(QStringLiteral("The recording's file is damaged or isn't a movie.")));
+  }
+}
+
 TEST(RecordingAudioRoles, UnnamedTracksTakeTheMissingRoles) {
   using R = RecordingAudioRole;
   const QString mic = QStringLiteral("Pictavo Microphone"), system = QStringLiteral("Pictavo System Audio");
