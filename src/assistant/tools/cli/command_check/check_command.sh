@@ -94,7 +94,7 @@ head -c 1000001 /dev/zero >"$work/cwd/big.json"
 expect_run 2 "$work/empty" "pictavo: --set needs an edit JSON object in a regular file no larger than 1 MB."$'\n'"$(hint record)"$'\n' \
   record edit --capture X --set big.json
 { printf '{"a":%.0s' $(seq 256); printf '{}'; printf '}%.0s' $(seq 256); } >"$work/cwd/deep.json"
-expect_run 2 "$work/empty" "pictavo: --set needs an edit JSON object in a regular file no larger than 1 MB."$'\n'"$(hint record)"$'\n' \
+expect_run 2 "$work/empty" "pictavo: --set needs an edit JSON object nested at most 254 levels deep."$'\n'"$(hint record)"$'\n' \
   record edit --capture X --set deep.json
 # A file named in Latin-1 ("café" with the byte E9) can't travel as JSON text: refused naming FILE, before anything
 # is sent.
