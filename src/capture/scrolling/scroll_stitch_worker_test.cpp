@@ -86,7 +86,9 @@ TEST(ScrollStitchWorkerTest, ThumbnailsAreInSRGB) {
     frame.setColorSpace(c.space);
     const QColor expected = c.space.isValid() ? frame.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0)
                                               : frame.pixelColor(0, 0);
-    if (c.space.isValid()) ASSERT_NE(expected, QColor(200, 120, 60)) << "the conversion changes this colour";
+    if (c.space.isValid()) {
+      ASSERT_NE(expected, QColor(200, 120, 60)) << "the conversion changes this colour";
+    }
     const auto thumbnail = ScrollStitchWorker::thumbnail(frame, 192);
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->colorSpace(), QColorSpace(QColorSpace::SRgb));
