@@ -11,10 +11,17 @@
 #include <QProcess>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace pictavo {
 namespace {
 
-using ScrollHUDContrastWmTest = testsupport::ScrollControllerFixture;
+class ScrollHUDContrastWmTest : public testsupport::ScrollControllerFixture {
+ protected:
+  // Once the panel is shown, its fades over and alike on the screen in two looks in a row: checks that each of
+  // its texts reads at 4.5:1 or more in the painted pixels, and answers them.
+  std::vector<QString> readPanel(testing::OtherXClient& screen);
+};
 
 // The views of `panel` of type `T` (some declare no meta-object, so findChildren cannot tell them).
 template <class T>
@@ -51,6 +58,28 @@ std::vector<std::pair<QString, QRect>> panelTexts(QWidget* panel) {
   return texts;
 }
 
+std::vector<QString> ScrollHUDContrastWmTest::readPanel(testing::OtherXClient& screen) {
+  QWidget* panel = controller.panel();
+  EXPECT_TRUE(processEventsUntilAnimationsEnd(*panel));
+  QImage painted;
+  EXPECT_TRUE(processEventsUntil([&] {
+    const QImage before = painted;
+    painted = screen.screenArea(panel->frameGeometry());
+    return panel->isVisible() && !painted.isNull() && painted == before;
+  }));
+  std::vector<QString> read;
+  for (const auto& [text, area] : panelTexts(panel)) {
+    read.push_back(text);
+    const std::optional<double> contrast = paintedTextContrast(painted, area);
+    EXPECT_TRUE(contrast) << text.toStdString();
+    if (contrast) {
+      EXPECT_GE(*contrast, 4.5) << '"' << text.toStdString() << "\" at " << area.x() << ", " << area.y();
+    }
+  }
+  EXPECT_GE(read.size(), 10u);
+  return read;
+}
+
 TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows) {
   QProcess compositor;
   compositor.start(QStringLiteral("xcompmgr"), {});
@@ -64,32 +93,25 @@ TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows)
     ASSERT_TRUE(processEventsUntil([&] { return other.framed(window) && other.screenPixel({1500, 900}) == (backdrop & 0xffffff); },
                                    std::chrono::seconds(30)));
 
+    // At the end of the page, its frames listed; then warning of a frame that overlaps too little.
     fake.offset = 0;
     start();
     controller.startAutoScroll();
     ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }, 4000));
     ASSERT_TRUE(controller.note());
-    QWidget* panel = controller.panel();
-    // Shown, its fades over, and on the screen alike in two looks in a row.
-    ASSERT_TRUE(processEventsUntilAnimationsEnd(*panel));
-    QImage painted;
-    ASSERT_TRUE(processEventsUntil([&] {
-      const QImage before = painted;
-      painted = other.screenArea(panel->frameGeometry());
-      return panel->isVisible() && !painted.isNull() && painted == before;
-    }));
-    const std::vector<std::pair<QString, QRect>> texts = panelTexts(panel);
-    ASSERT_GE(texts.size(), 10u);
-    bool sawNote = false, sawOverlap = false;
-    for (const auto& [text, area] : texts) {
-      sawNote = sawNote || text == controller.note();
-      sawOverlap = sawOverlap || text.startsWith(QStringLiteral("Overlap "));
-      const std::optional<double> contrast = paintedTextContrast(painted, area);
-      ASSERT_TRUE(contrast) << text.toStdString();
-      EXPECT_GE(*contrast, 4.5) << '"' << text.toStdString() << "\" at " << area.x() << ", " << area.y();
-    }
-    EXPECT_TRUE(sawNote);
-    EXPECT_TRUE(sawOverlap);
+    const std::vector<QString> atTheEnd = readPanel(other);
+    EXPECT_NE(std::find(atTheEnd.begin(), atTheEnd.end(), *controller.note()), atTheEnd.end());
+    EXPECT_TRUE(std::any_of(atTheEnd.begin(), atTheEnd.end(), [](const QString& t) { return t.startsWith(u"Overlap "); }));
+    controller.cancel();
+
+    fake.offset = 0;
+    start();
+    fake.offset = 410;
+    controller.addFrame();
+    ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
+    ASSERT_TRUE(controller.problem());
+    const std::vector<QString> warned = readPanel(other);
+    EXPECT_TRUE(std::any_of(warned.begin(), warned.end(), [](const QString& t) { return t.startsWith(u"Frame 2 overlaps"); }));
     controller.cancel();
     other.unmap(window);
   }
