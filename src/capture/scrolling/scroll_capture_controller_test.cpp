@@ -186,7 +186,13 @@ TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
   // The panel stays on top of everything but the question, and only while it is asked.
   std::vector<std::pair<int, bool>> levelsWhileAsking;
   const auto onTop = [&] { return bool(controller.panel()->windowHandle()->flags() & Qt::WindowStaysOnTopHint); };
-  fake.whileAsking = [&] { levelsWhileAsking.emplace_back(controller.panel()->level(), onTop()); };
+  // And the mask, which would dim it, is away while it is asked.
+  std::vector<bool> maskWhileAsking;
+  fake.whileAsking = [&] {
+    levelsWhileAsking.emplace_back(controller.panel()->level(), onTop());
+    maskWhileAsking.push_back(controller.maskWindow()->isVisible());
+  };
+  ASSERT_TRUE(controller.maskWindow()->isVisible());
   ASSERT_TRUE(onTop());
   fake.confirmAnswer = false;
   press(Qt::Key_Escape);
@@ -195,12 +201,14 @@ TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
   EXPECT_EQ(controller.panel()->level(), HUDPanel::statusBarLevel);
   EXPECT_TRUE(onTop());
   EXPECT_TRUE(controller.panel()->isVisible());
+  EXPECT_TRUE(controller.maskWindow()->isVisible());
   fake.confirmAnswer = true;
   press(Qt::Key_Escape);
   EXPECT_FALSE(controller.isActive());
   EXPECT_EQ(controller.panel()->level(), HUDPanel::statusBarLevel);
   const std::vector<std::pair<int, bool>> lowered(2, {HUDPanel::floatingLevel, false});
   EXPECT_EQ(levelsWhileAsking, lowered);
+  EXPECT_EQ(maskWhileAsking, std::vector<bool>(2, false));
   EXPECT_TRUE(fake.delivered.empty());
 
   start();
