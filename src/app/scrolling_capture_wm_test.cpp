@@ -290,8 +290,9 @@ for {set i 1} {$i <= 150} {incr i} { .t insert end "Line $i [string repeat {word
   EXPECT_TRUE(samePicture(filed.copy(at->x(), at->y(), expected.width(), total), expected)) << output();
 }
 
-// A plain Tk text window of another application, 500 × 400 with 240 lines of differing lengths, scrolled to its
-// end by `pictavo scroll --id`: the picture holds every line.
+// A plain text window of a Python program (tkinter), 500 × 400 with 240 lines, each on a background of its own
+// colour, scrolled to its end by `pictavo scroll --id`: the picture holds every line once, in order and whole,
+// the first screen's last lines among them.
 TEST(ScrollingCaptureWmTest, TheCommandScrollsAPlainTextWindowToItsEnd) {
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
@@ -300,18 +301,25 @@ TEST(ScrollingCaptureWmTest, TheCommandScrollsAPlainTextWindowToItsEnd) {
   CompressionSettings::setCompressImages(settings, false);
 
   TkWindow notes;
-  // Shown, not only made: the command scrolls what is on the screen.
-  const std::uint32_t shown = notes.start(QStringLiteral("Plain notes"), R"(wm title . "Plain notes"
-wm geometry . 500x400+200+150
-text .t -wrap none -borderwidth 0 -highlightthickness 0 -font {Courier 12}
-pack .t -fill both -expand 1
-for {set i 1} {$i <= 240} {incr i} { .t insert end "Line $i [string repeat {word } [expr {($i * 7) % 13}]]\n" }
-.t configure -state disabled
-puts [font metrics {Courier 12} -linespace]
-flush stdout
-proc report {} { puts [lindex [.t yview] 1]; flush stdout; after 200 report }
-after 200 report
-)", false);
+  // Shown, not only made: the command scrolls what is on the screen. Colours as `colouredLine` reads them.
+  const std::uint32_t shown = notes.startPython(QStringLiteral("Plain notes"), R"(import tkinter as tk
+import tkinter.font as tkfont
+root = tk.Tk()
+root.title("Plain notes")
+root.geometry("500x400+100+100")
+font = ("DejaVu Sans Mono", 12)
+text = tk.Text(root, font=font, borderwidth=0, highlightthickness=0, padx=0, pady=0)
+text.pack(fill="both", expand=True)
+for i in range(240):
+    text.tag_configure("l%d" % i, background="#%02x%02x%02x" % (70 + 36 * (i % 6), 70 + 36 * (i // 6 % 6), 70 + 26 * (i // 36)))
+    text.insert("end", "line %d\n" % i, "l%d" % i)
+print(tkfont.Font(font=font).metrics("linespace"), flush=True)
+def report():
+    print(text.yview()[1], flush=True)
+    root.after(200, report)
+root.after(200, report)
+root.mainloop()
+)");
   ASSERT_NE(shown, 0u) << notes.error;
   const QString window = QString::number(shown);
   QByteArray said;
@@ -325,8 +333,10 @@ after 200 report
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
-  const CommandRun scrolled =
-      pictavoCommand({QStringLiteral("scroll"), QStringLiteral("--id"), window, QStringLiteral("--json")});
+  const QString path = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/long.png");
+  const CommandRun scrolled = pictavoCommand({QStringLiteral("scroll"), QStringLiteral("--id"), window,
+                                              QStringLiteral("--max-seconds"), QStringLiteral("60"),
+                                              QStringLiteral("-o"), path});
   ASSERT_EQ(scrolled.exitCode, 0) << scrolled.output << "\n" << running.output();
   said.clear();
   ASSERT_TRUE(eventually([&] {
@@ -335,10 +345,10 @@ after 200 report
     return said.count('\n') >= 2;
   }));
   EXPECT_TRUE(said.trimmed().endsWith("1.0")) << "the window was left at " << said.right(40).toStdString();
-  const QImage filed(QString::fromStdString(scrolled.answer().value("path", "")));
+  const QImage filed(path);
   ASSERT_FALSE(filed.isNull()) << scrolled.output;
-  // Every line, not the first screen: 240 lines of text are far taller than the 400-point window.
-  EXPECT_GE(filed.height(), 240 * lineHeight) << scrolled.output << "\n" << running.output();
+  // Right of the text, where each row shows its line's colour alone.
+  EXPECT_TRUE(holdsEveryLine(filed, filed.width() - 8, 240, lineHeight)) << scrolled.output << "\n" << running.output();
 }
 
 }  // namespace

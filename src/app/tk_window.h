@@ -13,7 +13,7 @@
 namespace pictavo::testsupport {
 
 // A window of another toolkit for end-to-end tests: wish runs a Tk script the test writes, and with `answers`
-// evaluates each line the test sends and prints the result on one line.
+// evaluates each line the test sends and prints the result on one line; or Python runs a tkinter script.
 class TkWindow {
  public:
   TkWindow() = default;
@@ -36,27 +36,12 @@ proc answer {} {
 }
 fileevent stdin readable answer
 )";
-    const QString path = QString::fromLocal8Bit(qgetenv("TMPDIR")) + u'/' + QString(title).replace(u' ', u'-') +
-                         QStringLiteral(".tcl");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size()) {
-      error = "cannot write " + path.toStdString();
-      return 0;
-    }
-    file.close();
-    process_.start(QStringLiteral("wish"), {path});
-    if (!process_.waitForStarted()) {
-      error = "wish (Debian's tk) is needed";
-      return 0;
-    }
-    const ToolRun found = runTool(QStringLiteral("xdotool"),
-                                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--name"), u'^' + title + u'$'});
-    if (!found.ok) {
-      error = "no window titled " + title.toStdString() + ": " + found.output.toStdString();
-      return 0;
-    }
-    return found.output.trimmed().split('\n').front().toUInt();
+    return launch(title, script, QStringLiteral("wish"), QStringLiteral(".tcl"), "wish (Debian's tk)");
+  }
+
+  // The same with a Python script that makes its window through tkinter, as a Python program does.
+  std::uint32_t startPython(const QString& title, const QByteArray& script) {
+    return launch(title, script, QStringLiteral("python3"), QStringLiteral(".py"), "python3 with tkinter (python3-tk)");
   }
 
   // The result of one Tcl command.
@@ -77,6 +62,31 @@ fileevent stdin readable answer
   std::string error;
 
  private:
+  std::uint32_t launch(const QString& title, const QByteArray& script, const QString& program,
+                       const QString& extension, const std::string& needed) {
+    const QString path = QString::fromLocal8Bit(qgetenv("TMPDIR")) + u'/' + QString(title).replace(u' ', u'-') +
+                         extension;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size()) {
+      error = "cannot write " + path.toStdString();
+      return 0;
+    }
+    file.close();
+    process_.start(program, {path});
+    if (!process_.waitForStarted()) {
+      error = needed + " is needed";
+      return 0;
+    }
+    const ToolRun found = runTool(QStringLiteral("xdotool"),
+                                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--name"), u'^' + title + u'$'});
+    if (!found.ok) {
+      error = "no window titled " + title.toStdString() + ": " + found.output.toStdString();
+      return 0;
+    }
+    return found.output.trimmed().split('\n').front().toUInt();
+  }
+
   QProcess process_;
 };
 

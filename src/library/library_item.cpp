@@ -103,13 +103,24 @@ void LibraryItem::loadThumbnail() {
   cancelThumbnailLoad();
   const int pixels = neededPixels();
   loadedPixels_ = pixels > 0 ? pixels : std::numeric_limits<int>::max();
+  // The stored thumbnail is at most 480 pixels on its longer side: filling the tile, a tall or wide capture's
+  // would be enlarged several times over, a blur. Such a tile draws from the capture's own picture instead.
+  const int stored = std::min(480, std::max(shownSize_.width(), shownSize_.height()));
+  loadThumbnail(!isRecording_ && pixels > 2 * stored);
+}
+
+void LibraryItem::loadThumbnail(bool fromPicture) {
+  const int pixels = neededPixels();
   QPointer<LibraryItem> self(this);
   const QUuid id = *entryID_;
   // Decoded at the size the tile draws it, off the interface thread: the tile only copies it.
-  thumbnailLoad_ = ThumbnailLoader::shared().load(store_->thumbnailURL(id), thumbnailModified_,
-                                                  pixels > 0 ? std::optional(pixels) : std::nullopt,
-                                                  [self, id](std::optional<QImage> image) {
-                                                    if (self && image) self->thumbnailDidLoad(*image, id);
+  thumbnailLoad_ = ThumbnailLoader::shared().load(fromPicture ? store_->imageURL(id) : store_->thumbnailURL(id),
+                                                  thumbnailModified_, pixels > 0 ? std::optional(pixels) : std::nullopt,
+                                                  [self, id, fromPicture](std::optional<QImage> image) {
+                                                    if (!self) return;
+                                                    if (image) return self->thumbnailDidLoad(*image, id);
+                                                    // A picture that cannot be read still has its thumbnail.
+                                                    if (fromPicture && self->entryID_ == id) self->loadThumbnail(false);
                                                   });
 }
 

@@ -83,6 +83,7 @@ class LibraryItem : public QWidget {
   // The longer side, in pixels, of the picture the thumbnail frame draws now; 0 when not known.
   int neededPixels() const;
   void loadThumbnail();
+  void loadThumbnail(bool fromPicture);
   void updateActionLabels();
   void hideActions();
   void cancelThumbnailLoad();

@@ -407,8 +407,10 @@ void ScrollCaptureController::cancel() {
     automatic_ = false;
     finishWhenIdle_ = false;
     autoStep_ = QUuid::createUuid();
-    // The question is an ordinary dialog: a panel kept on top would hide it.
+    // The question is an ordinary dialog: a panel kept on top would hide it, and the mask, above every window
+    // the window manager stacks, would dim it.
     if (panel_) panel_->setLevel(HUDPanel::floatingLevel);
+    if (mask_) mask_->hide();
     const bool discard =
         platform_.confirm &&
         platform_.confirm(L10n::localized(QStringLiteral("Discard this scrolling capture?")),
@@ -417,6 +419,10 @@ void ScrollCaptureController::cancel() {
                           L10n::localized(QStringLiteral("Discard")));
     if (panel_) panel_->setLevel(HUDPanel::statusBarLevel);
     if (!discard) {
+      if (mask_) {
+        mask_->setVisible(true);
+        mask_->raise();
+      }
       if (wasFinishing) finish();
       else if (wasAutomatic) toggleAuto();
       if (isActive()) bringToFront();

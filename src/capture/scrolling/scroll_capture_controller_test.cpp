@@ -46,6 +46,26 @@ TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAft
 
 // More frames than the list shows: its scroll bar's buttons at either end show an arrow, drawn as the other
 // scroll bars draw theirs, not a box standing out around a faint mark.
+// The page lets the first wheel step go by while the window's bottom edge turns from its focus colour to grey
+// (the panel took the focus). That frame adds nothing and teaches no step: automatic scrolling goes on and files
+// the page whole, its edge once at the end, instead of a frame of 100 % overlap whose tiny shift made the next
+// step's clicks send the page to its end.
+TEST_F(ScrollCaptureControllerTest, AFirstStepThatDoesNotMoveAddsNothing) {
+  fake.bottomEdge = QColor(26, 115, 232);
+  fake.ignoredClicks = 1;
+  start();
+  fake.bottomEdge = QColor(192, 192, 192);
+  controller.startAutoScroll();
+  ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+  EXPECT_FALSE(controller.problem());
+  EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+  for (const int clicks : fake.posted) EXPECT_LE(clicks, 300 / 40 + 1);
+  for (const double overlap : controller.stitched()->overlaps) EXPECT_LT(overlap, 0.95);
+  QImage page = fake.page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter(&page).fillRect(QRect(0, page.height() - 4, page.width(), 4), *fake.bottomEdge);
+  EXPECT_TRUE(samePicture(controller.stitched()->image, page));
+}
+
 TEST_F(ScrollCaptureControllerTest, TheFrameListsScrollBarDrawsItsArrows) {
   fake.page = scrollPage(400, 7000);
   start();
@@ -166,7 +186,13 @@ TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
   // The panel stays on top of everything but the question, and only while it is asked.
   std::vector<std::pair<int, bool>> levelsWhileAsking;
   const auto onTop = [&] { return bool(controller.panel()->windowHandle()->flags() & Qt::WindowStaysOnTopHint); };
-  fake.whileAsking = [&] { levelsWhileAsking.emplace_back(controller.panel()->level(), onTop()); };
+  // And the mask, which would dim it, is away while it is asked.
+  std::vector<bool> maskWhileAsking;
+  fake.whileAsking = [&] {
+    levelsWhileAsking.emplace_back(controller.panel()->level(), onTop());
+    maskWhileAsking.push_back(controller.maskWindow()->isVisible());
+  };
+  ASSERT_TRUE(controller.maskWindow()->isVisible());
   ASSERT_TRUE(onTop());
   fake.confirmAnswer = false;
   press(Qt::Key_Escape);
@@ -175,12 +201,14 @@ TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
   EXPECT_EQ(controller.panel()->level(), HUDPanel::statusBarLevel);
   EXPECT_TRUE(onTop());
   EXPECT_TRUE(controller.panel()->isVisible());
+  EXPECT_TRUE(controller.maskWindow()->isVisible());
   fake.confirmAnswer = true;
   press(Qt::Key_Escape);
   EXPECT_FALSE(controller.isActive());
   EXPECT_EQ(controller.panel()->level(), HUDPanel::statusBarLevel);
   const std::vector<std::pair<int, bool>> lowered(2, {HUDPanel::floatingLevel, false});
   EXPECT_EQ(levelsWhileAsking, lowered);
+  EXPECT_EQ(maskWhileAsking, std::vector<bool>(2, false));
   EXPECT_TRUE(fake.delivered.empty());
 
   start();

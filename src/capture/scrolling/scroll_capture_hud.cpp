@@ -208,6 +208,10 @@ void ScrollCaptureController::placeHUD() {
   if (!screen) screen = QGuiApplication::primaryScreen();
   const QRectF visible = screen ? QRectF(screen->availableGeometry()) : ScreenGeometry::flipped(screen_->frame, ScreenGeometry::mainScreenHeight());
   panel_->setGeometry(hudFrame(visible, area).toRect());
+  if (mask_) {
+    maskView_->panelFrame = QRectF(panel_->geometry().translated(-mask_->geometry().topLeft()));
+    maskView_->update();
+  }
 }
 
 void ScrollCaptureController::setShowsStrip(bool shows) {

@@ -26,6 +26,10 @@ struct FakeScreen {
   int stickyHeader = 0;
   int offset = 0;
   int pixelsPerClick = 40;
+  // Clicks the page lets go by before it moves, as a browser may let the first go.
+  int ignoredClicks = 0;
+  // A 4-point band along the area's bottom, as a window's edge drawn in its focus colour.
+  std::optional<QColor> bottomEdge;
   std::vector<int> posted;
   int grabs = 0;
   std::vector<CaptureDocument> delivered;
@@ -56,6 +60,7 @@ struct FakeScreen {
       painter.fillRect(QRect(area.x() + 12, area.y() + stickyHeader / 3, area.width() / 3, stickyHeader / 3),
                        QColor(220, 226, 240));
     }
+    if (bottomEdge) painter.fillRect(QRect(area.x(), area.bottom() - 3, area.width(), 4), *bottomEdge);
     return screenImage;
   }
 
@@ -70,7 +75,9 @@ struct FakeScreen {
     p.canPostEvents = [] { return true; };
     p.postScroll = [this](QPointF, ScrollAxis, int clicks) {
       posted.push_back(clicks);
-      offset = std::min(offset + clicks * pixelsPerClick, page.height() - area.height());
+      const int moving = std::max(clicks - ignoredClicks, 0);
+      ignoredClicks = std::max(ignoredClicks - clicks, 0);
+      offset = std::min(offset + moving * pixelsPerClick, page.height() - area.height());
       return true;
     };
     p.watchWheel = [this](std::function<void(const ScrollCaptureController::WheelEvent&)> handler) {

@@ -195,10 +195,11 @@ void ScrollMaskView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath dim;
-  dim.setFillRule(Qt::OddEvenFill);
   dim.addRect(QRectF(rect()));
-  dim.addRect(region);
-  painter.fillPath(dim, QColor(0, 0, 0, 115));
+  QPainterPath clear;
+  clear.addRect(region);
+  if (!panelFrame.isEmpty()) clear.addRoundedRect(panelFrame, 16, 16);
+  painter.fillPath(dim.subtracted(clear), QColor(0, 0, 0, 115));
   painter.setPen(QPen(problem ? problemOrange : hud(Theme::accent()), 2));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(region.adjusted(-1, -1, 1, 1));

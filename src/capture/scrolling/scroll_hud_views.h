@@ -73,6 +73,9 @@ class ScrollMaskView : public QWidget {
   double headerHeight = 0;
   double footerHeight = 0;
   ScrollAxis axis = ScrollAxis::vertical;
+  // The panel's frame, left undimmed: on X11 the click-through mask lies above every window the window manager
+  // stacks, the panel among them.
+  QRectF panelFrame;
 
   // Where the pills go, for drawing and for tests.
   QRectF sizePillRect() const;

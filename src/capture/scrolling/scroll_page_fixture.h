@@ -4,6 +4,11 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace pictavo::testsupport {
@@ -58,6 +63,39 @@ inline ::testing::AssertionResult samePicture(const QImage& actual, const QImage
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// A text window's lines on backgrounds of their own colour: line i on 70 + 36 (i mod 6), 70 + 36 (i div 6 mod 6),
+// 70 + 26 (i div 36) (the scripts that draw them write the same rule). The line a colour is, if any.
+inline std::optional<int> colouredLine(QRgb colour) {
+  const int r = qRed(colour) - 70, g = qGreen(colour) - 70, b = qBlue(colour) - 70;
+  if (r < 0 || g < 0 || b < 0 || r % 36 || g % 36 || b % 26 || r / 36 > 5 || g / 36 > 5) return std::nullopt;
+  return r / 36 + 6 * (g / 36) + 36 * (b / 26);
+}
+
+// Whether the rows of `picture` at column `x` (right of the text) show lines 0 to `count` − 1 once each, in
+// order and whole (`lineHeight` rows each), with no other row between them; what the window draws around its
+// text may come before and after.
+inline ::testing::AssertionResult holdsEveryLine(const QImage& picture, int x, int count, int lineHeight) {
+  std::vector<std::pair<std::optional<int>, int>> runs;  // line (none: another colour), rows
+  for (int y = 0; y < picture.height(); ++y) {
+    const std::optional<int> line = colouredLine(picture.pixel(x, y));
+    if (runs.empty() || runs.back().first != line) runs.push_back({line, 0});
+    ++runs.back().second;
+  }
+  while (!runs.empty() && !runs.front().first) runs.erase(runs.begin());
+  while (!runs.empty() && !runs.back().first) runs.pop_back();
+  std::string wrong;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto& [line, rows] = runs[i];
+    if ((line != int(i) || rows != lineHeight) && std::count(wrong.begin(), wrong.end(), ';') < 6) {
+      wrong += " row run " + std::to_string(i) + ": " + (line ? "line " + std::to_string(*line) : "another colour") +
+               " over " + std::to_string(rows) + " rows;";
+    }
+  }
+  if (int(runs.size()) != count) wrong += " " + std::to_string(runs.size()) + " runs for " + std::to_string(count) + " lines";
+  if (wrong.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong;
 }
 
 inline QImage transposed(const QImage& image) {

@@ -20,6 +20,8 @@ namespace {
 constexpr int sampleWidth = 256;
 constexpr int sampleRowBytes = sampleWidth * 4;
 constexpr int maxSelectedColumns = 26;
+// A shift is accepted only when it scores below this.
+constexpr double worstMatch = 5.0;
 
 QImage premultiplied(const QImage& image) {
   return image.format() == QImage::Format_ARGB32_Premultiplied
@@ -161,7 +163,7 @@ std::optional<int> bestShift(const ScrollStitcher::Samples& before, const Scroll
   };
   if (scored.empty()) return std::nullopt;
   const Scored best = *lowest(scored);
-  if (best.score >= 5.0) return std::nullopt;
+  if (best.score >= worstMatch) return std::nullopt;
   if (!ambiguous(scored, best)) return best.shift;
   // Rows sampled about forty to a shift, and the columns where the frames differ most row for row, can all miss
   // the few pixels that tell alike alignments apart (lines that look the same but one): the shifts that matched
@@ -172,7 +174,7 @@ std::optional<int> bestShift(const ScrollStitcher::Samples& before, const Scroll
     if (s.score <= bar) close.push_back({s.shift, shiftScore(before, after, everyColumn(), s.shift, a, e - s.shift, 1)});
   }
   const Scored closest = *lowest(close);
-  if (closest.score >= 5.0 || ambiguous(close, closest)) return std::nullopt;
+  if (closest.score >= worstMatch || ambiguous(close, closest)) return std::nullopt;
   return closest.shift;
 }
 
@@ -244,6 +246,31 @@ std::pair<int, int> changedBands(const ScrollStitcher::Samples& before, const Sc
          (fixed(L - 1 - footer) || plainRow(before.row(L - 1 - footer)) || !explained(after, L - 1 - footer, -1)))
     ++footer;
   return {header, footer};
+}
+
+// Whether any row between `from` and `to` reads otherwise than the same row of the previous frame: the page
+// moved there. A frame that changed only in bands that changed in place (a window's title bar and edges as it
+// loses the focus) shows the page where it stood.
+bool movedBetween(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after, int from, int to) {
+  for (int y = from; y < to; ++y) {
+    if (!rowsAlike(before.row(y), after.row(y), everyColumn())) return true;
+  }
+  return false;
+}
+
+// The footer of a join by `shift`: at least `footer` rows, and beyond them the trailing rows of the previous frame
+// that the shift does not explain, no better than a match may score (a window's edge drawn in another colour in
+// the first frame than in the next): kept, they would lie over page rows the new frame shows. None when such rows
+// run on past a quarter of the frame or past what the new frame shows below its `header`: the join cannot be made
+// exactly.
+std::optional<int> joinFooter(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after, int shift,
+                              int header, int footer) {
+  const int L = before.length;
+  int band = footer;
+  while (rowDifference(before.row(L - 1 - band), after.row(L - 1 - band - shift), everyColumn()) >= worstMatch) {
+    if (++band > L / 4 || L - band - shift < header) return std::nullopt;
+  }
+  return band;
 }
 
 int colour15(const std::uint8_t* pixel) { return (pixel[0] / 8) * 1024 + (pixel[1] / 8) * 32 + pixel[2] / 8; }
@@ -399,6 +426,13 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
   result.error = StitchError{StitchError::Kind::noOverlap};
 
   if (!overlap) {
+    const auto [changedHeader, changedFooter] = changedBands(before, after, columns);
+    // The page did not move: only bands changed in place. Matched, alike rows would give a shift of a row or
+    // two (and the automatic step a wheel click worth as much).
+    if (!movedBetween(before, after, changedHeader, L - changedFooter)) {
+      result.duplicate = true;
+      return result;
+    }
     std::optional<int> shift = bestShift(before, after, columns, header, footer);
     // Bands that read the same in both frames may be lines that look alike, scrolled by whole lines, rather
     // than a sticky header or footer: without them the match may hold, and then the bands scrolled too.
@@ -411,16 +445,15 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
     }
     // Bands that changed in place score badly at every shift alike, which can lift the true shift over the bar
     // or leave alike lines below them without a clear winner: matched without them, the rows that scrolled decide.
-    if (!shift) {
-      const auto [changedHeader, changedFooter] = changedBands(before, after, columns);
-      if (changedHeader > header || changedFooter > footer) {
-        header = std::max(header, changedHeader);
-        footer = std::max(footer, changedFooter);
-        shift = bestShift(before, after, columns, header, footer);
-      }
+    if (!shift && (changedHeader > header || changedFooter > footer)) {
+      header = std::max(header, changedHeader);
+      footer = std::max(footer, changedFooter);
+      shift = bestShift(before, after, columns, header, footer);
     }
     if (!shift) return result;
-    result.match = Match{*shift, header, footer};
+    const std::optional<int> joined = joinFooter(before, after, *shift, header, footer);
+    if (!joined) return result;
+    result.match = Match{*shift, header, *joined};
     return result;
   }
 

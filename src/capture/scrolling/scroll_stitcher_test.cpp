@@ -1,8 +1,11 @@
 #include "capture/scrolling/scroll_page_fixture.h"
 #include "capture/scrolling/scroll_stitcher.h"
+#include "platform/testing/source_path.h"
 
 #include <QFont>
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 namespace pictavo {
 namespace {
 
+using testsupport::holdsEveryLine;
 using testsupport::scrollPage;
 using testsupport::transposed;
 using testsupport::viewport;
@@ -235,6 +239,45 @@ TEST(ScrollStitcherTest, TextViewsScrolledByPixelsEndingMidLine) {
                         QRect(0, c.length - bottom, width, bottom));
     }
     EXPECT_TRUE(testsupport::samePicture(stitcher.state().image, expected));
+  }
+}
+
+// Frames recorded from another application's Tk text window as `pictavo scroll` took them: 60 lines of 20 rows,
+// each on a background of its own colour, in a window whose title bar and 4-pixel bottom edge show the focus. It
+// loses the focus after the first frame (the panel takes it), so the first frame's edges are drawn in other
+// colours than the rest. The first wheel step moves the text 50 rows, or (as a browser may let a first step go
+// by) not at all: that frame changed only in its edges and adds nothing. Every line is in the picture once,
+// whole and in order, at two window sizes; the frame that did not move is no join and reads as a duplicate.
+TEST(ScrollStitcherTest, RecordedTextWindowKeepsEveryLine) {
+  struct Case {
+    const char* size;
+    int frames;
+    bool stillFirstStep;
+  };
+  const std::vector<Case> cases = {
+      {"500x400", 6, false}, {"500x400", 6, true}, {"400x260", 9, false}, {"400x260", 9, true}};
+  const std::filesystem::path recorded = testsupport::sourceFolder(__FILE__) / "testdata" / "tk-lines";
+  const auto frame = [&](const Case& c, const std::string& name) {
+    return QImage(QString::fromStdString((recorded / c.size / (name + ".png")).string()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.size) + (c.stillFirstStep ? ", first step still" : ", first step moves"));
+    ScrollStitcher stitcher(frame(c, "frame0"), 60'000, std::nullopt);
+    ASSERT_FALSE(stitcher.image().isNull());
+    if (c.stillFirstStep) {
+      const auto still = stitcher.append(frame(c, "still"), std::nullopt, ScrollAxis::vertical);
+      ASSERT_TRUE(still.has_value()) << still.error().message().toStdString();
+      EXPECT_FALSE(*still);
+      EXPECT_EQ(stitcher.state().frameCount, 1);
+    }
+    for (int i = 1; i < c.frames; ++i) {
+      const auto appended = stitcher.append(frame(c, "frame" + std::to_string(i)), std::nullopt, ScrollAxis::vertical);
+      ASSERT_TRUE(appended.has_value()) << i << ": " << appended.error().message().toStdString();
+      ASSERT_TRUE(*appended) << i;
+    }
+    // The first step's shift, which teaches automatic scrolling what a wheel click moves.
+    EXPECT_EQ(stitcher.state().frameBottoms[1] - stitcher.state().frameBottoms[0], 50);
+    EXPECT_TRUE(holdsEveryLine(stitcher.image(), stitcher.image().width() - 8, 60, 20));
   }
 }
 
