@@ -27,9 +27,14 @@ endif()
 # again and nothing that was there before.
 install(CODE "
   set(_created)
+  # A staged install owns the folders it makes up to the staging folder, prefix included.
+  set(_top \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
+    string(REGEX REPLACE \"/+$\" \"\" _top \"\$ENV{DESTDIR}\")
+  endif()
   foreach(dir IN ITEMS ${PICTAVO_INSTALL_DIRS})
     set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${dir}\")
-    while(NOT EXISTS \"\${path}\" AND NOT path STREQUAL \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    while(NOT EXISTS \"\${path}\" AND NOT path STREQUAL _top AND NOT path STREQUAL \"/\")
       list(APPEND _created \"\${path}\")
       get_filename_component(path \"\${path}\" DIRECTORY)
     endwhile()
@@ -43,16 +48,18 @@ install(CODE "
   list(REMOVE_DUPLICATES _created)
   list(JOIN _created \"\\n\" _text)
   file(WRITE \"${PROJECT_BINARY_DIR}/install_created_dirs.txt\" \"\${_text}\")
+  # Where this install went, staging folder included: uninstalling touches nothing outside it.
+  file(WRITE \"${PROJECT_BINARY_DIR}/install_root.txt\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
 ")
 
 set_target_properties(Pictavo PROPERTIES INSTALL_RPATH "$ORIGIN/../${PICTAVO_PRIVATE_LIBDIR}")
 install(TARGETS Pictavo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS PictavoTelemetry LIBRARY DESTINATION ${PICTAVO_PRIVATE_LIBDIR} NAMELINK_SKIP)
 install(CODE "
-  set(_link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pictavo\")
-  file(CREATE_LINK Pictavo \"\${_link}\" SYMBOLIC)
+  set(_link \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pictavo\")
+  file(CREATE_LINK Pictavo \"\$ENV{DESTDIR}\${_link}\" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_link}\")
-  message(STATUS \"Installing: \${_link}\")
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${_link}\")
 ")
 
 # Menu and "Open With" entries name the installed executable, wherever the prefix is at install time.
@@ -63,18 +70,19 @@ foreach(entry IN LISTS _open_with)
   list(APPEND _entries "${entry}=${name}")
 endforeach()
 install(CODE "
+  include(\"${PROJECT_SOURCE_DIR}/cmake/PictavoDesktopExec.cmake\")
+  pictavo_desktop_exec(_program \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Pictavo\")
   foreach(pair IN ITEMS ${_entries})
     string(REPLACE \"=\" \";\" pair \"\${pair}\")
     list(GET pair 0 source)
     list(GET pair 1 name)
     file(READ \"\${source}\" text)
-    # Quoted, as the desktop entry format asks, so a prefix with a space still starts this program.
-    string(REGEX REPLACE \"Exec=Pictavo \" \"Exec=\\\"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Pictavo\\\" \" text \"\${text}\")
-    set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/\${name}\")
-    file(WRITE \"\${target}\" \"\${text}\")
-    file(CHMOD \"\${target}\" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    string(REPLACE \"Exec=Pictavo \" \"Exec=\${_program} \" text \"\${text}\")
+    set(target \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/\${name}\")
+    file(WRITE \"\$ENV{DESTDIR}\${target}\" \"\${text}\")
+    file(CHMOD \"\$ENV{DESTDIR}\${target}\" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")
-    message(STATUS \"Installing: \${target}\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${target}\")
   endforeach()
 ")
 
@@ -165,6 +173,16 @@ install(CODE "
       execute_process(COMMAND \${_mime_db} \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\")
     endif()
   endif()
+")
+
+# CMake writes its manifest without the staging folder; every line gets it, so that uninstalling a staged
+# install removes the staged files and never the live system's. The last install rule: all of them sit here.
+install(CODE "
+  set(_staged)
+  foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    list(APPEND _staged \"\$ENV{DESTDIR}\${file}\")
+  endforeach()
+  set(CMAKE_INSTALL_MANIFEST_FILES \${_staged})
 ")
 
 if(PICTAVO_BUILD_TESTS)

@@ -39,8 +39,12 @@ expected=$(
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $(diff <(echo "$expected") <(echo "$actual") || true)"
 [ "$(readlink "$stage/opt/pictavo/bin/pictavo")" = "Pictavo" ] || fail "the command link does not name Pictavo"
+# Every line of a staged install's manifest names the staged file, never the path it is staged for.
+while IFS= read -r file || [ -n "$file" ]; do
+  case "$file" in "$stage"/opt/pictavo/*) ;; *) fail "the staged install's manifest names '$file'" ;; esac
+done <"$build/install_manifest.txt"
 for entry in "$stage"/opt/pictavo/share/applications/*.desktop; do
-  grep -q '^Exec="/opt/pictavo/bin/Pictavo" ' "$entry" || fail "$(basename "$entry") does not start the installed executable"
+  grep -q '^Exec=/opt/pictavo/bin/Pictavo ' "$entry" || fail "$(basename "$entry") does not start the installed executable"
   out=$(desktop-file-validate "$entry" 2>&1) || fail "$out"
   [ -z "$out" ] || fail "desktop-file-validate: $out"
 done
@@ -100,6 +104,41 @@ after=$(cd "$prefix" && find . | sort)
 [ "$before" = "$after" ] || fail "uninstall left the prefix changed:
 $(diff <(echo "$before") <(echo "$after") || true)"
 [ ! -e "$autostart" ] || fail "uninstall left the installed program's autostart entry"
+
+# A link opened through xdg-open, as the desktop opens it, reaches the installed program named by the installed
+# entry (here a stand-in that notes what it was given). A prefix with a space keeps its program quoted.
+links=$work/links
+cmake --install "$build" --prefix "$links" >/dev/null
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s"\n' "$work/opened" >"$links/bin/Pictavo"
+open_link() {
+  env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u KDE_FULL_SESSION \
+    -u GNOME_DESKTOP_SESSION_ID DISPLAY=:pictavo-none XDG_DATA_HOME="$links/share" XDG_DATA_DIRS=/nonexistent \
+    BROWSER=false xdg-open "$1"
+}
+out=$(open_link 'pictavo://capture?mode=area' 2>&1) || fail "xdg-open cannot open a pictavo link: $out"
+[ "$(cat "$work/opened" 2>/dev/null)" = 'pictavo://capture?mode=area' ] ||
+  fail "xdg-open did not hand the link to the installed program (it got '$(cat "$work/opened" 2>/dev/null)')"
+"$source/scripts/uninstall" "$build"
+spaced="$work/with space"
+DESTDIR=$work/spaced cmake --install "$build" --prefix "$spaced" >/dev/null
+grep -qF "Exec=\"$spaced/bin/Pictavo\" " "$work/spaced$spaced/share/applications/com.tessarine.quensor.desktop" ||
+  fail "a prefix with a space is not quoted in Exec="
+out=$(desktop-file-validate "$work/spaced$spaced/share/applications/com.tessarine.quensor.desktop" 2>&1) || fail "$out"
+"$source/scripts/uninstall" "$build"
+
+# Uninstalling a staged install removes the staged files and nothing else: not the installed copy at the very
+# prefix it was staged for, nor that copy's desktop caches.
+live=$work/live
+cmake --install "$build" --prefix "$live" >/dev/null
+state() { (cd "$1" && find . -printf '%p %y %s %T@\n' | sort); }
+live_before=$(state "$live")
+staged=$work/staged
+DESTDIR=$staged cmake --install "$build" --prefix "$live" >/dev/null
+"$source/scripts/uninstall" "$build"
+[ ! -e "$staged" ] || [ -z "$(ls -A "$staged")" ] || fail "uninstall left staged files:
+$(cd "$staged" && find . -mindepth 1)"
+[ "$(state "$live")" = "$live_before" ] || fail "uninstalling the staged install changed the installed copy:
+$(diff <(echo "$live_before") <(state "$live") || true)"
 
 # Another copy's entry is not this install's to remove.
 cmake --install "$build" --prefix "$prefix" >/dev/null

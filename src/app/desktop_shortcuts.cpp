@@ -3,6 +3,7 @@
 #include "app/gnome_shortcuts.h"
 #include "app/hot_key_manager.h"
 #include "app/installed_program.h"
+#include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
@@ -77,8 +78,10 @@ Desktop current() {
 
 std::vector<Entry> entries(const HotKeyManager& manager) {
   std::vector<Entry> list;
+  const std::set<AppAction> unavailable = unavailableActions();
   for (const AppAction action : allCases<AppAction>())
-    if (const std::optional<KeyCombo> combo = manager.shortcut(action)) list.push_back({action, *combo});
+    if (const std::optional<KeyCombo> combo = manager.shortcut(action); combo && !unavailable.contains(action))
+      list.push_back({action, *combo});
   return list;
 }
 

@@ -172,8 +172,11 @@ TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
   DesktopShortcuts::publish(manager, {QCoreApplication::applicationDirPath()});
   const QString steps = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-recordSteps/");
   EXPECT_TRUE(eventually([&] { return list().contains(steps); })) << list().toStdString();
+  // Window and Scrolling capture cannot work without a window list there: they get no key.
   for (const AppAction action : allCases<AppAction>())
-    EXPECT_EQ(list().contains(QStringLiteral("pictavo-%1/").arg(rawValue(action))), manager.shortcut(action).has_value())
+    EXPECT_EQ(list().contains(QStringLiteral("pictavo-%1/").arg(rawValue(action))),
+              manager.shortcut(action).has_value() && action != AppAction::captureWindow &&
+                  action != AppAction::captureScrolling)
         << rawValue(action).toStdString();
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));

@@ -4,6 +4,7 @@
 #include "app/app_windows.h"
 #include "app/hot_key_manager.h"
 #include "app/permissions.h"
+#include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "app/shell_text.h"
@@ -34,6 +35,7 @@ void installMainWindow(ShellServices& services) {
   MainWindowServices& main = MainWindowServices::shared();
   main.perform = [](AppAction action) { AppActions::perform(action); };
   main.unavailableShortcuts = [] { return HotKeyManager::shared().unavailable(); };
+  main.unavailableActions = unavailableActions;
   main.snapshotPermissions = [] { Permissions::snapshot(); };
   main.requestScreenRecording = [] { Permissions::request(Permission::screenRecording); };
   main.showSettings = [](const QString& section) { ShellServices::shared().showSettings(section); };

@@ -174,6 +174,49 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   EXPECT_TRUE(running.isRunning()) << output();
 }
 
+// With the pointer shown in pictures nothing waits for sway to hide it, so nothing gives the open main window
+// time to leave the screen: the picture is asked for once sway has taken the window off.
+TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheOpenMainWindow) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setOnboardingCompleted(true);
+  settings.setShowQuickOverlay(false);
+  settings.setShowCursor(true);
+  CompressionSettings::setCompressImages(settings, false);
+  const QImage wallpaper = waylandWallpaper();
+  ASSERT_FALSE(wallpaper.isNull());
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start({})) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(eventually([&] {
+    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+  })) << output();
+  // The main window stands on the screen, and stays.
+  QImage standing;
+  ASSERT_TRUE(eventually([&] {
+    QImage now = waylandScreen();
+    const bool stands = !now.isNull() && !samePixels(now, wallpaper) && samePixels(now, standing);
+    standing = std::move(now);
+    return stands;
+  }, std::chrono::seconds(20))) << "no main window stands on the screen\n" << output();
+
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen), AppAction::captureFullscreen, application);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).empty();
+  }, std::chrono::seconds(20))) << output();
+  const QImage kept(QString::fromStdString(entries.front().string()));
+  EXPECT_TRUE(samePixels(kept, wallpaper)) << "the picture holds more than the desktop\n" << output();
+  EXPECT_TRUE(running.isRunning()) << output();
+}
+
 // The quick overlay after a capture stands where Settings puts it (bottom right), not where the desktop centres
 // a utility window.
 TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {

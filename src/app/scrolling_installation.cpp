@@ -191,6 +191,14 @@ bool explainUnavailableMode(CaptureMode mode) {
   return true;
 }
 
+std::set<AppAction> unavailableActions() {
+  const auto& unavailable = SessionServices::shared().unavailableModes;
+  std::set<AppAction> actions;
+  if (unavailable)
+    for (const CaptureMode mode : unavailable()) actions.insert(action(mode));
+  return actions;
+}
+
 void finishScrollingForQuit(std::function<void(bool)> reply) { Controller::shared().prepareToQuit(std::move(reply)); }
 
 }  // namespace pictavo

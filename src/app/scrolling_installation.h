@@ -3,6 +3,7 @@
 #include "foundation/actions/capture_mode.h"
 
 #include <functional>
+#include <set>
 
 namespace pictavo {
 
@@ -14,6 +15,8 @@ void installScrollingCapture();
 // Where a mode of the screenshot session cannot work on this display server, says why and is true: before
 // any selection, so no one draws an area for nothing.
 bool explainUnavailableMode(CaptureMode mode);
+// The capture actions of those modes, which the shell does not offer there (tray, Home, desktop bindings).
+std::set<AppAction> unavailableActions();
 // What the assistant tools reach of it.
 MCPScrollingSession scrollingAssistantSession();
 // The quit hand-shake's part: a running capture is delivered, and the answer waits until it is filed.

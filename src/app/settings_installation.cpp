@@ -13,6 +13,7 @@
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "app/system_screenshot_shortcuts.h"
+#include "capture/session/session_services.h"
 #include "settings/settings_services.h"
 #include "settings/settings_window_controller.h"
 
@@ -75,7 +76,13 @@ void installSettings(ShellServices& services) {
   settings.snapshotPermissions = [] { Permissions::snapshot(); };
   settings.urlExamples = [] {
     std::vector<std::pair<QString, QString>> examples;
-    for (const auto& example : AppActions::urlExamples()) examples.emplace_back(example.url, example.description);
+    // An example of a mode this desktop cannot do is left out.
+    std::vector<QString> unavailable;
+    if (const auto& modes = SessionServices::shared().unavailableModes)
+      for (const CaptureMode mode : modes()) unavailable.push_back(QStringLiteral("mode=") + rawValue(mode));
+    for (const auto& example : AppActions::urlExamples())
+      if (std::none_of(unavailable.begin(), unavailable.end(), [&](const QString& mode) { return example.url.contains(mode); }))
+        examples.emplace_back(example.url, example.description);
     return examples;
   };
 

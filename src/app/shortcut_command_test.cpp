@@ -263,7 +263,10 @@ TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUnt
       << commands.toStdString();
   EXPECT_TRUE(commands.startsWith(QStringLiteral("bindsym Alt+z exec %1 --shortcut captureArea\n").arg(executable)));
   EXPECT_FALSE(commands.contains(QStringLiteral("openHistory")));
-  EXPECT_EQ(commands.count(QStringLiteral("bindsym ")), 10);
+  // Without a window list, Window and Scrolling capture get no line: neither would work.
+  EXPECT_FALSE(commands.contains(QStringLiteral("captureWindow")));
+  EXPECT_FALSE(commands.contains(QStringLiteral("captureScrolling")));
+  EXPECT_EQ(commands.count(QStringLiteral("bindsym ")), 8);
 
   DesktopShortcuts::publish(manager);  // the next launch, nothing changed
   EXPECT_EQ(f.notices.size(), 1u);

@@ -6,6 +6,7 @@
 #include "app/desktop_shortcuts.h"
 #include "app/hot_key_manager.h"
 #include "app/permissions.h"
+#include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "capture/store/capture_index.h"
@@ -110,6 +111,7 @@ State gather() {
     index->entries();  // starts loading
   }
   state.hasPreviousArea = services.hasPreviousCaptureArea && services.hasPreviousCaptureArea();
+  state.unavailable = unavailableActions();
   state.showCursor = settings.showCursor();
   state.recordingBusy = services.recordingBusy && services.recordingBusy();
   state.canSelectRecording = static_cast<bool>(services.beginRecordingSelection);
@@ -193,7 +195,7 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
 
   addHeader(menu, "Capture");
   for (const AppAction action : {AppAction::captureArea, AppAction::captureWindow, AppAction::captureFullscreen})
-    addActionItem(menu, action, state, targets);
+    if (!state.unavailable.contains(action)) addActionItem(menu, action, state, targets);
   addActionItem(menu, AppAction::capturePreviousArea, state, targets)->setEnabled(state.hasPreviousArea);
   QMenu* delay = menu.addMenu(symbolIcon(QStringLiteral("timer"), menu.palette().color(QPalette::WindowText)),
                               shellText("Capture After Delay"));
@@ -208,7 +210,7 @@ void build(QMenu& menu, const State& state, const Targets& targets) {
   cursor->setCheckable(true);
   cursor->setChecked(state.showCursor);
   for (const AppAction action : {AppAction::captureScrolling, AppAction::captureText, AppAction::recordSteps})
-    addActionItem(menu, action, state, targets);
+    if (!state.unavailable.contains(action)) addActionItem(menu, action, state, targets);
   menu.addSeparator();
 
   addHeader(menu, "Video Recording");

@@ -48,6 +48,8 @@ struct State {
   std::map<AppAction, KeyCombo> keys;
   // The desktop binds the keys to our commands (Wayland): an item shows them.
   bool shortcutCommands = false;
+  // Capture actions this desktop cannot do (Window and Scrolling without a window list on Wayland): not offered.
+  std::set<AppAction> unavailable;
 };
 
 // What the menu's items do; the controller fills these with the live operations.

@@ -105,6 +105,18 @@ TEST(StatusMenuTest, OnlyRegisteredShortcutsShowTheirKeys) {
   EXPECT_TRUE(item(menu, QStringLiteral("menu.captureWindow"))->shortcut().isEmpty());
 }
 
+// On a desktop without a window list the menu offers no Window or Scrolling capture: neither would work.
+TEST(StatusMenuTest, CapturesTheDesktopCannotDoAreNotOffered) {
+  StatusMenu::State state = idleState();
+  state.unavailable = {AppAction::captureWindow, AppAction::captureScrolling};
+  QMenu menu;
+  StatusMenu::build(menu, state, {});
+  EXPECT_EQ(item(menu, QStringLiteral("menu.captureWindow")), nullptr);
+  EXPECT_EQ(item(menu, QStringLiteral("menu.captureScrolling")), nullptr);
+  EXPECT_NE(item(menu, QStringLiteral("menu.captureArea")), nullptr);
+  EXPECT_NE(item(menu, QStringLiteral("menu.captureText")), nullptr);
+}
+
 TEST(StatusMenuTest, PinsAndTheLatestRecordingAppearWhenThere) {
   StatusMenu::State state = idleState();
   state.pinCount = 2;

@@ -264,22 +264,24 @@ void HomeViewController::buildCards() {
     };
     return made;
   };
-  screenshotGrid_->setItems({
-      card(AppAction::captureArea, "plus.viewfinder", title(AppAction::captureArea),
-           "Drag over any part of the screen, then mark it up.", true),
-      card(AppAction::captureWindow, "macwindow", L10n::localized(QStringLiteral("Window")),
-           "Click a window to grab it, rounded corners and all.", false),
-      card(AppAction::captureFullscreen, "display", L10n::localized(QStringLiteral("Full Screen")),
-           "The whole display under the pointer.", false),
-  });
+  const auto& unavailableHook = MainWindowServices::shared().unavailableActions;
+  const std::set<AppAction> cannot = unavailableHook ? unavailableHook() : std::set<AppAction>{};
+  QList<QWidget*> cards{card(AppAction::captureArea, "plus.viewfinder", title(AppAction::captureArea),
+                             "Drag over any part of the screen, then mark it up.", true)};
+  if (!cannot.contains(AppAction::captureWindow))
+    cards << card(AppAction::captureWindow, "macwindow", L10n::localized(QStringLiteral("Window")),
+                  "Click a window to grab it, rounded corners and all.", false);
+  cards << card(AppAction::captureFullscreen, "display", L10n::localized(QStringLiteral("Full Screen")),
+                "The whole display under the pointer.", false);
+  screenshotGrid_->setItems(cards);
 
-  auto* moreWays = new HomeActionGroup(
-      L10n::localized(QStringLiteral("More Ways")),
-      {makeDelayRow(),
-       makeActionRow(AppAction::captureScrolling, L10n::localized(QStringLiteral("Scrolling")),
-                     L10n::localized(QStringLiteral("Long pages in one image"))),
-       makeActionRow(AppAction::pinClipboard, L10n::localized(QStringLiteral("Pin Clipboard")),
-                     L10n::localized(QStringLiteral("Float an image on top")))});
+  QList<QWidget*> ways{makeDelayRow()};
+  if (!cannot.contains(AppAction::captureScrolling))
+    ways << makeActionRow(AppAction::captureScrolling, L10n::localized(QStringLiteral("Scrolling")),
+                          L10n::localized(QStringLiteral("Long pages in one image")));
+  ways << makeActionRow(AppAction::pinClipboard, L10n::localized(QStringLiteral("Pin Clipboard")),
+                        L10n::localized(QStringLiteral("Float an image on top")));
+  auto* moreWays = new HomeActionGroup(L10n::localized(QStringLiteral("More Ways")), ways);
   auto* textAndColor = new HomeActionGroup(
       L10n::localized(QStringLiteral("Text & Color")),
       {makeActionRow(AppAction::captureText, L10n::localized(QStringLiteral("Copy Text")),

@@ -102,6 +102,20 @@ TEST(HomeViewControllerTest, CardsAreRebuiltOnlyWhenShortcutsOrConflictsChange) 
   EXPECT_TRUE(home.hint()->text().contains(QStringLiteral("Everything you capture lands in History.")));
 }
 
+// A desktop without a window list (Wayland) gets no Window card and no Scrolling row: neither would work there.
+TEST(HomeViewControllerTest, ActionsTheDesktopCannotDoAreNotOffered) {
+  ServicesGuard guard;
+  MainWindowServices::shared().unavailableActions = [] {
+    return std::set<AppAction>{AppAction::captureWindow, AppAction::captureScrolling};
+  };
+  MainWindowFixture fixture(0);
+  QWidget* page = homeOf(fixture).view();
+  for (const char* gone : {"home.action.captureWindow", "home.action.captureScrolling"})
+    EXPECT_EQ(page->findChild<QWidget*>(QString::fromLatin1(gone)), nullptr) << gone;
+  for (const char* kept : {"home.action.captureArea", "home.action.captureFullscreen", "home.action.pinClipboard"})
+    EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(kept)), nullptr) << kept;
+}
+
 TEST(HomeViewControllerTest, TheHintsShortcutTakesThePrimaryTextColourOfTheAppearanceItIsDrawnIn) {
   MainWindowFixture fixture(0);
   ASSERT_TRUE(fixture.loadHistory());

@@ -49,6 +49,8 @@ struct MainWindowServices {
   std::function<void(AppAction)> perform;
   // The actions whose global shortcut could not be registered.
   std::function<std::set<AppAction>()> unavailableShortcuts;
+  // The capture actions this desktop cannot do (Window and Scrolling on Wayland); Home does not offer them.
+  std::function<std::set<AppAction>()> unavailableActions;
   // Re-checks the permissions; a change posts "Orbeni.PermissionsChanged".
   std::function<void()> snapshotPermissions;
   std::function<void()> requestScreenRecording;
@@ -79,6 +81,7 @@ struct MainWindowServices {
   void forEachHook(V&& visit) {
     visit("perform", perform);
     visit("unavailableShortcuts", unavailableShortcuts);
+    visit("unavailableActions", unavailableActions);
     visit("snapshotPermissions", snapshotPermissions);
     visit("requestScreenRecording", requestScreenRecording);
     visit("showSettings", showSettings);

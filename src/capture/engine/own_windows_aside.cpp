@@ -43,6 +43,13 @@ OwnWindowsAside OwnWindowsAside::over(const CaptureExclusion::Pins& pins, const 
   return aside;
 }
 
+std::vector<std::uint32_t> OwnWindowsAside::ids() const {
+  std::vector<std::uint32_t> numbers;
+  for (const QPointer<QWindow>& window : windows_)
+    if (window) numbers.push_back(std::uint32_t(window->winId()));
+  return numbers;
+}
+
 void OwnWindowsAside::whenGone(std::function<void()> then) const {
   if (windows_.empty()) return then();
   auto timer = std::make_shared<QElapsedTimer>();

@@ -19,6 +19,8 @@ class OwnWindowsAside {
   static OwnWindowsAside over(const CaptureExclusion::Pins& pins, const QRectF& rect);
 
   bool empty() const { return windows_.empty(); }
+  // The X window ids of the windows taken off.
+  std::vector<std::uint32_t> ids() const;
   // Runs `then` on the main queue once the hidden windows have left the screen and the compositor has had a
   // frame to draw the screen without them; at once when nothing was hidden.
   void whenGone(std::function<void()> then) const;

@@ -118,11 +118,13 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
         request->completion(std::move(result));
       };
       if (ownWindowsShowOver(*request)) return finish(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
-      CapturePlatform::queue().async([request, finish] {
+      CapturePlatform::queue().async([request, finish, hidden = aside->ids()] {
         const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
         std::optional<QImage> image;
         bool refused = false;
         if (server) {
+          // Qt saw them unmapped; the desktop may still draw them for a while.
+          server->waitUntilGone(hidden);
           const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
           if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
             image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);

@@ -192,6 +192,9 @@ TEST_F(ScreenCaptureManagerTest, AGrabThatCannotLeaveOurWindowsOutIsTakenWithThe
   EXPECT_EQ(server_->screenGrabs() - grabs, 2);
   EXPECT_TRUE(server_->lastLeftOut().empty());  // nothing to leave out: our window was off the screen
   EXPECT_TRUE(editor.isVisible());              // and back once the picture was taken
+  // The picture was asked for once the desktop, not only Qt, had the window gone.
+  EXPECT_EQ(server_->lastWaitedGone(), std::vector<std::uint32_t>{std::uint32_t(editor.winId())});
+  EXPECT_EQ(server_->screenGrabsBeforeWait(), grabs + 1);
 
   // Without the fallback the failure stays one; when the plain grab fails too, nothing stands in.
   ShareableContentCache::invalidate();

@@ -57,7 +57,11 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   model.setCursorSnapshot(std::move(cursor));
   model.setDelegate(this);
   if (OverlayModeBar* modeBar = canvas->modeBar()) {
-    if (services_.unavailableModes) modeBar->leaveOut(services_.unavailableModes());
+    if (services_.unavailableModes) {
+      const std::vector<CaptureMode> unavailable = services_.unavailableModes();
+      modeBar->leaveOut(unavailable);
+      model.setPicksWindows(std::find(unavailable.begin(), unavailable.end(), CaptureMode::window) == unavailable.end());
+    }
     modeBar->onRecordScreen = [this, alive = std::weak_ptr<int>(lifetime_)] {
       if (alive.lock()) switchToRecording();
     };

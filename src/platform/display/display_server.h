@@ -86,6 +86,9 @@ class DisplayServer {
   // Whether the last grabScreen this thread made was refused by the desktop or its user (a portal's "no"),
   // rather than failing; such a grab succeeds only once the user allows it. False where nothing is asked.
   virtual bool refusedLastGrab() const { return false; }
+  // Blocks (bounded) until the desktop draws none of `windows`, windows of ours just unmapped for a grab that
+  // cannot leave them out. At once where the picture follows X's own view of what is mapped.
+  virtual void waitUntilGone(const std::vector<std::uint32_t>& windows) { (void)windows; }
 
   // The pointer size the desktop asks cursor themes for, in pixels; none when the desktop sets none.
   virtual std::optional<int> cursorSize() = 0;

@@ -35,6 +35,17 @@ void FakeDisplayServer::setWindowListUnreadable(bool unreadable) {
   unreadable_ = unreadable;
 }
 
+std::vector<std::uint32_t> FakeDisplayServer::lastWaitedGone() const {
+  std::lock_guard lock(mutex_);
+  return lastWaitedGone_;
+}
+
+void FakeDisplayServer::waitUntilGone(const std::vector<std::uint32_t>& windows) {
+  std::lock_guard lock(mutex_);
+  lastWaitedGone_ = windows;
+  screenGrabsBeforeWait_ = screenGrabs_.load();
+}
+
 std::vector<std::uint32_t> FakeDisplayServer::lastLeftOut() const {
   std::lock_guard lock(mutex_);
   return lastLeftOut_;

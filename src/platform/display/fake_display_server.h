@@ -38,6 +38,9 @@ class FakeDisplayServer : public DisplayServer {
   int windowGrabs() const { return windowGrabs_; }
   std::vector<std::uint32_t> lastLeftOut() const;
   bool lastShowsCursor() const { return lastShowsCursor_; }
+  // The windows the last waitUntilGone waited for, and how many screen grabs had been made by then.
+  std::vector<std::uint32_t> lastWaitedGone() const;
+  int screenGrabsBeforeWait() const { return screenGrabsBeforeWait_; }
   // Calls every screen-change watcher, as a RandR change would.
   void changeScreens();
 
@@ -48,6 +51,7 @@ class FakeDisplayServer : public DisplayServer {
                                    bool showsCursor, BareDesktop bare = BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
   std::optional<int> cursorSize() override { return cursorSize_; }
+  void waitUntilGone(const std::vector<std::uint32_t>& windows) override;
   Subscription watchScreenChanges(std::function<void()> onChange) override;
 
  private:
@@ -69,6 +73,8 @@ class FakeDisplayServer : public DisplayServer {
   std::atomic<int> screenGrabs_{0};
   std::atomic<int> windowGrabs_{0};
   std::atomic<bool> lastShowsCursor_{false};
+  std::vector<std::uint32_t> lastWaitedGone_;
+  std::atomic<int> screenGrabsBeforeWait_{-1};
 };
 
 }  // namespace pictavo::display

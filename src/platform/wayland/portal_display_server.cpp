@@ -131,6 +131,12 @@ std::optional<QImage> PortalDisplayServer::grabScreen(const QRect& area, const s
 
 bool PortalDisplayServer::refusedLastGrab() const { return lastGrabRefused; }
 
+// sway takes an unmapped X window off its tree, and out of its frames, some time after XWayland reported the
+// unmap: the picture is asked for once sway says they are gone.
+void PortalDisplayServer::waitUntilGone(const std::vector<std::uint32_t>& windows) {
+  waitUntilWindowsGone(windows, std::chrono::seconds(1));
+}
+
 std::optional<int> PortalDisplayServer::cursorSize() {
   const char* size = std::getenv("XCURSOR_SIZE");
   if (!size) return std::nullopt;

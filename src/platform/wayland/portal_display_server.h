@@ -26,6 +26,7 @@ class PortalDisplayServer : public display::DisplayServer {
                                    display::BareDesktop bare = display::BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t, bool) override { return std::nullopt; }
   bool refusedLastGrab() const override;
+  void waitUntilGone(const std::vector<std::uint32_t>& windows) override;
   std::optional<int> cursorSize() override;
   Subscription watchScreenChanges(std::function<void()> onChange) override;
 

@@ -223,6 +223,44 @@ bool attachesDevices(const QString& config) {
   });
 }
 
+namespace {
+
+void collectXWindows(const QJsonObject& node, std::vector<std::uint32_t>& windows) {
+  if (const QJsonValue window = node.value(QLatin1String("window")); window.isDouble() && window.toDouble() > 0)
+    windows.push_back(std::uint32_t(window.toDouble()));
+  for (const char* children : {"nodes", "floating_nodes"})
+    for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) collectXWindows(child.toObject(), windows);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> xWindowsInTree(const QByteArray& tree) {
+  std::vector<std::uint32_t> windows;
+  collectXWindows(QJsonDocument::fromJson(tree).object(), windows);
+  return windows;
+}
+
+bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound) {
+  if (windows.empty()) return true;
+  const auto deadline = Clock::now() + bound;
+  const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(std::min(bound, kIpcBound));
+  if (!ipc) return true;
+  for (;;) {
+    const std::optional<QByteArray> tree = ipc->request(SwayIpc::getTree, {});
+    if (!tree) return false;
+    const std::vector<std::uint32_t> shown = xWindowsInTree(*tree);
+    if (std::none_of(windows.begin(), windows.end(), [&](std::uint32_t window) {
+          return std::find(shown.begin(), shown.end(), window) != shown.end();
+        }))
+      return true;
+    if (Clock::now() >= deadline) {
+      swayLog().warning(QStringLiteral("our windows still show after %1 ms").arg(bound.count()));
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 bool resendPointerPosition() {
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
   // A move by nothing still looks again for the surface under the pointer and enters it. An action, not a

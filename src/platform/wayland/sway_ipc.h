@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pictavo::wayland {
 
@@ -17,7 +18,7 @@ namespace pictavo::wayland {
 // payload; each reply comes framed alike. Every call is bounded, so a stuck compositor costs at most `bound`.
 class SwayIpc {
  public:
-  enum Type : std::uint32_t { runCommand = 0, getConfig = 9 };
+  enum Type : std::uint32_t { runCommand = 0, getTree = 4, getConfig = 9 };
 
   // The socket SWAYSOCK names; null when there is none or it does not answer within `bound`.
   static std::unique_ptr<SwayIpc> connectToSession(std::chrono::milliseconds bound);
@@ -43,6 +44,13 @@ class SwayIpc {
 std::map<QString, int> hideCursorTimeouts(const QString& config);
 // Whether a sway configuration says which seat devices go to (a seat's `fallback` or `attach`).
 bool attachesDevices(const QString& config);
+
+// The X11 windows sway shows in a `get_tree` reply (its XWayland views, tiled or floating).
+std::vector<std::uint32_t> xWindowsInTree(const QByteArray& tree);
+// Blocks until sway shows none of the X11 windows `windows`, which were just unmapped, or `bound` passes:
+// XWayland reports an unmap at once, sway takes the view off its tree (and its next frame) only once it has
+// handled it. True when they are gone or outside sway.
+bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound);
 
 // Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface
 // only when the pointer moves or a managed window comes or goes, so an override-redirect X window opening

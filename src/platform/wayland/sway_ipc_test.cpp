@@ -299,3 +299,41 @@ TEST(SwayIpcTest, ThePointerIsResentUntilTheWindowHearsIt) {
 
 }  // namespace
 }  // namespace pictavo::wayland
+
+namespace pictavo::wayland {
+namespace {
+
+// sway's tree as get_tree gives it: an output, a workspace with a tiled and a floating X11 view, a Wayland view.
+QByteArray treeWith(std::uint32_t tiled, std::uint32_t floating) {
+  return QStringLiteral(R"({"id":1,"type":"root","nodes":[{"id":2,"type":"output","nodes":[{"id":3,
+    "type":"workspace","nodes":[{"id":4,"type":"con","window":%1,"nodes":[]},{"id":5,"type":"con",
+    "app_id":"foot","window":null,"nodes":[]}],"floating_nodes":[{"id":6,"type":"floating_con","window":%2,
+    "nodes":[]}]}],"floating_nodes":[]}],"floating_nodes":[]})")
+      .arg(tiled)
+      .arg(floating)
+      .toUtf8();
+}
+
+TEST(SwayIpcTest, TheTreesXWindowsAreItsTiledAndFloatingXWaylandViews) {
+  EXPECT_EQ(xWindowsInTree(treeWith(0x400001, 0x400007)), (std::vector<std::uint32_t>{0x400001, 0x400007}));
+  EXPECT_TRUE(xWindowsInTree("not a tree").empty());
+}
+
+// XWayland reports our windows unmapped before sway has taken them off: the wait lasts until sway's tree no
+// longer holds them, and gives up at its bound.
+TEST(SwayIpcTest, WindowsAreGoneOnceSwaysTreeNoLongerHoldsThem) {
+  std::atomic<int> trees{0};
+  StandInSway stand([&](const StandInSway::Message& message) -> std::optional<QByteArray> {
+    if (message.type != SwayIpc::getTree) return std::nullopt;
+    // The view leaves the tree at the fourth question.
+    return StandInSway::framed(message.type, ++trees < 4 ? treeWith(0x400001, 0x400007) : treeWith(0x500001, 0x400007));
+  });
+  SessionSocket session(stand.path());
+  EXPECT_TRUE(waitUntilWindowsGone({0x400001}, 5s));
+  EXPECT_EQ(trees.load(), 4);
+  EXPECT_FALSE(waitUntilWindowsGone({0x400007}, 100ms));
+  EXPECT_TRUE(waitUntilWindowsGone({}, 100ms));
+}
+
+}  // namespace
+}  // namespace pictavo::wayland

@@ -6,6 +6,7 @@
 #include "capture/engine/screen_info.h"
 #include "capture/session/keyboard_grab.h"
 #include "capture/session/overlay_panel.h"
+#include "capture/session/session_services.h"
 #include "capture/session/session_x11.h"
 #include "platform/display/display_server.h"
 #include "recording/interface/recording_selection_view.h"
@@ -103,6 +104,8 @@ void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> 
     backdrop->hide();
   }
   view->restore(setup.lastSource);
+  // The mode bar offers only the screenshot modes this desktop can do.
+  if (const auto& unavailable = SessionServices::shared().unavailableModes) view->leaveOutModes(unavailable());
   if (const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
       server && !server->capabilities().windowList)
     view->leaveOutWindows();

@@ -2,6 +2,7 @@
 #include "recording/interface/recording_selection_overlay.h"
 
 #include "capture/overlay/hud/recording_bar_button.h"
+#include "capture/overlay/views/overlay_mode_bar.h"
 #include "capture/session/keyboard_grab.h"
 #include "capture/session/overlay_panel.h"
 #include "platform/testing/event_loop.h"
@@ -33,6 +34,12 @@ TEST(RecordingSelectionOverlayWaylandTest, OpensOnTheDisplayAndReturnRecordsIt) 
   RecordingSelectionView* view = overlay.view();
   EXPECT_EQ(view->target(), RecordingSetupBar::Target::fullScreen);
   EXPECT_TRUE(view->setupBar()->windowTile()->isHidden());
+  // Its mode bar offers no screenshot mode that needs a window list or our windows left out.
+  const auto* modes = view->findChild<OverlayModeBar*>();
+  ASSERT_NE(modes, nullptr);
+  EXPECT_TRUE(modes->modeButton(CaptureMode::window)->isHidden());
+  EXPECT_TRUE(modes->modeButton(CaptureMode::scrolling)->isHidden());
+  EXPECT_FALSE(modes->modeButton(CaptureMode::area)->isHidden());
 
   QProcess::execute(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")});
   ASSERT_TRUE(processEventsUntil([&] { return !started.empty(); })) << "Return did not start";

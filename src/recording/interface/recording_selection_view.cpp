@@ -198,6 +198,8 @@ void RecordingSelectionView::leaveOutWindows() {
   if (setupBar_->target() == Target::window && !selection_) selectFullScreen();
 }
 
+void RecordingSelectionView::leaveOutModes(const std::vector<CaptureMode>& modes) { modeBar_->leaveOut(modes); }
+
 void RecordingSelectionView::choose(Target target) {
   if (target == Target::window && !setupBar_->offersWindows()) return;
   const std::optional<QRectF> previous = selection_;

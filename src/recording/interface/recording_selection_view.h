@@ -63,6 +63,8 @@ class RecordingSelectionView : public QWidget {
   // For a display server that lists no windows: no Window tile, and a view still waiting for a window
   // opens on the whole display instead.
   void leaveOutWindows();
+  // The screenshot modes its mode bar leaves out.
+  void leaveOutModes(const std::vector<CaptureMode>& modes);
   void start();
   void choose(RecordingSetupBar::Target target);
   RecordingSetupBar::Target target() const;

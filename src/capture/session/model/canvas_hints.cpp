@@ -58,11 +58,15 @@ QList<CanvasHintItem> canvasHints(const CanvasHintState& state) {
       break;
   }
   if (state.captureOnRelease) {
-    return {hintText("Click to capture a window"), hintSeparator(), hintText("Drag to capture an area"),
-            hintKey("Alt", "Hold to annotate first"), moveSelection, hintKey("Shift", "Square"), switchMode, exit};
+    QList<CanvasHintItem> items{hintText("Drag to capture an area"), hintKey("Alt", "Hold to annotate first"),
+                                moveSelection, hintKey("Shift", "Square"), switchMode, exit};
+    if (state.picksWindows) items = QList<CanvasHintItem>{hintText("Click to capture a window"), hintSeparator()} + items;
+    return items;
   }
-  return {hintText("Click to select a window"), hintSeparator(), hintText("Drag to select an area"), moveSelection,
-          hintKey("Shift", "Square"), switchMode, exit};
+  QList<CanvasHintItem> items{hintText("Drag to select an area"), moveSelection, hintKey("Shift", "Square"), switchMode,
+                              exit};
+  if (state.picksWindows) items = QList<CanvasHintItem>{hintText("Click to select a window"), hintSeparator()} + items;
+  return items;
 }
 
 }  // namespace pictavo

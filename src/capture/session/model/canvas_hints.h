@@ -26,6 +26,7 @@ struct CanvasHintState {
   bool highlighterSnapsToText = false;  // the highlighter is chosen and snaps to text
   bool copyTextAtOnce = false;
   bool captureOnRelease = false;
+  bool picksWindows = true;  // a click picks a window (the desktop lists them)
 };
 
 // The hint items for a state, localised; the first matching row of the hint table applies.

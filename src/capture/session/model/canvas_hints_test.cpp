@@ -24,6 +24,10 @@ TEST(CanvasHintsTest, FirstMatchingRowOfTheTable) {
     CanvasHintState state;
     QStringList expected;
   };
+  CanvasHintState noWindows;
+  noWindows.picksWindows = false;
+  CanvasHintState onReleaseNoWindows = noWindows;
+  onReleaseNoWindows.captureOnRelease = true;
   CanvasHintState typing;
   typing.editingText = true;
   typing.insertsImage = true;
@@ -65,6 +69,11 @@ TEST(CanvasHintsTest, FirstMatchingRowOfTheTable) {
       {"area",
        CanvasHintState{},
        {"Click to select a window", "|", "Drag to select an area", "Space: Move selection", "Shift: Square",
+        "Tab: Switch mode", "ESC: Exit"}},
+      {"area, no windows to pick", noWindows,
+       {"Drag to select an area", "Space: Move selection", "Shift: Square", "Tab: Switch mode", "ESC: Exit"}},
+      {"area, capture on release, no windows to pick", onReleaseNoWindows,
+       {"Drag to capture an area", "Alt: Hold to annotate first", "Space: Move selection", "Shift: Square",
         "Tab: Switch mode", "ESC: Exit"}},
   };
   for (const auto& row : rows) EXPECT_EQ(labels(canvasHints(row.state)), row.expected) << row.what;

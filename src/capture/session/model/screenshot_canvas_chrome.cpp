@@ -21,6 +21,7 @@ QList<CanvasHintItem> ScreenshotCanvasModel::hints() const {
   const CaptureOptions options(settings_);
   state.copyTextAtOnce = options.copyTextAtOnce();
   state.captureOnRelease = options.captureOnRelease();
+  state.picksWindows = picksWindows_;
   return canvasHints(state);
 }
 

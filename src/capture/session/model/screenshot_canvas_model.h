@@ -256,6 +256,8 @@ class ScreenshotCanvasModel {
   CaptureMode mode() const { return mode_; }
   bool insertsImage() const { return insertsImage_; }
   void setInsertsImage(bool value);
+  // Whether a click can pick a window here: not where the desktop lists none (Wayland).
+  void setPicksWindows(bool value) { picksWindows_ = value; }
   bool isSelectionLocked() const { return isSelectionLocked_; }
   const QRectF& selectionRect() const { return selectionRect_; }
   const std::optional<DetectedWindow>& selectedWindow() const { return selectedWindow_; }
@@ -343,6 +345,7 @@ class ScreenshotCanvasModel {
   double pixelScale_ = 1;
   CaptureMode mode_;
   bool insertsImage_ = false;
+  bool picksWindows_ = true;
   bool isSelectionLocked_ = false;
   QRectF selectionRect_;
   std::optional<DetectedWindow> selectedWindow_;
