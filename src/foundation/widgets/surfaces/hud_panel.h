@@ -38,12 +38,16 @@ class HUDPanel : public QWidget {
   void orderFrontRegardless();
   void orderOut();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void applyFocusPolicy();
 
   int level_;
   bool allowsKey_ = false;
   bool ignoresMouse_ = false;
+  bool inputShapeFixed_ = false;
   QWidget* content_ = nullptr;
 };
 
