@@ -45,6 +45,7 @@
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "capture/store/step_timeline.h"
+#include "foundation/widgets/menus/menu_style.h"
 #include "foundation/clipboard/clipboard_take_back.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/l10n/l10n.h"
@@ -285,6 +286,8 @@ void installInterfaceServices() {
   // The engine's steps (a grab, a cached listing) join the shortcut's and the delivery's timelines.
   CapturePlatform::setMarkers(CaptureLatency::mark, DeliveryLatency::mark);
   DesktopAppearanceWatch::shared().start();
+  // Menus and drop-down lists take the look of the window they open over.
+  MenuStyle::followOwners();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
   static KitCopiedToast copiedToast;
   ImageCompressor::setToastPresenter(&copiedToast);
