@@ -2,6 +2,7 @@
 // steps, a click on a capture style, a real first capture with the shortcut, a restart half-way, and the end.
 #include "app/recording_e2e_support.h"
 #include "app/test_pictures.h"
+#include "capture/delivery/quickpanel/quick_panel_geometry.h"
 #include "capture/session/model/capture_options.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings_keys.h"
@@ -142,6 +143,85 @@ TEST(OnboardingWmTest, AFirstStartWalksTheGuideResumesAfterARestartAndEndsInTheM
   ASSERT_TRUE(next.start({})) << next.output();
   EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Pictavo")); }, 60s)) << next.output();
   EXPECT_FALSE(windowNamed(guideTitle));
+}
+
+// A first run as the trial met it: the guide's try-it step, a capture there closed from its card (the panel slides
+// out), two more, the quick overlay never hiding. The newest card's lower row answers the real pointer: each button shows as the pointer comes
+// onto it, and Pin opens a pin of the capture's size.
+TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePointer) {
+  TrayHost tray;
+  ASSERT_TRUE(tray.process.waitForStarted(10'000));
+  ASSERT_TRUE(tray.ready());
+  AppSettings::shared().setShowQuickOverlay(true);
+  AppSettings::shared().setOverlayAutoHide(0);
+  // Another application's dark page, so the card's white buttons show against it.
+  testing::OtherXClient viewer;
+  QImage picture(700, 460, QImage::Format_RGB32);
+  picture.fill(QColor(30, 50, 80));
+  const xcb_window_t page = viewer.pictureWindow(QRect(40, 40, 700, 460), picture);
+  viewer.setClassAndTitle(page, "Viewer", QStringLiteral("Page"));
+  viewer.map(page);
+  ASSERT_TRUE(eventually([&] { return viewer.framed(page); }));
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start({})) << running.output();
+  ASSERT_TRUE(eventually([] { return windowNamed(guideTitle); }, 60s)) << running.output();
+  ASSERT_TRUE(returnUntil(OnboardingStep::tryCapture)) << running.output();
+  const QSize area(300, 200);
+  const QuickPanelMetrics metrics = QuickPanelMetrics::of(AppSettings::shared().overlaySize());
+  for (int capture = 0; capture < 3; ++capture) {
+    ASSERT_TRUE(pressShortcut(QStringLiteral("alt+z"))) << running.output();
+    ASSERT_TRUE(eventually(keyboardTaken, 30s)) << running.output();
+    const QPoint from(80 + 20 * capture, 90 + 20 * capture);
+    drag(from, from + QPoint(area.width(), area.height()));
+    if (keyboardTaken()) pressKeys(QStringLiteral("Return"));
+    ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, 20s)) << running.output();
+    if (capture > 0) continue;
+    // The first card closed with its own button: the panel slides out and goes.
+    const auto one = QuickPanelGeometry::frames({1, false, false, metrics, AppSettings::shared().overlayCorner()});
+    std::optional<ShownWindow> shown;
+    ASSERT_TRUE(eventually([&] { return (shown = windowWhere(running.pid(), [&](const QRect& r) { return r.size() == one.window; })).has_value(); }, 60s))
+        << running.output();
+    const QRect card = one.preview.translated(shown->frame.topLeft());
+    movePointer(card.center());
+    const QRect close = QuickPanelGeometry::overlayButtons(card.size(), 60, 60).close.translated(card.topLeft());
+    movePointer(close.center());
+    click(close.center());
+    ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), [&](const QRect& r) { return r.size() == one.window; }); }, 20s))
+        << running.output();
+  }
+
+  // The panel of two cards, where the same code lays it out.
+  const auto frames = QuickPanelGeometry::frames({2, false, false, metrics, AppSettings::shared().overlayCorner()});
+  std::optional<ShownWindow> panel;
+  ASSERT_TRUE(eventually([&] { return (panel = windowWhere(running.pid(), [&](const QRect& r) { return r.size() == frames.window; })).has_value(); }, 60s))
+      << running.output();
+  const QRect preview = frames.preview.translated(panel->frame.topLeft());
+  const auto buttons = QuickPanelGeometry::overlayButtons(preview.size(), 60, 60);
+  const std::pair<const char*, QRect> lower[] = {{"Pin", buttons.pin}, {"Text", buttons.recognize}};
+  for (const auto& [name, frame] : lower) {
+    const QRect shown = frame.translated(preview.topLeft());
+    movePointer(QPoint(preview.center().x(), preview.top() + 20));
+    movePointer(shown.center());
+    // The button's white face, beside its symbol.
+    const QPoint face(shown.left() + 4, shown.center().y());
+    EXPECT_TRUE(eventually([&] {
+      const auto pixel = viewer.screenPixel(face);
+      return pixel && qRed(*pixel) > 200 && qGreen(*pixel) > 200 && qBlue(*pixel) > 200;
+    }, 10s)) << name << " shows no button under the pointer";
+  }
+  const auto before = shownWindows(running.pid());
+  click(buttons.pin.translated(preview.topLeft()).center());
+  std::optional<ShownWindow> pin;
+  EXPECT_TRUE(eventually([&] {
+    for (const ShownWindow& window : shownWindows(running.pid()))
+      if (std::none_of(before.begin(), before.end(), [&](const ShownWindow& w) { return w.id == window.id; }) &&
+          std::abs(window.frame.width() - area.width()) <= 2 && std::abs(window.frame.height() - area.height()) <= 2)
+        pin = window;
+    return pin.has_value();
+  }, 20s)) << running.output();
+  if (const QImage shot = viewer.screenArea(panel->frame); !shot.isNull())
+    EXPECT_TRUE(shot.save(testing::picturePath(QStringLiteral("onboarding-quick-panel.png"))));
 }
 
 }  // namespace

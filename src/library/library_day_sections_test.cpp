@@ -1,6 +1,10 @@
 #include "library/library_view_controller.h"
 
 #include "foundation/l10n/l10n.h"
+#include "library/library_section_header.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,34 @@ TEST(LibraryDaySectionsTest, OldestFirstStartsWithTheOldestDayAndTodayIsRelative
   EXPECT_EQ(sections[0].entries.front()->id, newest[2].id);
   EXPECT_EQ(sections[0].entries.back()->id, newest[1].id);
   EXPECT_EQ(sections[1].title, QStringLiteral("Today"));
+}
+
+// A day header as painted, in a picture of its own.
+QImage paintedHeader(const QString& title) {
+  QImage image(320, 40, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  LibrarySectionHeader::paint(painter, image.rect(), title, 3, Appearance{}, 12);
+  return image;
+}
+
+// Under Japanese the day headers are Japanese, and a font on the system draws them: painted, they are not the
+// empty boxes of characters no font holds (the same number of private-use characters).
+TEST(LibraryDaySectionsTest, AJapaneseDayHeaderIsDrawnInAFontThatHasItsCharacters) {
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+  L10n::setLanguageOverride(QStringLiteral("ja"));
+  const QDateTime now = QDateTime::currentDateTime();
+  const std::vector<CaptureEntry> entries{at(now), at(now.addDays(-1)), at(now.addDays(-9))};
+  const auto sections = LVC::daySections(LVC::sortEntries(entries, LVC::Sort::newest));
+  ASSERT_EQ(sections.size(), 3u);
+  for (const auto& section : sections) {
+    QString unheld;
+    for (const QChar c : section.title) unheld += c.unicode() < 0x80 ? c : QChar(0xE000);
+    if (unheld == section.title) continue;  // a date in digits
+    EXPECT_NE(paintedHeader(section.title), paintedHeader(unheld)) << section.title.toStdString() << " is drawn as boxes";
+  }
+  EXPECT_NE(sections[0].title, QStringLiteral("Today"));
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ bool HomeActionRow::stacksAccessory(double width) const {
   const double beside = besideTextWidth(width);
   if (beside < longestTitleWord_) return true;
   const double under = width - 10 - 32 - 12 - 10;
+  // A title the shortcut beside breaks over lines, or a subtitle it squeezes past two lines that fewer would hold
+  // under it, moves it under the texts ("Copy / Text", "Read text / from the / screen").
+  const auto lines = [](const Label* label, double w) { return label->visibleLines(int(std::max(w, 1.0))).size(); };
+  if (lines(titleLabel_, beside) > lines(titleLabel_, under)) return true;
+  if (lines(subtitleLabel_, beside) > std::max<qsizetype>(2, lines(subtitleLabel_, under))) return true;
   return !showsWholeText(subtitleLabel_, std::max(beside, 1.0)) && showsWholeText(subtitleLabel_, under);
 }
 

@@ -88,6 +88,30 @@ TEST(HomeCardsTest, SubtitlesInTheDefaultWindowAreNeverCutShort) {
   }
 }
 
+// At the default 1080 × 700 a column is about 228 points: a shortcut beside "Copy Text" broke its title and its
+// subtitle into words a line. Where it would, it moves under the texts, which then keep their lines.
+TEST(HomeCardsTest, AShortcutNeverBreaksATitleOrSubtitleMoreThanUnderTheTexts) {
+  const int itemWidth = 228;
+  const struct {
+    const char* title;
+    const char* subtitle;
+    const char* keys;
+  } rows[] = {{"Copy Text", "Read text from the screen", "Alt+Super+T"},
+              {"Pick Color", "Hex, RGB and HSL", "Alt+Super+C"},
+              {"Record Steps", "Clicks become a tutorial", "Alt+Super+R"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.title);
+    HomeActionRow row(QStringLiteral("text.viewfinder"), QString::fromUtf8(r.title), QString::fromUtf8(r.subtitle),
+                      keyCap(QString::fromUtf8(r.keys)));
+    row.resize(itemWidth, static_cast<int>(std::ceil(row.preferredHeight(itemWidth))));
+    row.show();
+    QCoreApplication::processEvents();
+    const int text = row.titleLabel()->contentsRect().width();
+    EXPECT_EQ(row.titleLabel()->visibleLines(text).size(), 1);
+    EXPECT_LE(row.subtitleLabel()->visibleLines(row.subtitleLabel()->contentsRect().width()).size(), 2);
+  }
+}
+
 TEST(HomeCardsTest, ACardIsAsHighAsItsIconTitleAndSubtitle) {
   HomeActionCard card(QStringLiteral("display"), QStringLiteral("Full Screen"), QStringLiteral("The whole display under the pointer."),
                       keyCap(QStringLiteral("Alt+F")), false);

@@ -299,7 +299,7 @@ void HomeViewController::buildCards() {
        makeActionRow(AppAction::recordSteps, title(AppAction::recordSteps),
                      L10n::localized(QStringLiteral("Clicks become a tutorial"))),
        makeActionRow(AppAction::phone, L10n::localized(QStringLiteral("Phone")),
-                     L10n::localized(QStringLiteral("Capture an iPhone or iPad screen")))});
+                     L10n::localized(QStringLiteral("Capture an Android phone, iPhone or iPad")))});
   groupsGrid_->setItems({moreWays, textAndColor, record});
 }
 

@@ -110,8 +110,9 @@ PhoneEmptyView::PhoneEmptyView(QWidget* parent, bool iPhoneTools) : QWidget(pare
   title_ = messageLabel(L10n::localized(QStringLiteral("Connect your phone")), 22, headingColour, false,
                       Theme::FontWeight::bold, 0, this);
   title_->setObjectName(QStringLiteral("phone.empty.title"));
-  body_ = messageLabel(L10n::localized(QStringLiteral("Plug in an iPhone or iPad with a cable, unlock it and tap Trust. "
-                                                    "Its screen appears here, ready to capture or record.")),
+  body_ = messageLabel(L10n::localized(QStringLiteral("Plug in an Android phone, iPhone or iPad with a cable, unlock it "
+                                                    "and allow this computer. Its screen appears here, ready to capture "
+                                                    "or record.")),
                      14, RecordingBarStyle::secondaryText(), true, Theme::FontWeight::regular, 420, this);
   iPhoneRow_ = iPhoneTools
                    ? new PhoneOptionRow(QStringLiteral("✓"), QColor(76, 194, 122, 46), ColorCode::fromRgb(0x6FD39A),
@@ -126,6 +127,7 @@ PhoneEmptyView::PhoneEmptyView(QWidget* parent, bool iPhoneTools) : QWidget(pare
   androidRow_ = new PhoneOptionRow(QStringLiteral("A"), QColor::fromRgbF(1, 1, 1, 0.08f), ColorCode::fromRgb(0xC9CDD6),
                                    L10n::localized(QStringLiteral("Android with USB debugging")),
                                    L10n::localized(QStringLiteral("How to enable")), this);
+  androidRow_->setObjectName(QStringLiteral("phone.empty.android"));
   androidRow_->onLink = [this] {
     if (onAndroidHelp) onAndroidHelp();
   };
@@ -142,8 +144,8 @@ void PhoneEmptyView::resizeEvent(QResizeEvent* event) {
   icon_->setGeometry((w - 112) / 2, 0, 112, 112);
   title_->setGeometry(0, 130, w, 28);
   body_->setGeometry(0, 176, w, b);
-  iPhoneRow_->setGeometry(0, 198 + b, w, 48);
-  androidRow_->setGeometry(0, 254 + b, w, 48);
+  androidRow_->setGeometry(0, 198 + b, w, 48);
+  iPhoneRow_->setGeometry(0, 254 + b, w, 48);
 }
 
 PhoneFailureView::PhoneFailureView(QWidget* parent) : QWidget(parent) {

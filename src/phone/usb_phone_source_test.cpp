@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include "platform/testing/event_loop.h"
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 namespace pictavo::testing {
@@ -70,6 +72,23 @@ TEST_F(UsbOverFakeTools, TheEmptyViewTicksTheIPhoneRowOnlyWithItsTools) {
     EXPECT_EQ(row->accessibleName(), installed ? QStringLiteral("iPhone / iPad over USB, no app needed")
                                                : QStringLiteral("iPhone / iPad over USB needs libimobiledevice-utils"));
   }
+}
+
+// Android comes first, as in the README: the empty window names it in its text and lists its row above the
+// iPhone's.
+TEST_F(UsbOverFakeTools, TheEmptyViewNamesAndroidFirst) {
+  PhoneEmptyView view(nullptr, true);
+  view.resize(view.sizeHint());
+  view.show();
+  bool named = false;
+  for (const QLabel* label : view.findChildren<QLabel*>())
+    named = named || label->text().startsWith(QStringLiteral("Plug in an Android phone, iPhone or iPad"));
+  EXPECT_TRUE(named);
+  const auto* iPhone = view.findChild<QWidget*>(QStringLiteral("phone.empty.iPhone"));
+  ASSERT_TRUE(iPhone);
+  const auto* android = view.findChild<QWidget*>(QStringLiteral("phone.empty.android"));
+  ASSERT_TRUE(android);
+  EXPECT_LT(android->y(), iPhone->y());
 }
 
 TEST_F(UsbOverFakeTools, AnEmptyListIsAnAnswerOnceTheToolsHaveBeenAskedOrWhenThereAreNone) {

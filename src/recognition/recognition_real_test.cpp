@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -227,6 +228,85 @@ TEST(RealRecognition, ADialogReadsLineByLineInOrder) {
     EXPECT_GE(charactersRight(truth[i], read[i]), truth[i].size() * 9 / 10) << read[i].toStdString();
 }
 
+// Rows as a terminal draws them in `family` at `pixelSize` px, line after line at the font's spacing; the last
+// row cut by `lastRowShown` of its height, as a region's bottom edge cuts it.
+QImage terminalRows(const QStringList& rows, const QString& family, int pixelSize, bool dark, double lastRowShown = 1) {
+  QFont font(family);
+  font.setPixelSize(pixelSize);
+  const QFontMetrics metrics(font);
+  int width = 0;
+  for (const QString& row : rows) width = std::max(width, metrics.horizontalAdvance(row));
+  const int step = metrics.lineSpacing();
+  QImage image(width + 16, int(step * (double(rows.size()) - 1 + lastRowShown)) + 4, QImage::Format_RGB32);
+  image.fill(dark ? QColor(30, 30, 32) : QColor(255, 255, 255));
+  QPainter painter(&image);
+  painter.setFont(font);
+  painter.setPen(dark ? QColor(230, 230, 230) : QColor(0, 0, 0));
+  for (qsizetype i = 0; i < rows.size(); ++i) painter.drawText(QPoint(8, 4 + metrics.ascent() + int(i) * step), rows[i]);
+  return image;
+}
+
+// How many words of `truth` a reading holds, each counted as often as it stands in both; a word with a character
+// misread still counts (a dropped word is what this measures).
+qsizetype wordsRead(const QStringList& truth, const QString& read) {
+  std::vector<QString> wanted;
+  for (const QString& line : truth)
+    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) wanted.push_back(word);
+  qsizetype found = 0;
+  for (const QString& word : read.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const auto near = std::ranges::find_if(wanted, [&](const QString& w) { return charactersRight(w.toLower(), word.toLower()) * 5 >= w.size() * 4;
+    });
+    if (near == wanted.end()) continue;
+    wanted.erase(near);
+    ++found;
+  }
+  return found;
+}
+
+// Aligned fields of a listing, two to six spaces apart, and a page of lines that all begin alike, in the
+// terminal fonts at hand and the small sizes terminals start with; each once whole and once with its last row
+// cut in half. Every whole row reads as one line in order, with at least as many words as the command line.
+TEST(RealRecognition, TerminalRowsReadAsRowsInEveryFontAndSizeEvenUnderAHalfLine) {
+  const QStringList listing{QStringLiteral("drwxr-xr-x  2  maria  staff    4096  Mar  3  Desktop"),
+                            QStringLiteral("drwxr-xr-x  5  maria  staff    4096  Mar  2  Documents"),
+                            QStringLiteral("-rw-r--r--  1  root   wheel   12288  Feb 28  notes.txt"),
+                            QStringLiteral("-rwxr-xr-x  1  maria  staff     512  Mar  1  build.sh"),
+                            QStringLiteral("lrwxrwxrwx  1  maria  staff      11  Jan  9  latest"),
+                            QStringLiteral("-rw-------  1  maria  staff  204800  Dec 30  keys.db")};
+  QStringList page;
+  for (int line = 368; line < 376; ++line) page << QStringLiteral("line %1 of the long xterm page").arg(line);
+  const struct {
+    QString family;
+    int size;
+    bool dark;
+  } looks[] = {{QStringLiteral("DejaVu Sans Mono"), 10, false}, {QStringLiteral("DejaVu Sans Mono"), 13, true},
+               {QStringLiteral("DejaVu Sans Mono"), 12, false}, {QStringLiteral("Nimbus Mono PS"), 12, true},
+               {QStringLiteral("Nimbus Mono PS"), 13, false}, {QStringLiteral("Nimbus Mono PS"), 15, false}};
+  for (const auto& look : looks) {
+    for (const QStringList& rows : {listing, page}) {
+      for (const double lastRowShown : {1.0, 0.5}) {
+        const QImage image = terminalRows(rows, look.family, look.size, look.dark, lastRowShown);
+        const QStringList whole = lastRowShown < 1 ? rows.mid(0, rows.size() - 1) : rows;
+        const std::string what = QStringLiteral("%1 %2 px%3, %4")
+                                     .arg(look.family).arg(look.size).arg(lastRowShown < 1 ? " under a half line" : "")
+                                     .arg(rows.first()).toStdString();
+        const auto result = readInProcess(image);
+        ASSERT_TRUE(result) << what;
+        const QStringList read = readLines(*result);
+        ASSERT_GE(read.size(), whole.size()) << what << ": " << read.join(QStringLiteral(" | ")).toStdString();
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+          const QString truth = whole[i].simplified();
+          EXPECT_GE(charactersRight(truth, read[i]), truth.size() * 4 / 5)
+              << what << ": " << truth.toStdString() << " read as " << read[i].toStdString();
+        }
+        EXPECT_GE(wordsRead(whole, result->plainText()), wordsRead(whole, commandLineReading(image)))
+            << what << ": " << result->plainText().simplified().toStdString() << " / the command line: "
+            << commandLineReading(image).simplified().toStdString();
+      }
+    }
+  }
+}
+
 // The helper process of the real executable reads interface text at least as well as the recogniser's own
 // command line on the same images.
 TEST(RealRecognition, TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
@@ -263,3 +343,4 @@ TEST(RealRecognition, TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
 
 }  // namespace
 }  // namespace pictavo
+

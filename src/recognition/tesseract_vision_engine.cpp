@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <numeric>
 
 namespace pictavo {
 
@@ -111,6 +112,10 @@ bool progressed(tesseract::ETEXT_DESC* description, int, int, int, int) {
   return true;
 }
 
+// A word the engine is at least this sure of (0–100) counts when two readings of a part are weighed: the stray
+// marks of a half-cut line read as letters too, with little confidence.
+constexpr float sureConfidence = 60;
+
 class TesseractVisionEngine final : public VisionEngine {
  public:
   explicit TesseractVisionEngine(std::function<int()> pageRead) : pageRead_(std::move(pageRead)) {}
@@ -174,25 +179,37 @@ class TesseractVisionEngine final : public VisionEngine {
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
     PageReading page = collectLines(*api, grey.size(), preparation.scale);
     // Aligned monospaced words (a terminal) come back as columns of a table: those rows are read again whole.
-    const std::vector<QRect> rows = TextRows::rowRegions(page.pieces, page.blocks, prepared.size());
+    const std::vector<QRect> rows =
+        TextRows::rowRegions(page.pieces, page.blocks, prepared.size(), TextRows::blankWidth(prepared));
     if (rows.empty()) return done(std::move(page.lines));
     std::vector<TextObservation> lines;
+    std::vector<std::vector<TextObservation>> laidOut(rows.size());
+    std::vector<int> laidOutLetters(rows.size(), 0);
     for (std::size_t i = 0; i < page.lines.size(); ++i) {
       const QPoint middle = page.pixelBoxes[i].center();
-      if (std::ranges::none_of(rows, [&](const QRect& row) { return row.contains(middle); }))
+      const auto row = std::ranges::find_if(rows, [&](const QRect& r) { return r.contains(middle); });
+      if (row == rows.end()) {
         lines.push_back(std::move(page.lines[i]));
+        continue;
+      }
+      const auto k = std::size_t(row - rows.begin());
+      laidOut[k].push_back(std::move(page.lines[i]));
+      laidOutLetters[k] += page.confidentLetters[i];
     }
     // Each part is handed over as a picture of its own: the text model reads from the whole picture given, so a
     // rectangle of a larger one would be read at the wrong place.
     api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-    for (const QRect& row : rows) {
-      const QImage part = prepared.copy(row);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const QImage part = prepared.copy(rows[k]);
       api->SetImage(part.constBits(), part.width(), part.height(), 1, int(part.bytesPerLine()));
       const int again = read();
       if (failed(again)) return done(std::unexpected(unread));
       if (again != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-      std::ranges::move(collectLines(*api, grey.size(), preparation.scale, row.topLeft()).lines,
-                        std::back_inserter(lines));
+      PageReading whole = collectLines(*api, grey.size(), preparation.scale, rows[k].topLeft());
+      // A reading by lines that is surer of fewer letters than the layout was (a line it could not follow) keeps
+      // the layout's.
+      const int wholeLetters = std::accumulate(whole.confidentLetters.begin(), whole.confidentLetters.end(), 0);
+      std::ranges::move(wholeLetters >= laidOutLetters[k] ? whole.lines : laidOut[k], std::back_inserter(lines));
     }
     return done(std::move(lines));
   }
@@ -202,6 +219,7 @@ class TesseractVisionEngine final : public VisionEngine {
   struct PageReading {
     std::vector<TextObservation> lines;
     std::vector<QRect> pixelBoxes;
+    std::vector<int> confidentLetters;  // of each line, in words read with some confidence
     std::vector<TextRows::Piece> pieces;
     std::vector<QRect> blocks;
   };
@@ -225,8 +243,11 @@ class TesseractVisionEngine final : public VisionEngine {
       TextObservation line;
       line.box = normalised(l, t, r, b);
       std::vector<std::vector<double>> words;
+      int confident = 0;
+      bool sure = false;
       do {
         if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+          sure = it->Confidence(tesseract::RIL_WORD) >= sureConfidence;
           if (!line.text.isEmpty()) {
             line.text += QLatin1Char(' ');
             line.characterBoxes.push_back(std::nullopt);
@@ -238,6 +259,7 @@ class TesseractVisionEngine final : public VisionEngine {
           line.text += QString::fromUtf8(symbol.get());
           line.characterBoxes.push_back(normalised(l, t, r, b));
           if (!words.empty()) words.back().push_back((l + r) / 2.0);
+          if (sure) ++confident;
         }
         if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
       } while (it->Next(tesseract::RIL_SYMBOL));
@@ -245,6 +267,7 @@ class TesseractVisionEngine final : public VisionEngine {
       page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
       if (read.isEmpty()) continue;
       page.pixelBoxes.push_back(pixels);
+      page.confidentLetters.push_back(confident);
       page.lines.push_back(std::move(line));
     } while (it->Next(tesseract::RIL_TEXTLINE));
     return page;

@@ -28,10 +28,21 @@ struct Sets {
 
 bool overlapsVertically(const QRect& a, const QRect& b) { return a.top() <= b.bottom() && b.top() <= a.bottom(); }
 
-double gutter(const Piece& a, const Piece& b) {
-  const bool monospaced = a.spacing != Spacing::proportional && b.spacing != Spacing::proportional &&
-                          (a.spacing == Spacing::monospaced || b.spacing == Spacing::monospaced);
+double gutter(Spacing a, Spacing b) {
+  const bool monospaced = a != Spacing::proportional && b != Spacing::proportional &&
+                          (a == Spacing::monospaced || b == Spacing::monospaced);
   return monospaced ? monospacedGutter : proportionalGutter;
+}
+
+// What most lines whose spacing is known have, by their characters; unknown when none is.
+Spacing pageSpacing(const std::vector<Piece>& pieces) {
+  long monospaced = 0, proportional = 0;
+  for (const Piece& piece : pieces) {
+    if (piece.spacing == Spacing::monospaced) monospaced += piece.characters;
+    if (piece.spacing == Spacing::proportional) proportional += piece.characters;
+  }
+  if (monospaced == proportional) return Spacing::unknown;
+  return monospaced > proportional ? Spacing::monospaced : Spacing::proportional;
 }
 
 }  // namespace
@@ -45,12 +56,31 @@ Spacing spacing(const std::vector<std::vector<double>>& words) {
   std::ranges::nth_element(sorted, sorted.begin() + std::ptrdiff_t(sorted.size() / 2));
   const double pitch = sorted[sorted.size() / 2];
   if (pitch <= 0) return Spacing::unknown;
-  const auto even = std::ranges::count_if(steps, [pitch](double step) { return std::abs(step - pitch) <= 0.15 * pitch; });
+  // Ink middles sit a pixel or so off the cell's middle at small sizes (an "l" beside an "m").
+  const double tolerance = std::max(0.15 * pitch, 1.0);
+  const auto even = std::ranges::count_if(steps, [&](double step) { return std::abs(step - pitch) <= tolerance; });
   return double(even) >= 0.85 * double(steps.size()) ? Spacing::monospaced : Spacing::proportional;
 }
 
-std::vector<QRect> rowRegions(const std::vector<Piece>& pieces, const std::vector<QRect>& blocks, QSize page) {
+BlankWidth blankWidth(const QImage& page) {
+  return [page](const QRect& area) {
+    const QRect inside = area & page.rect();
+    int widest = 0, run = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      bool ink = false;
+      for (int y = inside.top(); y <= inside.bottom() && !ink; ++y) ink = page.constScanLine(y)[x] < 128;
+      run = ink ? 0 : run + 1;
+      widest = std::max(widest, run);
+    }
+    return widest;
+  };
+}
+
+std::vector<QRect> rowRegions(const std::vector<Piece>& pieces, const std::vector<QRect>& blocks, QSize page,
+                              const BlankWidth& blank) {
   const std::size_t count = blocks.size();
+  const Spacing usual = pageSpacing(pieces);
+  const auto spacingOf = [usual](const Piece& piece) { return piece.spacing == Spacing::unknown ? usual : piece.spacing; };
   std::vector<bool> hasText(count, false);
   for (const Piece& piece : pieces)
     if (piece.characters > 0 && std::size_t(piece.block) < count) hasText[std::size_t(piece.block)] = true;
@@ -66,11 +96,14 @@ std::vector<QRect> rowRegions(const std::vector<Piece>& pieces, const std::vecto
       const double step = pa > 0 && pb > 0 ? (pa + pb) / 2 : std::max(pa, pb);
       if (step <= 0) continue;
       // Negative where one lies over the other.
-      const int gap = std::max(a.box.left(), b.box.left()) - std::min(a.box.right(), b.box.right()) - 1;
+      const int left = std::min(a.box.right(), b.box.right()) + 1, right = std::max(a.box.left(), b.box.left()) - 1;
+      int gap = right - left + 1;
+      if (blank && gap > 0)
+        gap = blank(QRect(QPoint(left, std::max(a.box.top(), b.box.top())), QPoint(right, std::min(a.box.bottom(), b.box.bottom()))));
       const auto key = std::minmax(a.block, b.block);
       const auto found = narrowest.find(key);
       // In gutters of the pair's kind of text.
-      const double gutters = gap / step / gutter(a, b);
+      const double gutters = gap / step / gutter(spacingOf(a), spacingOf(b));
       if (found == narrowest.end() || gutters < found->second) narrowest[key] = gutters;
     }
   }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <vector>
 
 namespace pictavo::TextRows {
@@ -28,10 +30,18 @@ Spacing spacing(const std::vector<std::vector<double>>& words);
 inline constexpr double monospacedGutter = 6;
 inline constexpr double proportionalGutter = 2;
 
+// The widest run of columns without ink in an area of the page, in pixels.
+using BlankWidth = std::function<int(const QRect& area)>;
+// Of a prepared page (dark text on light, 8-bit grey).
+BlankWidth blankWidth(const QImage& page);
+
 // The parts of the page to read again as whole lines: blocks that lie side by side on shared rows closer than
 // a column gutter (aligned monospaced words the layout took for a table), with whatever else lies among them.
-// Each part spans the rows of its blocks and reaches sideways to the next other block or the page's edge,
-// since the layout may have dropped a column of the table. Blocks a wide gutter keeps apart stay as they are.
-std::vector<QRect> rowRegions(const std::vector<Piece>& pieces, const std::vector<QRect>& blocks, QSize page);
+// The gutter is the blank between them (`blank`; without it, the whole distance): words the layout dropped
+// there are no gutter. A line of unknown spacing takes the page's. Each part spans the rows of its blocks and
+// reaches sideways to the next other block or the page's edge, since the layout may have dropped a column of the
+// table. Blocks a wide gutter keeps apart stay as they are.
+std::vector<QRect> rowRegions(const std::vector<Piece>& pieces, const std::vector<QRect>& blocks, QSize page,
+                              const BlankWidth& blank = {});
 
 }  // namespace pictavo::TextRows

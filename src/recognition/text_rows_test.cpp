@@ -84,3 +84,30 @@ TEST(TextRowsTest, SpacingComesFromTheStepsWithinWords) {
 
 }  // namespace
 }  // namespace pictavo
+
+namespace pictavo {
+namespace {
+
+// Words the layout dropped between two blocks are ink, not a gutter: the blocks are read again as rows. Lines
+// too short to tell their spacing ("12", "7") take the page's.
+TEST(TextRowsTest, OnlyBlankSpaceBetweenBlocksCountsAsAGutter) {
+  std::vector<Piece> pieces;
+  for (int row = 0; row < 3; ++row) {
+    pieces.push_back({cell(row, 2, 4), 0, 4, Spacing::monospaced});   // "line"
+    pieces.push_back({cell(row, 20, 2), 1, 2, Spacing::unknown});     // "12", fourteen characters on
+  }
+  const std::vector<QRect> blocks{united(pieces, 0), united(pieces, 1)};
+  const QSize page(1000, 200);
+  const struct {
+    const char* what;
+    int blank;  // px, the widest blank run between them
+    bool readAgain;
+  } rows[] = {{"the gap is blank", 140, false}, {"dropped words lie in the gap, one space apart", 10, true}};
+  for (const auto& row : rows) {
+    const auto regions = TextRows::rowRegions(pieces, blocks, page, [&](const QRect&) { return row.blank; });
+    EXPECT_EQ(regions.size(), row.readAgain ? 1u : 0u) << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace pictavo

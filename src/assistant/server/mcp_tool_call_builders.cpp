@@ -3,6 +3,7 @@
 #include "assistant/server/mcp_arguments.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pictavo::MCPToolCallBuilders {
 
@@ -88,7 +89,10 @@ MCPToolCall::Kind exportRecording(const MCPValue& arguments, const Extra& extra)
   options.resolution = string("resolution", arguments).value_or("original");
   options.codec = string("codec", arguments).value_or("h264");
   options.quality = string("quality", arguments).value_or("standard");
-  options.fps = wholeNumber("fps", arguments, 15, 120);
+  // Only four rates are taken: a range would promise the ones between.
+  options.fps = wholeNumber("fps", arguments, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  if (options.fps && *options.fps != 15 && *options.fps != 30 && *options.fps != 60 && *options.fps != 120)
+    refuse("\"fps\" must be 15, 30, 60 or 120.");
 
   static const char* const formats[] = {"mp4", "gif"};
   static const char* const resolutions[] = {"original", "1080p", "720p", "480p"};

@@ -11,7 +11,7 @@ Notice make(const QString& clientName, std::function<void()> openSettings) {
   notice.title = L10n::localized(QStringLiteral("%@ is using Pictavo"), {clientName});
   notice.message = L10n::localized(
       QStringLiteral("It can capture your screen and read the text on it. You can turn this off in Settings › Automation."));
-  notice.actions.push_back({L10n::localized(QStringLiteral("Close")), false, {}});
+  // The card's own × closes it: a "Close" button beside it said the same twice.
   notice.actions.push_back({L10n::localized(QStringLiteral("Open Settings")), true, std::move(openSettings)});
   notice.key = QString::fromLatin1(key);
   return notice;

@@ -41,8 +41,11 @@ TEST(AssistantClientNotice, ANewerClientReplacesTheCardAndSettingsOpenFromIt) {
     // Nothing closes it but the user.
     timers.advance(std::chrono::minutes(5));
     EXPECT_EQ(center.cards().size(), 1u);
+    // One way to close it, the card's ×, beside its one action.
     const QList<OBButton*> buttons = panel->findChildren<OBButton*>();
-    ASSERT_EQ(buttons.size(), 2);
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.front()->text(), QStringLiteral("Open Settings"));
+    EXPECT_NE(panel->findChild<QWidget*>(QStringLiteral("notice.close")), nullptr);
     buttons.back()->click();
     QApplication::processEvents();
     EXPECT_TRUE(center.cards().empty());

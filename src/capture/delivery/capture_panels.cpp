@@ -192,13 +192,28 @@ bool nobodyAnswered(const QDBusError& error) {
 // The folder itself, for a desktop without a file manager service. Whatever program opens it there (a browser
 // takes folders on some) writes its chatter to nowhere, not into the application's log. The path is one
 // argument, never shell text.
+// The desktop's opener for the folder; where nothing can show it (no file manager installed), the user is told.
 void openFolder(const std::filesystem::path& folder) {
-  QProcess opener;
-  opener.setProgram(QStringLiteral("xdg-open"));
-  opener.setArguments({QString::fromStdString(folder.string())});
-  opener.setStandardOutputFile(QProcess::nullDevice());
-  opener.setStandardErrorFile(QProcess::nullDevice());
-  opener.startDetached();
+  auto* opener = new QProcess(qApp);
+  opener->setProgram(QStringLiteral("xdg-open"));
+  opener->setArguments({QString::fromStdString(folder.string())});
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
+  const auto failed = [opener, folder] {
+    opener->deleteLater();
+    CaptureUI::present(PlatformError::other(
+        QStringLiteral("Orbeni.Error"), 0,
+        L10n::localized(QStringLiteral("No file manager is installed to show the folder. It is %@."),
+                        {QString::fromStdString(folder.string())})));
+  };
+  QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int status, QProcess::ExitStatus how) {
+    if (how == QProcess::NormalExit && status == 0) return opener->deleteLater();
+    failed();
+  });
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [failed](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) failed();
+  });
+  opener->start();
 }
 
 }  // namespace

@@ -287,6 +287,31 @@ TEST_F(Panels, ShowInFolderWithoutAFileManagerOpensTheFolderQuietly) {
   EXPECT_EQ(ownErrors.text().find("browser"), std::string::npos) << "the opener's chatter reached the log";
 }
 
+// No file manager at all: the opener finds nothing to show a folder with (xdg-open's "no application" status)
+// and the user is told where the file is, instead of nothing happening.
+TEST_F(Panels, ShowInFolderWithNothingToShowTheFolderSaysSo) {
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  const QString folder = QDir::home().filePath(QStringLiteral("bin"));
+  QDir().mkpath(folder);
+  QFile script(folder + QStringLiteral("/xdg-open"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\nexit 3\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("PATH", folder.toLocal8Bit() + ":" + qgetenv("PATH"));
+  std::vector<CaptureNotice> shown;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { shown.push_back(notice); }});
+  const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shots" / "Shot 9.png";
+  CaptureActions::revealFile(file);
+  ASSERT_TRUE(processEventsUntil([&] { return !shown.empty(); }));
+  EXPECT_NE(shown.front().message.indexOf(QStringLiteral("No file manager")), -1) << shown.front().message.toStdString();
+  EXPECT_NE(shown.front().message.indexOf(QString::fromStdString(file.parent_path().string())), -1);
+  CaptureUI::setPresenter({});
+}
+
 TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {
   testing::PrivateSessionBus bus;
   const QString address = bus.start();

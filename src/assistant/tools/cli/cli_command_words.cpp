@@ -26,6 +26,20 @@ constexpr std::pair<std::string_view, std::string_view> phrases[] = {
     {"(Pictavo itself, not this assistant app)", "(Pictavo itself, not the terminal)"},
 };
 
+// The tools' parameters a refusal names, as the command's options (or its words for a capture).
+constexpr std::pair<std::string_view, std::string_view> parameters[] = {
+    {"\"delay_seconds\"", "--delay"},
+    {"\"timeout_seconds\"", "--timeout"},
+    {"\"max_duration_seconds\"", "--max-duration"},
+    {"\"fps\"", "--fps"},
+    {"\"window_id\"", "--id"},
+    {"\"display_id\"", "--display"},
+    {"\"output_path\"", "--output"},
+    {"\"capture_id\" must be a capture id", "The capture must be a capture id"},
+    {"\"capture_id\" is required", "A capture is required"},
+    {"\"capture_id\"", "the capture"},
+};
+
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -36,6 +50,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string commandWords(std::string_view assistantText) {
   std::string text(assistantText);
   for (const auto& [phrase, words] : phrases) replaceAll(text, phrase, words);
+  for (const auto& [parameter, option] : parameters) replaceAll(text, parameter, option);
   for (const auto& [tool, command] : toolCommands) {
     replaceAll(text, "Call " + std::string(tool), "Run " + std::string(command));
     replaceAll(text, tool, command);

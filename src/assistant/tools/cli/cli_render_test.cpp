@@ -39,7 +39,10 @@ TEST(PictavoCLIRenderTest, AnswersSpeakTheCommandsWords) {
       {"The edit changed since it was read. Call get_video_edit again, then apply the change to that revision.",
        "The edit changed since it was read. Run pictavo record edit again, then apply the change to that revision."},
       {"\"capture_id\" must be a capture id such as the ones list_recent_captures returns.",
-       "\"capture_id\" must be a capture id such as the ones pictavo history returns."},
+       "The capture must be a capture id such as the ones pictavo history returns."},
+      {"\"capture_id\" is required.", "A capture is required."},
+      {"\"delay_seconds\" must be a whole number from 0 to 10.", "--delay must be a whole number from 0 to 10."},
+      {"\"fps\" must be 15, 30, 60 or 120.", "--fps must be 15, 30, 60 or 120."},
       {MCPMessages::turnedOff,
        "Pictavo isn't allowing AI assistants or the command line right now. Open Pictavo Settings › Automation and "
        "turn on \"Allow AI assistants and the command line\", then try again."},

@@ -3,7 +3,11 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
 #include <QMenu>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
@@ -50,12 +54,12 @@ void markDanger(QAction* item) { item->setProperty(dangerProperty, true); }
 
 bool isDanger(const QAction* item) { return item && item->property(dangerProperty).toBool(); }
 
-void apply(QMenu* menu, const QWidget* source) {
-  const Appearance appearance = effectiveAppearance(source ? source : menu);
-  forceAppearance(menu, appearance);
+namespace {
+
+// The theme's fill, text and highlight of `appearance`.
+QPalette themedColors(QPalette colors, const Appearance& appearance) {
   const QColor fill = Theme::controlSurface().resolve(appearance);
   const QColor ink = Theme::textPrimary().resolve(appearance);
-  QPalette colors = menu->palette();
   for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
     colors.setColor(role, fill);
   for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
@@ -64,8 +68,47 @@ void apply(QMenu* menu, const QWidget* source) {
   }
   colors.setColor(QPalette::Highlight, Theme::accent().resolve(appearance));
   colors.setColor(QPalette::HighlightedText, Theme::white().resolve(appearance));
-  menu->setPalette(colors);
+  return colors;
+}
+
+// A popup is a window of its own: as it shows, one its owner did not style takes the owner's appearance.
+class OwnerAppearance final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* popup = static_cast<QWidget*>(watched);
+    if (auto* menu = qobject_cast<QMenu*>(popup)) {
+      if (menu->style() != &sharedStyle()) apply(menu, menu->parentWidget());
+    } else if (auto* list = qobject_cast<QComboBox*>(popup->parentWidget()); list && popup->isWindow()) {
+      // The drop-down list's frame, and the list inside it.
+      const Appearance appearance = effectiveAppearance(list);
+      forceAppearance(popup, appearance);
+      popup->setPalette(themedColors(popup->palette(), appearance));
+      list->view()->setPalette(themedColors(list->view()->palette(), appearance));
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void apply(QMenu* menu, const QWidget* source) {
+  const Appearance appearance = effectiveAppearance(source ? source : menu);
+  forceAppearance(menu, appearance);
+  menu->setPalette(themedColors(menu->palette(), appearance));
   menu->setStyle(&sharedStyle());
+}
+
+void followOwners() {
+  static OwnerAppearance* follower = [] {
+    auto* made = new OwnerAppearance(qApp);
+    qApp->installEventFilter(made);
+    return made;
+  }();
+  (void)follower;
 }
 
 }  // namespace pictavo::MenuStyle

@@ -16,6 +16,9 @@ bool isDanger(const QAction* item);
 // Gives `menu` that look in the appearance of `source` (the menu's own without one); marked items are white
 // while highlighted.
 void apply(QMenu* menu, const QWidget* source);
+// From now on every menu and drop-down list that shows without that look takes it from the window it opens
+// over (the widget it belongs to): a dark window's menus and lists are dark too.
+void followOwners();
 
 }  // namespace MenuStyle
 }  // namespace pictavo

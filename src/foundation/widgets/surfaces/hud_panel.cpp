@@ -87,12 +87,24 @@ void HUDPanel::setLevel(int level) {
 }
 
 void HUDPanel::setIgnoresMouseEvents(bool ignores) {
+  if (ignoresMouse_ && !ignores) inputShapeFixed_ = true;
   ignoresMouse_ = ignores;
   setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
   // A change of window flags drops the native window, and the next show makes one from the widget's flags:
   // keep the flag there too, without the new native window that setWindowFlag would make.
   overrideWindowFlags(ignores ? windowFlags() | Qt::WindowTransparentForInput : windowFlags() & ~Qt::WindowTransparentForInput);
   if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowTransparentForInput, ignores);
+}
+
+void HUDPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Taking input again, Qt's X11 window gives itself an input shape of its size at that moment, which a later
+  // growth leaves out: the lower part of a taller panel took no pointer (its hover row vanished). The flag set
+  // anew shapes it to the new size.
+  QWindow* window = windowHandle();
+  if (!inputShapeFixed_ || ignoresMouse_ || !window) return;
+  window->setFlag(Qt::WindowTransparentForInput, true);
+  window->setFlag(Qt::WindowTransparentForInput, false);
 }
 
 void HUDPanel::setContentView(QWidget* view) {

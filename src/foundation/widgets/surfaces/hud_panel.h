@@ -46,6 +46,7 @@ class HUDPanel : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void applyFocusPolicy();
@@ -54,6 +55,7 @@ class HUDPanel : public QWidget {
   int level_;
   bool allowsKey_ = false;
   bool ignoresMouse_ = false;
+  bool inputShapeFixed_ = false;
   QWidget* content_ = nullptr;
   bool keptOutOfRecordings_ = false;
   std::uint32_t unrecordedWindow_ = 0;
