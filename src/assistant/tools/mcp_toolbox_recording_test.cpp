@@ -332,6 +332,31 @@ TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTh
                                       "the video as captured. The editor in Pictavo can still export it.");
 }
 
+// `pictavo record stop -o FILE` while the share render still runs: answered as soon as the recording is filed,
+// with the recording itself, copied to FILE; the render goes on.
+TEST_F(StoppedRecordingTest, AStopWhileTheShareRenderRunsAnswersAtOnceWithTheRecordingAsCaptured) {
+  auto held = std::make_shared<std::vector<RecordingHooks::Rendered>>();
+  RecordingHooks::renderShareable() = [held](const std::filesystem::path&, const nlohmann::json&,
+                                             RecordingHooks::Rendered done) { held->push_back(std::move(done)); };
+  const auto output = std::filesystem::path(QDir::tempPath().toStdString()) / "stopped.mp4";
+  const auto asked = timers.now();
+  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, R"({"output_path":")" + output.string() + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  EXPECT_LT(timers.now() - asked, std::chrono::seconds(1));
+  EXPECT_EQ(held->size(), 1u);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), master.string());
+  EXPECT_FALSE(fields.contains("master_path"));
+  EXPECT_EQ(fields.value("output_path", ""), output.string());
+  EXPECT_NE(fields.value("note", "").find("path is the video as captured"), std::string::npos) << fields.dump();
+  std::ifstream copied(output);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "movie");
+  // The render ending later answers nothing more.
+  std::ofstream(rendered) << "rendered";
+  held->front()(rendered);
+  expectEachAnsweredOnce();
+}
+
 TEST_F(StoppedRecordingTest, ACopyThatFailsNamesTheRecordingInHistoryAndTheOutputPath) {
   const std::string output = QDir::tempPath().toStdString() + "/missing/copy.mp4";
   const auto answer = stopWithFiled(std::nullopt, R"({"output_path":")" + output + R"("})");
