@@ -60,6 +60,7 @@ class CoordinatorMCPRecorder final : public MCPRecorder {
   std::string lastStartFailure() const override {
     return RecordingCoordinator::shared().lastStartFailure().toStdString();
   }
+  std::string lastStopReason() const override { return RecordingCoordinator::shared().lastStopReason().toStdString(); }
 };
 
 CaptureStore& recordingStore() { return RecordingServices::store(); }

@@ -260,6 +260,9 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
   MCPValue answer = captureRecord(*entry, master, 0, false);
   answer["capture_id"] = captureIDText(entry->id);
   if (session->stoppedByLimit) answer["note"] = "It had already stopped at max_duration_seconds.";
+  // A recording cut short (a full disk, a closed window) is filed with what was recorded; the answer says why.
+  if (const std::string why = recorder_->lastStopReason(); !why.empty())
+    appendNote(answer, why + "; what was recorded until then is in the history.");
   if (outputPath) {
     if (auto refused = MCPImageOutput::outputRefusal(*outputPath))
       return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ": " + *refused,

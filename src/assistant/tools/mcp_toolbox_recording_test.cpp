@@ -41,7 +41,9 @@ class FakeRecorder final : public MCPRecorder {
     phase = Phase::idle;
   }
   std::string lastStartFailure() const override { return failure; }
+  std::string lastStopReason() const override { return stopReason; }
   std::string failure;
+  std::string stopReason;
 };
 
 class RecordingToolsTest : public ToolboxTest {
@@ -297,6 +299,16 @@ TEST_F(StoppedRecordingTest, AnEditedRecordingAnswersItsRenderAndTheRecordingAsC
   EXPECT_EQ(fields.value("path", ""), rendered.string());
   EXPECT_EQ(fields.value("master_path", ""), master.string());
   EXPECT_FALSE(fields.contains("note")) << fields.dump();
+}
+
+TEST_F(StoppedRecordingTest, ARecordingCutShortByAFullDiskIsAnsweredWithWhatWasRecordedAndWhy) {
+  recorder.stopReason = "The disk is almost full, so recording stopped";
+  const auto answer = stopWithFiled(std::nullopt, "{}");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), master.string());
+  EXPECT_EQ(fields.value("note", ""),
+            "The disk is almost full, so recording stopped; what was recorded until then is in the history.");
 }
 
 TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {

@@ -163,6 +163,8 @@ class RecordingCoordinator {
   bool start(const RecordingTarget& target, const RecordingOptions& options);
   // What the user was told when the last start failed; empty once another start begins.
   const QString& lastStartFailure() const { return lastStartFailure_; }
+  // The title of the notice that said why the last filed recording stopped early; empty after a plain stop.
+  const QString& lastStopReason() const { return lastStopReason_; }
   void stop();
   void stop(const RecordingStopReason& reason);
   void cancel();
@@ -229,6 +231,7 @@ class RecordingCoordinator {
   std::unique_ptr<RecordingChrome> chrome_;
   State state_;
   QString lastStartFailure_;
+  QString lastStopReason_;
   RecordingOptions options_;
   std::optional<RecordingTarget> target_;
   std::optional<RecordingLastSource> chosenSource_;

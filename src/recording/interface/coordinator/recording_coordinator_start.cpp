@@ -122,6 +122,7 @@ bool RecordingCoordinator::start(const RecordingTarget& target, const RecordingO
   if (hooks.cancelScreenshotTimer) hooks.cancelScreenshotTimer();
   RecordingLatency::begin(RecordingLatency::Run::start);
   lastStartFailure_.clear();
+  lastStopReason_.clear();
   options_ = options;
   target_ = target;
   chosenSource_.reset();
