@@ -188,7 +188,9 @@ void MCPToolbox::startScreenRecording(const MCPToolCall::StartScreenRecording& c
   const auto wait = toolboxDelay(std::max(0, options.countdown) + 20.0);
   const std::int64_t limit = call.options.maxDuration;
   std::weak_ptr<int> life = life_;
-  waitUntil([this] { return recorderIn({Phase::recording, Phase::paused, Phase::idle}); }, MainTimers::shared().now() + wait,
+  // A card the start waits on (no camera connected) is answered at once: the user may take long to answer it.
+  waitUntil([this] { return recorderIn({Phase::recording, Phase::paused, Phase::idle}) || !recorder_->waitingPrompt().empty(); },
+            MainTimers::shared().now() + wait,
             [this, life, session, answer, limit, reply](bool) {
               if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
               confirmRecordingStarted(session, answer, limit, reply);
@@ -218,6 +220,11 @@ void MCPToolbox::confirmRecordingStarted(std::shared_ptr<RecordingSession> sessi
       return reply(MCPToolResult::error("The recording didn't start. " + why, MCPErrorKind::failed));
     return reply(recordingFailure(
         "The recording didn't start. Pictavo showed the user why (for example a missing permission)."));
+  }
+  if (const std::string prompt = recorder_->waitingPrompt(); !prompt.empty()) {
+    return reply(MCPToolResult::error("The recording hasn't started yet: Pictavo is asking the user \"" + prompt +
+                                          "\" and waits for the answer. Call stop_screen_recording to cancel it.",
+                                      MCPErrorKind::failed));
   }
   reply(recordingFailure("The recording hasn't started yet: Pictavo is waiting for the user to answer a prompt. Call "
                          "stop_screen_recording to cancel it."));

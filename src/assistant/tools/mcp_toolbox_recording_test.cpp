@@ -42,6 +42,8 @@ class FakeRecorder final : public MCPRecorder {
   }
   std::string lastStartFailure() const override { return failure; }
   std::string lastStopReason() const override { return stopReason; }
+  std::string waitingPrompt() const override { return prompt; }
+  std::string prompt;
   std::string failure;
   std::string stopReason;
 };
@@ -213,6 +215,21 @@ TEST_F(RecordingToolsTest, APromptThatOutlastsTheWaitIsCancelledByStop) {
   EXPECT_EQ(stopped->joinedText(), "The recording was cancelled before it started.");
   EXPECT_EQ(recorder.calls, (std::vector<std::string>{"start", "cancel"}));
   expectEachAnsweredOnce();
+}
+
+// A start that waits on a card (the camera asked for is not connected) answers at once, naming the card, and the
+// status says what it waits for.
+TEST_F(RecordingToolsTest, AStartWaitingOnACardAnswersAtOnceWithTheCard) {
+  recorder.afterStart = Phase::countdown;
+  recorder.prompt = "No camera is connected";
+  const auto asked = timers.now();
+  const auto started = call("start_screen_recording", R"({"target":"screen","camera":true})");
+  ASSERT_TRUE(started && started->isError());
+  EXPECT_LT(timers.now() - asked, std::chrono::seconds(1));
+  EXPECT_EQ(text(started), "The recording hasn't started yet: Pictavo is asking the user \"No camera is connected\" and "
+                           "waits for the answer. Call stop_screen_recording to cancel it.");
+  EXPECT_EQ(fieldsOf(*call("get_recording_status")).value("waiting_for", ""), "No camera is connected");
+  EXPECT_EQ(call("stop_screen_recording")->joinedText(), "The recording was cancelled before it started.");
 }
 
 TEST_F(RecordingToolsTest, TheTimeLimitStopsTheRecordingAndAStopWithoutAFiledMovieSaysSo) {

@@ -165,6 +165,8 @@ class RecordingCoordinator {
   const QString& lastStartFailure() const { return lastStartFailure_; }
   // The title of the notice that said why the last filed recording stopped early; empty after a plain stop.
   const QString& lastStopReason() const { return lastStopReason_; }
+  // The title of the device card the start waits on; empty while none shows.
+  QString waitingPrompt() const { return permissionNoticeOpen_ ? waitingPrompt_ : QString(); }
   void stop();
   void stop(const RecordingStopReason& reason);
   void cancel();
@@ -240,6 +242,7 @@ class RecordingCoordinator {
   int markerCount_ = 0;
   bool selectionOpen_ = false;
   bool permissionNoticeOpen_ = false;
+  QString waitingPrompt_;
   std::optional<KeyCombo> pauseShortcut_;
 
   MainTimers::Handle countdownTimer_;

@@ -206,6 +206,7 @@ void RecordingCoordinator::showDevicePermissionNotice(bool microphone, std::func
     cancel();
   };
   permissionNoticeOpen_ = true;
+  waitingPrompt_ = notice.title;
   notify(notice);
 }
 
