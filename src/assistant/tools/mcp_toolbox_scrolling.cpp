@@ -125,9 +125,22 @@ void MCPToolbox::scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling) {
   }
   std::weak_ptr<int> life = life_;
   const QUuid captureID = *id;
-  loadCapture(captureID, [this, life, fields, captureID, scrolling](Outcome<Loaded> loaded) {
+  loadCapture(captureID, [this, life, fields, captureID, scrolling](Outcome<Loaded> loaded) mutable {
     if (life.expired()) return scrolling->reply(MCPToolResult::error(MCPMessages::connectionLost));
-    historyAnswer(std::move(loaded), fields, captureID, scrolling->output, scrolling->reply);
+    // The history reads the text of a new item a moment after filing it: read here when it is not there yet, as
+    // the history will, so the answer carries the page's text.
+    if (!loaded || !loaded->image || !loaded->entry.recognizedText.isEmpty() || !actions_.recognize)
+      return historyAnswer(std::move(loaded), fields, captureID, scrolling->output, scrolling->reply);
+    const QImage image = *loaded->image;
+    recognize(image, std::nullopt, 0,
+              [this, life, fields, captureID, scrolling, loaded = std::move(loaded)](Outcome<Recognized> read) mutable {
+                onToolboxMain([this, life, fields, captureID, scrolling, loaded = std::move(loaded),
+                               read = std::move(read)]() mutable {
+                  if (life.expired()) return scrolling->reply(MCPToolResult::error(MCPMessages::connectionLost));
+                  if (read) fields["recognized_text"] = read->result.searchText().toStdString();
+                  historyAnswer(std::move(loaded), fields, captureID, scrolling->output, scrolling->reply);
+                });
+              });
   });
 }
 

@@ -172,6 +172,31 @@ TEST_F(ScrollingTool, AnswersWithTheScrollingItemAndIgnoresOtherCaptures) {
   expectEachAnsweredOnce();
 }
 
+// Answered before the history has read the page's text: the answer reads it itself.
+class ScrollingToolWithText : public ScrollingTool {
+ protected:
+  MCPToolboxActions actions() override {
+    MCPToolboxActions table = ScrollingTool::actions();
+    table.recognize = [](const QImage&, const RecognitionLanguages&) -> Recognized<CaptureRecognitionResult> {
+      CaptureRecognitionResult result;
+      result.blocks.push_back({QStringLiteral("Chapter one"), QRectF(0, 0.5, 1, 0.1), {QStringLiteral("Chapter one")}});
+      return result;
+    };
+    return table;
+  }
+};
+
+TEST_F(ScrollingToolWithText, TheAnswerCarriesThePagesTextBeforeTheHistoryHasIt) {
+  start();
+  file(CaptureKind::scrolling);
+  interactive.scrollingBusy = interactive.autoScrolling = false;
+  timers.advance(milliseconds(100));
+  const MCPToolResult answer = awaitAnswer();
+  ASSERT_FALSE(answer.isError()) << answer.joinedText();
+  EXPECT_EQ(fieldsOf(answer)["recognized_text"], "Chapter one");
+  expectEachAnsweredOnce();
+}
+
 TEST_F(ScrollingTool, AnItemFiledAtOnceIsTakenWithoutWaitingAndLostEventAccessIsNoted) {
   start();
   const QUuid id = file(CaptureKind::scrolling);
