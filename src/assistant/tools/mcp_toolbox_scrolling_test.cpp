@@ -31,8 +31,9 @@ class ScrollingTool : public ToolboxTest {
     send(R"({"client":"Tester","channel":"cli","tool":"scrolling_capture","arguments":)" + arguments + "}", false);
   }
   // The application's scrolling capture files its picture (or another kind of capture) in the history.
-  QUuid file(CaptureKind kind) {
-    const auto document = CaptureDocument::make(solidImage(120, 900, Qt::blue), QSizeF(60, 450), {},
+  QUuid file(CaptureKind kind, QSize pixels = QSize(120, 2400)) {
+    const auto document = CaptureDocument::make(solidImage(pixels.width(), pixels.height(), Qt::blue),
+                                                QSizeF(pixels) / 2, {},
                                                 QStringLiteral("Long page"), kind, QStringLiteral("Browser"));
     EXPECT_TRUE(store.performSave(*document, store.nextTicket()));
     NotificationCenter::defaultCenter().post(CaptureStore::completedNotification, QVariant::fromValue(document->id));
@@ -195,6 +196,18 @@ TEST_F(ScrollingToolWithText, TheAnswerCarriesThePagesTextBeforeTheHistoryHasIt)
   ASSERT_FALSE(answer.isError()) << answer.joinedText();
   EXPECT_EQ(fieldsOf(answer)["recognized_text"], "Chapter one");
   expectEachAnsweredOnce();
+}
+
+// A page already at its end gives back its first frame alone: the answer says nothing scrolled.
+TEST_F(ScrollingTool, ACaptureNoTallerThanItsFirstFrameSaysNothingScrolled) {
+  start();
+  file(CaptureKind::scrolling, QSize(1200, 400));
+  interactive.scrollingBusy = interactive.autoScrolling = false;
+  timers.advance(milliseconds(100));
+  const MCPToolResult answer = awaitAnswer();
+  ASSERT_FALSE(answer.isError()) << answer.joinedText();
+  EXPECT_EQ(fieldsOf(answer)["note"], "The window didn't scroll (already at its end, or nothing there scrolls), so the "
+                                      "capture is what it showed.");
 }
 
 TEST_F(ScrollingTool, AnItemFiledAtOnceIsTakenWithoutWaitingAndLostEventAccessIsNoted) {
