@@ -197,6 +197,8 @@ class RecordingCoordinator {
   void runStartChecks();
   void updateCameraPreview();
   void checkDevice(bool microphone, std::function<void()> next);
+  // Settings changed while a card held the start reach this recording.
+  void takeSettingsChangedSinceStart();
   void showDevicePermissionNotice(bool microphone, std::function<void()> next);
   void beginCountdown();
   void countdownTick();
@@ -242,6 +244,8 @@ class RecordingCoordinator {
   int markerCount_ = 0;
   bool selectionOpen_ = false;
   bool permissionNoticeOpen_ = false;
+  // The saved options when the start's checks began: what the user changes in Settings while a card waits.
+  RecordingOptions savedAtStart_;
   QString waitingPrompt_;
   std::optional<KeyCombo> pauseShortcut_;
 
