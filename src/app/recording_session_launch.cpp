@@ -60,6 +60,8 @@ class CoordinatorMCPRecorder final : public MCPRecorder {
   std::string lastStartFailure() const override {
     return RecordingCoordinator::shared().lastStartFailure().toStdString();
   }
+  std::string lastStopReason() const override { return RecordingCoordinator::shared().lastStopReason().toStdString(); }
+  std::string waitingPrompt() const override { return RecordingCoordinator::shared().waitingPrompt().toStdString(); }
 };
 
 CaptureStore& recordingStore() { return RecordingServices::store(); }

@@ -278,10 +278,13 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
                        QStringLiteral("settings.recording.separateTracks"), options.separateAudioTracks,
                        [](RecordingOptions& o, bool v) { o.separateAudioTracks = v; },
                        text("So you can mute either one when editing."))});
+  // As the recording's card says it: most often there is simply no camera to use.
+  const auto devices = RecordingDevices::snapshot();
+  const QString cameraBlocked = devices && devices->cameras.empty() ? text("No camera is connected.")
+                                                                    : text("Pictavo can't use the camera.");
   QWidget* cameraGroup = SettingsUI::group(
       text("Camera"), nullptr,
-      {SettingsUI::row(text("Camera"),
-                       !camera.granted && !camera.canAsk ? std::optional(text("Pictavo can't use the camera.")) : std::nullopt,
+      {SettingsUI::row(text("Camera"), !camera.granted && !camera.canAsk ? std::optional(cameraBlocked) : std::nullopt,
                        Theme::warningText(), cameras, QStringLiteral("settings.recording.cameraRow")),
        segmentedRow<CameraShape>(settings, text("Shape"), QStringLiteral("settings.recording.cameraShape"),
                                  {{CameraShape::circle, text("Circle")}, {CameraShape::roundedRect, text("Rounded Rectangle")}},

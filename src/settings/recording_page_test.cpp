@@ -136,6 +136,33 @@ TEST_F(RecordingPageTest, TheKeystrokeRowSaysWhyKeysWontShowAndOffersWhatCanHelp
   SettingsServices::shared() = SettingsServices{};
 }
 
+// The camera row says what the recording's card says: with no camera at all, that none is connected.
+TEST_F(RecordingPageTest, TheCameraRowSaysNoCameraIsConnectedWhenThereIsNone) {
+  const QString none = QStringLiteral("No camera is connected.");
+  const QString blocked = QStringLiteral("Pictavo can't use the camera.");
+  SettingsServices::shared().permissionStatus = [](SettingsPermission p) {
+    return p == SettingsPermission::camera ? PermissionStatus{false, false, false} : PermissionStatus{};
+  };
+  for (const bool connected : {false, true}) {
+    SCOPED_TRACE(connected ? "a camera connected" : "no camera");
+    RecordingDevices::resetForTesting();
+    RecordingDevices::lister() = [connected] {
+      RecordingDevices::Snapshot snapshot;
+      if (connected) snapshot.cameras = {{QStringLiteral("/dev/video0"), QStringLiteral("Webcam")}};
+      return snapshot;
+    };
+    bool listed = false;
+    RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { listed = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return listed; }));
+    show(SettingsSection::recording);
+    EXPECT_EQ(shows(none), !connected);
+    EXPECT_EQ(shows(blocked), connected);
+  }
+  RecordingDevices::lister() = nullptr;
+  RecordingDevices::resetForTesting();
+  SettingsServices::shared() = SettingsServices{};
+}
+
 TEST_F(RecordingPageTest, AClickRingSwatchStoresItsColorAndIsTheOnlyOneChosen) {
   storeOptions([](RecordingOptions& o) { o.clickColor = clickRingColors()[0].hex.toLower(); });
   show(SettingsSection::recording);

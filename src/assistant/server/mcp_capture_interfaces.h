@@ -93,6 +93,11 @@ class MCPRecorder {
   virtual void cancel() = 0;
   // Why the last recording that was to start did not, as the user was told; empty when none failed.
   virtual std::string lastStartFailure() const { return {}; }
+  // Why the last recording stopped before it was asked to (a full disk, a closed window), as the user was told;
+  // empty when it stopped as asked.
+  virtual std::string lastStopReason() const { return {}; }
+  // The card the start waits on the user for (a missing camera, a device permission); empty when none shows.
+  virtual std::string waitingPrompt() const { return {}; }
 };
 
 class MCPInteractiveCapture {

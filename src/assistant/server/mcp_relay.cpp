@@ -65,9 +65,10 @@ MCPToolResult MCPRelay::call(const std::string& tool, const MCPValue& arguments,
   const std::optional<int> fd = connect();
   if (!fd) {
     if (!isEnabled()) return MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled);
-    // Looked for only where this process's own environment points: say so when it lacks the runtime folder.
+    // Looked for only where this process's own environment points: without the runtime folder that is the
+    // reason, and nothing was launched.
     if (AppPaths::runtimeFolderIsFallback())
-      return MCPToolResult::error(MCPMessages::notReachable + " " + withoutRuntimeFolderMessage, MCPErrorKind::unreachable);
+      return MCPToolResult::error(withoutRuntimeFolderMessage, MCPErrorKind::unreachable);
     return MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable);
   }
   const RelayConnection connection(*fd);
@@ -85,6 +86,9 @@ MCPToolResult MCPRelay::call(const std::string& tool, const MCPValue& arguments,
 std::optional<int> MCPRelay::connect() const {
   if (const std::optional<int> fd = MCPSocket::connect(socketPath_)) return fd;
   if (!isEnabled()) return std::nullopt;
+  // Without the runtime folder the application that runs listens elsewhere, and one launched from here would
+  // have no display to open on: waiting for it would only delay the answer.
+  if (AppPaths::runtimeFolderIsFallback()) return std::nullopt;
   launchApp();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(launchTimeout);
   while (std::chrono::steady_clock::now() < deadline) {

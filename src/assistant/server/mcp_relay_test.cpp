@@ -97,11 +97,12 @@ TEST(MCPRelayTest, AnApplicationThatNeverListensIsNotReachable) {
   EXPECT_EQ(result, MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable));
   EXPECT_EQ(counting.launches, 1);
 
-  // Started as an assistant may start it, without the runtime folder: the answer says where it looked.
+  // Started as an assistant may start it, without the runtime folder: the answer says where it looked, and
+  // nothing is launched that could not be reached.
   ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
-            MCPToolResult::error(MCPMessages::notReachable + " " + MCPRelay::withoutRuntimeFolderMessage,
-                                 MCPErrorKind::unreachable));
+            MCPToolResult::error(MCPRelay::withoutRuntimeFolderMessage, MCPErrorKind::unreachable));
+  EXPECT_EQ(counting.launches, 1);
 }
 
 TEST(MCPRelayTest, LaunchesTheApplicationAndSendsOneRequestLine) {

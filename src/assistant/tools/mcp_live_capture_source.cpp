@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include <unistd.h>
+
 namespace pictavo {
 
 bool MCPLiveCaptureSource::canPostEvents() const {
@@ -99,8 +101,13 @@ std::optional<QString> MCPLiveCaptureSource::frontmostApp() {
   const auto windows = server->windows(true);
   if (!windows) return std::nullopt;
   for (const display::TopLevelWindow& w : *windows) {
-    if (w.active && !w.className.isEmpty()) return w.className;
+    if (w.active && w.pid != ::getpid() && !w.className.isEmpty()) return w.className;
   }
+  // Pictavo itself in front (its History, its editor) is not what is recorded: the frontmost other application is.
+  const auto listed = ScreenCaptureManager::listedWindows(*server);
+  if (!listed) return std::nullopt;
+  for (const auto& [w, frame] : *listed)
+    if (!w.className.isEmpty()) return w.className;
   return std::nullopt;
 }
 

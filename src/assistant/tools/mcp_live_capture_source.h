@@ -20,7 +20,8 @@ class MCPLiveCaptureSource final : public MCPCaptureSource {
   void captureDisplay(const MCPDisplay& display, bool showsCursor, DisplayCompletion completion) override;
   void captureWindow(const MCPWindow& window, bool showsCursor, bool shadow, WindowCompletion completion) override;
 
-  // The application class of the active window; none when no window is active.
+  // The application class of the active window, or of the frontmost other application's window while one of
+  // ours is active; none when there is neither.
   static std::optional<QString> frontmostApp();
 };
 

@@ -59,6 +59,14 @@ TEST_F(LiveCaptureSource, ListsOtherApplicationsVisibleWindowsInBottomLeftPoints
   EXPECT_EQ(MCPLiveCaptureSource::frontmostApp(), QStringLiteral("App5"));
 }
 
+// With one of Pictavo's own windows active (its History), a recording's application is the frontmost other one.
+TEST_F(LiveCaptureSource, PictavosOwnActiveWindowIsNotTheFrontmostApplication) {
+  server->setWindows({liveWindow(1, ::getpid(), QRect(0, 0, 300, 300), std::nullopt, true),
+                      liveWindow(5, 500, QRect(0, 0, 400, 300)), liveWindow(6, 501, QRect(10, 10, 300, 300))});
+  ShareableContentCache::invalidate();
+  EXPECT_EQ(MCPLiveCaptureSource::frontmostApp(), QStringLiteral("App5"));
+}
+
 TEST_F(LiveCaptureSource, OnlyThePrimaryDisplayIsMain) {
   const std::vector<MCPDisplay> displays = source.displays();
   ASSERT_EQ(displays.size(), 2u);

@@ -160,7 +160,7 @@ class MCPToolbox final : public MCPRequestHandler {
   void confirmRecordingStarted(std::shared_ptr<RecordingSession> session, const MCPValue& answer, std::int64_t limit,
                                const Reply& reply);
   void finishStoppedRecording(std::shared_ptr<RecordingSession> session, const std::optional<std::string>& outputPath,
-                              Clock::time_point answerBy, const Reply& reply);
+                              const Reply& reply);
   void endRecordingSession();
   bool recorderIn(std::initializer_list<MCPRecordingState::Phase> phases) const;
 

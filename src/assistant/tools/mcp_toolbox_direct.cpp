@@ -62,6 +62,8 @@ void MCPToolbox::recordingStatus(const Reply& reply) {
   const MCPRecordingState state = recorder_->state();
   MCPValue answer = {{"state", recordingPhaseName(state.phase)}};
   if (!state.isIdle()) {
+    // Not counting down: waiting for the user to answer a card.
+    if (const std::string prompt = recorder_->waitingPrompt(); !prompt.empty()) answer["waiting_for"] = prompt;
     answer["elapsed_seconds"] = std::round(recorder_->elapsed() * 10) / 10;
     answer["started_by"] = recording_ ? "assistant or command line" : "user";
     if (const RecordingTarget* target = recorder_->target()) {

@@ -34,26 +34,37 @@ constexpr auto recordedEntryWait = std::chrono::seconds(2);
 
 MCPToolResult recordingFailure(const char* message) { return MCPToolResult::error(message, MCPErrorKind::failed); }
 
-// The stop answers by then even while the copy with the pointer drawn in is still being made: twenty seconds
-// inside stop_screen_recording's 200 s limit, so a filed recording is never answered as a time-out.
-constexpr auto recordingAnswerBudget = std::chrono::seconds(180);
+// The copy to the output path answers by then even while it still runs, well inside an assistant's usual
+// 60 s request time-out.
+constexpr auto outputCopyBudget = std::chrono::seconds(15);
 
 void appendNote(MCPValue& answer, const std::string& sentence) {
   answer["note"] = answer.contains("note") ? answer["note"].get<std::string>() + " " + sentence : sentence;
 }
 
-// Answers with `file`, copied to the output path when the call gave one.
+// Answers with `file`, copied to the output path when the call gave one. A copy that outlasts its budget goes on
+// and the answer says so.
 void deliverRecordingFile(const std::filesystem::path& file, const std::filesystem::path& master, MCPValue answer,
                           const std::optional<std::string>& outputPath, const MCPToolbox::Reply& reply) {
   answer["path"] = file.string();
   if (file != master) answer["master_path"] = master.string();
   if (!outputPath) return reply(MCPToolResult::json(answer));
+  auto pending = std::make_shared<bool>(true);
+  auto budget = std::make_shared<MainTimers::Handle>();
+  *budget = MainTimers::shared().schedule(outputCopyBudget, [pending, output = *outputPath, answer, reply]() mutable {
+    if (!std::exchange(*pending, false)) return;
+    appendNote(answer, "It is still being copied to " + output + ", which holds the whole recording once the copy "
+                       "ends; path is the recording in the meantime.");
+    reply(MCPToolResult::json(answer));
+  });
   // A movie can be large: copied off the main thread, answered back on it.
-  QThreadPool::globalInstance()->start([file, master, output = *outputPath, answer, reply]() mutable {
+  QThreadPool::globalInstance()->start([file, master, output = *outputPath, answer, reply, pending, budget]() mutable {
     const auto copied = FileOps::copyOverRegularFile(file, std::filesystem::path(output));
     const std::optional<std::string> failure =
         copied ? std::nullopt : std::optional<std::string>(copied.error().message());
-    onToolboxMain([failure, master, output, answer, reply]() mutable {
+    onToolboxMain([failure, master, output, answer, reply, pending, budget]() mutable {
+      if (!std::exchange(*pending, false)) return;
+      budget->cancel();
       if (failure) {
         return reply(MCPToolResult::error("The recording is in history at " + master.string() +
                                               ", but it couldn't be copied to " + output + ": " + *failure,
@@ -177,7 +188,9 @@ void MCPToolbox::startScreenRecording(const MCPToolCall::StartScreenRecording& c
   const auto wait = toolboxDelay(std::max(0, options.countdown) + 20.0);
   const std::int64_t limit = call.options.maxDuration;
   std::weak_ptr<int> life = life_;
-  waitUntil([this] { return recorderIn({Phase::recording, Phase::paused, Phase::idle}); }, MainTimers::shared().now() + wait,
+  // A card the start waits on (no camera connected) is answered at once: the user may take long to answer it.
+  waitUntil([this] { return recorderIn({Phase::recording, Phase::paused, Phase::idle}) || !recorder_->waitingPrompt().empty(); },
+            MainTimers::shared().now() + wait,
             [this, life, session, answer, limit, reply](bool) {
               if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
               confirmRecordingStarted(session, answer, limit, reply);
@@ -208,6 +221,11 @@ void MCPToolbox::confirmRecordingStarted(std::shared_ptr<RecordingSession> sessi
     return reply(recordingFailure(
         "The recording didn't start. Pictavo showed the user why (for example a missing permission)."));
   }
+  if (const std::string prompt = recorder_->waitingPrompt(); !prompt.empty()) {
+    return reply(MCPToolResult::error("The recording hasn't started yet: Pictavo is asking the user \"" + prompt +
+                                          "\" and waits for the answer. Call stop_screen_recording to cancel it.",
+                                      MCPErrorKind::failed));
+  }
   reply(recordingFailure("The recording hasn't started yet: Pictavo is waiting for the user to answer a prompt. Call "
                          "stop_screen_recording to cancel it."));
 }
@@ -223,23 +241,21 @@ void MCPToolbox::stopScreenRecording(const std::optional<std::string>& outputPat
     return reply(MCPToolResult::text("The recording was cancelled before it started."));
   }
   if (recorderIn({Phase::recording, Phase::paused})) recorder_->stop();
-  const Clock::time_point answerBy = MainTimers::shared().now() + recordingAnswerBudget;
   std::shared_ptr<RecordingSession> session = recording_;
   std::weak_ptr<int> life = life_;
   const auto ended = [this, session] { return session->entryID || recorder_->state().isIdle(); };
-  waitUntil(ended, MainTimers::shared().now() + recordingStopWait, [this, life, session, outputPath, answerBy, reply](bool) {
+  waitUntil(ended, MainTimers::shared().now() + recordingStopWait, [this, life, session, outputPath, reply](bool) {
     if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
     waitUntil([session] { return session->entryID.has_value(); }, MainTimers::shared().now() + recordedEntryWait,
-              [this, life, session, outputPath, answerBy, reply](bool) {
+              [this, life, session, outputPath, reply](bool) {
                 if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
-                finishStoppedRecording(session, outputPath, answerBy, reply);
+                finishStoppedRecording(session, outputPath, reply);
               });
   });
 }
 
 void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> session,
-                                        const std::optional<std::string>& outputPath, Clock::time_point answerBy,
-                                        const Reply& reply) {
+                                        const std::optional<std::string>& outputPath, const Reply& reply) {
   if (recording_ != session) return reply(recordingFailure("Another request ended this recording first."));
   endRecordingSession();
   const std::optional<CaptureEntry> entry = session->entryID ? store_.entry(*session->entryID) : std::nullopt;
@@ -251,37 +267,34 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
   MCPValue answer = captureRecord(*entry, master, 0, false);
   answer["capture_id"] = captureIDText(entry->id);
   if (session->stoppedByLimit) answer["note"] = "It had already stopped at max_duration_seconds.";
+  // A recording cut short (a full disk, a closed window) is filed with what was recorded; the answer says why.
+  if (const std::string why = recorder_->lastStopReason(); !why.empty())
+    appendNote(answer, why + "; what was recorded until then is in the history.");
   if (outputPath) {
     if (auto refused = MCPImageOutput::outputRefusal(*outputPath))
       return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ": " + *refused,
                                         MCPErrorKind::usage));
   }
-  // Whichever comes first answers: the file with its edit drawn in (an edited recording renders first), or the
-  // budget's end with the recording as captured.
+  // Answered now: with the file that has its edit drawn in when it is at hand (an unedited recording, a render
+  // made before), else with the recording as captured while the render goes on for the share cache.
   auto pending = std::make_shared<bool>(true);
-  auto budget = std::make_shared<MainTimers::Handle>();
   std::weak_ptr<int> life = life_;
-  const auto deliver = [life, pending, budget, master, answer, outputPath, reply](std::filesystem::path file,
-                                                                                  std::optional<std::string> note) {
-    if (!*pending) return;
-    *pending = false;
-    budget->cancel();
+  const auto deliver = [life, pending, master, answer, outputPath, reply](std::filesystem::path file,
+                                                                          std::optional<std::string> note) {
+    if (!std::exchange(*pending, false)) return;
     if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
     MCPValue delivered = answer;
     if (note) appendNote(delivered, *note);
     deliverRecordingFile(file, master, std::move(delivered), outputPath, reply);
   };
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answerBy - MainTimers::shared().now());
-  *budget = MainTimers::shared().schedule(std::max(left, std::chrono::milliseconds(0)), [deliver, master] {
-    deliver(master, "The copy with the pointer and camera drawn in wasn't ready in time; path is the video as "
-                    "captured. The editor in Pictavo can still export it.");
-  });
   RecordingActions::deliverableFile(entry->id, store_, [deliver, master](RecordingActions::DeliverableResult deliverable) {
     if (deliverable) return deliver(deliverable->url, std::nullopt);
     deliver(master, "The pointer and camera recorded beside the video couldn't be drawn in (" +
                         deliverable.error().message().toStdString() +
                         "); path is the video as captured. The editor in Pictavo can still export it.");
   });
+  deliver(master, "The copy with the pointer and camera drawn in wasn't ready in time; path is the video as "
+                  "captured. The editor in Pictavo can still export it.");
 }
 
 }  // namespace pictavo

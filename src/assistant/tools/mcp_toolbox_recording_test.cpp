@@ -41,7 +41,11 @@ class FakeRecorder final : public MCPRecorder {
     phase = Phase::idle;
   }
   std::string lastStartFailure() const override { return failure; }
+  std::string lastStopReason() const override { return stopReason; }
+  std::string waitingPrompt() const override { return prompt; }
+  std::string prompt;
   std::string failure;
+  std::string stopReason;
 };
 
 class RecordingToolsTest : public ToolboxTest {
@@ -213,6 +217,21 @@ TEST_F(RecordingToolsTest, APromptThatOutlastsTheWaitIsCancelledByStop) {
   expectEachAnsweredOnce();
 }
 
+// A start that waits on a card (the camera asked for is not connected) answers at once, naming the card, and the
+// status says what it waits for.
+TEST_F(RecordingToolsTest, AStartWaitingOnACardAnswersAtOnceWithTheCard) {
+  recorder.afterStart = Phase::countdown;
+  recorder.prompt = "No camera is connected";
+  const auto asked = timers.now();
+  const auto started = call("start_screen_recording", R"({"target":"screen","camera":true})");
+  ASSERT_TRUE(started && started->isError());
+  EXPECT_LT(timers.now() - asked, std::chrono::seconds(1));
+  EXPECT_EQ(text(started), "The recording hasn't started yet: Pictavo is asking the user \"No camera is connected\" and "
+                           "waits for the answer. Call stop_screen_recording to cancel it.");
+  EXPECT_EQ(fieldsOf(*call("get_recording_status")).value("waiting_for", ""), "No camera is connected");
+  EXPECT_EQ(call("stop_screen_recording")->joinedText(), "The recording was cancelled before it started.");
+}
+
 TEST_F(RecordingToolsTest, TheTimeLimitStopsTheRecordingAndAStopWithoutAFiledMovieSaysSo) {
   ASSERT_FALSE(call("start_screen_recording", R"({"target":"screen","max_duration_seconds":5})")->isError());
   pass(4s);
@@ -302,6 +321,16 @@ TEST_F(StoppedRecordingTest, AnEditedRecordingAnswersItsRenderAndTheRecordingAsC
   EXPECT_FALSE(fields.contains("note")) << fields.dump();
 }
 
+TEST_F(StoppedRecordingTest, ARecordingCutShortByAFullDiskIsAnsweredWithWhatWasRecordedAndWhy) {
+  recorder.stopReason = "The disk is almost full, so recording stopped";
+  const auto answer = stopWithFiled(std::nullopt, "{}");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), master.string());
+  EXPECT_EQ(fields.value("note", ""),
+            "The disk is almost full, so recording stopped; what was recorded until then is in the history.");
+}
+
 TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {
   RecordingHooks::renderShareable() = [](const std::filesystem::path&, const nlohmann::json&,
                                          RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
@@ -337,6 +366,31 @@ TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTh
   EXPECT_FALSE(fields.contains("master_path"));
   EXPECT_EQ(fields.value("note", ""), "The copy with the pointer and camera drawn in wasn't ready in time; path is "
                                       "the video as captured. The editor in Pictavo can still export it.");
+}
+
+// `pictavo record stop -o FILE` while the share render still runs: answered as soon as the recording is filed,
+// with the recording itself, copied to FILE; the render goes on.
+TEST_F(StoppedRecordingTest, AStopWhileTheShareRenderRunsAnswersAtOnceWithTheRecordingAsCaptured) {
+  auto held = std::make_shared<std::vector<RecordingHooks::Rendered>>();
+  RecordingHooks::renderShareable() = [held](const std::filesystem::path&, const nlohmann::json&,
+                                             RecordingHooks::Rendered done) { held->push_back(std::move(done)); };
+  const auto output = std::filesystem::path(QDir::tempPath().toStdString()) / "stopped.mp4";
+  const auto asked = timers.now();
+  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, R"({"output_path":")" + output.string() + R"("})");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  EXPECT_LT(timers.now() - asked, std::chrono::seconds(1));
+  EXPECT_EQ(held->size(), 1u);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields.value("path", ""), master.string());
+  EXPECT_FALSE(fields.contains("master_path"));
+  EXPECT_EQ(fields.value("output_path", ""), output.string());
+  EXPECT_NE(fields.value("note", "").find("path is the video as captured"), std::string::npos) << fields.dump();
+  std::ifstream copied(output);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "movie");
+  // The render ending later answers nothing more.
+  std::ofstream(rendered) << "rendered";
+  held->front()(rendered);
+  expectEachAnsweredOnce();
 }
 
 TEST_F(StoppedRecordingTest, ACopyThatFailsNamesTheRecordingInHistoryAndTheOutputPath) {

@@ -26,6 +26,7 @@ struct MCPToolbox::Scrolling {
   std::shared_ptr<CaptureWaiter> waiter;
   bool finishRequested = false;
   bool accessibilityLost = false;
+  int firstFrameHeight = 0;  // pixels
 };
 
 bool MCPToolbox::isScrollingEntry(const CaptureEntry& entry) { return entry.kind == CaptureKind::scrolling; }
@@ -84,6 +85,7 @@ void MCPToolbox::scrollingFirstFrame(std::expected<QImage, MCPFailure> grab, std
   if (!firstFrame || firstFrame->isNull()) {
     return scrolling->reply(MCPToolResult::error("The window couldn't be captured. Try again.", MCPErrorKind::failed));
   }
+  scrolling->firstFrameHeight = firstFrame->height();
   // Made before the capture starts, so a capture that files its picture at once is still seen.
   scrolling->waiter = CaptureWaiter::make(store_, isScrollingEntry);
   if (!interactive_->beginScrollingCapture(display, *firstFrame, scrolling->visible)) {
@@ -125,9 +127,28 @@ void MCPToolbox::scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling) {
   }
   std::weak_ptr<int> life = life_;
   const QUuid captureID = *id;
-  loadCapture(captureID, [this, life, fields, captureID, scrolling](Outcome<Loaded> loaded) {
+  loadCapture(captureID, [this, life, fields, captureID, scrolling](Outcome<Loaded> loaded) mutable {
     if (life.expired()) return scrolling->reply(MCPToolResult::error(MCPMessages::connectionLost));
-    historyAnswer(std::move(loaded), fields, captureID, scrolling->output, scrolling->reply);
+    // No taller than the first frame: nothing scrolled, which the caller would otherwise take for the whole page.
+    if (loaded && loaded->image && loaded->image->height() <= scrolling->firstFrameHeight) {
+      const std::string unscrolled =
+          "The window didn't scroll (already at its end, or nothing there scrolls), so the capture is what it showed.";
+      fields["note"] = fields.contains("note") ? fields["note"].get<std::string>() + " " + unscrolled : unscrolled;
+    }
+    // The history reads the text of a new item a moment after filing it: read here when it is not there yet, as
+    // the history will, so the answer carries the page's text.
+    if (!loaded || !loaded->image || !loaded->entry.recognizedText.isEmpty() || !actions_.recognize)
+      return historyAnswer(std::move(loaded), fields, captureID, scrolling->output, scrolling->reply);
+    const QImage image = *loaded->image;
+    recognize(image, std::nullopt, 0,
+              [this, life, fields, captureID, scrolling, loaded = std::move(loaded)](Outcome<Recognized> read) mutable {
+                onToolboxMain([this, life, fields, captureID, scrolling, loaded = std::move(loaded),
+                               read = std::move(read)]() mutable {
+                  if (life.expired()) return scrolling->reply(MCPToolResult::error(MCPMessages::connectionLost));
+                  if (read) fields["recognized_text"] = read->result.searchText().toStdString();
+                  historyAnswer(std::move(loaded), fields, captureID, scrolling->output, scrolling->reply);
+                });
+              });
   });
 }
 

@@ -31,8 +31,9 @@ class ScrollingTool : public ToolboxTest {
     send(R"({"client":"Tester","channel":"cli","tool":"scrolling_capture","arguments":)" + arguments + "}", false);
   }
   // The application's scrolling capture files its picture (or another kind of capture) in the history.
-  QUuid file(CaptureKind kind) {
-    const auto document = CaptureDocument::make(solidImage(120, 900, Qt::blue), QSizeF(60, 450), {},
+  QUuid file(CaptureKind kind, QSize pixels = QSize(120, 2400)) {
+    const auto document = CaptureDocument::make(solidImage(pixels.width(), pixels.height(), Qt::blue),
+                                                QSizeF(pixels) / 2, {},
                                                 QStringLiteral("Long page"), kind, QStringLiteral("Browser"));
     EXPECT_TRUE(store.performSave(*document, store.nextTicket()));
     NotificationCenter::defaultCenter().post(CaptureStore::completedNotification, QVariant::fromValue(document->id));
@@ -170,6 +171,43 @@ TEST_F(ScrollingTool, AnswersWithTheScrollingItemAndIgnoresOtherCaptures) {
   EXPECT_EQ(fields["window_id"], 7);
   EXPECT_FALSE(fields.contains("note"));
   expectEachAnsweredOnce();
+}
+
+// Answered before the history has read the page's text: the answer reads it itself.
+class ScrollingToolWithText : public ScrollingTool {
+ protected:
+  MCPToolboxActions actions() override {
+    MCPToolboxActions table = ScrollingTool::actions();
+    table.recognize = [](const QImage&, const RecognitionLanguages&) -> Recognized<CaptureRecognitionResult> {
+      CaptureRecognitionResult result;
+      result.blocks.push_back({QStringLiteral("Chapter one"), QRectF(0, 0.5, 1, 0.1), {QStringLiteral("Chapter one")}});
+      return result;
+    };
+    return table;
+  }
+};
+
+TEST_F(ScrollingToolWithText, TheAnswerCarriesThePagesTextBeforeTheHistoryHasIt) {
+  start();
+  file(CaptureKind::scrolling);
+  interactive.scrollingBusy = interactive.autoScrolling = false;
+  timers.advance(milliseconds(100));
+  const MCPToolResult answer = awaitAnswer();
+  ASSERT_FALSE(answer.isError()) << answer.joinedText();
+  EXPECT_EQ(fieldsOf(answer)["recognized_text"], "Chapter one");
+  expectEachAnsweredOnce();
+}
+
+// A page already at its end gives back its first frame alone: the answer says nothing scrolled.
+TEST_F(ScrollingTool, ACaptureNoTallerThanItsFirstFrameSaysNothingScrolled) {
+  start();
+  file(CaptureKind::scrolling, QSize(1200, 400));
+  interactive.scrollingBusy = interactive.autoScrolling = false;
+  timers.advance(milliseconds(100));
+  const MCPToolResult answer = awaitAnswer();
+  ASSERT_FALSE(answer.isError()) << answer.joinedText();
+  EXPECT_EQ(fieldsOf(answer)["note"], "The window didn't scroll (already at its end, or nothing there scrolls), so the "
+                                      "capture is what it showed.");
 }
 
 TEST_F(ScrollingTool, AnItemFiledAtOnceIsTakenWithoutWaitingAndLostEventAccessIsNoted) {

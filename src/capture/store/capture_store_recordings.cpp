@@ -96,8 +96,8 @@ std::expected<CaptureEntry, StoreError> CaptureStore::addRecording(const Recordi
   built.title = title.trimmed();
   if (built.title.isEmpty()) built.title = storeText("Recording");
   if (auto facts = StoreFiles::facts(recording.fileURL)) built.byteCount = facts->size;
-  built.createdAt = QDateTime::currentDateTimeUtc();
-  built.updatedAt = built.createdAt;
+  built.updatedAt = QDateTime::currentDateTimeUtc();
+  built.createdAt = recording.createdAt.value_or(built.updatedAt);
   built.id = QUuid::createUuid();
   built.pixelWidth = wholePixels(recording.pixelSize.width());
   built.pixelHeight = wholePixels(recording.pixelSize.height());

@@ -3,6 +3,7 @@
 #include "capture/store/capture_entry.h"
 #include "capture/store/capture_error.h"
 
+#include <QDateTime>
 #include <QSizeF>
 #include <QString>
 #include <QUuid>
@@ -30,6 +31,7 @@ class RecordingLibrary {
     std::optional<std::filesystem::path> eventsURL{};  // moved in as "events.json" when given
     std::optional<nlohmann::json> edit{};            // the edit document, kept for movies only
     std::optional<std::filesystem::path> cameraURL{};  // moved in as "camera.mp4" when given
+    std::optional<QDateTime> createdAt{};            // the item's date when it is not now: a recovered recording's start
   };
 
   virtual ~RecordingLibrary() = default;

@@ -95,6 +95,7 @@ int frameThreads(QSize size) {
 
 struct MovieEncoder::State {
   AVFormatContext* format = nullptr;
+  std::filesystem::path folder;  // where the movie is written, for a full disk's sentence
   std::unique_ptr<AVCodecContext, EncoderCodecCloser> video;
   std::unique_ptr<AVCodecContext, EncoderCodecCloser> audio;
   AVStream* videoStream = nullptr;
@@ -128,6 +129,13 @@ struct MovieEncoder::State {
     }
   }
 
+  static bool fillsDisk(int code) { return code == AVERROR(ENOSPC) || code == AVERROR(EDQUOT); }
+  // A failed write of the movie file; a full disk in the application's words.
+  VideoExportError writeError(int code) const {
+    if (fillsDisk(code)) return VideoExportError::outOfSpace(folder);
+    return VideoExportError::failed(ffmpegErrorText(code));
+  }
+
   std::expected<void, VideoExportError> drain(AVCodecContext* codec, AVStream* stream, AVPacket* packet) {
     while (true) {
       const int received = avcodec_receive_packet(codec, packet);
@@ -141,7 +149,7 @@ struct MovieEncoder::State {
         return std::unexpected(VideoExportError::cancelled());
       }
       const int written = av_interleaved_write_frame(format, packet);
-      if (written < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(written)));
+      if (written < 0) return std::unexpected(writeError(written));
     }
   }
 
@@ -179,6 +187,7 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   encoder->settings_ = settings;
   encoder->d_ = std::make_unique<State>();
   State& d = *encoder->d_;
+  d.folder = file.parent_path();
   const int w = settings.size.width(), h = settings.size.height();
   if (w < 2 || h < 2 || w % 2 || h % 2 || settings.framesPerSecond < 1) return std::unexpected(cannotEncode());
   if (const int made = avformat_alloc_output_context2(&d.format, nullptr, "mp4", file.c_str()); made < 0)
@@ -270,12 +279,12 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   d.spareFrames.push_back(std::move(picture));
 
   if (const int status = avio_open(&d.format->pb, file.c_str(), AVIO_FLAG_WRITE); status < 0)
-    return std::unexpected(VideoExportError::failed(ffmpegErrorText(status)));
+    return std::unexpected(d.writeError(status));
   AVDictionary* muxing = nullptr;
   av_dict_set(&muxing, "movflags", "+faststart", 0);
   const int header = avformat_write_header(d.format, &muxing);
   av_dict_free(&muxing);
-  if (header < 0) return std::unexpected(notWritten());
+  if (header < 0) return std::unexpected(State::fillsDisk(header) ? d.writeError(header) : notWritten());
   return encoder;
 }
 
@@ -451,8 +460,8 @@ std::expected<void, VideoExportError> MovieEncoder::finish() {
   d.closed = true;
   const int trailer = av_write_trailer(d.format);
   const int closed = avio_closep(&d.format->pb);
-  if (trailer < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(trailer)));
-  if (closed < 0) return std::unexpected(VideoExportError::failed(ffmpegErrorText(closed)));
+  if (trailer < 0) return std::unexpected(d.writeError(trailer));
+  if (closed < 0) return std::unexpected(d.writeError(closed));
   return {};
 }
 

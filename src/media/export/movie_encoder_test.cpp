@@ -12,7 +12,10 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <optional>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -83,6 +86,33 @@ TEST(MovieEncoder, GoldenFramesStayWithin45DbOfTheAccurateConversion) {
     ASSERT_EQ(decoded.size(), expected.size());
     EXPECT_GE(psnr(decoded, expected), 45);
   }
+}
+
+// A disk that fills while the movie is written: the export says so in the application's words, not the
+// system's "No space left on device". /dev/full refuses every write as a full disk does.
+TEST(MovieEncoder, AFullDiskIsSaidInTheApplicationsWords) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  MovieEncoderSettings settings;
+  settings.size = QSize(320, 180);
+  settings.bitRate = 50'000'000;
+  auto encoder = MovieEncoder::open("/dev/full", settings);
+  std::optional<VideoExportError> failure;
+  if (!encoder) failure = encoder.error();
+  QImage frame(settings.size, QImage::Format_ARGB32_Premultiplied);
+  for (int i = 0; !failure && i < 120; ++i) {
+    frame.fill(QColor::fromHsv(i * 3 % 360, 200, 200));
+    if (auto appended = (*encoder)->appendVideo(frame, i); !appended) failure = appended.error();
+  }
+  if (!failure) {
+    if (auto finished = (*encoder)->finishVideo(); !finished) failure = finished.error();
+  }
+  if (!failure) {
+    if (auto finished = (*encoder)->finish(); !finished) failure = finished.error();
+  }
+  ASSERT_TRUE(failure) << "every write to /dev/full fails";
+  EXPECT_EQ(failure->errorDescription(), VideoExportError::outOfSpace("/dev").errorDescription());
+  ASSERT_TRUE(failure->cause);
+  EXPECT_TRUE(failure->cause->is(PlatformError::cocoaDomain, PlatformError::fileWriteOutOfSpaceCode));
 }
 
 // An export converts frames on its drawing threads, several at once, and appends them in order on another: each

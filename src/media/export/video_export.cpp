@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
 
 namespace pictavo::VideoExport {
@@ -19,6 +20,7 @@ namespace pictavo::VideoExport {
 namespace {
 
 VideoExportError placingError(const PosixError& error) {
+  if (error.code == ENOSPC || error.code == EDQUOT) return VideoExportError::outOfSpace(error.path.parent_path());
   return VideoExportError::failed(QString::fromStdString(error.message()));
 }
 

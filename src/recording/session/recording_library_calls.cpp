@@ -27,8 +27,11 @@ RecordingLibrary::Recording recording(const RecordingResult& result) {
 }
 
 std::expected<CaptureEntry, StoreError> addRecording(RecordingLibrary& library, const RecordingResult& result,
-                                                     const QString& title, const std::optional<QString>& sourceApp) {
-  return library.addRecording(recording(result), title, sourceApp);
+                                                     const QString& title, const std::optional<QString>& sourceApp,
+                                                     const std::optional<QDateTime>& startedAt) {
+  RecordingLibrary::Recording filed = recording(result);
+  filed.createdAt = startedAt;
+  return library.addRecording(filed, title, sourceApp);
 }
 
 VideoEdit videoEdit(const RecordingLibrary& library, const QUuid& id) {

@@ -16,8 +16,10 @@ namespace pictavo {
 namespace RecordingLibraryCalls {
 
 RecordingLibrary::Recording recording(const RecordingResult& result);
+// `startedAt`: the item's date when it is not now (a recording filed long after it was made).
 std::expected<CaptureEntry, StoreError> addRecording(RecordingLibrary& library, const RecordingResult& result,
-                                                     const QString& title, const std::optional<QString>& sourceApp);
+                                                     const QString& title, const std::optional<QString>& sourceApp,
+                                                     const std::optional<QDateTime>& startedAt = std::nullopt);
 // The stored edit; the empty edit when the item or its edit cannot be read.
 VideoEdit videoEdit(const RecordingLibrary& library, const QUuid& id);
 std::expected<void, StoreError> setVideoEdit(RecordingLibrary& library, const VideoEdit& edit, const QUuid& id);

@@ -90,6 +90,7 @@ std::filesystem::path damagedDirectory(const std::filesystem::path& root) {
 
 Repair repair(const std::filesystem::path& folder, const StopFlag* stop) {
   const auto stopped = [stop] { return stop && stop->load(); };
+  RecordingFolderRoom::release(folder);
   const auto movie = folder / videoFileName;
   std::error_code error;
   const auto size = std::filesystem::is_regular_file(movie, error) ? std::filesystem::file_size(movie, error) : 0;

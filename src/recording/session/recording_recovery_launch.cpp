@@ -60,9 +60,10 @@ void fileRecovered() {
         std::vector<std::pair<CaptureEntry, double>> filed;
         std::vector<std::filesystem::path> discarded;
         for (const RecoveredRecording& recording : taken) {
-          // A refused recording keeps its repaired folder and is filed at the next launch.
+          // A refused recording keeps its repaired folder and is filed at the next launch, dated when it was made.
           const auto entry = RecordingLibraryCalls::addRecording(RecordingServices::library(), recording.result,
-                                                                 recording.title, recording.sourceApp);
+                                                                 recording.title, recording.sourceApp,
+                                                                 recording.startedAt);
           if (!entry) continue;
           if (auto folder = discardFolder(recording.result.fileURL, directory())) discarded.push_back(*folder);
           filed.emplace_back(*entry, recording.result.duration);

@@ -322,6 +322,8 @@ TEST_F(RecordingRecoveryTest, FilingMovesTheRecordingIntoTheHistoryAndAnnouncesI
   EXPECT_EQ(changedOnMain, 0);
   EXPECT_GT(changedElsewhere, 0);
   EXPECT_EQ(announced->title, QStringLiteral("Terminal"));
+  // Dated when it was recorded, not when it was found.
+  EXPECT_EQ(announced->createdAt, recovered->startedAt);
   EXPECT_TRUE(announced->hasMicrophone);
   EXPECT_DOUBLE_EQ(announcedDuration, recovered->result.duration);
   EXPECT_FALSE(fs::exists(f));

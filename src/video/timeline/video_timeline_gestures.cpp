@@ -52,7 +52,14 @@ void VideoTimelineView::press(QPointF p, int clickCount, Qt::KeyboardModifiers m
   const bool loaded = duration_ > 0;
   const double t = timeForX(p.x());
   const auto inLane = [&](const QRectF& r) { return loaded && r.contains(p) && p.x() < r.right() && p.y() < r.bottom(); };
+  const auto grabTrimHandle = [&](const TimelineDrag& handle) {
+    drag_ = handle;
+    handleGrab_ = xForTime(handle.kind == Kind::start ? start_ : end_) - p.x();
+    updateDrag(false, p.x());
+  };
 
+  // A handle is the handle along its whole height: no lane takes a press on the handle as drawn.
+  if (const auto handle = trimHandle(p); handle && isOnDrawnTrimHandle(p, handle->kind)) return grabTrimHandle(*handle);
   if (const auto hit = zoomDrag(p)) {
     drag_ = hit;
     if (onSelectZoom) onSelectZoom(hit->id);
@@ -124,12 +131,7 @@ void VideoTimelineView::press(QPointF p, int clickCount, Qt::KeyboardModifiers m
     update();
     return;
   }
-  if (const auto handle = trimHandle(p)) {
-    drag_ = handle;
-    handleGrab_ = xForTime(handle->kind == Kind::start ? start_ : end_) - p.x();
-    updateDrag(false, p.x());
-    return;
-  }
+  if (const auto handle = trimHandle(p)) return grabTrimHandle(*handle);
   if (const auto hit = cutDrag(p)) {
     drag_ = hit;
     if (onSelectCut) onSelectCut(hit->id);

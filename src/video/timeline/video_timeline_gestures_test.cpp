@@ -152,6 +152,32 @@ TEST_F(GestureFixture, TrimHandlesReportAtOnceLiveAndOnceFinal) {
   EXPECT_EQ(r.trimHandles, std::vector<Handle>(r.calls.size(), Handle::end));
 }
 
+// The handle as drawn takes the press at every lane's height: none of the lanes adds a segment there.
+TEST_F(GestureFixture, ATrimHandleIsTheHandleAlongItsWholeHeight) {
+  view->setStart(10);
+  view->setEnd(90);
+  view->setCanHidePointer(true);
+  const std::pair<const char*, QRectF> lanes[] = {
+      {"zoom", view->bandRect(VideoTimelineView::zoomBand)},
+      {"speed-up", view->bandRect(VideoTimelineView::speedBand)},
+      {"masks", view->laneRect(Lane::masks)},
+      {"pointer", view->laneRect(Lane::pointer)},
+      {"keys", view->laneRect(Lane::keys)},
+      {"captions", view->laneRect(Lane::captions)},
+  };
+  for (const auto& [name, lane] : lanes) {
+    SCOPED_TRACE(name);
+    r.clear();
+    drag(*view, {at(10) - 6, lane.center().y()}, {at(20) - 6, lane.center().y()}, 2, Qt::ControlModifier);
+    EXPECT_EQ(r.calls.front(), "trim 10 90");
+    EXPECT_EQ(r.calls.back(), "trim 20 90 final");
+    r.clear();
+    drag(*view, {at(90) + 6, lane.center().y()}, {at(80) + 6, lane.center().y()}, 2, Qt::ControlModifier);
+    EXPECT_EQ(r.calls.front(), "trim 10 90");
+    EXPECT_EQ(r.calls.back(), "trim 10 80 final");
+  }
+}
+
 TEST_F(GestureFixture, ACutEdgeDragShowsTheEdgeInThePlayer) {
   view->setCuts({segment<VideoCut>(30, 40)});
   drag(*view, {at(30), filmY}, {at(25), filmY}, 1, Qt::ControlModifier);

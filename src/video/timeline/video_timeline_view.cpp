@@ -230,6 +230,13 @@ std::optional<TimelineDrag> VideoTimelineView::trimHandle(QPointF p) const {
   return Drag::plain(ds <= de ? Drag::Kind::start : Drag::Kind::end);
 }
 
+bool VideoTimelineView::isOnDrawnTrimHandle(QPointF p, TimelineDrag::Kind kind) const {
+  const QRectF area = lanesArea();
+  if (p.y() < area.top() || p.y() >= area.bottom()) return false;
+  if (kind == Drag::Kind::start) return p.x() >= xForTime(start_) - 12 && p.x() < xForTime(start_);
+  return p.x() > xForTime(end_) && p.x() <= xForTime(end_) + 12;
+}
+
 QSize VideoTimelineView::sizeHint() const { return {640, int(std::ceil(preferredHeight()))}; }
 
 QSize VideoTimelineView::minimumSizeHint() const { return {120, int(std::ceil(preferredHeight()))}; }

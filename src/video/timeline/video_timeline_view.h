@@ -190,6 +190,9 @@ class VideoTimelineView : public QWidget {
   double zoomLevel() const;
   double maximumZoom() const;
   std::optional<Drag> trimHandle(QPointF point) const;
+  // Whether `point` lies on the trim handle of `kind` as it is drawn: 12 points wide just outside the kept range,
+  // across the lanes.
+  bool isOnDrawnTrimHandle(QPointF point, TimelineDrag::Kind kind) const;
   bool isLaneShown(OptionalLane lane) const { return !hiddenLanes_.contains(lane); }
 
   // The visible window.

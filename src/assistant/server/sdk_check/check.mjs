@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 import Ajv from "ajv";
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import Ajv2020 from "ajv/dist/2020.js";
@@ -105,4 +105,26 @@ try {
   console.log("started through a command path with spaces");
 } finally {
   rmSync(folder, { recursive: true, force: true });
+}
+
+// Started as an assistant application starts it when the configuration carries no "env": with the SDK's default
+// environment (HOME, PATH and a few more; no XDG_RUNTIME_DIR, no display). Pictavo cannot be reached from there,
+// and the first thing the answer says is why; it comes at once, and nothing was launched that left a lock behind.
+{
+  const config = join(process.env.HOME, ".config", "Orbeni");
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, "settings.json"), '{"Orbeni.AllowMCP":true}');
+  const client = new Client({ name: "sdk-check", version: "1.0.0" });
+  await client.connect(new StdioClientTransport({ command: executable, args: ["--mcp"], stderr: "inherit" }));
+  const asked = Date.now();
+  const result = await client.callTool({ name: "list_displays", arguments: {} });
+  const took = Date.now() - asked;
+  await client.close();
+  assert.equal(result.isError, true);
+  assert.match(result.content[0].text, /^Pictavo was looked for only in its data folder: .*XDG_RUNTIME_DIR/);
+  // The relay's launch wait is 15 s; an answer without it takes a moment.
+  assert.ok(took < 2000, `answered after ${took} ms`);
+  assert.ok(!existsSync(join(process.env.HOME, ".local", "share", "Orbeni", "Pictavo.lock")), "a lock file was left");
+  rmSync(config, { recursive: true, force: true });
+  console.log(`without the configuration's environment: answered in ${took} ms with the reason`);
 }

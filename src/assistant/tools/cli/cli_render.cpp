@@ -99,6 +99,7 @@ ToolLines listOrExplain(Lines lines, const char* whenEmpty) {
 
 ToolLines recordingStatusLine(const MCPValue& object) {
   std::string line = textField(object, "state").value_or("idle");
+  if (const auto waiting = textField(object, "waiting_for")) line += "\twaiting for an answer to \"" + *waiting + "\"";
   if (const auto elapsed = numberField(object, "elapsed_seconds"))
     line += "\t" + formatNumber(*elapsed, std::chars_format::fixed, 1) + " s";
   if (const auto startedBy = textField(object, "started_by")) line += "\tstarted by " + *startedBy;

@@ -47,6 +47,8 @@ writeFileSync(`${work}/scrolled.png`, Buffer.from(image.data, "base64"));
 assert.equal(differingPixels(`${work}/scrolled.png`, `${work}/window.png`), "0", "the scrolling capture against the window");
 const fields = JSON.parse(text.text);
 assert.equal(fields.window_id, windowId);
+// A still page gave its first frame alone, and the answer says so.
+assert.match(fields.note ?? "", /didn't scroll/, JSON.stringify(fields));
 
 viewer.kill();
 await client.close();

@@ -2,6 +2,9 @@
 
 #include "platform/json/json_qt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace pictavo {
 
 QByteArray RecordingFolderInfo::toJsonData() const {
@@ -43,5 +46,20 @@ std::optional<RecordingFolderInfo> RecordingFolderInfo::fromJsonData(QByteArrayV
   info.hasSystemAudio = systemAudio->get<bool>();
   return info;
 }
+
+namespace RecordingFolderRoom {
+
+void keep(const std::filesystem::path& folder) {
+  const auto file = folder / fileName;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  const bool kept = ::posix_fallocate(fd, 0, bytes) == 0;
+  ::close(fd);
+  if (!kept) ::unlink(file.c_str());
+}
+
+void release(const std::filesystem::path& folder) { ::unlink((folder / fileName).c_str()); }
+
+}  // namespace RecordingFolderRoom
 
 }  // namespace pictavo

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 
 namespace pictavo {
@@ -30,5 +32,17 @@ struct RecordingFolderInfo {
 
   bool operator==(const RecordingFolderInfo&) const = default;
 };
+
+// "reserve": room on the disk kept in a recording folder from its start, given back when the recording stops or
+// is repaired. A disk that fills during a recording then still takes the movie's end, its events and the
+// history's record of it, and the recording is filed at once.
+namespace RecordingFolderRoom {
+inline constexpr const char* fileName = "reserve";
+inline constexpr std::int64_t bytes = 8 << 20;
+
+// Best effort: a file system that cannot allocate ahead keeps no room.
+void keep(const std::filesystem::path& folder);
+void release(const std::filesystem::path& folder);
+}  // namespace RecordingFolderRoom
 
 }  // namespace pictavo

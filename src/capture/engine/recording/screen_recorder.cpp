@@ -207,6 +207,7 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
       !written) {
     return unwind(ScreenRecorderError::writer(QString::fromStdString(written.error().message())));
   }
+  RecordingFolderRoom::keep(folder);
   const auto encoding = RecordingWriter::Encoding::make(o, hdr, pixelSize);
   auto writer = RecordingWriter::create(movie, o, microphone, systemAudio, waitsForEncoder_, !beginsWhenRunning_,
                                         pixelSize, encoding);
@@ -569,6 +570,8 @@ void ScreenRecorder::stop(const RecordingStopReason& reason) {
   };
   queue_->async([writer, camera, end, reason, folder, options, cameraFrame, events, repair, deliver] {
     RecordingLatency::mark(RecordingLatency::Run::stop, "queue");
+    // The room kept is what a full disk leaves for the movie's end, the events and the filing.
+    RecordingFolderRoom::release(folder);
     const RecordingTimeline timeline = writer->timeline();
     std::optional<std::filesystem::path> cameraURL;
     if (camera) {

@@ -1,5 +1,7 @@
 #include "capture/engine/recording/screen_recorder.h"
+
 #include "platform/testing/event_loop.h"
+#include "capture/engine/recording/recording_folder_info.h"
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
 
@@ -11,6 +13,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -351,6 +355,24 @@ TEST_F(ScreenRecorderTest, ReadyEngineIgnoresStopCancelsWithoutOnFinishAndBegins
   EXPECT_FALSE(fs::exists(folder));
   QCoreApplication::processEvents();
   EXPECT_FALSE(outcome.has_value());
+}
+
+// A disk that fills during the recording leaves the room kept at the start for the movie's end, its events
+// and the history's record: kept while the recording runs, given back as it stops.
+TEST_F(ScreenRecorderTest, TheFolderKeepsRoomOnTheDiskUntilTheRecordingStops) {
+  ASSERT_EQ(startAndWait(), std::nullopt);
+  const fs::path folder = *engine->folder();
+  const fs::path room = folder / RecordingFolderRoom::fileName;
+  struct stat kept {};
+  ASSERT_EQ(::stat(room.c_str(), &kept), 0);
+  EXPECT_GE(std::int64_t(kept.st_blocks) * 512, RecordingFolderRoom::bytes);
+  source->frame(*now);
+  advance(0.5);
+  engine->stop();
+  ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_TRUE(fs::exists(folder / "recording.mp4"));
+  EXPECT_FALSE(fs::exists(room));
 }
 
 TEST_F(ScreenRecorderTest, RecordingIsHandedOnWhenTheEngineIsReleasedBeforeDelivery) {

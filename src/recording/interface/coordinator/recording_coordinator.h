@@ -163,6 +163,10 @@ class RecordingCoordinator {
   bool start(const RecordingTarget& target, const RecordingOptions& options);
   // What the user was told when the last start failed; empty once another start begins.
   const QString& lastStartFailure() const { return lastStartFailure_; }
+  // The title of the notice that said why the last filed recording stopped early; empty after a plain stop.
+  const QString& lastStopReason() const { return lastStopReason_; }
+  // The title of the device card the start waits on; empty while none shows.
+  QString waitingPrompt() const { return permissionNoticeOpen_ ? waitingPrompt_ : QString(); }
   void stop();
   void stop(const RecordingStopReason& reason);
   void cancel();
@@ -193,6 +197,8 @@ class RecordingCoordinator {
   void runStartChecks();
   void updateCameraPreview();
   void checkDevice(bool microphone, std::function<void()> next);
+  // Settings changed while a card held the start reach this recording.
+  void takeSettingsChangedSinceStart();
   void showDevicePermissionNotice(bool microphone, std::function<void()> next);
   void beginCountdown();
   void countdownTick();
@@ -229,6 +235,7 @@ class RecordingCoordinator {
   std::unique_ptr<RecordingChrome> chrome_;
   State state_;
   QString lastStartFailure_;
+  QString lastStopReason_;
   RecordingOptions options_;
   std::optional<RecordingTarget> target_;
   std::optional<RecordingLastSource> chosenSource_;
@@ -237,6 +244,9 @@ class RecordingCoordinator {
   int markerCount_ = 0;
   bool selectionOpen_ = false;
   bool permissionNoticeOpen_ = false;
+  // The saved options when the start's checks began: what the user changes in Settings while a card waits.
+  RecordingOptions savedAtStart_;
+  QString waitingPrompt_;
   std::optional<KeyCombo> pauseShortcut_;
 
   MainTimers::Handle countdownTimer_;

@@ -165,6 +165,7 @@ void RecordingCoordinator::delivered(const RecordingResult& result, const std::e
 void RecordingCoordinator::showStopNotice(const RecordingResult& result, const QUuid& entryID) {
   using StopKind = RecordingStopReason::Kind;
   const StopKind kind = result.stopReason.kind;
+  lastStopReason_.clear();
   if (kind == StopKind::user) return;
   if (kind == StopKind::gifLimit) {
     return toast(deliveryText("GIF stopped at 30 seconds"), deliveryText("Record a video for anything longer"),
@@ -205,6 +206,7 @@ void RecordingCoordinator::showStopNotice(const RecordingResult& result, const Q
   notice.actions.push_back({deliveryText("Open Recording"), true, [this, alive, entryID] {
                               if (!alive.expired() && hooks.openRecording) hooks.openRecording(entryID);
                             }});
+  lastStopReason_ = notice.title;
   notify(notice);
 }
 

@@ -162,6 +162,8 @@ TEST_F(CoordinatorTest, StopNoticesByReason) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].title.toStdString(), c.title);
     EXPECT_EQ(notices[0].message.toStdString(), c.message);
+    // What an assistant's stop is told as well.
+    EXPECT_EQ(coordinator->lastStopReason().toStdString(), c.title);
     EXPECT_EQ(notices[0].key, QStringLiteral("recording.stopped"));
     EXPECT_EQ(notices[0].style, Notice::Style::warning);
     ASSERT_EQ(notices[0].actions.size(), 2u);

@@ -12,6 +12,8 @@
 #include "recording/session/recording_services.h"
 #include "recording/session/recording_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace pictavo {
@@ -122,6 +124,7 @@ bool RecordingCoordinator::start(const RecordingTarget& target, const RecordingO
   if (hooks.cancelScreenshotTimer) hooks.cancelScreenshotTimer();
   RecordingLatency::begin(RecordingLatency::Run::start);
   lastStartFailure_.clear();
+  lastStopReason_.clear();
   options_ = options;
   target_ = target;
   chosenSource_.reset();
@@ -131,6 +134,7 @@ bool RecordingCoordinator::start(const RecordingTarget& target, const RecordingO
 }
 
 void RecordingCoordinator::runStartChecks() {
+  savedAtStart_ = RecordingSettings::recordingOptions(settings_);
   const std::weak_ptr<RecordingCoordinator*> alive = alive_;
   checkDevice(true, [this, alive] {
     if (alive.expired()) return;
@@ -186,6 +190,7 @@ void RecordingCoordinator::showDevicePermissionNotice(bool microphone, std::func
                             [this, alive, microphone, next] {
                               if (alive.expired() || !state_.is(Kind::countdown)) return;
                               permissionNoticeOpen_ = false;
+                              takeSettingsChangedSinceStart();
                               // For this recording only: the saved options keep the device.
                               if (microphone) options_.microphoneID.reset();
                               else options_.showsCamera = false;
@@ -205,7 +210,26 @@ void RecordingCoordinator::showDevicePermissionNotice(bool microphone, std::func
     cancel();
   };
   permissionNoticeOpen_ = true;
+  waitingPrompt_ = notice.title;
   notify(notice);
+}
+
+void RecordingCoordinator::takeSettingsChangedSinceStart() {
+  const auto parsed = [](const RecordingOptions& options) {
+    const QByteArray data = options.toJsonData();
+    return nlohmann::json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+  };
+  const nlohmann::json before = parsed(savedAtStart_), now = parsed(RecordingSettings::recordingOptions(settings_));
+  nlohmann::json mine = parsed(options_);
+  if (!before.is_object() || !now.is_object() || !mine.is_object()) return;
+  // Each saved choice that changed while the card waited replaces this start's, the others stay as started.
+  for (const auto& [key, value] : now.items())
+    if (!before.contains(key) || before[key] != value) mine[key] = value;
+  for (const auto& [key, value] : before.items())
+    if (!now.contains(key)) mine.erase(key);
+  const std::string text = mine.dump();
+  if (auto merged = RecordingOptions::fromJsonData(QByteArrayView(text.data(), qsizetype(text.size())))) options_ = *merged;
+  savedAtStart_ = RecordingSettings::recordingOptions(settings_);
 }
 
 void RecordingCoordinator::beginCountdown() {

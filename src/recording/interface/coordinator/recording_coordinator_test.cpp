@@ -322,8 +322,14 @@ TEST_F(CoordinatorTest, WithNoCameraListedTheCardSaysNoneIsConnected) {
   EXPECT_EQ(settingsOpened, 1);
   EXPECT_EQ(coordinator->state(), RecordingState::countdown(3));
   ASSERT_EQ(notices.size(), 2u) << "the card comes back: the start still waits for its answer";
+  // Chosen in Settings while the card waits: this recording takes it, and keeps what the start itself chose.
+  RecordingOptions changed = RecordingSettings::recordingOptions(settings_);
+  changed.framesPerSecond = 60;
+  RecordingSettings::setRecordingOptions(settings_, changed);
   notices[1].actions[0].handler();  // "Record Without Camera"
   EXPECT_FALSE(coordinator->options().showsCamera);
+  EXPECT_EQ(coordinator->options().framesPerSecond, 60);
+  EXPECT_EQ(coordinator->options().countdown, 3);
   RecordingDevices::lister() = savedLister;
   RecordingDevices::resetForTesting();
 }
