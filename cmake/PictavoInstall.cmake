@@ -133,7 +133,8 @@ add_custom_target(pictavo_install_assets ALL DEPENDS ${_icon_pngs})
 
 # The manual pages of the `pictavo` command and of the application, made from their own help texts: read as
 # UTF-8 (the texts name "Settings › Automation"), and a help line with two spaces before its description becomes
-# one of the page's items.
+# one of the page's items. The help's one line whose command fills its column keeps its single space; help2man
+# reads the help through a filter that gives that line its second one.
 find_program(PICTAVO_HELP2MAN help2man REQUIRED)
 set(_manual_pages)
 foreach(page IN ITEMS "pictavo=capture, read and record the screen from the command line"
@@ -141,11 +142,14 @@ foreach(page IN ITEMS "pictavo=capture, read and record the screen from the comm
   string(REPLACE "=" ";" page "${page}")
   list(GET page 0 name)
   list(GET page 1 description)
+  file(GENERATE OUTPUT ${_assets}/manual-help/${name}
+       CONTENT "#!/bin/sh\n'${_assets}/${name}' \"$@\" | sed 's/^  record start|stop|status|edit|export /& /'\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   add_custom_command(OUTPUT ${_assets}/${name}.1.gz
     COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:Pictavo> ${_assets}/${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
             ${PICTAVO_HELP2MAN} --no-info --locale=C.UTF-8 --version-string=${PROJECT_VERSION}
-            "--name=${description}" --output=${_assets}/${name}.1 ${_assets}/${name}
+            "--name=${description}" --output=${_assets}/${name}.1 ${_assets}/manual-help/${name}
     COMMAND gzip -9nf ${_assets}/${name}.1
     DEPENDS Pictavo VERBATIM)
   list(APPEND _manual_pages ${_assets}/${name}.1.gz)

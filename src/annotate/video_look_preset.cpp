@@ -43,15 +43,16 @@ std::vector<VideoLookPreset> VideoLookPreset::saved(const AppSettings& settings)
   return kept;
 }
 
-void VideoLookPreset::store(AppSettings& settings, const std::vector<VideoLookPreset>& list) {
+bool VideoLookPreset::store(AppSettings& settings, const std::vector<VideoLookPreset>& list) {
   Json array = Json::array();
   for (std::size_t i = 0; i < list.size() && i < std::size_t(BeautifyPreset::maxSaved); ++i)
     array.push_back({{"name", list[i].name.toStdString()}, {"look", list[i].look.toJson()}});
-  settings.defaults().set(UserDefaults::Value(QByteArray::fromStdString(json::dump(array))), QString::fromLatin1(settingsKey));
-  settings.postChange();
+  // A write that fails (a full disk) is presented, and the saved list stays as it was.
+  return settings.setKey(UserDefaults::Value(QByteArray::fromStdString(json::dump(array))), QString::fromLatin1(settingsKey),
+                  true);
 }
 
-std::expected<void, AppearancePresetError> VideoLookPreset::save(AppSettings& settings, const VideoLook& look,
+std::expected<bool, AppearancePresetError> VideoLookPreset::save(AppSettings& settings, const VideoLook& look,
                                                                  const QString& name) {
   auto preset = AppearancePreset{1, name, std::nullopt, look}.validated();
   if (!preset) return std::unexpected(preset.error());
@@ -59,8 +60,7 @@ std::expected<void, AppearancePresetError> VideoLookPreset::save(AppSettings& se
   std::erase_if(list, [&](const VideoLookPreset& entry) { return entry.name == preset->name; });
   if (list.size() >= std::size_t(BeautifyPreset::maxSaved)) return std::unexpected(AppearancePresetError::full());
   list.push_back({preset->name, *preset->video});
-  store(settings, list);
-  return {};
+  return store(settings, list);
 }
 
 }  // namespace pictavo

@@ -22,10 +22,12 @@ struct VideoLookPreset {
   bool operator==(const VideoLookPreset&) const = default;
 
   static std::vector<VideoLookPreset> saved(const AppSettings& settings);
-  // Writes the first twelve and posts "Orbeni.SettingsChanged" with the settings store.
-  static void store(AppSettings& settings, const std::vector<VideoLookPreset>& list);
-  // Adds or replaces the entry of that name (moving it last); `full` for a thirteenth name.
-  static std::expected<void, AppearancePresetError> save(AppSettings& settings, const VideoLook& look,
+  // Writes the first twelve and posts "Orbeni.SettingsChanged" with the settings store. False when the write
+  // failed: the error has been presented and the saved list is as it was.
+  static bool store(AppSettings& settings, const std::vector<VideoLookPreset>& list);
+  // Adds or replaces the entry of that name (moving it last); `full` for a thirteenth name. False when the write
+  // failed (presented by `store`).
+  static std::expected<bool, AppearancePresetError> save(AppSettings& settings, const VideoLook& look,
                                                         const QString& name);
 };
 

@@ -45,7 +45,7 @@ void installEditor(ShellServices& services) {
     return ScreenshotCoordinator::shared().captureForInsertion(
         [done = std::move(done)](std::expected<std::optional<CaptureDocument>, CaptureError> taken) {
           if (taken) return done(*taken);
-          done(std::unexpected(PlatformError::other(QStringLiteral("Orbeni.CaptureError"), 0, taken.error().message())));
+          done(std::unexpected(toPlatformError(taken.error())));
         });
   };
 

@@ -121,7 +121,7 @@ std::optional<QString> missing(Permission permission) {
 }
 
 void rememberScreenAnswer(bool answered) {
-  ShellSettings::shared().defaults().set(UserDefaults::Value(answered), screenAnswerKey);
+  ShellSettings::shared().settings().setKey(UserDefaults::Value(answered), screenAnswerKey, false);
 }
 
 namespace {

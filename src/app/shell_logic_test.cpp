@@ -8,6 +8,10 @@
 #include "app/retention_sweep.h"
 #include "app/open_image.h"
 #include "capture/store/capture_error.h"
+#include "capture/store/document_test_support.h"
+#include "editor/window/editor_hooks.h"
+#include "foundation/files/disk_space.h"
+#include "sharing/share_error.h"
 #include "foundation/presentation/capture_ui.h"
 #include "media/export/video_export_error.h"
 #include "recognition/recognition_error.h"
@@ -22,6 +26,7 @@
 #include "recording/interface/recording_devices.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -131,6 +136,66 @@ TEST(ObservabilityTest, PresentedErrorsAreReportedByTheirKindAndAStableCode) {
       row.present();
       EXPECT_EQ(log->calls, std::vector<std::string>{row.report}) << "run " << run;
     }
+  }
+  CaptureUI::setPresenter({});
+}
+
+// An error keeps what happened on its way to the card and the report: an editor's save on a full disk, a guide's
+// step in a folder it may not write, Insert Screenshot without a picture, a share with no connection, a file it
+// may not read.
+TEST(ObservabilityTest, ErrorsReachTheCardAndTheReportAsWhatHappened) {
+  SettingsFixture f;
+  f.settings.setSendsCrashReports(true);
+  auto log = std::make_shared<RecordingBackend::Log>();
+  Observability facade(f.settings, validConfig, std::make_unique<RecordingBackend>(log));
+  facade.start();
+  std::vector<CaptureNotice> cards;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { cards.push_back(notice); },
+                           .report = [&](const PlatformError& error) { facade.report(ReportedError::from(error)); }});
+
+  // The editor's save, as it goes, onto a disk without room for it.
+  DiskSpace::setCapacityProvider([](const std::filesystem::path&, std::int64_t needed) {
+    return std::optional<std::int64_t>(needed - 1);
+  });
+  const auto roomy = qScopeGuard([] { DiskSpace::setCapacityProvider({}); });
+  CaptureStore store(AppPaths::home() / "full history", false);
+  std::optional<std::optional<PlatformError>> saved;
+  EditorHooks::shared().save(store, testsupport::documentWith({8, 8}, {8, 8}),
+                             [&](std::optional<PlatformError> error) { saved = error; });
+  ASSERT_TRUE(processEventsUntil([&] { return saved.has_value(); }));
+  ASSERT_TRUE(*saved);
+
+  const struct {
+    const char* what;
+    PlatformError error;
+    const char* title;
+    std::optional<QString> key;
+    const char* sentence;  // a part of it
+    const char* report;
+  } rows[] = {
+      {"editor save on a full disk", **saved, "Not enough disk space", QStringLiteral("disk.full"), "",
+       "report io 640"},
+      {"guide step in a read-only folder",
+       toPlatformError(StoreError(PosixError{EACCES, "create", "/h/Guides/.A.json.x.tmp"})), "Something went wrong",
+       std::nullopt, "Make the folder writable", "report io 13"},
+      {"insert screenshot", toPlatformError(CaptureError::imageUnavailable()), "Something went wrong", std::nullopt, "",
+       "report capture 2"},
+      {"sharing offline", toPlatformError(ShareError::offline()), "Something went wrong", std::nullopt,
+       "Check your internet connection", "report network 99"},
+      {"unreadable picture", toPlatformError(StoreError(PosixError{EACCES, "open", "/h/Captures/A/image.png"})),
+       "Something went wrong", std::nullopt, "“image.png”", "report io 13"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cards.clear();
+    log->calls.clear();
+    CaptureUI::present(row.error);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].title, QString::fromUtf8(row.title));
+    EXPECT_EQ(cards[0].key, row.key);
+    EXPECT_TRUE(cards[0].message.contains(QString::fromUtf8(row.sentence))) << cards[0].message.toStdString();
+    EXPECT_FALSE(cards[0].message.contains(QStringLiteral("Permission denied"))) << cards[0].message.toStdString();
+    EXPECT_EQ(log->calls, std::vector<std::string>{row.report});
   }
   CaptureUI::setPresenter({});
 }
@@ -417,7 +482,7 @@ TEST(RetentionSweepTest, ALaunchSweepsTheHistorysLeftoversWhateverTheRetention) 
   const auto deleting = store.directory() / ".deleting-00000000-0000-4000-8000-000000000001";
   const auto staged = store.directory() / ".pending-00000000-0000-4000-8000-000000000002";
   const auto item = store.directory() / "00000000-0000-4000-8000-000000000003";
-  const auto rename = item / ".rename-00000000-0000-4000-8000-000000000004";
+  const auto rename = store.directory() / ".rename-00000000-0000-4000-8000-000000000004";
   std::filesystem::create_directories(deleting);
   std::filesystem::create_directories(staged);
   std::filesystem::create_directories(item);

@@ -36,7 +36,7 @@ bool shouldShow(const ShellSettings& settings) {
   return std::get<QString>(*seen) != notesVersion;
 }
 
-void markSeen(ShellSettings& settings) { settings.defaults().set(UserDefaults::Value(notesVersion), seenKey); }
+void markSeen(ShellSettings& settings) { settings.settings().setKey(UserDefaults::Value(notesVersion), seenKey, false); }
 
 }  // namespace WhatsNew
 

@@ -333,6 +333,10 @@ std::expected<TutorialSummary, StoreError> TutorialSummary::decode(std::string_v
   });
 }
 
+PlatformError toPlatformError(TutorialScreenshotError error) {
+  return PlatformError::other(QString::fromLatin1(tutorialScreenshotErrorDomain), std::int64_t(error), message(error));
+}
+
 QString message(TutorialScreenshotError error) {
   switch (error) {
     case TutorialScreenshotError::stepMissing:

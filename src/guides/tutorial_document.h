@@ -29,6 +29,9 @@ struct TutorialRenderOptions;
 // Why an edited step screenshot could not be written back into its guide.
 enum class TutorialScreenshotError { stepMissing, recording, tooLarge };
 QString message(TutorialScreenshotError error);
+// Its domain; the case is the code.
+inline constexpr const char* tutorialScreenshotErrorDomain = "Orbeni.TutorialScreenshotError";
+PlatformError toPlatformError(TutorialScreenshotError error);
 
 // One recorded click: the clicked window's picture and where the click fell in it. Geometry is in the
 // picture's logical points, origin at its bottom-left corner, y up.

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace pictavo::MainUI {
 namespace {
@@ -25,19 +24,17 @@ class PressableAccessible : public QAccessibleWidget {
     const QVariant role = view->property("pictavoAccessibleRole");
     return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Button;
   }
-  QStringList actionNames() const override {
-    QStringList names{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
-    for (const AccessibleAction& action : static_cast<PressableView*>(widget())->accessibilityActions)
-      names << action.name;
-    return names;
-  }
-  void doAction(const QString& name) override {
+  QStringList actionNames() const override { return accessibleActionNames(actions()); }
+  void doAction(const QString& name) override { performAccessibleAction(widget(), actions(), name); }
+
+ private:
+  // Press, show-menu, then the view's own, each run on the next turn.
+  std::vector<AccessibleAction> actions() const {
     auto* view = static_cast<PressableView*>(widget());
-    if (name == QAccessibleActionInterface::pressAction()) view->activate();
-    if (name == QAccessibleActionInterface::showMenuAction()) view->showMenu();
-    // A further action runs on the next turn: one that asks a question never holds the screen reader waiting.
-    for (const AccessibleAction& action : view->accessibilityActions)
-      if (action.name == name && action.perform) return QTimer::singleShot(0, view, action.perform);
+    std::vector<AccessibleAction> all{{QAccessibleActionInterface::pressAction(), [view] { view->activate(); }},
+                                      {QAccessibleActionInterface::showMenuAction(), [view] { view->showMenu(); }}};
+    all.insert(all.end(), view->accessibilityActions.begin(), view->accessibilityActions.end());
+    return all;
   }
 };
 

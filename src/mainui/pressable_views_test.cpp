@@ -9,6 +9,7 @@
 #include "mainui/permission_summary.h"
 
 #include "foundation/widgets/surfaces/card_view.h"
+#include "platform/testing/event_loop.h"
 
 #include <QAccessible>
 #include <QPainterPath>
@@ -51,7 +52,9 @@ TEST(PressableViewTest, AScreenReaderPressActivatesTheView) {
   ASSERT_NE(accessible->actionInterface(), nullptr);
   EXPECT_EQ(accessible->role(), QAccessible::Button);
   accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  EXPECT_EQ(clicks, 1);
+  // Answered at once; the press comes on the next turn.
+  EXPECT_EQ(clicks, 0);
+  ASSERT_TRUE(processEventsUntil([&] { return clicks == 1; }));
 }
 
 TEST(NavRowTest, ReleasingOutsideTheRowDoesNotClick) {

@@ -2,13 +2,13 @@
 
 #include "foundation/image/picture_scaler.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "pins/pin_geometry.h"
 #include "pins/pin_hover_ring.h"
 #include "pins/pin_manager.h"
 #include "pins/pin_window_controller.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -38,52 +38,12 @@ constexpr PinAction pinActions[] = {
     {"Close Pin", [](PinWindowController& pin) { pin.closeImmediately(); }},
 };
 
-// The picture as a screen reader sees it: an image with the pin's actions and its menu.
-class PinContentAccessible : public QAccessibleWidget {
- public:
-  explicit PinContentAccessible(PinContentView* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
-
-  QStringList actionNames() const override {
-    return PinContentView::accessibleActionNames() << QAccessibleActionInterface::showMenuAction();
-  }
-  void doAction(const QString& name) override {
-    auto* view = static_cast<PinContentView*>(widget());
-    if (name == QAccessibleActionInterface::showMenuAction()) view->showMenu();
-    else view->performAccessibleAction(name);
-  }
-};
-
-QAccessibleInterface* pinContentAccessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("pictavo::PinContentView") && object && object->isWidgetType())
-    return new PinContentAccessible(static_cast<PinContentView*>(object));
-  return nullptr;
-}
-
 constexpr double pinCornerRadius = 6;
 constexpr double scrollZoomFactor = 1.06;
 // A picture up to this many times the view's size is drawn smoothly straight away.
 constexpr int pinCopyFactor = 2;
 
 }  // namespace
-
-QStringList PinContentView::accessibleActionNames() {
-  QStringList names;
-  for (const auto& [name, run] : pinActions) names << L10n::localized(QString::fromUtf8(name));
-  return names;
-}
-
-bool PinContentView::performAccessibleAction(const QString& name) {
-  for (const auto& [action, run] : pinActions) {
-    if (name != L10n::localized(QString::fromUtf8(action))) continue;
-    if (!owner_) return false;
-    QPointer<PinWindowController> pin = owner_;
-    run(*pin);
-    // "Close Pin" takes the pin from the manager, which lets it go once this call is over.
-    const auto& pins = PinManager::shared().controllers();
-    return pin && std::ranges::find(pins, pin.data()) != pins.end();
-  }
-  return bool(owner_);
-}
 
 bool PinContentView::showMenu() {
   if (!owner_ || !window()->isVisible()) return false;
@@ -95,13 +55,17 @@ bool PinContentView::showMenu() {
 
 PinContentView::PinContentView(const QImage& image, QSizeF pinnedSize, PinWindowController* owner)
     : image_(image), owner_(owner), hoverRing_(new PinHoverRing(this)), pinnedSize_(pinnedSize) {
-  static const bool accessible = [] {
-    QAccessible::installFactory(pinContentAccessibleFactory);
-    return true;
-  }();
-  (void)accessible;
   setObjectName(QStringLiteral("pin.image"));
+  // The picture as a screen reader sees it: an image with the pin's actions and its menu.
+  setAccessibleRole(this, QAccessible::Graphic);
   setAccessibleName(L10n::localized(QStringLiteral("Pinned screenshot")));
+  std::vector<AccessibleAction> actions;
+  for (const auto& [name, run] : pinActions)
+    actions.push_back({L10n::localized(QString::fromUtf8(name)), [this, run = run] {
+                         if (owner_) run(*owner_);
+                       }});
+  actions.push_back({QAccessibleActionInterface::showMenuAction(), [this] { showMenu(); }});
+  setAccessibleActions(this, std::move(actions));
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);

@@ -20,10 +20,6 @@ class PinContentView : public QWidget {
  public:
   PinContentView(const QImage& image, QSizeF pinnedSize, PinWindowController* owner);
 
-  // The actions a screen reader offers on the picture, in their order, localised.
-  static QStringList accessibleActionNames();
-  // Runs one of them; true while the pin still exists afterwards. A name it doesn't know does nothing.
-  bool performAccessibleAction(const QString& name);
   // The pin's menu at the view's centre, as a screen reader's show-menu opens it; false without a pin or a
   // shown window.
   bool showMenu();

@@ -117,10 +117,21 @@ void PinWindowController::runOwnSavePanel() {
   std::error_code error;
   const std::filesystem::path folder = settings.saveFolder();
   const QString start = std::filesystem::exists(folder, error) ? QString::fromStdString((folder / name.toStdString()).string()) : name;
-  const QString chosen = QFileDialog::getSaveFileName(nullptr, L10n::localized(QStringLiteral("Save As…")), start,
-                                                      QStringLiteral("*.") + fileExtension(format));
-  if (chosen.isEmpty() || sourceImage_.isNull()) return;
-  const std::filesystem::path file = chosen.toStdString();
+  // Shown without a nested event loop: whoever asked (a menu, a screen reader) is answered at once.
+  auto* panel = new QFileDialog(nullptr, L10n::localized(QStringLiteral("Save As…")), start,
+                                QStringLiteral("*.") + fileExtension(format));
+  panel->setAcceptMode(QFileDialog::AcceptSave);
+  panel->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(panel, &QFileDialog::fileSelected, panel, [self = QPointer(this), format, counter](const QString& chosen) {
+    if (self && !chosen.isEmpty()) self->saveOwnFile(chosen.toStdString(), format, counter);
+  });
+  panel->open();
+}
+
+void PinWindowController::saveOwnFile(const std::filesystem::path& file, ImageFormat format,
+                                      std::optional<std::int64_t> counter) {
+  if (sourceImage_.isNull()) return;
+  AppSettings& settings = AppSettings::shared();
   DeliverySettings::consumeFileCounter(settings, counter, QString::fromStdString(file.stem().string()));
   const auto compression = CompressionSettings::imageCompression(settings);
   CaptureWork::perform<SaveResult>(

@@ -9,6 +9,10 @@
 #include <QSizeF>
 #include <QUuid>
 
+#include "foundation/image/image_format.h"
+
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -94,6 +98,7 @@ class PinWindowController : public QObject {
 
  private:
   void runOwnSavePanel();
+  void saveOwnFile(const std::filesystem::path& file, ImageFormat format, std::optional<std::int64_t> counter);
   void withStoredDocument(std::function<void(std::optional<CaptureDocument>)> then) const;
   void openPictureInEditor();
   void buildLockHint();

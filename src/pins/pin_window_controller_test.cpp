@@ -335,15 +335,18 @@ TEST_F(PinWindowControllerTest, AScreenReaderHearsAnImageWithThePinsActions) {
                          QStringLiteral("Actual Size (100%)"), QStringLiteral("Lock and Click Through"),
                          QStringLiteral("Close Pin"), QAccessibleActionInterface::showMenuAction()}));
 
+  // Each answered at once and run on the next turn.
   controller->setZoom(4);
   actions->doAction(QStringLiteral("Zoom In"));
   EXPECT_DOUBLE_EQ(controller->zoomScale(), 4);
+  ASSERT_TRUE(processEventsUntil([&] { return controller->zoomScale() == 4; }));
   actions->doAction(QStringLiteral("Zoom Out"));
-  EXPECT_DOUBLE_EQ(controller->zoomScale(), 3);
+  ASSERT_TRUE(processEventsUntil([&] { return controller->zoomScale() == 3; }));
   actions->doAction(QStringLiteral("Actual Size (100%)"));
-  EXPECT_DOUBLE_EQ(controller->zoomScale(), 1);
-  EXPECT_TRUE(controller->pinView()->performAccessibleAction(QStringLiteral("Lock and Click Through")));
-  EXPECT_TRUE(controller->isLocked());
+  ASSERT_TRUE(processEventsUntil([&] { return controller->zoomScale() == 1; }));
+  actions->doAction(QStringLiteral("Lock and Click Through"));
+  EXPECT_FALSE(controller->isLocked());
+  ASSERT_TRUE(processEventsUntil([&] { return controller->isLocked(); }));
 
   // The pin's own menu, at the picture's centre.
   actions->doAction(QAccessibleActionInterface::showMenuAction());
@@ -356,9 +359,9 @@ TEST_F(PinWindowControllerTest, AScreenReaderHearsAnImageWithThePinsActions) {
   EXPECT_TRUE(menu->geometry().contains(controller->pinView()->mapToGlobal(controller->pinView()->rect().center())));
   menu->close();
 
-  // At once, without the closing animation; the pin says it is gone.
-  EXPECT_FALSE(controller->pinView()->performAccessibleAction(QStringLiteral("Close Pin")));
-  EXPECT_TRUE(PinManager::shared().controllers().empty());
+  // Without the closing animation.
+  actions->doAction(QStringLiteral("Close Pin"));
+  ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().empty(); }));
 }
 
 TEST_F(PinWindowControllerTest, TheHoverRingFadesInAndOut) {

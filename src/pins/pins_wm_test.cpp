@@ -241,8 +241,8 @@ TEST_F(PinsWindowManagerTest, ChildPinForTheScreenReader) {
   ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().empty(); }, std::chrono::seconds(120)));
 }
 
-// A screen reader finds the pin's picture by its name and zooms and closes it through its actions, over the
-// accessibility bus of a session of the test's own.
+// A screen reader finds the pin's picture by its name and saves, zooms and closes it through its actions, over
+// the accessibility bus of a session of the test's own.
 TEST_F(PinsWindowManagerTest, AScreenReaderZoomsInAndClosesThePin) {
   if (std::getenv(screenReaderChildMarker)) GTEST_SKIP();
   testing::PrivateSessionBus bus;
@@ -274,6 +274,14 @@ TEST_F(PinsWindowManagerTest, AScreenReaderZoomsInAndClosesThePin) {
     return picture.has_value();
   }, std::chrono::seconds(60))) << output();
   EXPECT_EQ(picture->extents.size(), QSize(200, 120));
+
+  // A clipboard pin asks where to save: the screen reader is answered while the panel is open.
+  ASSERT_TRUE(screenReader.doAction(*picture, QStringLiteral("Save As…"))) << "answered before the panel closed";
+  ASSERT_TRUE(processEventsUntil([&] {
+    return screenReader.find(QCoreApplication::applicationName(), [](const testsupport::AccessibleElement& element) {
+      return element.name == QStringLiteral("Save As…");
+    }).has_value();
+  }, std::chrono::seconds(60))) << output();
 
   ASSERT_TRUE(screenReader.doAction(*picture, QStringLiteral("Zoom In")));
   ASSERT_TRUE(processEventsUntil([&] {

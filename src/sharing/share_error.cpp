@@ -5,6 +5,8 @@
 #include "foundation/presentation/capture_ui.h"
 #include "sharing/sharing.h"
 
+#include <QNetworkReply>
+
 #include <limits>
 
 namespace pictavo {
@@ -60,6 +62,13 @@ QString ShareError::message() const {
 
 PlatformError toPlatformError(const ShareError& error) {
   if (error.kind == ShareError::Kind::cancelled) return PlatformError::userCancelled();
+  // No answer in time, or none at all: the network's, as the error reports count them.
+  if (error.kind == ShareError::Kind::offline)
+    return PlatformError::other(QString::fromLatin1(PlatformError::networkDomain), QNetworkReply::UnknownNetworkError,
+                                error.message());
+  if (error.kind == ShareError::Kind::timedOut)
+    return PlatformError::other(QString::fromLatin1(PlatformError::networkDomain), QNetworkReply::TimeoutError,
+                                error.message());
   return PlatformError::other(QString::fromLatin1(shareErrorDomain), std::int64_t(error.kind), error.message());
 }
 

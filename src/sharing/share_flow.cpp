@@ -332,7 +332,7 @@ void share(std::vector<ShareItem> items, CaptureStore& store, AppSettings& setti
         if (completion) completion(std::unexpected(ShareError::cancelled()));
         return;
       }
-      settings.defaults().set(UserDefaults::Value(true), consentKey);
+      settings.setKey(UserDefaults::Value(true), consentKey, false);
     }
   }
   batch->linksPending = int(kept.size());

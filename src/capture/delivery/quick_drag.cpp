@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QMimeData>
+#include <QPainter>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -204,10 +205,34 @@ std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store
   return pasteboardWriter(std::span(&id, 1), store, settings);
 }
 
+QSizeF dragImageSize(QSizeF image, QSizeF viewBounds) {
+  QSizeF size = image.width() > 0 ? image : viewBounds;
+  const double longer = std::max(size.width(), size.height());
+  if (longer > 1 && 220 / longer < 1) size *= 220 / longer;
+  return QSizeF(std::max(size.width(), 24.0), std::max(size.height(), 24.0));
+}
+
+QPixmap dragPicture(const QImage& image, QSizeF viewBounds, qreal density) {
+  const QSizeF size = dragImageSize(image.isNull() ? QSizeF() : image.deviceIndependentSize(), viewBounds);
+  QPixmap picture((size * density).toSize());
+  picture.setDevicePixelRatio(density);
+  picture.fill(Qt::transparent);
+  if (!image.isNull()) {
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(), size), image);
+  }
+  return picture;
+}
+
 bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture) {
   auto* dragging = new QDrag(source);
   dragging->setMimeData(data.release());
-  if (!picture.isNull()) dragging->setPixmap(picture);
+  if (!picture.isNull()) {
+    dragging->setPixmap(picture);
+    const QSizeF points = picture.deviceIndependentSize();
+    dragging->setHotSpot(QPoint(int(points.width() / 2), int(points.height() / 2)));
+  }
   return dragging->exec(Qt::CopyAction, Qt::CopyAction) == Qt::CopyAction;
 }
 

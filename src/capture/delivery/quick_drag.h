@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <span>
 
+class QImage;
 class QMimeData;
 class QPixmap;
 class QWidget;
@@ -49,7 +51,14 @@ std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUu
 // and copy start now and a drop target's request waits for them). None for no entries.
 std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureStore& store, const AppSettings& settings);
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings);
-// Drags `data` out of `source`, offering the copy operation only; true when a target accepted it.
+// The size of a drag's picture in points: the image's (the view's when it has no width), at most 220 points on its
+// longer side, at least 24 on each.
+QSizeF dragImageSize(QSizeF image, QSizeF viewBounds);
+// The picture a drag shows: `image` at dragImageSize, at `density` pixels a point (the dragging widget's); a clear
+// picture of that size without an image.
+QPixmap dragPicture(const QImage& image, QSizeF viewBounds, qreal density);
+// Drags `data` out of `source`, offering the copy operation only, with `picture` centred on the pointer; true when
+// a target accepted it.
 bool drag(QWidget* source, std::unique_ptr<QMimeData> data, const QPixmap& picture);
 // Removes per-drag folders older than a day and capture folders left empty; never follows links.
 void sweep(const QDateTime& now);

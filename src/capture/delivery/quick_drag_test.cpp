@@ -163,8 +163,9 @@ TEST_F(Drag, APictureOrMovieLinkedOutOfTheHistoryIsNeitherDraggedNorCopied) {
 
 TEST_F(Drag, ACopiedRecordingIsAFileNamedForTheUserThatOutlivesTheHistoryItem) {
   RecordingHooks::copyToDragFolder() = [](const fs::path& source, const QUuid& id, const QString& name,
-                                          const QString& ext) {
-    return QuickDrag::copyFile(source, id, name, ext);
+                                          const QString& ext) -> std::expected<fs::path, PlatformError> {
+    if (auto copied = QuickDrag::copyFile(source, id, name, ext)) return *copied;
+    return std::unexpected(PlatformError::posix(EIO));
   };
   const auto unhook = qScopeGuard([] { RecordingHooks::copyToDragFolder() = nullptr; });
   settings.setRecordingFilenameTemplate(QStringLiteral("Demo {title}"));

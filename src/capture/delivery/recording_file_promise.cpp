@@ -35,18 +35,17 @@ struct RecordingFilePromise::Making {
 
   // Moves a part on from `from`; false when it had left that stage already (a render taken back).
   bool advance(std::size_t index, Stage from, Stage to, std::optional<std::filesystem::path> made = std::nullopt) {
-    std::function<void()> end;
     {
       std::scoped_lock guard(lock);
       if (stages[index] != from) return false;
       stages[index] = to;
       if (to == Stage::settled) {
         parts[index].file = std::move(made);
-        if (--pending == 0) end = std::exchange(endJob, {});
+        // Ended under the lock: whoever sees the last part made sees the job ended too.
+        if (--pending == 0 && endJob) std::exchange(endJob, {})();
       }
     }
     settledOne.notify_all();
-    if (end) end();
     return true;
   }
 };

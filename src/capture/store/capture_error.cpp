@@ -62,7 +62,7 @@ QString StoreError::message() const {
       sentence.replace(sentence.indexOf(QLatin1String("%@")), 2, QString::fromStdString(folder->string()));
       return sentence;
     }
-    return QString::fromStdString(failed->message());
+    return PlatformError::fromPosix(*failed).description;
   }
   return std::visit(
       [](const auto& error) -> QString {

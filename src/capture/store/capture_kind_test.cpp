@@ -85,7 +85,8 @@ TEST(CaptureErrorTest, AFailedWriteToTheHistorySaysWhichFolderAndWhatToDo) {
        "Pictavo can't write to “/h/100% Captures”. Make the folder writable, then try again."},
       {{ENOSPC, "write", "/h/Captures/.pending-1/image.png"},
        "There isn't enough space to save it. Free up some space on the disk, then try again."},
-      {{EACCES, "open", "/h/Captures/A/image.png"}, "open /h/Captures/A/image.png: Permission denied"},
+      {{EACCES, "open", "/h/Captures/A/image.png"},
+       "Pictavo isn't allowed to use “image.png”. Check its permissions, then try again."},
   };
   for (const auto& row : rows) EXPECT_EQ(StoreError(row.error).message(), QString::fromUtf8(row.sentence));
 }

@@ -92,18 +92,19 @@ class FileClipboardData final : public QMimeData {
   QString type_;
 };
 
-// `file` as a copy in the drag folder, named for the user; the file itself when no copy can be made. Off the
+// `file` as a copy in the drag folder, named for the user; the file itself when there is no drag folder. Off the
 // main thread: a movie on another file system is copied byte by byte.
-std::filesystem::path dragCopy(const std::filesystem::path& file, const QUuid& id, const QString& name) {
+std::expected<std::filesystem::path, PlatformError> dragCopy(const std::filesystem::path& file, const QUuid& id,
+                                                             const QString& name) {
   const auto& copyToDragFolder = RecordingHooks::copyToDragFolder();
   if (!copyToDragFolder) return file;
-  const auto copied = copyToDragFolder(file, id, name, QString::fromStdString(file.extension().string()).mid(1));
-  return copied ? *copied : file;
+  return copyToDragFolder(file, id, name, QString::fromStdString(file.extension().string()).mid(1));
 }
 
 // Runs `copying` (which makes the drag-folder copy) off the main thread, then `then` with its file on the main
 // thread. Without a drag folder nothing is copied, and `then` runs at once.
-void withDragCopy(std::function<std::filesystem::path()> copying, std::function<void(std::filesystem::path)> then) {
+void withDragCopy(std::function<std::expected<std::filesystem::path, PlatformError>()> copying,
+                  std::function<void(std::expected<std::filesystem::path, PlatformError>)> then) {
   if (!RecordingHooks::copyToDragFolder()) return then(copying());
   QThreadPool::globalInstance()->start([copying = std::move(copying), then = std::move(then)] {
     MainQueue::async([then, file = copying()] { then(file); });
@@ -311,8 +312,10 @@ void copy(const QUuid& id, CaptureStore& store, const AppSettings& settings,
   deliverableFile(id, store, [id, name, ticket, completion = std::move(completion)](DeliverableResult deliverable) {
     if (!deliverable) return completion(deliverable.error());
     withDragCopy([id, name, file = deliverable->url] { return dragCopy(file, id, name); },
-                 [ticket, completion](const std::filesystem::path& chosen) {
-                   auto written = ticket.perform([&] { return copyFileURLToPasteboard(chosen); });
+                 [ticket, completion](const std::expected<std::filesystem::path, PlatformError>& chosen) {
+                   // A copy that failed is said so: the history's own file would go with the item.
+                   if (!chosen) return completion(chosen.error());
+                   auto written = ticket.perform([&] { return copyFileURLToPasteboard(*chosen); });
                    completion(written ? std::nullopt : std::optional<PlatformError>(written.error()));
                  });
   });
@@ -400,16 +403,19 @@ void makeGIF(const QUuid& id, bool saving, CaptureStore& store, const AppSetting
         }
         // The render moves into the drag folder under the user's name; without one it goes on the clipboard itself.
         withDragCopy(
-            [gif, id, name, recording] {
-              const auto chosen = dragCopy(gif, id, name);
-              if (chosen != gif) removeFile(gif, recording);
-              return chosen;
+            [gif, id, name, recording]() -> std::expected<std::filesystem::path, PlatformError> {
+              // The render is no history file: when no copy is made it goes itself.
+              const auto copied = dragCopy(gif, id, name);
+              if (!copied || *copied == gif) return gif;
+              removeFile(gif, recording);
+              return *copied;
             },
-            [ticket, recording, copying = MediaWork::begin()](const std::filesystem::path& chosen) {
+            [ticket, recording, copying = MediaWork::begin()](
+                const std::expected<std::filesystem::path, PlatformError>& chosen) {
               const auto ended = qScopeGuard([&copying] { copying(); });
-              auto written = ticket->perform([&] { return copyFileURLToPasteboard(chosen); });
+              auto written = ticket->perform([&] { return copyFileURLToPasteboard(*chosen); });
               if (!written) {
-                removeFile(chosen, recording);
+                removeFile(*chosen, recording);
                 return CaptureUI::present(written.error());
               }
               showActionToast(L10n::localized(QStringLiteral("GIF Copied")), std::nullopt,

@@ -39,9 +39,9 @@ struct RecordingHooks {
   // Installed with the share cache; absent, only the default edit counts as unchanged.
   static std::function<bool(const nlohmann::json& edit)>& changesNothing();
   // A copy of `source` in the drag folder (delivery's) as name.ext, for the clipboard: a paste then makes a file
-  // with the user's name that outlives the history item. None when no copy was made; absent, the file itself goes.
-  // Called off the main thread.
-  using DragCopy = std::function<std::optional<std::filesystem::path>(
+  // with the user's name that outlives the history item. The error when no copy was made (the copy is not put
+  // on the clipboard then); absent, the file itself goes. Called off the main thread.
+  using DragCopy = std::function<std::expected<std::filesystem::path, PlatformError>(
       const std::filesystem::path& source, const QUuid& captureID, const QString& name, const QString& ext)>;
   static DragCopy& copyToDragFolder();
 };

@@ -6,6 +6,7 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/files/file_ops.h"
+#include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace pictavo {
@@ -104,6 +106,24 @@ TEST_F(RecordingFeedbackTest, CopyPutsTheFileOnTheClipboardAndAnnouncesIt) {
   EXPECT_EQ(toasts[0].symbol, QStringLiteral("doc.on.doc"));
   EXPECT_TRUE(thenRan);
   EXPECT_TRUE(presented.empty());
+}
+
+// A drag-folder copy that fails (a full disk) is said so: the history's own file on the clipboard would paste
+// nothing once the item is deleted.
+TEST_F(RecordingFeedbackTest, AFailedDragFolderCopyIsAnErrorNotTheHistorysOwnFile) {
+  const QUuid id = file("copied.mp4");
+  RecordingHooks::copyToDragFolder() = [](const std::filesystem::path&, const QUuid&, const QString&,
+                                          const QString&) -> std::expected<std::filesystem::path, PlatformError> {
+    return std::unexpected(PlatformError::posix(ENOSPC));
+  };
+  const auto unhook = qScopeGuard([] { RecordingHooks::copyToDragFolder() = nullptr; });
+  bool thenRan = false;
+  RecordingActions::copyAndAnnounce(id, store, settings, [&] { thenRan = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return !presented.empty(); }));
+  EXPECT_EQ(presented.front().code, ENOSPC);
+  EXPECT_FALSE(thenRan);
+  EXPECT_TRUE(toasts.empty()) << "no \"Video Copied\"";
+  EXPECT_TRUE(clipboardURLs().isEmpty());
 }
 
 TEST_F(RecordingFeedbackTest, MissingFileIsAnErrorNeverACopiedToast) {

@@ -39,8 +39,7 @@ void EditorDragFile::start() {
     });
   };
   if (!job) {
-    return finish(std::unexpected(PlatformError::other(QStringLiteral("Orbeni.Error"), 0,
-                                                       CaptureError::imageUnavailable().message())));
+    return finish(std::unexpected(toPlatformError(CaptureError::imageUnavailable())));
   }
   dragQueue().async([job = *job, finish] { finish(job()); });
 }

@@ -36,14 +36,8 @@ EditorDragHandle::EditorDragHandle() {
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
     // The picture under the pointer is at most 220 points on its longer side, as sharp as the screen shows it.
-    QImage shown = image;
-    const QSizeF points = image.deviceIndependentSize();
-    if (points.width() > 220 || points.height() > 220) {
-      const double density = image.devicePixelRatio();
-      shown = image.scaled((QSizeF(220, 220) * density).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-      shown.setDevicePixelRatio(density);
-    }
-    QuickDrag::drag(source, std::move(data), QPixmap::fromImage(shown));
+    QuickDrag::drag(source, std::move(data),
+                    QuickDrag::dragPicture(image, QSizeF(source->size()), source->devicePixelRatioF()));
   };
 }
 
@@ -82,15 +76,18 @@ void EditorDragHandle::mouseMoveEvent(QMouseEvent* event) {
   pressedAt_.reset();
   button_->setDown(false);
   wantsDrag_ = true;
-  if (file_->outcome()) startDrag();
+  if (file_->outcome()) return startDrag();
+  // Still writing (a spoken label, the file): the pointer says so until the drag can start.
+  setCursor(Qt::BusyCursor);
 }
 
 void EditorDragHandle::mouseReleaseEvent(QMouseEvent*) {
   button_->setDown(false);
   held_ = false;
-  // A drag still waiting for its file is dropped with the button.
-  wantsDrag_ = false;
-  if (pressedAt_) {
+  // A drag still waiting for its file is dropped with the button, and says how the handle works.
+  const bool waited = std::exchange(wantsDrag_, false);
+  setCursor(Qt::OpenHandCursor);
+  if (pressedAt_ || waited) {
     pressedAt_.reset();
     explain();
   }
@@ -103,6 +100,7 @@ void EditorDragHandle::fileWritten(EditorDragFile* file) {
 
 void EditorDragHandle::startDrag() {
   wantsDrag_ = false;
+  setCursor(Qt::OpenHandCursor);
   const std::optional<EditorDragFile::Outcome> outcome = file_->outcome();
   if (!outcome) return;
   if (!*outcome) return CaptureUI::present(outcome->error());

@@ -4,11 +4,6 @@
 
 namespace pictavo {
 
-PlatformError storeSaveError(const QString& message, int posixCode) {
-  if (posixCode != 0) return PlatformError::posix(posixCode);
-  return PlatformError::other(QStringLiteral("Orbeni.Error"), 0, message);
-}
-
 EditorHooks& EditorHooks::shared() {
   static EditorHooks hooks = [] {
     EditorHooks made;
@@ -16,7 +11,7 @@ EditorHooks& EditorHooks::shared() {
                    std::function<void(std::optional<PlatformError>)> completion) {
       store.save(document, [completion = std::move(completion)](std::expected<void, StoreError> saved) {
         if (saved) return completion(std::nullopt);
-        completion(storeSaveError(saved.error().message(), saved.error().posixCode()));
+        completion(toPlatformError(saved.error()));
       });
     };
     return made;

@@ -67,7 +67,4 @@ struct EditorHooks {
   }
 };
 
-// The store's error as the presenter reads it (a full disk stays recognisable).
-PlatformError storeSaveError(const QString& message, int posixCode);
-
 }  // namespace pictavo

@@ -122,7 +122,7 @@ void ProjectEditorController::finishInsertionCapture(const EditorHooks::Insertio
       [captured]() -> Data {
         if (captured.annotations.empty()) return captured.basePNG;
         auto png = captured.renderPNG();
-        if (!png) return std::unexpected(PlatformError::other(QStringLiteral("Orbeni.Error"), 0, png.error().message()));
+        if (!png) return std::unexpected(toPlatformError(png.error()));
         return *png;
       },
       [self, requestID](Data data) {

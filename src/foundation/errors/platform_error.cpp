@@ -7,8 +7,31 @@
 
 namespace pictavo {
 
+namespace {
+
+// What happened to the file and what to do, for the errors a user meets; the system's words for the rest.
+QString posixSentence(int code, const std::optional<std::filesystem::path>& url) {
+  const QString file = url ? QString::fromStdString(url->filename().string()) : QString();
+  if (code == ENOSPC || code == EDQUOT)
+    return L10n::localized(
+        QStringLiteral("There isn't enough space to save it. Free up some space on the disk, then try again."));
+  if (!file.isEmpty()) {
+    if (code == EACCES || code == EPERM)
+      return L10n::localized(QStringLiteral("Pictavo isn't allowed to use “%@”. Check its permissions, then try again."),
+                             {file});
+    if (code == EROFS)
+      return L10n::localized(QStringLiteral("“%@” is on a disk that can't be written to. Choose another place, then "
+                                            "try again."),
+                             {file});
+    if (code == ENOENT) return L10n::localized(QStringLiteral("“%@” is no longer there."), {file});
+  }
+  return QString::fromLocal8Bit(std::strerror(code));
+}
+
+}  // namespace
+
 PlatformError PlatformError::posix(int code, const std::optional<std::filesystem::path>& url) {
-  return {QString::fromLatin1(posixDomain), code, QString::fromLocal8Bit(std::strerror(code)), url, nullptr};
+  return {QString::fromLatin1(posixDomain), code, posixSentence(code, url), url, nullptr};
 }
 
 PlatformError PlatformError::fromPosix(const PosixError& error) {

@@ -96,7 +96,7 @@ std::optional<AppSettings::Value> AppSettings::stored(const QString& name) const
   return defaults_.value(fullKey(name));
 }
 
-void AppSettings::set(const std::optional<Value>& value, const QString& name, bool notify) {
+bool AppSettings::set(const std::optional<Value>& value, const QString& name, bool notify) {
   const auto written = defaults_.set(value, fullKey(name));
   if (!written) {
     const PlatformError error = toPlatformError(written.error());
@@ -104,6 +104,7 @@ void AppSettings::set(const std::optional<Value>& value, const QString& name, bo
     else MainQueue::async([error] { CaptureUI::present(error); });
   }
   if (notify || !written) postChange();
+  return bool(written);
 }
 
 void AppSettings::postChange() {

@@ -113,8 +113,13 @@ class AppSettings {
   // The only writer: stores `value` under "Orbeni." + name (none removes the key), then posts the change
   // notification when `notify` is true. A write that fails changes nothing: the change is announced all the same,
   // so every control shows the stored value again, and the error is presented (the disk-full card for a full
-  // disk).
-  void set(const std::optional<Value>& value, const QString& name, bool notify);
+  // disk). True when written.
+  bool set(const std::optional<Value>& value, const QString& name, bool notify);
+  // The same for a key named whole ("Orbeni.WhatsNewSeen").
+  bool setKey(const std::optional<Value>& value, const QString& key, bool notify) {
+    Q_ASSERT(key.startsWith(QLatin1StringView(keyPrefix)));
+    return set(value, key.sliced(qsizetype(std::char_traits<char>::length(keyPrefix))), notify);
+  }
   void setBool(bool value, const QString& name) { set(Value{value}, name, true); }
   void postChange();
 

@@ -811,35 +811,34 @@ void TutorialEditorWindow::editScreenshot() {
 void TutorialEditorWindow::writeEditedScreenshot(const QUuid& guideID, const QUuid& stepID, const fs::path& folder,
                                                  const CaptureDocument& edited, const QByteArray& png,
                                                  std::function<void(std::optional<PlatformError>)> done) {
-  const auto failure = [](const QString& text) { return PlatformError::other(QStringLiteral("Orbeni.Error"), 0, text); };
   if (hooks().isBeingRecorded && hooks().isBeingRecorded(guideID))
-    return done(failure(message(TutorialScreenshotError::recording)));
+    return done(toPlatformError(TutorialScreenshotError::recording));
   if (TutorialEditorWindow* window = editor(guideID)) {
     const auto found = std::ranges::find(window->guide_.steps, stepID, &TutorialStep::id);
-    if (found == window->guide_.steps.end()) return done(failure(message(TutorialScreenshotError::stepMissing)));
+    if (found == window->guide_.steps.end()) return done(toPlatformError(TutorialScreenshotError::stepMissing));
     auto updated = found->applyingEditedScreenshot(edited, png);
-    if (!updated) return done(failure(message(updated.error())));
+    if (!updated) return done(toPlatformError(updated.error()));
     const std::size_t index = std::size_t(found - window->guide_.steps.begin());
     window->recordChange("Edit Screenshot", [window, index, &updated] { window->guide_.steps[index] = std::move(*updated); });
     return done(std::nullopt);
   }
   // No editor: the guide's file, after the saves queued before it, read and written off the interface thread.
-  using Written = std::expected<QString, QString>;  // the guide's title, or why nothing was written
+  using Written = std::expected<QString, PlatformError>;  // the guide's title, or why nothing was written
   CaptureWork::performOn<Written>(
       TutorialLibrary::saveQueue(), L10n::localized(QStringLiteral("Saving screenshot…")),
       [guideID, stepID, folder, edited, png]() -> Written {
         auto guide = TutorialLibrary::load(guideID, folder);
-        if (!guide) return std::unexpected(message(TutorialScreenshotError::stepMissing));
+        if (!guide) return std::unexpected(toPlatformError(TutorialScreenshotError::stepMissing));
         const auto found = std::ranges::find(guide->steps, stepID, &TutorialStep::id);
-        if (found == guide->steps.end()) return std::unexpected(message(TutorialScreenshotError::stepMissing));
+        if (found == guide->steps.end()) return std::unexpected(toPlatformError(TutorialScreenshotError::stepMissing));
         auto updated = found->applyingEditedScreenshot(edited, png);
-        if (!updated) return std::unexpected(message(updated.error()));
+        if (!updated) return std::unexpected(toPlatformError(updated.error()));
         *found = std::move(*updated);
-        if (auto saved = TutorialLibrary::save(*guide, folder); !saved) return std::unexpected(saved.error().message());
+        if (auto saved = TutorialLibrary::save(*guide, folder); !saved) return std::unexpected(toPlatformError(saved.error()));
         return windowTitleFor(*guide);
       },
-      [failure, done = std::move(done)](Written written) {
-        if (!written) return done(failure(written.error()));
+      [done = std::move(done)](Written written) {
+        if (!written) return done(written.error());
         Toast::show(L10n::localized(QStringLiteral("Saved to “%@”"), {*written}), std::nullopt,
                     QStringLiteral("checkmark.circle"));
         done(std::nullopt);

@@ -134,9 +134,9 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
   if (task.isCancelled()) return std::unexpected(VideoExportError::cancelled());
   if (progress) progress(1.0);
   const GIFAssembler::Bytes file = assembler.finished();
-  // What the frames take is known now, to the byte: the check asks for exactly that.
+  // What the frames take is known now, to the byte; the margin stays free, as for every other large write.
   const auto folder = output.parent_path();
-  if (!DiskSpace::ensureAvailable(std::int64_t(file.size()), folder, 0))
+  if (!DiskSpace::ensureAvailable(std::int64_t(file.size()), folder))
     return std::unexpected(VideoExportError::outOfSpace(folder));
   auto written = FileOps::writeAtomically(
       output, std::span(reinterpret_cast<const std::byte*>(file.data()), file.size()), FileOps::userFileMode());

@@ -222,15 +222,16 @@ TEST(GIFExport, AFrameIsQuantisedOnTheEncodersThreadAlone) {
   EXPECT_EQ(threadCount(), before);
 }
 
-// The free space asked for is what the GIF takes, to the byte, once its frames are made; a disk without it shows
-// the full-disk notice, never the system's sentence about a hidden file, and leaves nothing behind.
+// The free space asked for is what the GIF takes, to the byte, once its frames are made, and the margin every
+// large write leaves free; a disk a byte short of that shows the full-disk notice, never the system's sentence
+// about a hidden file, and leaves nothing behind.
 TEST(GIFExport, TheSpaceAskedForIsTheGIFsOwnAndAFullDiskSaysSo) {
   QTemporaryDir folder;
   const auto movie = testMovie(folder, "clip.mp4", 160, 90, 30, 2);
   struct Asked {
     std::mutex lock;
     std::vector<std::int64_t> bytes;
-    bool short_ = false;  // the frames find one byte too few
+    bool short_ = false;  // the frames find one byte too few, with the margin
   };
   auto asked = std::make_shared<Asked>();
   VideoExport::gifWriter() = VideoExport::writeGIF;
@@ -254,8 +255,9 @@ TEST(GIFExport, TheSpaceAskedForIsTheGIFsOwnAndAFullDiskSaysSo) {
   {
     std::lock_guard guard(asked->lock);
     // Before writing only the reserve, since a quarter of the movie says nothing of a GIF; then its bytes.
-    EXPECT_EQ(asked->bytes, (std::vector<std::int64_t>{DiskSpace::safetyMargin,
-                                                       std::int64_t(std::filesystem::file_size(roomy))}));
+    EXPECT_EQ(asked->bytes,
+              (std::vector<std::int64_t>{DiskSpace::safetyMargin,
+                                         std::int64_t(std::filesystem::file_size(roomy)) + DiskSpace::safetyMargin}));
     asked->short_ = true;
   }
   const std::filesystem::path full = folder.filePath("full.gif").toStdString();

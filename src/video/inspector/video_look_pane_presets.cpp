@@ -112,7 +112,7 @@ void VideoLookPane::saveLookPreset() {
 bool VideoLookPane::saveLookPresetNamed(const QString& name) {
   const auto saved = VideoLookPreset::save(settings_, look_, name);
   if (!saved) CaptureUI::present(saved.error());
-  return saved.has_value();
+  return saved && *saved;
 }
 
 void VideoLookPane::chooseSavedPreset(int index, const QString& name) {

@@ -5,6 +5,7 @@
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "video/inspector/inspector_test_support.h"
@@ -14,6 +15,8 @@
 #include "video/inspector/video_slider_row.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QInputDialog>
 #include <QComboBox>
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace pictavo {
@@ -152,6 +156,25 @@ TEST_F(LookPane, SavedLooksAreCappedAtTwelveAndActOnlyOnTheNameTheMenuShowed) {
   EXPECT_EQ(looks.size(), 1u);
   pane.deleteLookPreset(0, QStringLiteral("Look 2"));
   EXPECT_EQ(VideoLookPreset::saved(settings).front().name, "Look 3");
+}
+
+// A look that cannot be kept (the settings cannot be written) says so, and the saved looks stay as they were.
+TEST_F(LookPane, ALookThatCannotBeWrittenShowsTheFailureAndKeepsTheSavedList) {
+  ASSERT_TRUE(pane.saveLookPresetNamed(QStringLiteral("Kept")));
+  std::vector<QString> shown;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { shown.push_back(notice.title); }});
+  const QByteArray folder = QFile::encodeName(QString::fromStdString(file.parent_path().string()));
+  ASSERT_EQ(::getuid() == 0 ? ::chown(folder.constData(), 4242, 4242) : ::chmod(folder.constData(), 0500), 0);
+  const auto restore = qScopeGuard([&] {
+    CaptureUI::setPresenter({});
+    (void)(::getuid() == 0 ? ::chown(folder.constData(), 0, 0) : ::chmod(folder.constData(), 0700));
+  });
+  EXPECT_FALSE(pane.saveLookPresetNamed(QStringLiteral("Lost")));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], QStringLiteral("Something went wrong"));
+  const auto saved = VideoLookPreset::saved(settings);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].name, QStringLiteral("Kept"));
 }
 
 TEST_F(LookPane, TheSaveAlertProposesTheNextPresetNumber) {

@@ -16,7 +16,7 @@ Commands:
   capture screen|window|region|area|phone  Take a screenshot of the screen or a connected phone
   ocr <target|FILE|--capture ID>      Read the text in a screenshot, image file or capture
   qr <target|FILE|--capture ID>       Read QR codes and barcodes
-  record start|stop|status|edit|export  Record and edit videos
+  record start|stop|status|edit|export Record and edit videos
   scroll                              Scrolling capture of a window
   pin FILE|--capture ID|--clipboard   Pin an image on screen
   edit FILE|--capture ID              Open an image or capture in the editor

@@ -22,8 +22,6 @@ inline constexpr double threshold = 3;
 using Writer = std::function<std::unique_ptr<QMimeData>()>;
 
 bool movedBeyond(QPointF press, QPointF now, double distance = threshold);
-// The drag image's size: the image's (the view's when it has no width), at most 220 long, at least 24 a side.
-QSizeF imageSize(QSizeF image, QSizeF viewBounds);
 // Runs the drag; true when a target took the copy.
 bool begin(QWidget* from, std::unique_ptr<QMimeData> writer, const std::optional<QImage>& image);
 

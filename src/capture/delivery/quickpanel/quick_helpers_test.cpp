@@ -1,3 +1,4 @@
+#include "capture/delivery/quick_drag.h"
 #include "capture/delivery/quickpanel/quick_capture_drag.h"
 #include "capture/delivery/quickpanel/quick_capture_item.h"
 #include "capture/delivery/quickpanel/quick_drawing.h"
@@ -97,7 +98,7 @@ TEST(QuickCaptureDrag, TheDragImageIsAtMost220LongAndAtLeast24ASide) {
       {{100, 5}, {320, 196}, {100, 24}},
       {{0, 50}, {320, 196}, {220, 220 * 196.0 / 320}},
   };
-  for (const auto& row : rows) EXPECT_EQ(QuickCaptureDrag::imageSize(row.image, row.view), row.dragged);
+  for (const auto& row : rows) EXPECT_EQ(QuickDrag::dragImageSize(row.image, row.view), row.dragged);
   EXPECT_FALSE(QuickCaptureDrag::movedBeyond({0, 0}, {3, 0}));
   EXPECT_TRUE(QuickCaptureDrag::movedBeyond({0, 0}, {3.01, 0}));
 }

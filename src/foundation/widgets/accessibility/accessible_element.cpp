@@ -54,22 +54,11 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
   }
 
   QStringList actionNames() const override {
-    QStringList names;
-    if (const auto actions = this->actions())
-      for (const AccessibleAction& action : *actions) names << action.name;
-    return names;
+    const auto actions = this->actions();
+    return actions ? accessibleActionNames(*actions) : QStringList();
   }
   void doAction(const QString& name) override {
-    const auto actions = this->actions();
-    if (!actions) return;
-    for (const AccessibleAction& action : *actions) {
-      if (action.name != name || !action.perform) continue;
-      QPointer<QWidget> view = widget();
-      QTimer::singleShot(0, view, [view, actions, perform = action.perform] {
-        if (view) perform();
-      });
-      return;
-    }
+    if (const auto actions = this->actions()) performAccessibleAction(widget(), *actions, name);
   }
 
  private:
@@ -120,6 +109,22 @@ void setAccessibleProgress(QWidget* view, double percent, const QString& text) {
 }
 
 QString accessibleValue(const QWidget* view) { return view->property(valueProperty).toString(); }
+
+QStringList accessibleActionNames(const std::vector<AccessibleAction>& actions) {
+  QStringList names;
+  for (const AccessibleAction& action : actions) names << action.name;
+  return names;
+}
+
+bool performAccessibleAction(QWidget* view, const std::vector<AccessibleAction>& actions, const QString& name) {
+  const auto found = std::ranges::find_if(
+      actions, [&](const AccessibleAction& action) { return action.name == name && action.perform; });
+  if (found == actions.end()) return false;
+  QTimer::singleShot(0, view, [view = QPointer<QWidget>(view), perform = found->perform] {
+    if (view) perform();
+  });
+  return true;
+}
 
 void setAccessibleActions(QWidget* view, std::vector<AccessibleAction> actions) {
   view->setProperty(actionsProperty,

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -25,6 +26,10 @@ struct AccessibleAction {
 // once as performed and runs on the next turn of the event loop, so one that opens a menu or a window never
 // holds the screen reader waiting.
 void setAccessibleActions(QWidget* view, std::vector<AccessibleAction> actions);
+// The same rule for an accessible interface of a view's own: the names of `actions` in order, and the one named
+// `name` answered at once and run on the next turn while `view` lives; false when none is so named.
+QStringList accessibleActionNames(const std::vector<AccessibleAction>& actions);
+bool performAccessibleAction(QWidget* view, const std::vector<AccessibleAction>& actions, const QString& name);
 // The element's value ("Paused, 00:12", "42%"); an empty text reads as no value.
 void setAccessibleValue(QWidget* view, const QString& value);
 QString accessibleValue(const QWidget* view);
