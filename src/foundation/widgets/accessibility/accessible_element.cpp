@@ -1,5 +1,6 @@
 #include "foundation/widgets/accessibility/accessible_element.h"
 
+#include <QAbstractSlider>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QTimer>
@@ -32,17 +33,23 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
     if (t == QAccessible::Value) return widget()->property(valueProperty).toString();
     return QAccessibleWidget::text(t);
   }
-  // A progress indicator also gives its value as a number of 0 to 100.
+  // A progress indicator also gives its value as a number of 0 to 100; a slider its own position and range,
+  // which a screen reader can move, beside the value text it reads.
   void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface && role() == QAccessible::ProgressBar)
+    if (type == QAccessible::ValueInterface && (role() == QAccessible::ProgressBar || slider()))
       return static_cast<QAccessibleValueInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
   }
-  QVariant currentValue() const override { return widget()->property(numberProperty).toDouble(); }
-  void setCurrentValue(const QVariant&) override {}
-  QVariant maximumValue() const override { return 100.0; }
-  QVariant minimumValue() const override { return 0.0; }
-  QVariant minimumStepSize() const override { return 1.0; }
+  QVariant currentValue() const override {
+    if (const QAbstractSlider* s = slider()) return s->value();
+    return widget()->property(numberProperty).toDouble();
+  }
+  void setCurrentValue(const QVariant& value) override {
+    if (QAbstractSlider* s = slider()) s->setValue(value.toInt());
+  }
+  QVariant maximumValue() const override { return slider() ? QVariant(slider()->maximum()) : QVariant(100.0); }
+  QVariant minimumValue() const override { return slider() ? QVariant(slider()->minimum()) : QVariant(0.0); }
+  QVariant minimumStepSize() const override { return slider() ? QVariant(slider()->singleStep()) : QVariant(1.0); }
   int childCount() const override { return int(parts().size()); }
   QAccessibleInterface* child(int index) const override {
     const auto kept = parts();
@@ -74,6 +81,9 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
   }
 
  private:
+  QAbstractSlider* slider() const {
+    return role() == QAccessible::Slider ? qobject_cast<QAbstractSlider*>(widget()) : nullptr;
+  }
   AccessibleActions actions() const { return widget()->property(actionsProperty).value<AccessibleActions>(); }
 
   // A container (tool bar, pop-up menu, popover, group) holds its parts; any other element only the parts that
