@@ -1,12 +1,19 @@
 // What the editor does first with a long recording: the pointer paths, automatic zooms and key cards of an
-// hour of input, and time-map lookups between source and output time.
+// hour of input, and time-map lookups between source and output time; and what each edit of a live drag costs,
+// a renderer made anew.
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "media/scene/video_auto_edits.h"
 #include "media/scene/video_camera.h"
 #include "media/scene/video_key_card.h"
+#include "media/scene/video_edit.h"
 #include "media/scene/video_pointer_path.h"
+#include "media/scene/video_pointer_path_cache.h"
+#include "media/scene/video_scene_renderer.h"
 #include "media/scene/video_time_map.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -93,5 +100,42 @@ void BM_TimeMapLookups(benchmark::State& state) {
 BENCHMARK(BM_TimeMapLookups)->Arg(0)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A minute of pointer movement with the twelve pointer pictures a recording keeps, at 64 × 64 pixels.
+std::shared_ptr<const RecordingEvents> minuteWithPointerPictures() {
+  static const auto events = [] {
+    RecordingEvents::Source source;
+    source.frame = {0, 0, 1920, 1080};
+    auto out = std::make_shared<RecordingEvents>(60, 60, source, RecordingEvents::InVideo{}, RecordingEvents::InVideo{});
+    for (long i = 0; i < 3'600; ++i) out->cursor.push_back({i / 60.0, 960 + 800 * std::sin(i * 0.01), 540});
+    for (int id = 1; id <= 12; ++id) {
+      QImage picture(64, 64, QImage::Format_ARGB32);
+      picture.fill(QColor::fromHsv(id * 30, 200, 200));
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      picture.save(&buffer, "PNG");
+      out->cursorShapes.push_back({id, std::nullopt, {32, 32}, {2, 2}, QString::fromLatin1(bytes.toBase64())});
+      out->cursorChanges.push_back({id * 4.0, id});
+    }
+    return std::shared_ptr<const RecordingEvents>(std::move(out));
+  }();
+  return events;
+}
+
+// Each live drag report makes a renderer for the edit. 0: without the recording's path cache, every renderer
+// builds the pointer path and decodes the pointer pictures again; 1: over the cache, which keeps both.
+void BM_RendererOfALiveDragReport(benchmark::State& state) {
+  const auto events = minuteWithPointerPictures();
+  pictavo::VideoEdit edit;
+  edit.cursor = pictavo::VideoCursorStyle{};
+  pictavo::VideoSceneRenderer::Source source;
+  source.events = events;
+  source.size = QSizeF(3840, 2160);
+  source.duration = 60;
+  if (state.range(0) == 1) source.paths = std::make_shared<pictavo::VideoPointerPathCache>(events, 60);
+  for (auto _ : state) benchmark::DoNotOptimize(pictavo::VideoSceneRenderer(edit, source));
+}
+BENCHMARK(BM_RendererOfALiveDragReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

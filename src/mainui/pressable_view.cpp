@@ -14,6 +14,8 @@
 namespace pictavo::MainUI {
 namespace {
 
+constexpr const char* checkedProperty = "pictavoAccessibleChecked";
+
 // Screen readers' press and show-menu reach the view through this interface.
 class PressableAccessible : public QAccessibleWidget {
  public:
@@ -23,6 +25,16 @@ class PressableAccessible : public QAccessibleWidget {
     auto* view = static_cast<PressableView*>(widget());
     const QVariant role = view->property("pictavoAccessibleRole");
     return role.isValid() ? QAccessible::Role(role.toInt()) : QAccessible::Button;
+  }
+  // A view that reads as a radio button or a check box says whether it is chosen.
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    const QVariant checked = widget()->property(checkedProperty);
+    if (checked.isValid()) {
+      state.checkable = true;
+      state.checked = checked.toBool();
+    }
+    return state;
   }
   QStringList actionNames() const override { return accessibleActionNames(actions()); }
   void doAction(const QString& name) override { performAccessibleAction(widget(), actions(), name); }
@@ -58,6 +70,16 @@ void installPressableAccessibility() {
 PressableView::PressableView(QWidget* parent) : QWidget(parent) {
   installPressableAccessibility();
   setFocusPolicy(Qt::StrongFocus);
+}
+
+void PressableView::setAccessibleChecked(bool checked) {
+  const QVariant before = property(checkedProperty);
+  setProperty(checkedProperty, checked);
+  if (before.isValid() && before.toBool() == checked) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(this, changed);
+  QAccessible::updateAccessibility(&event);
 }
 
 void PressableView::setFocusRadius(double radius) {

@@ -34,6 +34,8 @@ class PressableView : public QWidget {
   bool showMenu();
   // Actions a screen reader offers after press and show-menu ("Delete Tutorial"), by name, in order.
   std::vector<AccessibleAction> accessibilityActions;
+  // Makes the view checkable for a screen reader (a radio button, a check box) and says whether it is checked.
+  void setAccessibleChecked(bool checked);
 
   // The focus ring's shape in view coordinates.
   QPainterPath focusRingPath() const;

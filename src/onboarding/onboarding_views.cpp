@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -106,6 +107,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& symbol, const QString&
   StackView* content = vStack({tile_, text}, 10);
   content->addFullBreadthView(text);
   pinEdges(content, this, QMargins(14, 12, 14, 13));
+  setProperty("pictavoAccessibleRole", int(QAccessible::RadioButton));
   setAccessibleName(title);
   setAccessibleDescription(detail);
   applyChosenStyle();
@@ -117,7 +119,7 @@ void OnboardingChoiceCard::applyChosenStyle() {
   setBorder(chosen_ ? Theme::accentAdaptive() : Theme::border());
   tile_->setFill(chosen_ ? Theme::surface() : Theme::surfaceMuted());
   tile_->setTint(chosen_ ? Theme::accentText() : Theme::textTertiary());
-  setProperty("accessibleValue", chosen_ ? 1 : 0);
+  setAccessibleChecked(chosen_);
   update();
 }
 

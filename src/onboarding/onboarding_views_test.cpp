@@ -104,6 +104,20 @@ TEST(OnboardingChoiceCardTest, ChosenLookAndIndicator) {
   EXPECT_EQ(shot(card, true).pixelColor(290, 92), Theme::accentSoft().resolve(Appearance{true, false}));
 }
 
+TEST(OnboardingChoiceCardTest, AScreenReaderHearsARadioButtonAndWhetherItIsChosen) {
+  OnboardingChoiceCard card(QStringLiteral("bolt"), QStringLiteral("Capture at once"), QStringLiteral("Detail"), false);
+  card.show();
+  for (const bool chosen : {false, true, false}) {
+    card.setChosen(chosen);
+    card.applyChosenStyle();
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&card);
+    EXPECT_EQ(element->role(), QAccessible::RadioButton);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Capture at once"));
+    EXPECT_TRUE(element->state().checkable);
+    EXPECT_EQ(bool(element->state().checked), chosen);
+  }
+}
+
 TEST(OnboardingSwitchPictureTest, OnHasNoHaloOffHasIt) {
   OnboardingSwitchPicture on(true, false), off(false, false);
   const QColor accent = Theme::accent().resolve(Appearance{});

@@ -95,7 +95,7 @@ class PhoneCompactControls::Capsule final : public QWidget {
 };
 
 PhoneCompactControls::PhoneCompactControls(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("phone.compactControls"));
+  setObjectName(QStringLiteral("phone.compact.controls"));
   group_ = new Group(this);
   pill_ = new Pill(group_);
   capsule_ = new Capsule(group_);

@@ -61,20 +61,23 @@ void PhoneSwatch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(isEnabled() ? 1 : 0.45);
-  const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
+  const QRectF dot(QRectF(rect()).center() - QPointF(8, 8), QSizeF(16, 16));
   if (selected_) {
-    painter.setPen(QPen(RecordingBarStyle::text(), 2));
+    painter.setPen(QPen(RecordingBarStyle::accent(), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(bounds);
+    painter.drawEllipse(dot.adjusted(-2, -2, 2, 2));
   }
-  // A light rim, so graphite still reads on the dark panel.
-  painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.45f), 1));
+  painter.setPen(Qt::NoPen);
   painter.setBrush(phoneFrameColorValue(color_));
-  painter.drawEllipse(bounds.adjusted(4, 4, -4, -4));
+  painter.drawEllipse(dot);
+  // A faint rim, so graphite still reads on the dark panel.
+  painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.18f), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 PhoneSettingsPanel::PhoneSettingsPanel(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
-  setObjectName(QStringLiteral("phone.settingsPanel"));
+  setObjectName(QStringLiteral("phone.settings.panel"));
   setAccessibleName(L10n::localized(QStringLiteral("Capture Settings")));
   forceAppearance(this, Appearance{.dark = true});
   const double semibold = Theme::FontWeight::semibold;
@@ -125,7 +128,7 @@ PhoneSettingsPanel::PhoneSettingsPanel(AppSettings& settings, QWidget* parent) :
     if (changed) changed();
   });
   QObject::connect(micButton_, &QPushButton::clicked, this, [this] {
-    microphoneMenu()->popup(micButton_->mapToGlobal(QPoint(0, micButton_->height())));
+    microphoneMenu()->popup(micButton_->mapToGlobal(QPoint(0, micButton_->height() + 4)));
   });
   QObject::connect(mp4_, &RecordingBarButton::clicked, this, [this] { chooseFormat(false); });
   QObject::connect(gif_, &RecordingBarButton::clicked, this, [this] { chooseFormat(true); });

@@ -1,10 +1,13 @@
 #include "phone/phone_settings_panel.h"
 
 #include "capture/overlay/hud/recording_bar_button.h"
+#include "capture/overlay/style/recording_bar_style.h"
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_settings.h"
 
+#include <QImage>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,52 @@ TEST_F(PhoneSettingsPanelTest, EachControlWritesItsSettingAtOnce) {
   EXPECT_FALSE(control<RecordingBarButton>("phone.settings.mp4")->isOn());
   control("phone.settings.mp4")->click();
   EXPECT_FALSE(settings.value(PhoneSettings::gif));
+}
+
+// Near enough: the drawing is antialiased.
+bool near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+         std::abs(a.blue() - b.blue()) <= 12 && std::abs(a.alpha() - b.alpha()) <= 12;
+}
+
+TEST(PhoneSwatchTest, TheChosenColourHasAnAccentRingAroundASixteenPointDot) {
+  const QColor gold = phoneFrameColorValue(PhoneFrameColor::gold);
+  struct Case {
+    bool selected;
+    QPoint at;
+    QColor expected;
+  };
+  const Case cases[] = {
+      {true, {1, 11}, RecordingBarStyle::accent()},  // the ring, 20 × 20 and 2 wide
+      {true, {4, 11}, gold},                         // the 16 × 16 dot, inside its faint rim
+      {true, {11, 11}, gold},
+      {false, {1, 11}, Qt::transparent},
+      {false, {4, 11}, gold},
+  };
+  for (const Case& c : cases) {
+    PhoneSwatch swatch(PhoneFrameColor::gold, nullptr);
+    swatch.resize(22, 22);
+    swatch.setSelected(c.selected);
+    QImage drawn(swatch.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    swatch.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor seen = drawn.pixelColor(c.at);
+    EXPECT_TRUE(near(seen, c.expected))
+        << c.selected << " at " << c.at.x() << " saw " << seen.name(QColor::HexArgb).toStdString();
+  }
+}
+
+TEST_F(PhoneSettingsPanelTest, TheMicrophoneMenuOpensFourPointsBelowItsButton) {
+  panel.resize(270, 260);
+  panel.show();
+  auto* button = panel.findChild<QPushButton*>(QStringLiteral("phone.settings.microphone"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  QMenu* menu = panel.microphoneMenu();
+  ASSERT_TRUE(menu->isVisible());
+  const QPoint corner = button->mapToGlobal(QPoint(0, button->height()));
+  EXPECT_EQ(menu->pos(), corner + QPoint(0, 4));
+  menu->hide();
 }
 
 TEST_F(PhoneSettingsPanelTest, TheMicrophoneIsOffOrNamedOrOn) {

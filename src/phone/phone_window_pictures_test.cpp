@@ -74,8 +74,8 @@ TEST(PhoneWindowPictures, EveryState) {
   QWidget* window = controller.window();
   // Each state is drawn whole: nothing cut short, nothing over anything but the panel meant to lie on top.
   // The panel lies over the stage, and the compact timer over the controls' scrim.
-  QStringList onTop = {QStringLiteral("phone.settingsPanel"), QStringLiteral("phone.compact.timer")};
-  for (const QWidget* part : window->findChild<QWidget*>(QStringLiteral("phone.settingsPanel"))->findChildren<QWidget*>()) {
+  QStringList onTop = {QStringLiteral("phone.settings.panel"), QStringLiteral("phone.compact.timer")};
+  for (const QWidget* part : window->findChild<QWidget*>(QStringLiteral("phone.settings.panel"))->findChildren<QWidget*>()) {
     if (!part->objectName().isEmpty()) onTop << part->objectName();
   }
   const auto shoot = [&](const char* state) {

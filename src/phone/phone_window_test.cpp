@@ -256,7 +256,7 @@ TEST_F(PhoneWindowTest, KeysTakeShotsRecordSwitchModesAndClose) {
   press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
   EXPECT_FALSE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
   window->findChild<QAbstractButton*>(QStringLiteral("phone.settings"))->click();
-  auto* panel = window->findChild<QWidget*>(QStringLiteral("phone.settingsPanel"));
+  auto* panel = window->findChild<QWidget*>(QStringLiteral("phone.settings.panel"));
   ASSERT_TRUE(panel->isVisibleTo(window));
   pressKey(window, Qt::Key_Escape, Qt::ShiftModifier);
   EXPECT_FALSE(panel->isVisibleTo(window));
@@ -411,7 +411,7 @@ TEST_F(PhoneWindowTest, TheCompactWindowMovesResizesAndGoesBackFromAnywhereButIt
   ASSERT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
   QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), window->mapToGlobal(QPointF(10, 10)));
   QApplication::sendEvent(window, &enter);
-  auto* controls = window->findChild<QWidget*>(QStringLiteral("phone.compactControls"));
+  auto* controls = window->findChild<QWidget*>(QStringLiteral("phone.compact.controls"));
   ASSERT_TRUE(controls->isVisibleTo(window));
   Pointer pointer(window);
 

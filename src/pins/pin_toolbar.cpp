@@ -1,6 +1,7 @@
 #include "pins/pin_toolbar.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
@@ -83,6 +84,7 @@ PinToolbar::PinToolbar(PinWindowController* owner)
     row->addWidget(item, 0, Qt::AlignVCenter);
     if (item == caption) row->addSpacing(4);
   }
+  setAccessibleRole(this, QAccessible::ToolBar);
   setAccessibleName(L10n::localized(QStringLiteral("Pin toolbar")));
   setObjectName(QStringLiteral("pin.toolbar"));
 

@@ -94,6 +94,18 @@ TEST_F(PinWindowControllerTest, TheToolbarFollowsZoomAndOpacityAndItsZoomButtons
   EXPECT_DOUBLE_EQ(controller->window()->windowOpacity(), 0.2);
 }
 
+TEST_F(PinWindowControllerTest, TheToolbarReadsAsAToolBarHoldingItsControls) {
+  PinWindowController* controller = pin();
+  controller->showToolbar();
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(controller->toolbar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+  EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Pin toolbar"));
+  for (QWidget* control : std::initializer_list<QWidget*>{controller->toolbar()->zoomInButton(),
+                                                          controller->toolbar()->slider()})
+    EXPECT_GE(bar->indexOfChild(QAccessible::queryAccessibleInterface(control)), 0) << control->objectName().toStdString();
+}
+
 TEST_F(PinWindowControllerTest, OpacityIsClampedAndNotANumberMeansOpaque) {
   PinWindowController* controller = pin();
   controller->setOpacity(0.05);

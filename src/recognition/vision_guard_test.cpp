@@ -27,7 +27,16 @@ VisionRequests textRequest() {
 QStringList guardLog;
 void keepGuardLine(const QString& line) { guardLog << line; }
 
+// A stall marks the whole process; each test starts unstalled and leaves the guard so for the next one.
+struct FreshGuard {
+  FreshGuard() { VisionGuard::resetForTesting(); }
+  ~FreshGuard() { VisionGuard::resetForTesting(); }
+  FreshGuard(const FreshGuard&) = delete;
+  FreshGuard& operator=(const FreshGuard&) = delete;
+};
+
 TEST(VisionGuard, Limits) {
+  const FreshGuard fresh;
   const struct {
     std::int64_t w, h;
     std::optional<double> explicitTimeout;
@@ -44,6 +53,7 @@ TEST(VisionGuard, Limits) {
 }
 
 TEST(VisionGuard, CancellationBeforeAndDuringABatch) {
+  const FreshGuard fresh;
   std::atomic<int> runs = 0;
   ScriptedVisionEngine::install([&](const QImage&, const VisionRequests&, VisionMonitor& monitor)
                                     -> std::expected<VisionResults, QString> {
@@ -70,6 +80,7 @@ TEST(VisionGuard, CancellationBeforeAndDuringABatch) {
 }
 
 TEST(VisionGuard, AStallIsLoggedOnceAndRefusesLaterWork) {
+  const FreshGuard fresh;
   Log::setTestSink(keepGuardLine);
   std::atomic<int> runs = 0;
   ScriptedVisionEngine::install([&](const QImage&, const VisionRequests&, VisionMonitor& monitor)
@@ -93,6 +104,7 @@ TEST(VisionGuard, AStallIsLoggedOnceAndRefusesLaterWork) {
 }
 
 TEST(VisionGuard, AStalledBatchKeepsItsCallableWhileTheEngineTicksOn) {
+  const FreshGuard fresh;
   // Silent past its limit, then ticking in a loop long after the guard gave it up.
   std::atomic<bool> givenUp = false, finished = false;
   ScriptedVisionEngine::install([&](const QImage&, const VisionRequests&, VisionMonitor& monitor)
@@ -118,6 +130,7 @@ TEST(VisionGuard, AStalledBatchKeepsItsCallableWhileTheEngineTicksOn) {
 }
 
 TEST(VisionGuard, EngineProgressRenewsTheLimit) {
+  const FreshGuard fresh;
   // Works for 0.6 s against a limit of 0.3 s, ticking every 50 ms: never a stall.
   ScriptedVisionEngine::install([](const QImage&, const VisionRequests&, VisionMonitor& monitor)
                                     -> std::expected<VisionResults, QString> {
@@ -136,6 +149,7 @@ TEST(VisionGuard, EngineProgressRenewsTheLimit) {
 // Jobs run side by side on as many engines as the machine has cores less one, never more, also once an earlier
 // batch left a worker idle; results come back in the order of the jobs.
 TEST(VisionGuard, BatchesRunSideBySideUpToTheBoundInOrder) {
+  const FreshGuard fresh;
   ScriptedVisionEngine::install([](const QImage&, const VisionRequests&, VisionMonitor&)
                                     -> std::expected<VisionResults, QString> { return VisionResults{}; });
   ASSERT_FALSE(VisionGuard::run(textRequest(), QImage(10, 10, QImage::Format_RGB32)).stalled);
@@ -170,6 +184,7 @@ TEST(VisionGuard, BatchesRunSideBySideUpToTheBoundInOrder) {
 
 // The first failure is the answer at once: the batches still running are cancelled, not waited for to the end.
 TEST(VisionGuard, AFailedBatchEndsTheOthers) {
+  const FreshGuard fresh;
   ScriptedVisionEngine::install([](const QImage& image, const VisionRequests&, VisionMonitor& monitor)
                                     -> std::expected<VisionResults, QString> {
     if (image.width() == 1) return std::unexpected(QStringLiteral("unreadable"));

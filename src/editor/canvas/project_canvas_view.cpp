@@ -5,6 +5,7 @@
 #include "editor/canvas/annotation_text_view.h"
 #include "editor/canvas/editor_selection_overlay.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/color_code.h"
 #include "platform/sound/alert_sound.h"
@@ -30,6 +31,7 @@ ProjectCanvasView::ProjectCanvasView(CaptureDocument document, QWidget* parent)
   history_.setLevelsOfUndo(undoLevels);
   setObjectName(QStringLiteral("editor.canvas"));
   setAccessibleName(L10n::localized(QStringLiteral("Screenshot being edited")));
+  setAccessibleRole(this, QAccessible::Graphic);
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   setMouseTracking(false);

@@ -1,4 +1,8 @@
+#include "annotate/annotation_tool_style.h"
 #include "editor/canvas/canvas_test_support.h"
+#include "foundation/settings/app_settings.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,9 @@ TEST(CanvasGestures, DrawingStaysInsideTheContent) {
 }
 
 TEST(CanvasGestures, StepNumbersFollowEachStyle) {
+  // The style chosen here is remembered in the settings; the tests after this one start from the table before it.
+  const AnnotationToolStyles remembered = AnnotationToolStyleTable::read(AppSettings::shared());
+  const auto restore = qScopeGuard([&] { AnnotationToolStyleTable::write(AppSettings::shared(), remembered); });
   auto canvas = canvasOver();
   int finished = 0;
   canvas->onShapeFinished = [&](const AnnotationItem&) { ++finished; };

@@ -2,6 +2,8 @@
 #include "editor/canvas/canvas_test_support.h"
 #include "editor/canvas/editor_selection_overlay.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +49,21 @@ QImage typed(TextStyle style, RgbaColor color) {
   image.fill(Qt::transparent);
   view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
   return image;
+}
+
+// The canvas reads as the picture being edited, with its name and identifier; a text being typed on it is still
+// reached as a field.
+TEST(CanvasText, TheCanvasIsAnImageAndTheTextBeingTypedStaysReachable) {
+  auto canvas = typingCanvas();
+  QAccessibleInterface* element = QAccessible::queryAccessibleInterface(canvas.get());
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->role(), QAccessible::Graphic);
+  EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Screenshot being edited"));
+  EXPECT_EQ(canvas->objectName(), QStringLiteral("editor.canvas"));
+  ASSERT_NE(canvas->textEditor(), nullptr);
+  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(canvas->textEditor());
+  EXPECT_GE(element->indexOfChild(field), 0);
+  EXPECT_EQ(field->role(), QAccessible::EditableText);
 }
 
 // Typed in at twice the size, the shadow style shows its shadow as it will be drawn: 0.08 × 20 × 2 = 3.2 below

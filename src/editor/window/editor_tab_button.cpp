@@ -2,6 +2,7 @@
 
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/motion/animations.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,6 +14,9 @@ namespace pictavo {
 EditorTabButton::EditorTabButton(const QString& title, QWidget* parent) : QAbstractButton(parent) {
   setText(title);
   setToolTip(title);
+  // One of three, as radio buttons are: a screen reader hears the role and which is checked.
+  setCheckable(true);
+  setAutoExclusive(true);
   setAccessibleName(title);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -20,7 +24,9 @@ EditorTabButton::EditorTabButton(const QString& title, QWidget* parent) : QAbstr
 
 void EditorTabButton::setChosen(bool chosen) {
   if (chosen == chosen_) return;
+  crossFade(this, 0.16);
   chosen_ = chosen;
+  setChecked(chosen);
   setAccessibleDescription(chosen ? L10n::localized(QStringLiteral("Selected")) : QString());
   update();
 }

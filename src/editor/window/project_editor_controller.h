@@ -164,6 +164,7 @@ class ProjectEditorController final : public QObject {
     QWidget* canvasArea = nullptr;
     QWidget* zoomCard = nullptr;
     QWidget* inspector = nullptr;
+    QWidget* topBar = nullptr;
     EditorDragHandle* dragHandle = nullptr;
     std::vector<EditorTabButton*> tabButtons;
     std::map<int, SymbolButton*> toolButtons;  // by the tool's raw value

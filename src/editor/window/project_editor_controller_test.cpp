@@ -9,6 +9,7 @@
 #include "editor/window/panes/annotate_pane.h"
 #include "editor/window/editor_info_pane.h"
 #include "editor/window/editor_scroll_view.h"
+#include "editor/window/editor_tab_button.h"
 #include "editor/window/editor_test_support.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/editor_zoom.h"
@@ -17,6 +18,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/motion/animations.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 
+#include <QAbstractAnimation>
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
@@ -97,6 +101,45 @@ TEST_F(Editor, OneEditorPerDocumentKeepsItsOwnWorkingCopy) {
   EXPECT_EQ(ProjectEditorController::showEditor(QUuid::createUuid()), nullptr);
   EXPECT_EQ(ProjectEditorController::openEditors().size(), 1u);
   EXPECT_EQ(ProjectEditorController::showEditor(document.id), editor);
+}
+
+// Switching tabs fades the inspector column and the top bar over 0.18 s and each tab that changes over 0.16 s;
+// the tabs read as radio buttons, the chosen one checked; a new hint fades in over 0.16 s.
+TEST_F(Editor, TabsAndTheHintCrossFadeAndTheTabsReadAsRadioButtons) {
+  CaptureDocument document = editorDocument();
+  ProjectEditorController::open(document);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(processEventsUntil([&] { return editor->window()->isVisible(); }));
+  const auto& views = editor->views();
+  const QString hintBefore = views.hintLabel->text();
+  const EditorInspectorTab other =
+      editor->inspectorTab() == EditorInspectorTab::info ? EditorInspectorTab::annotate : EditorInspectorTab::info;
+  editor->canvas().setTool(AnnotationTool::step);
+  ASSERT_NE(views.hintLabel->text(), hintBefore);
+  editor->selectTab(other);
+  struct Case {
+    const char* what;
+    QWidget* view;
+    int milliseconds;
+  };
+  const Case cases[] = {
+      {"the inspector column", views.inspector, 180},
+      {"the top bar", views.topBar, 180},
+      {"the chosen tab", views.tabButtons[std::size_t(static_cast<int>(other))], 160},
+      {"the hint", views.hintLabel, 160},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.view, nullptr) << c.what;
+    QAbstractAnimation* fade = Animations::find(c.view, QStringLiteral("rec.crossFade"));
+    ASSERT_NE(fade, nullptr) << c.what;
+    EXPECT_EQ(fade->duration(), c.milliseconds) << c.what;
+  }
+  for (EditorTabButton* tab : views.tabButtons) {
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(tab);
+    EXPECT_EQ(element->role(), QAccessible::RadioButton);
+    EXPECT_EQ(bool(element->state().checked), tab == views.tabButtons[std::size_t(static_cast<int>(other))]);
+  }
 }
 
 TEST_F(Editor, WriteBackEditorsKeepTheFirstClosureAndNeverTouchTheHistory) {

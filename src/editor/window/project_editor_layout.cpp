@@ -22,6 +22,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/motion/animations.h"
 #include "foundation/widgets/surfaces/card_view.h"
 
 #include <QButtonGroup>
@@ -84,7 +85,8 @@ void ProjectEditorController::buildLayout() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(buildTopBar());
+  views_.topBar = buildTopBar();
+  column->addWidget(views_.topBar);
   column->addWidget(line(true));
   auto* middle = new QHBoxLayout;
   middle->setSpacing(0);
@@ -443,6 +445,11 @@ EditorInfoPane* ProjectEditorController::infoPane() {
 }
 
 void ProjectEditorController::selectTab(EditorInspectorTab tab) {
+  if (tab != inspectorTab_) {
+    // The column's panes and the top bar's tools change together, in one fade.
+    crossFade(views_.inspector, 0.18);
+    crossFade(views_.topBar, 0.18);
+  }
   inspectorTab_ = tab;
   for (std::size_t tag = 0; tag < views_.tabButtons.size(); ++tag) {
     views_.tabButtons[tag]->setChosen(editorInspectorTab(static_cast<int>(tag)) == tab);

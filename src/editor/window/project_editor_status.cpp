@@ -8,6 +8,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/motion/animations.h"
 #include "foundation/widgets/surfaces/card_view.h"
 
 #include <QFontMetricsF>
@@ -101,6 +102,7 @@ void ProjectEditorController::refreshHint() {
   input.snapsHighlighterToText = canvas_->snapsHighlighterToText();
   const QString hint = EditorStatus::hint(input);
   if (hint == views_.hintLabel->text()) return;
+  crossFade(views_.hintLabel, 0.16);
   views_.hintLabel->setText(hint);
   if (views_.canvasArea) placeCanvasOverlays();
 }

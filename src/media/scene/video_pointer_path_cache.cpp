@@ -29,4 +29,11 @@ std::shared_ptr<const VideoPointerPath> VideoPointerPathCache::path(double smoot
   return path;
 }
 
+std::shared_ptr<const VideoPointerShapes> VideoPointerPathCache::shapes() {
+  std::lock_guard guard(lock_);
+  if (!shapes_)
+    shapes_ = events_ ? std::make_shared<const VideoPointerShapes>(*events_) : std::make_shared<const VideoPointerShapes>();
+  return shapes_;
+}
+
 }  // namespace pictavo

@@ -148,5 +148,27 @@ TEST(VideoPointerPathCache, ConcurrentMissesListAKeyOnce) {
   EXPECT_EQ(cache.path(0.2), stored);
 }
 
+// Every renderer of one recording draws the pointer from one decoding of its recorded pictures, whichever thread
+// asks first; a recording without events has none.
+TEST(VideoPointerPathCache, ThePointerShapesAreMadeOnceForEveryRenderer) {
+  VideoPointerPathCache cache(std::make_shared<const RecordingEvents>(jitteryEvents()), 3);
+  std::vector<std::shared_ptr<const VideoPointerShapes>> seen(8);
+  {
+    std::latch go(8);
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+      threads.emplace_back([&, i] {
+        go.arrive_and_wait();
+        seen[i] = cache.shapes();
+      });
+  }
+  ASSERT_TRUE(seen[0]);
+  for (const auto& shapes : seen) EXPECT_EQ(shapes, seen[0]);
+  EXPECT_EQ(cache.shapes(), seen[0]);
+  VideoPointerPathCache none(nullptr, 3);
+  ASSERT_TRUE(none.shapes());
+  EXPECT_EQ(none.shapes(), none.shapes());
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -114,7 +114,9 @@ VideoSceneRenderer::VideoSceneRenderer(const VideoEdit& edit, Source source)
   if (edit.cursor && edit.cursor->shows && events && !events->inVideo.cursor && areaWidth > 0 &&
       sourceSize_.width() > 0) {
     if (auto path = pathFor(0.03 + 0.25 * edit.cursor->smoothing)) {
-      DrawnPointer pointer{*edit.cursor, path, std::make_shared<const VideoPointerShapes>(*events),
+      // The recorded pointer pictures are decoded once per recording, not once per renderer.
+      auto shapes = source.paths ? source.paths->shapes() : std::make_shared<const VideoPointerShapes>(*events);
+      DrawnPointer pointer{*edit.cursor, path, std::move(shapes),
                            areaWidth / sourceSize_.width(), {}, VideoPointerHide::normalized(edit.pointerHides, duration)};
       if (edit.cursor->pulsesOnClick) {
         for (const auto& click : events->clicks)

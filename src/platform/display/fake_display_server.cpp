@@ -11,8 +11,15 @@ FakeDisplayServer::FakeDisplayServer(QSize rootSize) : rootSize_(rootSize) {
 }
 
 void FakeDisplayServer::setMonitors(std::vector<Monitor> monitors) {
-  std::lock_guard lock(mutex_);
-  monitors_ = std::move(monitors);
+  std::vector<std::shared_ptr<std::function<void()>>> watchers;
+  {
+    std::lock_guard lock(mutex_);
+    const bool changed = monitors != monitors_;
+    monitors_ = std::move(monitors);
+    if (changed) watchers = watchers_;
+  }
+  // As a display tells of a new arrangement, once it holds.
+  for (const auto& watcher : watchers) (*watcher)();
 }
 
 void FakeDisplayServer::setWindows(std::vector<Window> windows) {

@@ -8,10 +8,12 @@
 #include "capture/session/overlay_panel.h"
 #include "capture/session/session_services.h"
 #include "capture/session/session_x11.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/display_server.h"
 #include "recording/interface/recording_selection_view.h"
 
 #include <QPainter>
+#include <QTimer>
 
 namespace pictavo {
 
@@ -37,10 +39,10 @@ class RecordingStillBackdrop : public QWidget {
   QImage still_;
 };
 
-std::optional<ScreenInfo> screenForSelection() {
+std::optional<ScreenInfo> screenForSelection(const std::function<std::optional<QPointF>()>& pointerLocation) {
   const auto screens = ScreenInfo::all();
   if (screens.empty()) return std::nullopt;
-  if (const auto pointer = SessionX11::pointerLocation()) {
+  if (const auto pointer = pointerLocation ? pointerLocation() : std::nullopt) {
     for (const auto& screen : screens)
       if (screen.frame.contains(*pointer)) return screen;
   }
@@ -54,9 +56,13 @@ RecordingSelectionOverlay& RecordingSelectionOverlay::shared() {
   return overlay;
 }
 
-RecordingSelectionOverlay::RecordingSelectionOverlay(KeyboardGrab* keyboard) : keyboard_(keyboard) {}
+RecordingSelectionOverlay::RecordingSelectionOverlay(KeyboardGrab* keyboard)
+    : pointerLocation(SessionX11::pointerLocation), keyboard_(keyboard) {}
 
-RecordingSelectionOverlay::~RecordingSelectionOverlay() { close(); }
+RecordingSelectionOverlay::~RecordingSelectionOverlay() {
+  close();
+  delete pointerWatch_;
+}
 
 bool RecordingSelectionOverlay::isOpen() const { return panel_ != nullptr; }
 RecordingSelectionView* RecordingSelectionOverlay::view() const { return view_; }
@@ -64,8 +70,16 @@ OverlayPanel* RecordingSelectionOverlay::panel() const { return panel_; }
 
 void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> still) {
   close();
-  const auto screen = screenForSelection();
+  const auto screen = screenForSelection(pointerLocation);
   if (!screen) return;
+  setup_ = setup;
+  open(*screen, std::move(still));
+}
+
+void RecordingSelectionOverlay::open(const ScreenInfo& on, std::optional<QImage> still) {
+  const Setup& setup = setup_;
+  const std::optional<ScreenInfo> screen = on;
+  screen_ = on;
   const auto screens = ScreenInfo::all();
   const double primaryHeight = screens.empty() ? screen->frame.height() : screens.front().frame.height();
   const QRect logical = QRectF(screen->frame.x(), primaryHeight - screen->frame.bottom(), screen->frame.width(),
@@ -110,7 +124,9 @@ void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> 
       server && !server->capabilities().windowList)
     view->leaveOutWindows();
   view->setupBar()->onChange = [this, alive](const RecordingOptions& options) {
-    if (alive.lock() && onChange) onChange(options);
+    if (!alive.lock()) return;
+    setup_.options = options;
+    if (onChange) onChange(options);
   };
   view->onStart = [this, alive](const RecordingTarget& target) {
     if (!alive.lock()) return;
@@ -132,11 +148,52 @@ void RecordingSelectionOverlay::begin(const Setup& setup, std::optional<QImage> 
   panel->makeKeyAndOrderFront();
   view->setFocus(Qt::OtherFocusReason);
   if (keyboard_) keyboard_->acquire(std::uint32_t(panel->winId()));
+  if (const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer()) {
+    // The server tells on a thread of its own; the selection answers on the interface thread.
+    screenWatch_ = server->watchScreenChanges([this, alive] {
+      MainQueue::async([this, alive] {
+        if (alive.lock()) screensChanged();
+      });
+    });
+  }
+  if (!pointerWatch_) {
+    pointerWatch_ = new QTimer;
+    pointerWatch_->setInterval(100);
+    QObject::connect(pointerWatch_, &QTimer::timeout, [this] { followPointer(); });
+  }
+  pointerWatch_->start();
   RecordingLatency::end(RecordingLatency::Run::start, "selection");
+}
+
+void RecordingSelectionOverlay::screensChanged() {
+  if (!screen_) return;
+  for (const ScreenInfo& screen : ScreenInfo::all())
+    if (screen.frame == screen_->frame && screen.backingScaleFactor == screen_->backingScaleFactor) return;
+  // Its screen is gone or drawn at another scale: the selection ends as if left.
+  close();
+  if (onCancel) onCancel();
+}
+
+void RecordingSelectionOverlay::followPointer() {
+  if (!view_ || !screen_ || view_->setupBar()->target() != RecordingSetupBar::Target::fullScreen) return;
+  const std::optional<QPointF> pointer = pointerLocation ? pointerLocation() : std::nullopt;
+  if (!pointer || screen_->frame.contains(*pointer)) return;
+  for (const ScreenInfo& screen : ScreenInfo::all()) {
+    if (!screen.frame.contains(*pointer) || screen.frame == screen_->frame) continue;
+    setup_.lastSource.reset();
+    const ScreenInfo target = screen;
+    close();
+    open(target, std::nullopt);
+    if (view_) view_->choose(RecordingSetupBar::Target::fullScreen);
+    return;
+  }
 }
 
 void RecordingSelectionOverlay::close() {
   session_.reset();
+  screenWatch_.reset();
+  screen_.reset();
+  if (pointerWatch_) pointerWatch_->stop();
   if (keyboard_) keyboard_->release();
   if (view_) view_->setupBar()->dismissMenus();
   if (panel_) {

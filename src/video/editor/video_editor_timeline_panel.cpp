@@ -1,4 +1,5 @@
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
@@ -53,6 +54,8 @@ QWidget* VideoEditorWindowController::buildTimelinePanel(QWidget* parent) {
   timelineZoom_->setRange(0, 1000);
   timelineZoom_->setFocusPolicy(Qt::NoFocus);
   timelineZoom_->setObjectName(QStringLiteral("video.timelineZoom"));
+  // Read as a slider whose value is the zoom ("2.0×"), not its position on the track.
+  setAccessibleRole(timelineZoom_, QAccessible::Slider);
   timelineZoom_->setAccessibleName(L10n::localized(QStringLiteral("Timeline Zoom")));
   timelineZoom_->setToolTip(L10n::localized(QStringLiteral("Timeline Zoom")) + QStringLiteral(" (− =)"));
   timelineZoomOut_ = timelineButton("minus.magnifyingglass", "Zoom Out of Timeline", " (−)", "video.timelineZoomOut");

@@ -32,6 +32,7 @@
 #include "video/timeline/timeline_test_support.h"
 #include "video/timeline/video_timeline_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
@@ -537,9 +538,18 @@ TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASe
   ASSERT_NE(editor, nullptr);
   VideoTimelineView* timeline = editor->timeline();
   ASSERT_DOUBLE_EQ(timeline->maximumZoom(), timeline->duration() / 1.5);
+  // A screen reader reads a slider whose value is the zoom, not the track position behind it.
+  QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(editor->timelineZoom());
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->role(), QAccessible::Slider);
+  EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Timeline Zoom"));
+  EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("1.0×"));
   for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(2.0);
   EXPECT_NEAR(timeline->visibleLength(), 1.5, 1e-6);
   EXPECT_EQ(editor->timelineZoom()->value(), 1000);
+  EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("4.0×"));
+  ASSERT_NE(slider->valueInterface(), nullptr);
+  EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 1000);
   for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(0.5);
   EXPECT_NEAR(timeline->visibleLength(), timeline->duration(), 1e-6);
   EXPECT_EQ(editor->timelineZoom()->value(), 0);

@@ -17,6 +17,7 @@
 #include "video/editor/video_editor_window_controller.h"
 #include "video/editor/video_preview_player.h"
 #include "video/editor/video_title_field.h"
+#include "video/editor/video_transport_layout.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_mask_pane.h"
 #include "video/inspector/video_speed_pane.h"
@@ -393,14 +394,8 @@ void VideoEditorWindowController::buildWindowContent() {
   QObject::connect(speedPopup_, &QComboBox::activated, this, [self](int index) {
     if (self) self->setPlaybackSpeed(index);
   });
-  auto* transportLayout = new QHBoxLayout(transport);
-  transportLayout->setContentsMargins(20, 0, 18, 0);
-  transportLayout->addWidget(timeLabel_);
-  transportLayout->addStretch(1);
-  transportLayout->addWidget(playButton_);
-  transportLayout->addStretch(1);
-  transportLayout->addWidget(
-      hStack(transport, {addZoomButton_, speedUpButton_, cutButton_, trimButton_, speedPopup_}, 8));
+  new VideoTransportLayout(transport, timeLabel_, playButton_,
+                           hStack(transport, {addZoomButton_, speedUpButton_, cutButton_, trimButton_, speedPopup_}, 8));
   rootLayout->addWidget(transport);
 
   rootLayout->addWidget(buildTimelinePanel(root));

@@ -194,8 +194,8 @@ void RecordingBarButton::changeEvent(QEvent* event) {
 
 void RecordingBarButton::resizeEvent(QResizeEvent* event) {
   OverlayHUDButton::resizeEvent(event);
-  if (style_ == Style::record || style_ == Style::start)
-    RecordingBarStyle::applyShadow(this, RecordingBarStyle::recordRed(), cornerRadius(), 12, 3, glow());
+  // The shadow's shape follows the size; its glow stays as shown.
+  if (style_ == Style::record || style_ == Style::start) setShownGlow(shownGlow_);
 }
 
 QColor RecordingBarButton::stateSurfaceColor() const {
@@ -251,8 +251,23 @@ void RecordingBarButton::updateSurface(bool animated) {
     Animations::remove(this, QStringLiteral("rec.surface"));
     setSurfaceColor(target);
   }
-  if (style_ == Style::record || style_ == Style::start)
-    RecordingBarStyle::applyShadow(this, RecordingBarStyle::recordRed(), cornerRadius(), 12, 3, glow());
+  if (style_ != Style::record && style_ != Style::start) return;
+  // The red glow eases in and out with the fill rather than appearing at once.
+  if (animated && glow() != shownGlow_) {
+    auto* ease = new QPropertyAnimation(this, "shownGlow");
+    ease->setStartValue(shownGlow_);
+    ease->setEndValue(glow());
+    ease->setDuration(ms);
+    Animations::add(this, QStringLiteral("rec.glow"), ease);
+  } else {
+    Animations::remove(this, QStringLiteral("rec.glow"));
+    setShownGlow(glow());
+  }
+}
+
+void RecordingBarButton::setShownGlow(double glow) {
+  shownGlow_ = glow;
+  RecordingBarStyle::applyShadow(this, RecordingBarStyle::recordRed(), cornerRadius(), 12, 3, glow);
 }
 
 void RecordingBarButton::hoverDidChange() {

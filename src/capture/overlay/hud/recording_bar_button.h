@@ -13,6 +13,7 @@ class RecordingBarButton : public OverlayHUDButton {
   Q_OBJECT
   Q_PROPERTY(QColor surfaceColor READ surfaceColor WRITE setSurfaceColor)
   Q_PROPERTY(double iconLift READ iconLift WRITE setIconLift)
+  Q_PROPERTY(double shownGlow READ shownGlow WRITE setShownGlow)
 
  public:
   enum class Style { cancel, tile, pill, toggle, options, segment, record, start, row, small };
@@ -48,6 +49,9 @@ class RecordingBarButton : public OverlayHUDButton {
   QColor surfaceColor() const { return surfaceColor_; }
   void setSurfaceColor(const QColor& color);
   double iconLift() const { return iconLift_; }
+  // The glow as drawn now, easing towards `glow()` after a hover change.
+  double shownGlow() const { return shownGlow_; }
+  void setShownGlow(double glow);
   void setIconLift(double lift);
 
   // The width of `text` in `font`, rounded up to a whole point.
@@ -84,6 +88,7 @@ class RecordingBarButton : public OverlayHUDButton {
   bool isPressed_ = false;
   QColor surfaceColor_ = Qt::transparent;
   double iconLift_ = 0;
+  double shownGlow_ = 0;
 };
 
 }  // namespace pictavo

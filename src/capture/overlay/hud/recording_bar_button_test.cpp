@@ -3,7 +3,9 @@
 #include "capture/overlay/hud/recording_bar_surface.h"
 #include "capture/overlay/style/recording_bar_style.h"
 #include "capture/overlay/testing/rendered_view.h"
+#include "foundation/widgets/motion/animations.h"
 
+#include <QAbstractAnimation>
 #include <QEnterEvent>
 #include <QImage>
 
@@ -79,6 +81,35 @@ TEST(RecordingBarButtonTest, DisabledRedButtonsStayDimAndNeverGlow) {
     EXPECT_EQ(button->stateSurfaceColor(), dim);
     button->setEnabled(true);
     EXPECT_EQ(button->glow(), 0.5);
+  }
+}
+
+// The red glow of Record and Start eases in over 0.12 s as the pointer arrives and out over 0.18 s as it leaves.
+TEST(RecordingBarButtonTest, TheRedGlowEasesInAndOut) {
+  for (Style style : {Style::record, Style::start}) {
+    auto button = makeBarButton(style, QStringLiteral("Record"));
+    struct Step {
+      bool enter;
+      double glow;
+      int milliseconds;
+    };
+    for (const Step& step : {Step{true, 0.5, 120}, Step{false, 0, 180}}) {
+      const double before = button->shownGlow();
+      if (step.enter) {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(button.get(), &enter);
+      } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button.get(), &leave);
+      }
+      EXPECT_EQ(button->glow(), step.glow);
+      EXPECT_EQ(button->shownGlow(), before) << "not at once";
+      QAbstractAnimation* ease = Animations::find(button.get(), QStringLiteral("rec.glow"));
+      ASSERT_NE(ease, nullptr);
+      EXPECT_EQ(ease->duration(), step.milliseconds);
+      ease->setCurrentTime(ease->duration());
+      EXPECT_DOUBLE_EQ(button->shownGlow(), step.glow);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/widgets/accessibility/accessible_element.h"
 
+#include <QAbstractSlider>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QTimer>
@@ -21,6 +22,7 @@ constexpr const char* roleProperty = "pictavoElementRole";
 constexpr const char* valueProperty = "pictavoElementValue";
 constexpr const char* numberProperty = "pictavoElementNumber";
 constexpr const char* actionsProperty = "pictavoElementActions";
+constexpr const char* hiddenProperty = "pictavoElementHidden";
 
 bool isElement(const QObject* object) { return object && object->property(roleProperty).isValid(); }
 
@@ -31,17 +33,23 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
     if (t == QAccessible::Value) return widget()->property(valueProperty).toString();
     return QAccessibleWidget::text(t);
   }
-  // A progress indicator also gives its value as a number of 0 to 100.
+  // A progress indicator also gives its value as a number of 0 to 100; a slider its own position and range,
+  // which a screen reader can move, beside the value text it reads.
   void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface && role() == QAccessible::ProgressBar)
+    if (type == QAccessible::ValueInterface && (role() == QAccessible::ProgressBar || slider()))
       return static_cast<QAccessibleValueInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
   }
-  QVariant currentValue() const override { return widget()->property(numberProperty).toDouble(); }
-  void setCurrentValue(const QVariant&) override {}
-  QVariant maximumValue() const override { return 100.0; }
-  QVariant minimumValue() const override { return 0.0; }
-  QVariant minimumStepSize() const override { return 1.0; }
+  QVariant currentValue() const override {
+    if (const QAbstractSlider* s = slider()) return s->value();
+    return widget()->property(numberProperty).toDouble();
+  }
+  void setCurrentValue(const QVariant& value) override {
+    if (QAbstractSlider* s = slider()) s->setValue(value.toInt());
+  }
+  QVariant maximumValue() const override { return slider() ? QVariant(slider()->maximum()) : QVariant(100.0); }
+  QVariant minimumValue() const override { return slider() ? QVariant(slider()->minimum()) : QVariant(0.0); }
+  QVariant minimumStepSize() const override { return slider() ? QVariant(slider()->singleStep()) : QVariant(1.0); }
   int childCount() const override { return int(parts().size()); }
   QAccessibleInterface* child(int index) const override {
     const auto kept = parts();
@@ -62,10 +70,13 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
   }
 
  private:
+  QAbstractSlider* slider() const {
+    return role() == QAccessible::Slider ? qobject_cast<QAbstractSlider*>(widget()) : nullptr;
+  }
   AccessibleActions actions() const { return widget()->property(actionsProperty).value<AccessibleActions>(); }
 
   // A container (tool bar, pop-up menu, popover, group) holds its parts; any other element only the parts that
-  // are elements themselves.
+  // are elements themselves and the fields typed into (a text being written on a picture).
   std::vector<QAccessibleInterface*> parts() const {
     const QAccessible::Role own = role();
     const bool holdsAll = own == QAccessible::ToolBar || own == QAccessible::PopupMenu || own == QAccessible::Dialog ||
@@ -73,25 +84,62 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
     std::vector<QAccessibleInterface*> kept;
     for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
       QAccessibleInterface* part = QAccessibleWidget::child(i);
-      if (part && (holdsAll || isElement(part->object()))) kept.push_back(part);
+      if (!part || part->object()->property(hiddenProperty).toBool()) continue;
+      if (holdsAll || isElement(part->object()) || part->role() == QAccessible::EditableText) kept.push_back(part);
     }
     return kept;
   }
 };
 
+// A decoration: neither read nor holding anything a screen reader could reach.
+class HiddenAccessible : public QAccessibleWidget {
+ public:
+  explicit HiddenAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::NoRole) {}
+  QAccessible::State state() const override {
+    QAccessible::State hidden = QAccessibleWidget::state();
+    hidden.invisible = true;
+    hidden.focusable = false;
+    return hidden;
+  }
+  QString text(QAccessible::Text) const override { return {}; }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+};
+
 QAccessibleInterface* singleElementFactory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
+  if (object->property(hiddenProperty).toBool()) return new HiddenAccessible(static_cast<QWidget*>(object));
   const QVariant role = object->property(roleProperty);
   if (!role.isValid()) return nullptr;
   return new SingleElementAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
 }
 
+void installFactory() {
+  static const bool installed = (QAccessible::installFactory(singleElementFactory), true);
+  (void)installed;
+}
+
+// Qt makes and keeps a view's interface as soon as anything about it changes (setting its name does), so one made
+// before the view was marked is dropped and made again as marked.
+void forgetInterface(QWidget* view) {
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 }  // namespace
 
 void setAccessibleRole(QWidget* view, QAccessible::Role role) {
-  static const bool installed = (QAccessible::installFactory(singleElementFactory), true);
-  (void)installed;
+  installFactory();
+  if (view->property(roleProperty) == QVariant(int(role))) return;
   view->setProperty(roleProperty, int(role));
+  forgetInterface(view);
+}
+
+void setAccessibilityHidden(QWidget* view) {
+  installFactory();
+  view->setProperty(hiddenProperty, true);
+  forgetInterface(view);
 }
 
 void setAccessibleValue(QWidget* view, const QString& value) {

@@ -1,5 +1,7 @@
 #include "foundation/widgets/status/status_views.h"
 
+#include "foundation/widgets/accessibility/accessible_element.h"
+
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
@@ -47,6 +49,7 @@ Chip::Chip(const QString& text, Kind kind, double size, QWidget* parent) : QWidg
   setFont(Theme::font(size, Theme::FontWeight::semibold));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(text);
+  setAccessibleRole(this, QAccessible::StaticText);
 }
 
 void Chip::setText(const QString& text) {
@@ -79,6 +82,7 @@ KeyCapView::KeyCapView(const QString& text, Style style, bool large, QWidget* pa
     : QWidget(parent), text_(text), style_(style), large_(large) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(text);
+  setAccessibleRole(this, QAccessible::StaticText);
 }
 
 QFont KeyCapView::capFont() const {
@@ -116,6 +120,8 @@ IconTile::IconTile(const QString& symbol, ThemeColor fill, ThemeColor tint, int 
                    QWidget* parent)
     : QWidget(parent), fill_(std::move(fill)), radius_(radius), icon_(new SymbolView(this)) {
   setFixedSize(side, side);
+  // The control around the tile carries the name.
+  setAccessibilityHidden(this);
   icon_->setSymbol(symbolImage(symbol, symbolSize, Theme::FontWeight::medium));
   icon_->setTint(tint);
   auto* box = new QHBoxLayout(this);
@@ -175,6 +181,7 @@ SearchBox::SearchBox(const QString& placeholder, const std::optional<QString>& s
   auto* icon = new SymbolView;
   icon->setSymbol(symbolImage(QStringLiteral("magnifyingglass"), fontSize + 1, Theme::FontWeight::medium));
   icon->setTint(Theme::textTertiary());
+  setAccessibilityHidden(icon);
   const int iconInset = height < 40 ? 10 : 14;
 
   auto* row = new QHBoxLayout(this);
@@ -185,6 +192,7 @@ SearchBox::SearchBox(const QString& placeholder, const std::optional<QString>& s
   int trailing = 6;
   if (shortcut) {
     auto* cap = new KeyCapView(*shortcut);
+    setAccessibilityHidden(cap);
     row->addWidget(cap, 0, Qt::AlignVCenter);
     trailing = cap->sizeHint().width() + 16;
   }
@@ -209,7 +217,9 @@ void SearchBox::mousePressEvent(QMouseEvent*) { field_->setFocus(Qt::MouseFocusR
 
 // ThumbnailView
 
-ThumbnailView::ThumbnailView(double cornerRadius, QWidget* parent) : QWidget(parent), radius_(cornerRadius) {}
+ThumbnailView::ThumbnailView(double cornerRadius, QWidget* parent) : QWidget(parent), radius_(cornerRadius) {
+  setAccessibleRole(this, QAccessible::Graphic);
+}
 
 void ThumbnailView::setImage(const QImage& image) {
   image_ = image;
