@@ -373,7 +373,10 @@ TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTh
 TEST_F(StoppedRecordingTest, AStopWhileTheShareRenderRunsAnswersAtOnceWithTheRecordingAsCaptured) {
   auto held = std::make_shared<std::vector<RecordingHooks::Rendered>>();
   RecordingHooks::renderShareable() = [held](const std::filesystem::path&, const nlohmann::json&,
-                                             RecordingHooks::Rendered done) { held->push_back(std::move(done)); };
+                                             RecordingHooks::Rendered done) {
+    held->push_back(std::move(done));
+    return RecordingHooks::Withdrawal{};
+  };
   const auto output = std::filesystem::path(QDir::tempPath().toStdString()) / "stopped.mp4";
   const auto asked = timers.now();
   const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, R"({"output_path":")" + output.string() + R"("})");
