@@ -52,9 +52,11 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   std::erase_if(movies, [](const std::filesystem::path& movie) { return movie.filename() != "video.mp4"; });
   ASSERT_EQ(movies.size(), 1u) << output();
   EXPECT_EQ(stopped.answer().value("kind", ""), "recording") << stopped.output;
-  // The pointer is drawn in from its recorded events: the answer's file is that render, beside the recording.
+  // Answered as soon as the recording is filed: with the recording itself while the copy with the pointer drawn
+  // in is still being made, or with that copy, beside the recording, when it was already at hand.
   const std::filesystem::path handedOut = stopped.answer().value("path", "");
-  EXPECT_EQ(stopped.answer().value("master_path", ""), movies.front().string()) << stopped.output;
+  if (handedOut != movies.front())
+    EXPECT_EQ(stopped.answer().value("master_path", ""), movies.front().string()) << stopped.output;
   EXPECT_EQ(handedOut.parent_path(), movies.front().parent_path()) << stopped.output;
   EXPECT_FALSE(stopped.answer().value("capture_id", "").empty()) << stopped.output;
   EXPECT_GT(probedDuration(movies.front()), 1.0);

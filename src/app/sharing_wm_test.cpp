@@ -481,7 +481,9 @@ TEST_F(SharingEndToEnd, ARecordingsVideoCardCarriesTheUploadBadgeWhileItsUploadR
   EXPECT_TRUE(badge->isHidden());
   ASSERT_TRUE(panel.hooks.copyLink);
   panel.hooks.copyLink(entry->id);
-  ASSERT_TRUE(processEventsUntil([&] { return badge->isVisible() && !badge->percentText().isEmpty(); }, 60s));
+  // A file sent whole has no figure until the service answers: its bar sweeps instead.
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return badge->isVisible() && (!badge->percentText().isEmpty() || badge->barIndeterminate()); }, 60s));
   // One progress indicator to a screen reader, its percentage the value.
   QAccessibleInterface* element = QAccessible::queryAccessibleInterface(badge);
   ASSERT_NE(element, nullptr);
@@ -552,7 +554,8 @@ TEST_F(SharingEndToEnd, ThePanelsArePictured) {
   badge->setGeometry(ShareUploadBadge::frame(80, 19));
   host.show();
   Sharing::share(ShareItem{ShareItem::Capture{document.id}}, CaptureStore::shared(), AppSettings::shared());
-  ASSERT_TRUE(processEventsUntil([&] { return !badge->isHidden() && !badge->percentText().isEmpty(); }, 60s));
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return !badge->isHidden() && (!badge->percentText().isEmpty() || badge->barIndeterminate()); }, 60s));
   writePicture(&host, QStringLiteral("share-badge.png"));
   ShareProgressHUD::shared().cancelAll();
   EXPECT_TRUE(processEventsUntil([&] { return badge->isHidden(); }));

@@ -904,10 +904,16 @@ TEST(VideoEditorPreview, MotionBlurChangesThePausedPictureOfAMovingZoom) {
   editor->seek(zoom.start + zoom.ramp(editor->edit().zoomMotion) / 2);
   QImage pictures[2];
   for (int blur : {0, 1}) {
+    const QImage before = editor->playerView()->image();
     editor->lookPane()->onMotionBlur(blur, false);
     ASSERT_TRUE(settleStill());
+    // A layout change during the edit may overtake its still with a newer one: wait for the newest to show.
+    const bool shown = processEventsUntil([&] {
+      const QImage now = editor->playerView()->image();
+      return !now.isNull() && now != before;
+    });
     pictures[blur] = editor->playerView()->image();
-    ASSERT_FALSE(pictures[blur].isNull());
+    ASSERT_TRUE(shown) << "the paused still of motion blur " << blur << " is shown";
   }
   EXPECT_NE(pictures[0], pictures[1]) << "the paused still blurs as the export does";
   QImage both(pictures[0].width() * 2, pictures[0].height(), QImage::Format_ARGB32_Premultiplied);
