@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 namespace pictavo {
 namespace {
@@ -25,8 +27,29 @@ CaptureEntry at(const QDateTime& when) {
   return e;
 }
 
-// Each test runs in its own process, so the zone and language chosen here stay with it.
-TEST(LibraryDaySectionsTest, LocalMidnightInAnotherZoneSplitsDaysTitledInTheAppLanguage) {
+// Puts back the time zone and the language a test chooses.
+class LibraryDaySectionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* zone = std::getenv("TZ");
+    zone_ = zone ? std::optional<std::string>(zone) : std::nullopt;
+    language_ = L10n::languageOverride();
+    L10n::resetForTesting();
+  }
+  void TearDown() override {
+    if (zone_) setenv("TZ", zone_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+    L10n::setLanguageOverride(language_);
+    L10n::resetForTesting();
+  }
+
+ private:
+  std::optional<std::string> zone_;
+  std::optional<QString> language_;
+};
+
+TEST_F(LibraryDaySectionsTest, LocalMidnightInAnotherZoneSplitsDaysTitledInTheAppLanguage) {
   setenv("TZ", "Asia/Tokyo", 1);
   tzset();
   L10n::setLanguageOverride(QStringLiteral("ja"));
@@ -43,7 +66,7 @@ TEST(LibraryDaySectionsTest, LocalMidnightInAnotherZoneSplitsDaysTitledInTheAppL
   EXPECT_EQ(sections[1].title, QStringLiteral("2024/03/04"));
 }
 
-TEST(LibraryDaySectionsTest, OldestFirstStartsWithTheOldestDayAndTodayIsRelative) {
+TEST_F(LibraryDaySectionsTest, OldestFirstStartsWithTheOldestDayAndTodayIsRelative) {
   setenv("TZ", "UTC", 1);
   tzset();
   const QDateTime now = QDateTime::currentDateTime();
@@ -66,7 +89,7 @@ QImage paintedHeader(const QString& title) {
 
 // Under Japanese the day headers are Japanese, and a font on the system draws them: painted, they are not the
 // empty boxes of characters no font holds (the same number of private-use characters).
-TEST(LibraryDaySectionsTest, AJapaneseDayHeaderIsDrawnInAFontThatHasItsCharacters) {
+TEST_F(LibraryDaySectionsTest, AJapaneseDayHeaderIsDrawnInAFontThatHasItsCharacters) {
   setenv("TZ", "Asia/Tokyo", 1);
   tzset();
   L10n::setLanguageOverride(QStringLiteral("ja"));

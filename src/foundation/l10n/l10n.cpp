@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 
@@ -206,15 +207,29 @@ struct LaunchLanguage {
   bool chosen = false;  // by the user, rather than taken from the system's languages
 };
 
-const LaunchLanguage& launchLanguage() {
-  static const LaunchLanguage language = [] {
-    if (auto chosen = languageOverride()) return LaunchLanguage{*chosen, true};
-    for (const QString& identifier : QLocale::system().uiLanguages()) {
-      if (auto code = supportedPrefix(identifier)) return LaunchLanguage{*code, false};
-    }
-    return LaunchLanguage{QStringLiteral("en"), false};
-  }();
-  return language;
+struct LaunchLanguageSlot {
+  std::mutex mutex;
+  std::optional<LaunchLanguage> language;
+};
+
+LaunchLanguageSlot& launchLanguageSlot() {
+  static LaunchLanguageSlot slot;
+  return slot;
+}
+
+LaunchLanguage launchLanguage() {
+  LaunchLanguageSlot& slot = launchLanguageSlot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.language) {
+    slot.language = [] {
+      if (auto chosen = languageOverride()) return LaunchLanguage{*chosen, true};
+      for (const QString& identifier : QLocale::system().uiLanguages()) {
+        if (auto code = supportedPrefix(identifier)) return LaunchLanguage{*code, false};
+      }
+      return LaunchLanguage{QStringLiteral("en"), false};
+    }();
+  }
+  return *slot.language;
 }
 
 }  // namespace
@@ -222,7 +237,7 @@ const LaunchLanguage& launchLanguage() {
 QString appLanguage() { return launchLanguage().code; }
 
 QString interfaceLanguage() {
-  const LaunchLanguage& launch = launchLanguage();
+  const LaunchLanguage launch = launchLanguage();
   if (launch.chosen || launch.code == QLatin1StringView("en")) return launch.code;
   // A system language without installed translations leaves every text in English.
   translation(QString());
@@ -250,6 +265,18 @@ void setLanguageOverride(const std::optional<QString>& code) {
 }
 
 QStringList preferredLanguages() { return QLocale::system().uiLanguages(); }
+
+void resetForTesting() {
+  {
+    LaunchLanguageSlot& slot = launchLanguageSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.language.reset();
+  }
+  TranslationTable& shared = translationTable();
+  std::unique_lock lock(shared.mutex);
+  shared.strings.clear();
+  shared.loaded = false;
+}
 
 void setTranslations(QHash<QString, QString> table) {
   TranslationTable& shared = translationTable();

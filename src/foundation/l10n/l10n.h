@@ -74,6 +74,9 @@ QStringList preferredLanguages();
 // Removes a trailing " [note]" from a text.
 QString removingNote(const QString& text);
 
+// Forgets the launch language and the table read for it, so the next text chooses again (tests).
+void resetForTesting();
+
 // Replaces the translation table in use (tests, and the loader at start-up). An empty table shows English.
 void setTranslations(QHash<QString, QString> table);
 
