@@ -4,6 +4,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/layout/wrapping_row.h"
 #include "foundation/widgets/status/status_views.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "onboarding/onboarding_page_kit.h"
@@ -73,8 +74,11 @@ QWidget* OnboardingWindowController::tourCard(const QString& identifier, const Q
   if (line.isEmpty() && fallback)
     line.append(makeLabel(*fallback, 12, Theme::textTertiary(), 1, false, Theme::FontWeight::medium));
   if (!line.isEmpty()) {
-    line.append(new Spacer);
-    texts->addFullBreadthView(hStack(line, 12));
+    // Shortcuts here are spelt out ("Alt+Shift+Z"): what passes the card's edge goes on to a second line.
+    auto* keys = new QWidget;
+    auto* row = new WrappingRow(12, 6, keys);
+    for (QWidget* view : line) row->addWidget(view);
+    texts->addFullBreadthView(keys);
     texts->setCustomSpacing(8, detailLabel);
   }
   auto* content = hStack({new OnboardingArt(kind, width, 54), texts}, 12, StackView::Alignment::leading);

@@ -14,6 +14,8 @@
 #include "onboarding/onboarding_window.h"
 #include "onboarding/onboarding_window_controller.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/status/status_views.h"
+#include "platform/testing/event_loop.h"
 #include "settings/fake_hot_keys.h"
 #include "settings/settings_services.h"
 #include "settings/shortcut_recorder_button.h"
@@ -438,6 +440,39 @@ TEST_F(OnboardingControllerTest, StepsSlideInUnlessMotionIsReduced) {
   EXPECT_FALSE(Animations::find(guide.page(), QStringLiteral("onboarding.slide")));
   reduced.reduceMotion = false;
   SystemAppearance::setCurrent(reduced);
+}
+
+// With the shortcuts a new user has, spelt out as Linux writes them, every tour card stays inside the page's
+// margins, as wide on the right as on the left.
+TEST_F(OnboardingControllerTest, TheTourCardsKeepThePagesMarginsWithTheDefaultShortcuts) {
+  hotKeys.resetToDefaults();
+  granted = {Permission::screenRecording};
+  OnboardingWindowController& guide = make();
+  guide.show();
+  guide.go(OnboardingStep::tour, std::nullopt, false);
+  QWidget* tour = firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.tour"));
+  ASSERT_NE(tour, nullptr);
+  QWidget* capture = firstSubview<QWidget>(tour, QStringLiteral("onboarding.tour.capture"));
+  ASSERT_NE(capture, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return capture->isVisible() && capture->width() > 0; }));
+  QCoreApplication::processEvents();
+  const QWidget* window = guide.window();
+  const int left = capture->mapTo(window, QPoint(0, 0)).x() - guide.page()->mapTo(window, QPoint(0, 0)).x();
+  for (const QString& name : {QStringLiteral("onboarding.tour.capture"), QStringLiteral("onboarding.tour.text"),
+                              QStringLiteral("onboarding.tour.pin"), QStringLiteral("onboarding.tour.phone")}) {
+    QWidget* card = firstSubview<QWidget>(tour, name);
+    ASSERT_NE(card, nullptr) << name.toStdString();
+    const int right = window->width() - card->mapTo(window, QPoint(card->width(), 0)).x();
+    EXPECT_GE(right, left) << name.toStdString() << ": " << right << " px to the window's edge";
+  }
+  // The shortcuts of the first card are all there, none cut off.
+  QWidget* keys = nullptr;
+  for (auto* cap : capture->findChildren<KeyCapView*>()) {
+    const QRect inCard(cap->mapTo(capture, QPoint(0, 0)), cap->size());
+    EXPECT_TRUE(capture->rect().contains(inCard)) << cap->accessibleName().toStdString();
+    keys = cap;
+  }
+  EXPECT_NE(keys, nullptr);
 }
 
 // build/test/onboarding-<step>-light.png and -dark.png, for people to look at.

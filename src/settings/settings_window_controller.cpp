@@ -335,6 +335,11 @@ void SettingsWindowController::showCurrentPage(bool useCache) {
   }
   refreshers_.clear();
   storageRefreshers_.clear();
+  // A rebuild keeps the keyboard's place: the same control on the new page, else the section's row. Left alone,
+  // Qt would hand the focus to the first row when the old page goes.
+  QWidget* focused = window_->focusWidget();
+  const bool focusOnPage = focused && page_ && page_->isAncestorOf(focused);
+  const QString focusedName = focusOnPage ? focused->objectName() : QString();
   if (page_) {
     layout->removeWidget(page_);
     page_->hide();
@@ -363,6 +368,11 @@ void SettingsWindowController::showCurrentPage(bool useCache) {
     if (self) self->updateKeyViewLoop();
   };
   updateKeyViewLoop();
+  if (focusOnPage) {
+    scroll->show();
+    QWidget* same = focusedName.isEmpty() ? nullptr : scroll->findChild<QWidget*>(focusedName);
+    (same ? same : static_cast<QWidget*>(rows_.at(section_)))->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void SettingsWindowController::updateKeyViewLoop() {

@@ -151,6 +151,35 @@ TEST_F(SettingsWindowControllerTest, TheFocusMovesToTheRowOfThePageShown) {
   }
 }
 
+// A shortcut just recorded rebuilds the page under the recorder: the keyboard stays on that recorder, and a row
+// clicked next takes it from there.
+TEST_F(SettingsWindowControllerTest, AfterRecordingAShortcutTheFocusStaysOnItsRecorder) {
+  QWidget* window = controller->window();
+  window->show();
+  controller->show(S::shortcuts);
+  QApplication::setActiveWindow(window);
+  const QString name = QStringLiteral("settings.shortcut.") + rawValue(AppAction::pickColor);
+  QWidget* recorder = controller->page()->findChild<QWidget*>(name);
+  ASSERT_NE(recorder, nullptr);
+  ASSERT_TRUE(processEventsUntil([&] { return recorder->isVisible(); }));
+  testing::sendClick(recorder, recorder->rect().center());
+  ASSERT_EQ(QApplication::focusWidget(), recorder);
+  const auto before = hotKeys.shortcut(AppAction::pickColor);
+  testing::sendKey(recorder, Qt::Key_K, Qt::AltModifier | Qt::MetaModifier);
+  ASSERT_NE(hotKeys.shortcut(AppAction::pickColor), before);
+  post(HotKeys::shortcutsChangedNotification);  // as the shell's shortcut manager does
+  QWidget* rebuilt = nullptr;
+  ASSERT_TRUE(processEventsUntil([&] {
+    rebuilt = controller->page()->findChild<QWidget*>(name);
+    return rebuilt && rebuilt != recorder;
+  })) << "the page is built again";
+  EXPECT_EQ(QApplication::focusWidget(), rebuilt);
+  EXPECT_FALSE(controller->row(S::general)->hasFocus());
+  testing::sendClick(controller->row(S::sharing), QPoint(20, 10));
+  EXPECT_EQ(controller->section(), S::sharing);
+  EXPECT_EQ(QApplication::focusWidget(), controller->row(S::sharing));
+}
+
 // The keyboard loop is closed: Tab on the page's last control comes back to the first row, Shift+Tab goes round.
 TEST_F(SettingsWindowControllerTest, TabFromTheLastControlComesBackToTheFirstRow) {
   QWidget* window = controller->window();

@@ -13,6 +13,7 @@ struct ClipboardTickets {
   std::uint64_t lastWrittenSequence = 0;
   std::int64_t lastWriteChangeCount = 0;
   bool hasWritten = false;
+  bool rewriting = false;
   std::function<std::int64_t()> source;
 };
 
@@ -28,7 +29,7 @@ std::int64_t observedChanges() {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!application) return false;
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [](QClipboard::Mode mode) {
-      if (mode == QClipboard::Clipboard && !ClipboardTakeBack::isCurrentChange()) ++changes;
+      if (mode == QClipboard::Clipboard && !tickets().rewriting && !ClipboardTakeBack::isCurrentChange()) ++changes;
     });
     return true;
   }();
@@ -41,6 +42,15 @@ std::int64_t observedChanges() {
 std::int64_t ClipboardRequest::clipboardChangeCount() {
   const auto& source = tickets().source;
   return source ? source() : observedChanges();
+}
+
+void ClipboardRequest::rewriteCurrentCopy(const std::function<void()>& write) {
+  ClipboardTickets& state = tickets();
+  // Counting starts before the write, or its change would be the first one seen.
+  clipboardChangeCount();
+  state.rewriting = true;
+  write();
+  state.rewriting = false;
 }
 
 void ClipboardRequest::setChangeCountSource(std::function<std::int64_t()> source) {

@@ -24,8 +24,12 @@ class ClipboardRequest {
   // Runs `write` when the ticket is current; passes its error on and changes nothing when it fails.
   std::expected<void, PlatformError> perform(const Write& write) const;
 
-  // How often the general clipboard changed in this process's view (every change Qt reports).
+  // How often the general clipboard changed in this process's view (every change Qt reports). The one count of
+  // the application: the copy notes of the quick panel and the compressor's replacement compare against it.
   static std::int64_t clipboardChangeCount();
+  // Runs `write`, which puts another form of the copy already there (its smaller picture): no change is
+  // counted, so tickets and notes taken on that copy stay current.
+  static void rewriteCurrentCopy(const std::function<void()>& write);
   // Replaces the change count (a desktop that counts its own clipboard changes, tests); an empty function
   // restores the count of changes Qt reports.
   static void setChangeCountSource(std::function<std::int64_t()> source);

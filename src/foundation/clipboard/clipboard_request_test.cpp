@@ -81,5 +81,16 @@ TEST(ClipboardChangeCountTest, CountsTheApplicationClipboard) {
   EXPECT_TRUE(ClipboardRequest::begin().isCurrent());
 }
 
+TEST(ClipboardChangeCountTest, ASmallerFormOfTheCopyIsNoChange) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("copied"));
+  const ClipboardRequest waiting = ClipboardRequest::begin();
+  const std::int64_t copied = ClipboardRequest::clipboardChangeCount();
+  ClipboardRequest::rewriteCurrentCopy([] { QGuiApplication::clipboard()->setText(QStringLiteral("copied, smaller")); });
+  EXPECT_EQ(ClipboardRequest::clipboardChangeCount(), copied);
+  EXPECT_TRUE(waiting.isCurrent()) << "a copy asked for before the rewrite still writes";
+  QGuiApplication::clipboard()->setText(QStringLiteral("someone else's"));
+  EXPECT_EQ(ClipboardRequest::clipboardChangeCount(), copied + 1);
+}
+
 }  // namespace
 }  // namespace pictavo

@@ -1,7 +1,7 @@
 #include "imagelib/bridge/compressor_services.h"
 
 #include "foundation/clipboard/clipboard_hand_over.h"
-#include "foundation/clipboard/clipboard_take_back.h"
+#include "foundation/clipboard/clipboard_request.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,14 +10,10 @@
 namespace pictavo {
 namespace {
 
+// The application's one clipboard count, so that a card's copy note and the compressor speak of the same copy.
 class SystemPasteboard final : public CompressorPasteboard {
  public:
-  SystemPasteboard() {
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] {
-      if (!replacing_ && !ClipboardTakeBack::isCurrentChange()) ++count_;
-    });
-  }
-  qint64 changeCount() const override { return count_; }
+  qint64 changeCount() const override { return ClipboardRequest::clipboardChangeCount(); }
   void replacePng(const QByteArray& png) override {
     const QMimeData* current = QGuiApplication::clipboard()->mimeData();
     auto* data = new QMimeData;
@@ -25,14 +21,8 @@ class SystemPasteboard final : public CompressorPasteboard {
       for (const QString& format : current->formats())
         if (format != QLatin1String("image/png")) data->setData(format, current->data(format));
     data->setData(QStringLiteral("image/png"), png);
-    replacing_ = true;
-    ClipboardHandOver::put(data);
-    replacing_ = false;
+    ClipboardRequest::rewriteCurrentCopy([data] { ClipboardHandOver::put(data); });
   }
-
- private:
-  qint64 count_ = 0;
-  bool replacing_ = false;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ class CompressorPasteboard {
   virtual qint64 changeCount() const = 0;
   virtual void replacePng(const QByteArray& png) = 0;
 
-  // The application's clipboard (QClipboard with a change counter); created on first use, main thread only.
+  // The application's clipboard (QClipboard and the application's clipboard count); main thread only.
   static CompressorPasteboard& system();
 };
 

@@ -2,14 +2,17 @@
 
 #include "capture/delivery/quickpanel/quick_panel_test_support.h"
 #include "capture/delivery/quickpanel/quick_panel_window.h"
+#include "imagelib/bridge/image_compression.h"
+#include "imagelib/bridge/image_compressor.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/typing_x_client.h"
 
 #include <QClipboard>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,49 @@ TEST_F(HoverKeys, TheKeysAreHeldOnlyWhileThePointerRestsOnThePanel) {
   panel.pointer = [] { return QPoint(3, 3); };
   ASSERT_TRUE(processEventsUntil([&] { return !panel.hoverKeysOn(); }, std::chrono::seconds(2)));
   EXPECT_TRUE(neighbour.canTakeControlC());
+}
+
+// A window of text, as screenshots mostly are: its PNG comes out smaller from the compressor.
+CaptureDocument textShot(CaptureStore& store) {
+  QImage image(480, 320, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  for (int line = 0; line < 14; ++line)
+    painter.drawText(12, 20 + line * 21, QStringLiteral("Line %1 of the window, with words that wrap").arg(line));
+  painter.end();
+  CaptureDocument made = documentOver(pngBytes(image), QSizeF(image.size()));
+  made.title = QStringLiteral("Text");
+  EXPECT_TRUE(writeNow(store, made));
+  return made;
+}
+
+QByteArray clipboardPNG() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data ? data->data(QStringLiteral("image/png")) : QByteArray();
+}
+
+TEST_F(HoverKeys, EachCopyOfTheCardTellsWhatTheSmallerClipboardPictureSaved) {
+  CompressionSettings::setCompressImages(settings, true);
+  const CaptureDocument made = textShot(store);
+  QFile stored(QString::fromStdString(store.imageURL(made.id).string()));
+  ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+  const qint64 original = stored.size();
+  panel.show(made, false, std::nullopt);
+  ASSERT_TRUE(processEventsUntil([&] {
+    neighbour.movePointer(panel.window()->geometry().center());
+    return panel.hoverKeysOn();
+  }));
+  const auto note = [&] { return panel.list().items().front().saving; };
+  for (int copy = 1; copy <= 3; ++copy) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    neighbour.pressControlC();
+    ASSERT_TRUE(processEventsUntil([&] {
+      const QByteArray png = clipboardPNG();
+      return !png.isEmpty() && png.size() < original && note().has_value();
+    })) << "copy " << copy;
+    EXPECT_EQ(note(), ImageCompressor::savingText(clipboardPNG(), original)) << "copy " << copy;
+  }
 }
 
 TEST_F(HoverKeys, ThePanelNeverTakesTheKeyboardWhenItShows) {

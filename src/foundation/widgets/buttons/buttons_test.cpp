@@ -8,8 +8,10 @@
 #include "foundation/widgets/layout/view_tree.h"
 
 #include "foundation/widgets/symbols/symbol_image.h"
+#include "platform/testing/event_loop.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -50,7 +52,7 @@ TEST(OBButtonTest, SizeFollowsTheMetricsOfItsSizeAndStyle) {
       {OBButton::Size::small, OBButton::Style::hud, 26, 12, 20},
       {OBButton::Size::regular, OBButton::Style::primary, 30, 13, 28},
       {OBButton::Size::large, OBButton::Style::secondary, 36, 14, 28},
-      {OBButton::Size::regular, OBButton::Style::link, 30, 13, 4},
+      {OBButton::Size::regular, OBButton::Style::link, 30, 13, 4 + 2 * 4},  // and room for the focus ring
   };
   for (const Case& c : cases) {
     OBButton button("Save Copy", c.style, c.size);
@@ -128,6 +130,42 @@ TEST(OBButtonTest, KeyHintsReadOnFilledButtons) {
       EXPECT_GE(*ratio, 4.5) << int(style) << (dark ? " dark" : " light");
     }
   }
+}
+
+// The ring of a link reached with Tab keeps clear of its letters (a link has no fill around them).
+TEST(OBButtonTest, ALinksFocusRingKeepsClearOfItsLetters) {
+  QWidget window;
+  auto* link = new OBButton("Set Up Later and Start Using Pictavo", OBButton::Style::link, OBButton::Size::regular,
+                            std::nullopt, &window);
+  link->resize(link->sizeHint());
+  link->move(10, 10);
+  forceAppearance(&window, lightLook);
+  window.resize(link->width() + 20, link->height() + 20);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  const auto shot = [&] {
+    QImage image(link->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    link->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+  };
+  link->clearFocus();
+  const QImage plain = shot();
+  link->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(processEventsUntil([&] { return link->hasFocus(); }));
+  const QImage focused = shot();
+  std::vector<QPoint> ring, letters;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) {
+      if (plain.pixel(x, y) != focused.pixel(x, y)) ring.emplace_back(x, y);
+      else if (qGray(plain.pixel(x, y)) < 235) letters.emplace_back(x, y);
+    }
+  ASSERT_FALSE(ring.empty());
+  ASSERT_FALSE(letters.empty());
+  int nearest = plain.width();
+  for (const QPoint& r : ring)
+    for (const QPoint& l : letters) nearest = std::min(nearest, std::max(std::abs(r.x() - l.x()), std::abs(r.y() - l.y())));
+  EXPECT_GE(nearest, 3) << "pixels between the ring and the title";
 }
 
 TEST(OBButtonTest, TextDimsWhenDisabledAndLinksDimWhilePressed) {

@@ -33,6 +33,12 @@ QColor blended(const QColor& color, const QColor& target, double fraction) {
                           float(mix(a.blueF(), b.blueF())), float(mix(a.alphaF(), b.alphaF())));
 }
 
+// A link has no fill to hold its focus ring, and Qt draws the ring inside the bounds: room on each side of the
+// title keeps the ring off its letters.
+constexpr double linkRingRoom = 4;
+
+double ringRoom(OBButton::Style style) { return style == OBButton::Style::link ? linkRingRoom : 0; }
+
 QColor rgb(int r, int g, int b, double alpha = 1) { return QColor::fromRgbF(r / 255.f, g / 255.f, b / 255.f, float(alpha)); }
 
 // The button's own appearance-dependent colours.
@@ -172,7 +178,7 @@ QSize OBButton::sizeHint() const {
     }
   }
   if (shortcutHint_) width += QFontMetricsF(hintFont()).horizontalAdvance(*shortcutHint_) + 6;
-  return {int(std::ceil(width + m.padding)), m.height};
+  return {int(std::ceil(width + m.padding + 2 * ringRoom(style_))), m.height};
 }
 
 double OBButton::firstBaselineFromTop() const {
@@ -223,7 +229,7 @@ void OBButton::paintEvent(QPaintEvent*) {
   if (symbolName_) symbol = symbolImage(*symbolName_, m.symbolSize, Theme::FontWeight::semibold);
   if (symbol) contentWidth += symbol->size().width() + (text().isEmpty() ? 0 : 6);
 
-  double x = style_ == Style::link ? 2 : (width() - contentWidth) / 2;
+  double x = style_ == Style::link ? 2 + linkRingRoom : (width() - contentWidth) / 2;
   if (symbol) {
     symbol->draw(painter, QPointF(x, (height() - symbol->size().height()) / 2), textColor);
     x += symbol->size().width() + 6;
