@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -319,18 +318,7 @@ TEST(VideoSoundPane, TheWheelScrollsThePaneAndMovesOnlyAFocusedSlider) {
   pane.onVolume = [&](RecordingAudioRole, double, bool) { ++volumes; };
   QSlider* slider = pane.systemVolume()->slider();
   const int before = slider->value();
-  // A notch over the slider as the window system delivers it: to the view under the pointer, then up to each
-  // parent while none takes it (Qt passes on only notches of the window system's own).
-  const auto notch = [&](int delta) {
-    const QPoint global = slider->mapToGlobal(QPoint(slider->width() / 2, slider->height() / 2));
-    for (QWidget* view = slider; view; view = view->parentWidget()) {
-      const QPointF at = view->mapFromGlobal(QPointF(global));
-      QWheelEvent wheel(at, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view, &wheel);
-      if (wheel.isAccepted()) return;
-    }
-  };
+  const auto notch = [slider](int delta) { inspectortest::notch(slider, delta); };
   notch(-120);
   EXPECT_GT(bar->value(), 0) << "the pane scrolled";
   EXPECT_EQ(slider->value(), before);
