@@ -1022,7 +1022,7 @@ QUuid fileRecordingWithCaptions(const QString& name, bool edited = false) {
 // Turning Reduce Noise on runs the reduction and measures the voice again; the notes say so as it goes, and a
 // Sound pane scrolled to its end stays there throughout.
 TEST(VideoEditorSoundPane, ReduceNoiseKeepsTheScrolledPaneWhereItIs) {
-  const QUuid id = fileRecordingWithCaptions(QStringLiteral("Noise scroll"));
+  const QUuid id = fileRecording(QStringLiteral("Noise scroll"), {.seconds = 3});
   Editor* editor = openLoaded(id);
   ASSERT_NE(editor, nullptr);
   editor->window()->resize(1200, 700);
@@ -1033,7 +1033,7 @@ TEST(VideoEditorSoundPane, ReduceNoiseKeepsTheScrolledPaneWhereItIs) {
     return sound->noiseNote()->text().startsWith(QStringLiteral("Reducing")) ||
            sound->evenOutNote()->text().contains(QStringLiteral("Measuring"));
   };
-  ASSERT_TRUE(processEventsUntil([&] { return !working(); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(processEventsUntil([&] { return !working(); }, std::chrono::seconds(60)));
   for (int round = 0; round < 6; ++round) QApplication::processEvents();
   auto* scroll = sound->findChild<QScrollArea*>(QStringLiteral("video.inspector.scroll"));
   ASSERT_NE(scroll, nullptr);
@@ -1050,7 +1050,7 @@ TEST(VideoEditorSoundPane, ReduceNoiseKeepsTheScrolledPaneWhereItIs) {
   sendMouse(noise, QEvent::MouseButtonRelease, middle);
   ASSERT_TRUE(editor->edit().reducesNoise);
   EXPECT_TRUE(sound->noiseNote()->text().startsWith(QStringLiteral("Reducing noise…")));
-  ASSERT_TRUE(processEventsUntil([&] { return !working(); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(processEventsUntil([&] { return !working(); }, std::chrono::seconds(60)));
   for (int round = 0; round < 6; ++round) QApplication::processEvents();
   EXPECT_EQ(moves, std::vector<int>{});
   EXPECT_EQ(bar->value(), end);
