@@ -92,6 +92,27 @@ VideoZoom zoom(std::optional<QPointF> focus, std::optional<VideoZoomMotion> moti
   return made;
 }
 
+// Notches passing over the Motion pop-up scroll the Zoom pane and leave the zoom's motion as it was.
+TEST(VideoZoomPane, TheWheelOverTheMotionPopUpScrollsThePane) {
+  VideoZoomPane pane;
+  VideoZoomPaneState state;
+  state.zoomCount = 3;
+  state.clicks = 1;
+  pane.update(zoom(std::nullopt, VideoZoomMotion::smooth), state);
+  pane.resize(inspectortest::paneWidth, 200);
+  pane.show();
+  for (int round = 0; round < 6; ++round) QApplication::processEvents();
+  QScrollBar* bar = pane.findChild<QScrollArea*>(QStringLiteral("video.inspector.scroll"))->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the pane has more than it shows";
+  int motions = 0;
+  pane.onMotion = [&](std::optional<VideoZoomMotion>) { ++motions; };
+  const int chosen = pane.motionPopup()->currentIndex();
+  inspectortest::notch(pane.motionPopup(), -120);
+  EXPECT_GT(bar->value(), 0) << "the pane scrolled";
+  EXPECT_EQ(pane.motionPopup()->currentIndex(), chosen);
+  EXPECT_EQ(motions, 0);
+}
+
 TEST(VideoZoomPane, ShowsTheZoomItsAimAndMotion) {
   VideoZoomPane pane;
   VideoZoomPaneState state;
