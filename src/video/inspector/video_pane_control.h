@@ -6,8 +6,8 @@
 
 namespace pictavo {
 
-// A control in a scrolling pane: the wheel scrolls the pane as it passes over, and moves the control only once it
-// has the keyboard focus, taken by a click or Tab, never by the wheel itself.
+// A control in a scrolling pane: the wheel scrolls the pane as it passes over, and moves the control only while it
+// has the keyboard focus, which the wheel itself never gives.
 template <class Control>
 class VideoPaneControl : public Control {
  public:
