@@ -170,6 +170,22 @@ void BM_RulerDrag(benchmark::State& state) {
   }
 }
 
+// Space on a paused frame: play() to the first frame after that moment on the screen.
+void BM_PlayToFirstMovingFrame(benchmark::State& state) {
+  Preview preview(tenMinuteMovie(), state.range(0) != 0);
+  std::vector<double> took;
+  for (auto _ : state)
+    for (double t : randomMoments(20)) {
+      preview.seek(t);
+      const auto start = Clock::now();
+      preview.player.play();
+      while (!preview.shown || *preview.shown <= t + 1e-6) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      took.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      preview.player.pause();
+    }
+  reportSpread(state, took);
+}
+
 void BM_OpenToFirstFrame(benchmark::State& state) {
   const std::filesystem::path movie = tenMinuteMovie();
   for (auto _ : state) Preview preview(movie, state.range(0) != 0);
@@ -335,6 +351,7 @@ BENCHMARK(BM_PauseDuringASeekDecode)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_RandomSeeks)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteppedSeeks)->ArgNames({"backdrop", "second"})->ArgsProduct({{0, 1}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RulerDrag)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayToFirstMovingFrame)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToFirstFrame)->ArgName("backdrop")->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FFmpegDecodesOneFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

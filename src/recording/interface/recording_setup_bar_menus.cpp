@@ -107,8 +107,8 @@ void RecordingSetupBar::showMenu(MenuKind kind, const QRect& anchor, const std::
 }
 
 RecordingChoiceMenu* RecordingSetupBar::cameraMenu() {
-  if (const auto snapshot = RecordingDevices::snapshot(); snapshot && !snapshot->cameras.empty())
-    cameras_ = snapshot->cameras;
+  const auto snapshot = RecordingDevices::snapshot();
+  if (snapshot && !snapshot->cameras.empty()) cameras_ = snapshot->cameras;
   using Row = RecordingChoiceMenu::Row;
   QPointer<RecordingSetupBar> self(this);
   const auto handler = [self](std::function<void(RecordingOptions&)> change) {
@@ -128,7 +128,8 @@ RecordingChoiceMenu* RecordingSetupBar::cameraMenu() {
                       o.cameraID = id;
                     })});
   }
-  if (cameras_.empty())
+  // The default stands for cameras not listed yet; once a listing found none, there is none to offer.
+  if (cameras_.empty() && !snapshot)
     rows.push_back({menuText("Default Camera"), options_.showsCamera && !options_.cameraID,
                     QStringLiteral("rec.menu.camera.default"), false, false, handler([](RecordingOptions& o) {
                       o.showsCamera = true;

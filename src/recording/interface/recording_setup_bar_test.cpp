@@ -3,8 +3,10 @@
 #include "capture/overlay/hud/recording_bar_button.h"
 #include "capture/overlay/hud/recording_bar_meter.h"
 #include "capture/overlay/hud/recording_bar_surface.h"
+#include "platform/testing/event_loop.h"
 #include "recording/interface/recording_access.h"
 #include "recording/interface/recording_choice_menu.h"
+#include "recording/interface/recording_devices.h"
 #include "recording/interface/recording_options_popover.h"
 
 #include <QCoreApplication>
@@ -111,13 +113,36 @@ TEST_F(SetupBarFixture, CameraMenuRows) {
   EXPECT_EQ(bar->cameraPill()->text(), "Desk");
 }
 
-TEST_F(SetupBarFixture, CameraMenuWithoutCamerasOffersTheDefault) {
+// Before any listing has ended nothing is known of the cameras: the default one is offered.
+TEST_F(SetupBarFixture, CameraMenuBeforeAnyListingOffersTheDefault) {
   RecordingDevices::resetForTesting();
   make({}, true, {}, {});
   bar->cameraPill()->click();
   const auto& rows = bar->openMenu()->rows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].identifier, "rec.menu.camera.default");
+}
+
+// A listing that found no camera leaves only "No Camera": there is no default camera to offer.
+TEST_F(SetupBarFixture, CameraMenuWhenNoCameraIsConnectedOffersNone) {
+  struct ListerRestored {
+    std::function<RecordingDevices::Snapshot()> saved = RecordingDevices::lister();
+    ~ListerRestored() {
+      RecordingDevices::lister() = saved;
+      RecordingDevices::resetForTesting();
+    }
+  } restored;
+  RecordingDevices::lister() = [] { return RecordingDevices::Snapshot{{{"mic.a", "Built-in"}}, {}}; };
+  bool listed = false;
+  RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { listed = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return listed; }));
+  make({}, true, {}, {});
+  bar->cameraPill()->click();
+  const auto& rows = bar->openMenu()->rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].identifier, "rec.menu.camera.none");
+  EXPECT_TRUE(rows[0].isChecked);
+  EXPECT_TRUE(rows[1].isFooter);
 }
 
 TEST_F(SetupBarFixture, UnknownMicrophoneIsShownAsNotConnected) {

@@ -10,6 +10,7 @@
 #include "video/captions/video_captions_pane.h"
 #include "video/inspector/inspector_test_support.h"
 #include "video/inspector/video_slider_row.h"
+#include "video/inspector/video_sound_pane.h"
 
 #include <QAbstractItemDelegate>
 #include <QAccessible>
@@ -195,6 +196,43 @@ TEST(VideoCaptionsPane, RefreshShowsTheStyleAndCountsKeptLines) {
   pane.showSwitch()->click();
   EXPECT_EQ(shows, std::vector<bool>{false});
   EXPECT_TRUE(pane.positionControl()->isEnabled()) << "only the editor's refresh disables the style";
+}
+
+// Notches over the language box scroll the Sound pane it sits in; once clicked or tabbed to, the box takes them
+// and reports the language it moved to.
+TEST(VideoCaptionsPane, TheWheelOverTheLanguageBoxScrollsThePaneUntilTheBoxIsFocused) {
+  VideoSoundPane sound;
+  sound.update(1.0, 1.0, false, false, VideoSoundPane::Idle{}, VideoSoundPane::Idle{});
+  auto* pane = new VideoCaptionsPane;
+  pane->setLanguages({QStringLiteral("de-DE"), QStringLiteral("en-US")}, QStringLiteral("de-DE"));
+  pane->showStatus(VideoCaptionsPane::Ready{VideoCaptionsPane::Availability::ready});
+  sound.append(pane);
+  std::vector<QString> chosen;
+  pane->onLanguage = [&](const QString& language) { chosen.push_back(language); };
+  sound.resize(inspectortest::paneWidth, 300);
+  sound.show();
+  QApplication::setActiveWindow(&sound);
+  for (int round = 0; round < 6; ++round) QApplication::processEvents();
+  auto* scroll = sound.findChild<QScrollArea*>(QStringLiteral("video.inspector.scroll"));
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the pane has more than it shows";
+  QComboBox* box = pane->languagePopup();
+  ASSERT_TRUE(box->isVisibleTo(&sound) && box->isEnabled());
+
+  inspectortest::notch(box, -120);
+  EXPECT_GT(bar->value(), 0) << "the pane scrolled";
+  EXPECT_EQ(box->currentIndex(), 0);
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_FALSE(box->hasFocus()) << "the wheel gives no focus";
+
+  box->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(box->hasFocus());
+  const int scrolled = bar->value();
+  inspectortest::notch(box, -120);
+  EXPECT_EQ(box->currentIndex(), 1) << "focused, the box takes the notch";
+  EXPECT_EQ(chosen, std::vector<QString>{QStringLiteral("en-US")});
+  EXPECT_EQ(bar->value(), scrolled);
 }
 
 struct Lines : ::testing::Test {

@@ -12,6 +12,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "video/captions/video_caption_lines.h"
 #include "video/inspector/video_inspector.h"
+#include "video/inspector/video_pane_control.h"
 #include "video/inspector/video_slider_row.h"
 #include "video/timeline/video_editor_chrome.h"
 
@@ -40,7 +41,7 @@ VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
   QPointer<VideoCaptionsPane> weak = this;
   auto* divider = new VideoEditorDivider;
   Label* title = VideoInspector::heading(L10n::localized(QStringLiteral("Captions")));
-  languagePopup_ = new ThemedComboBox;
+  languagePopup_ = new VideoPaneControl<ThemedComboBox>;
   languagePopup_->setFont(Theme::font(13));
   setIdentifier(languagePopup_, QStringLiteral("video.captions.language"));
   languagePopup_->setAccessibleName(L10n::localized(QStringLiteral("Caption Language")));

@@ -305,8 +305,7 @@ void VideoEditorWindowController::togglePlayback() {
     const double first = kept ? kept->first : 0;
     const double last = kept ? kept->second - 0.02 : -0.02;
     if (currentTime_ < first || currentTime_ >= last) currentTime_ = first;
-    player_->seek(timeMap_.outputTime(currentTime_));
-    player_->play();
+    player_->play(timeMap_.outputTime(currentTime_));
   }
   refreshTransport();
 }

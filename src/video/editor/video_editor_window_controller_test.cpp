@@ -9,6 +9,7 @@
 #include "video/inspector/video_slider_row.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
+#include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "media/export/movie_export_test_support.h"
@@ -44,6 +45,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -1020,6 +1023,44 @@ QUuid fileRecordingWithCaptions(const QString& name, bool edited = false) {
   captions.edited = edited;
   EXPECT_TRUE(CaptureStoreCaptionLibrary(CaptureStore::shared()).setCaptions(captions, id));
   return id;
+}
+
+// Turning Reduce Noise on runs the reduction and measures the voice again; the notes say so as it goes, and a
+// Sound pane scrolled to its end stays there throughout.
+TEST(VideoEditorSoundPane, ReduceNoiseKeepsTheScrolledPaneWhereItIs) {
+  const QUuid id = fileRecording(QStringLiteral("Noise scroll"), {.seconds = 3});
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->window()->resize(1200, 700);
+  editor->window()->show();
+  editor->selectTab(Editor::Tab::sound);
+  VideoSoundPane* sound = editor->soundPane();
+  const auto working = [sound] {
+    return sound->noiseNote()->text().startsWith(QStringLiteral("Reducing")) ||
+           sound->evenOutNote()->text().contains(QStringLiteral("Measuring"));
+  };
+  ASSERT_TRUE(processEventsUntil([&] { return !working(); }, std::chrono::seconds(60)));
+  for (int round = 0; round < 6; ++round) QApplication::processEvents();
+  auto* scroll = sound->findChild<QScrollArea*>(QStringLiteral("video.inspector.scroll"));
+  ASSERT_NE(scroll, nullptr);
+  QScrollBar* bar = scroll->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the pane has more than it shows";
+  bar->setValue(bar->maximum());
+  const int end = bar->value();
+  std::vector<int> moves;
+  QObject::connect(bar, &QScrollBar::valueChanged, bar, [&](int value) { moves.push_back(value); });
+
+  SwitchControl* noise = sound->noiseSwitch();
+  const QPointF middle = QRectF(noise->rect()).center();
+  sendMouse(noise, QEvent::MouseButtonPress, middle);
+  sendMouse(noise, QEvent::MouseButtonRelease, middle);
+  ASSERT_TRUE(editor->edit().reducesNoise);
+  EXPECT_TRUE(sound->noiseNote()->text().startsWith(QStringLiteral("Reducing noise…")));
+  ASSERT_TRUE(processEventsUntil([&] { return !working(); }, std::chrono::seconds(60)));
+  for (int round = 0; round < 6; ++round) QApplication::processEvents();
+  EXPECT_EQ(moves, std::vector<int>{});
+  EXPECT_EQ(bar->value(), end);
+  close(editor);
 }
 
 TEST(VideoEditorCaptionsPane, FollowsThePlayheadOnTheSoundTab) {

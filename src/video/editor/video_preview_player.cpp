@@ -32,13 +32,17 @@ struct PosterFrames {
     std::unique_ptr<MovieFrameCursor> cursor;
   };
   std::map<std::filesystem::path, Opened> readers;
+  static Opened open(const std::filesystem::path& movie) {
+    Opened opened;
+    if (auto reader = MovieReader::open(movie)) {
+      opened.reader = std::move(*reader);
+      opened.cursor = std::make_unique<MovieFrameCursor>(*opened.reader);
+    }
+    return opened;
+  }
   MovieFrameCursor* frames(const std::filesystem::path& movie) {
     Opened& slot = readers[movie];
-    if (!slot.reader)
-      if (auto opened = MovieReader::open(movie)) {
-        slot.reader = std::move(*opened);
-        slot.cursor = std::make_unique<MovieFrameCursor>(*slot.reader);
-      }
+    if (!slot.reader) slot = open(movie);
     return slot.cursor.get();
   }
 
@@ -60,6 +64,20 @@ struct PosterFrames {
     VideoSceneRenderer::FrameAlpha alpha = VideoSceneRenderer::FrameAlpha::unknown;
   };
   std::optional<Kept> kept;
+
+  // A playback borrows its movie's reader, which sits at the frame the playback starts from (a reader of its own
+  // would first decode from the key frame before it, up to seconds of frames), and gives it back where it stopped,
+  // at the frame the next still shows.
+  Opened lend(const std::filesystem::path& movie) {
+    const auto found = readers.find(movie);
+    if (found == readers.end()) return {};
+    Opened lent = std::move(found->second);
+    readers.erase(found);
+    return lent;
+  }
+  void giveBack(const std::filesystem::path& movie, Opened opened) {
+    if (opened.cursor && !readers.contains(movie)) readers.emplace(movie, std::move(opened));
+  }
 };
 
 // The gains the playing mix reads for every piece; the interface thread replaces them.
@@ -114,6 +132,42 @@ struct VideoPreviewPlayer::Playback {
   std::condition_variable wake;
   std::thread picture;
   std::thread sound;
+  // The movie's frames, lent by the poster queue before the picture starts and handed back to it once it ended;
+  // guarded by `lock`.
+  std::optional<PosterFrames::Opened> lent;
+  bool pictureEnded = false;
+
+  void receiveLent(PosterFrames::Opened frames) {
+    {
+      std::lock_guard guard(lock);
+      lent = std::move(frames);
+    }
+    wake.notify_all();
+  }
+  // On the picture thread; the lend is the poster queue's next task but a still being drawn.
+  PosterFrames::Opened takeLent() {
+    std::unique_lock guard(lock);
+    wake.wait(guard, [this] { return lent.has_value(); });
+    PosterFrames::Opened frames = std::move(*lent);
+    lent.reset();
+    return frames;
+  }
+  void endPicture(PosterFrames::Opened frames) {
+    {
+      std::lock_guard guard(lock);
+      lent = std::move(frames);
+      pictureEnded = true;
+    }
+    wake.notify_all();
+  }
+  // On the poster queue, which holds stills asked for after the stop until the frames are back.
+  PosterFrames::Opened awaitPictureEnd() {
+    std::unique_lock guard(lock);
+    wake.wait(guard, [this] { return pictureEnded; });
+    PosterFrames::Opened frames = lent ? std::move(*lent) : PosterFrames::Opened{};
+    lent.reset();
+    return frames;
+  }
 
   double now() const {
     if (soundDrives) return start + soundPlayed * rate;
@@ -291,8 +345,9 @@ void VideoPreviewPlayer::setFramesPerSecond(double framesPerSecond) {
   startPlayback();
 }
 
-void VideoPreviewPlayer::play() {
+void VideoPreviewPlayer::play(std::optional<double> from) {
   if (!item_ || playing_) return;
+  if (from) position_ = clampedTime(*from);
   playing_ = true;
   startPlayback();
   ticker_->start();
@@ -307,9 +362,13 @@ void VideoPreviewPlayer::pause() {
   ++*generation_;
 }
 
-void VideoPreviewPlayer::seek(double time) {
+double VideoPreviewPlayer::clampedTime(double time) const {
   const double length = item_ ? item_->composition->duration() : 0;
-  position_ = std::clamp(std::isfinite(time) ? time : 0.0, 0.0, length);
+  return std::clamp(std::isfinite(time) ? time : 0.0, 0.0, length);
+}
+
+void VideoPreviewPlayer::seek(double time) {
+  position_ = clampedTime(time);
   ++*generation_;
   if (playing_) {
     stopPlayback();
@@ -345,14 +404,19 @@ void VideoPreviewPlayer::startPlayback() {
   QPointer<VideoPreviewPlayer> self(this);
   Playback* run = playback.get();
   playback->sound = std::thread([run] { run->runSound(); });
+  posterQueue().async([posters = posterFrames_, playback] { playback->receiveLent(posters->lend(playback->item.movie)); });
   playback->picture = std::thread([run, self, generation] {
-    auto opened = MovieReader::open(run->item.movie);
-    if (!opened) return;
-    MovieReader& reader = **opened;
+    struct Returned {
+      Playback* run;
+      PosterFrames::Opened frames;
+      ~Returned() { run->endPicture(std::move(frames)); }
+    } returned{run, run->takeLent()};
+    if (!returned.frames.cursor) returned.frames = PosterFrames::open(run->item.movie);
+    if (!returned.frames.cursor) return;
+    MovieFrameCursor& frames = *returned.frames.cursor;
     const VideoEditComposition& composition = *run->item.composition;
     const double length = composition.duration();
     const double step = 1.0 / std::clamp(run->item.framesPerSecond * run->rate, 1.0, 60.0) * run->rate;
-    MovieFrameCursor frames(reader);
     std::unique_ptr<MovieReader> cameraReader;
     if (run->item.camera)
       if (auto camera = MovieReader::open(*run->item.camera)) cameraReader = std::move(*camera);
@@ -396,6 +460,9 @@ void VideoPreviewPlayer::stopPlayback() {
   if (!playback_) return;
   std::shared_ptr<Playback> playback = std::move(playback_);
   playback->stop();
+  posterQueue().async([posters = posterFrames_, playback] {
+    posters->giveBack(playback->item.movie, playback->awaitPictureEnd());
+  });
   // Late frames of the stopped playback are dropped by their generation; nothing here waits for its threads.
   playbackReaper().add([playback] { playback->join(); });
 }

@@ -57,7 +57,8 @@ class VideoPreviewPlayer : public QObject {
   double defaultRate() const { return defaultRate_; }
   // The rate the item's frames are drawn at; a running playback changes to it at once.
   void setFramesPerSecond(double framesPerSecond);
-  void play();
+  // From `from` when given, without drawing a still there first; else from the current position.
+  void play(std::optional<double> from = std::nullopt);
   void pause();
   void seek(double time);
   double currentTime() const;
@@ -87,6 +88,7 @@ class VideoPreviewPlayer : public QObject {
   struct Playback;
   void startPlayback();
   void stopPlayback();
+  double clampedTime(double time) const;
   void requestStill();
   void deliverFrame(const QImage& frame, double time, std::uint64_t generation);
   void deliverStill(const QImage& frame, const QImage& picture, double time, std::uint64_t generation,

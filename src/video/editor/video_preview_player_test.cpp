@@ -174,6 +174,30 @@ TEST(VideoPreviewPlayer, AStillDrawnBeforeANewerRequestIsNeverShown) {
   }
 }
 
+// Playing on from a paused frame reads on from where that frame was decoded, and the still after the pause from
+// where the playing stopped: every frame is the one the moment shows, as if decoded afresh.
+TEST(VideoPreviewPlayer, PlayingOnFromAStillAndPausingShowTheFramesOfTheirMoments) {
+  PausedPreview preview;
+  for (const double from : {0.8, 2.1}) {
+    SCOPED_TRACE(from);
+    preview.player.seek(from);
+    ASSERT_TRUE(preview.settle());
+    std::vector<std::pair<QImage, double>> played;
+    preview.player.onFrame = [&](const QImage& image, double time) { played.emplace_back(image, time); };
+    preview.player.play(from);
+    ASSERT_TRUE(processEventsUntil([&] { return !played.empty() && played.back().second > from + 0.3; }));
+    preview.player.pause();
+    preview.player.onFrame = [&](const QImage& image, double) { preview.frame = image; };
+    preview.frame.reset();
+    preview.player.seek(preview.player.currentTime());
+    ASSERT_TRUE(preview.settle());
+    ASSERT_TRUE(preview.frame.has_value());
+    EXPECT_EQ(*preview.frame, preview.freshRender(preview.player.currentTime())) << "the still after the pause";
+    EXPECT_EQ(played.front().first, preview.freshRender(played.front().second)) << "the first frame played";
+    EXPECT_EQ(played.back().first, preview.freshRender(played.back().second)) << "the last frame played";
+  }
+}
+
 TEST(VideoPreviewPlayer, PauseReturnsWhileAPlaybackThreadIsHeld) {
   PausedPreview preview;
   // The camera movie is a pipe nobody writes to yet: the picture thread holds in opening it, as in a long decode.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <string>
 #include <QApplication>
@@ -54,5 +55,18 @@ inline std::string laidOutProblems(QWidget& pane, int height = 1600) {
 }
 
 inline bool shown(const QWidget* view, const QWidget& pane) { return view->isVisibleTo(&pane); }
+
+// A wheel notch over the middle of `view` as the window system delivers it: to the view under the pointer, then
+// up to each parent while none takes it (Qt passes on only notches of the window system's own).
+inline void notch(QWidget* view, int delta) {
+  const QPoint global = view->mapToGlobal(QPoint(view->width() / 2, view->height() / 2));
+  for (QWidget* each = view; each; each = each->parentWidget()) {
+    const QPointF at = each->mapFromGlobal(QPointF(global));
+    QWheelEvent wheel(at, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(each, &wheel);
+    if (wheel.isAccepted()) return;
+  }
+}
 
 }  // namespace pictavo::inspectortest

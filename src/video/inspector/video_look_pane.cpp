@@ -19,6 +19,7 @@
 #include "video/inspector/video_area_pad.h"
 #include "video/inspector/video_backdrop_swatch.h"
 #include "video/inspector/video_inspector.h"
+#include "video/inspector/video_pane_control.h"
 #include "video/inspector/video_slider_row.h"
 
 #include <QCheckBox>
@@ -195,7 +196,7 @@ QWidget* VideoLookPane::buildShape() {
                                                       look.aspect = lookAspects[index];
                                                       weak->reportLook(look, false);
                                                     });
-  framingPopup_ = new ThemedComboBox;
+  framingPopup_ = new VideoPaneControl<ThemedComboBox>;
   for (VideoFraming framing : lookFramings) framingPopup_->addItem(framingTitle(framing));
   framingPopup_->setFont(Theme::font(12));
   setIdentifier(framingPopup_, QStringLiteral("video.look.framing"));

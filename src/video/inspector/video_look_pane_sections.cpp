@@ -12,6 +12,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 #include "video/inspector/video_inspector.h"
+#include "video/inspector/video_pane_control.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_slider_row.h"
 #include "video/timeline/video_editor_format.h"
@@ -91,7 +92,7 @@ void VideoLookPane::buildPointer() {
   connect(pointerPulse_, &QCheckBox::clicked, this, [weak](bool on) {
     if (weak) weak->changeCursor([on](VideoCursorStyle& style) { style.pulsesOnClick = on; }, false);
   });
-  pointerEnding_ = new ThemedComboBox;
+  pointerEnding_ = new VideoPaneControl<ThemedComboBox>;
   pointerEnding_->setFont(Theme::font(13));
   for (VideoPointerEnding ending : pointerEndings) pointerEnding_->addItem(title(ending));
   setIdentifier(pointerEnding_, QStringLiteral("video.pointer.ending"));

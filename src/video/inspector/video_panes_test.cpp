@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +90,27 @@ VideoZoom zoom(std::optional<QPointF> focus, std::optional<VideoZoomMotion> moti
   made.focus = focus;
   made.motion = motion;
   return made;
+}
+
+// Notches passing over the Motion pop-up scroll the Zoom pane and leave the zoom's motion as it was.
+TEST(VideoZoomPane, TheWheelOverTheMotionPopUpScrollsThePane) {
+  VideoZoomPane pane;
+  VideoZoomPaneState state;
+  state.zoomCount = 3;
+  state.clicks = 1;
+  pane.update(zoom(std::nullopt, VideoZoomMotion::smooth), state);
+  pane.resize(inspectortest::paneWidth, 200);
+  pane.show();
+  for (int round = 0; round < 6; ++round) QApplication::processEvents();
+  QScrollBar* bar = pane.findChild<QScrollArea*>(QStringLiteral("video.inspector.scroll"))->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the pane has more than it shows";
+  int motions = 0;
+  pane.onMotion = [&](std::optional<VideoZoomMotion>) { ++motions; };
+  const int chosen = pane.motionPopup()->currentIndex();
+  inspectortest::notch(pane.motionPopup(), -120);
+  EXPECT_GT(bar->value(), 0) << "the pane scrolled";
+  EXPECT_EQ(pane.motionPopup()->currentIndex(), chosen);
+  EXPECT_EQ(motions, 0);
 }
 
 TEST(VideoZoomPane, ShowsTheZoomItsAimAndMotion) {
@@ -319,18 +339,7 @@ TEST(VideoSoundPane, TheWheelScrollsThePaneAndMovesOnlyAFocusedSlider) {
   pane.onVolume = [&](RecordingAudioRole, double, bool) { ++volumes; };
   QSlider* slider = pane.systemVolume()->slider();
   const int before = slider->value();
-  // A notch over the slider as the window system delivers it: to the view under the pointer, then up to each
-  // parent while none takes it (Qt passes on only notches of the window system's own).
-  const auto notch = [&](int delta) {
-    const QPoint global = slider->mapToGlobal(QPoint(slider->width() / 2, slider->height() / 2));
-    for (QWidget* view = slider; view; view = view->parentWidget()) {
-      const QPointF at = view->mapFromGlobal(QPointF(global));
-      QWheelEvent wheel(at, QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view, &wheel);
-      if (wheel.isAccepted()) return;
-    }
-  };
+  const auto notch = [slider](int delta) { inspectortest::notch(slider, delta); };
   notch(-120);
   EXPECT_GT(bar->value(), 0) << "the pane scrolled";
   EXPECT_EQ(slider->value(), before);

@@ -4,32 +4,15 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "video/inspector/video_inspector.h"
+#include "video/inspector/video_pane_control.h"
 
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 namespace pictavo {
-namespace {
-
-// A slider in a scrolling pane: the wheel scrolls the pane as it passes over, and moves the value only once the
-// slider has the keyboard focus, taken by a click or Tab, never by the wheel itself.
-class PaneSlider : public QSlider {
- public:
-  PaneSlider() : QSlider(Qt::Horizontal) { setFocusPolicy(Qt::StrongFocus); }
-
- protected:
-  void wheelEvent(QWheelEvent* event) override {
-    if (!hasFocus()) return event->ignore();
-    QSlider::wheelEvent(event);
-  }
-};
-
-}  // namespace
-
 VideoSliderRow::VideoSliderRow(const QString& title, const QString& identifier, std::function<QString(double)> format,
                                double lower, double upper, QWidget* parent)
     : StackView(Qt::Vertical, parent), format_(std::move(format)), lower_(lower), upper_(upper) {
@@ -41,7 +24,7 @@ VideoSliderRow::VideoSliderRow(const QString& title, const QString& identifier, 
   value_->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   StackView* header = hStack({titleLabel, new Spacer, value_}, 8);
-  slider_ = new PaneSlider;
+  slider_ = new VideoPaneControl<QSlider>(Qt::Horizontal);
   slider_->setRange(0, steps);
   slider_->setTracking(true);
   slider_->setAccessibleName(title);

@@ -123,9 +123,14 @@ void VideoSoundPane::update(std::optional<double> microphoneVolume, std::optiona
   if (systemVolume) systemVolume_->setValue(*systemVolume);
   evenOutSwitch_->setChecked(evensOut);
   noiseSwitch_->setChecked(reducesNoise);
+  // While work runs a note passes through texts of other lengths; each keeps the room of its longest, so the
+  // page below does not move and a pane scrolled to its end stays where it was.
+  evenOutNote_->setReservedTexts(evensOut ? QStringList{evenOutText(true, Measuring{}), evenOutText(true, Silent{})}
+                                          : QStringList{});
   evenOutNote_->setText(evenOutText(evensOut, voice));
   evenOutNote_->setColor(evensOut && std::holds_alternative<Failed>(voice) ? Theme::warningText()
                                                                            : Theme::textSecondary());
+  noiseNote_->setReservedTexts({noiseText(false, Idle{})});
   noiseNote_->setText(noiseText(reducesNoise, noise));
   noiseNote_->setColor(reducesNoise && std::holds_alternative<Failed>(noise) ? Theme::warningText()
                                                                              : Theme::textSecondary());

@@ -10,6 +10,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "video/inspector/video_focus_pad.h"
 #include "video/inspector/video_inspector.h"
+#include "video/inspector/video_pane_control.h"
 #include "video/inspector/video_slider_row.h"
 #include "video/timeline/video_editor_chrome.h"
 #include "video/timeline/video_editor_format.h"
@@ -51,7 +52,7 @@ VideoZoomPane::VideoZoomPane(QWidget* parent) : QWidget(parent) {
     if (weak && weak->onFocus) weak->onFocus(point, !final);
   };
   padNote_ = VideoInspector::note(L10n::localized(QStringLiteral("Click or drag on the picture to choose where the zoom points.")));
-  motionPopup_ = new ThemedComboBox;
+  motionPopup_ = new VideoPaneControl<ThemedComboBox>;
   motionPopup_->setFont(Theme::font(13));
   setIdentifier(motionPopup_, QStringLiteral("video.zoom.motion"));
   motionPopup_->setAccessibleName(L10n::localized(QStringLiteral("Motion")));

@@ -56,6 +56,12 @@ void Label::setPreferredMaxLayoutWidth(int width) {
   updateGeometry();
 }
 
+void Label::setReservedTexts(QStringList texts) {
+  if (texts == reservedTexts_) return;
+  reservedTexts_ = std::move(texts);
+  updateGeometry();
+}
+
 void Label::setTruncation(Qt::TextElideMode mode) {
   truncation_ = mode;
   update();
@@ -76,14 +82,16 @@ int Label::naturalWidth() const {
   return int(std::ceil(widest));
 }
 
-QStringList Label::visibleLines(int width) const {
+QStringList Label::visibleLines(int width) const { return linesOf(text(), width); }
+
+QStringList Label::linesOf(const QString& text, int width) const {
   const QFontMetricsF metrics(font());
   const auto fitted = [&](const QString& line) {
     return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, truncation_, width);
   };
   QStringList lines;
   if (maximumLines_ == 1) {
-    const QString shown = text().section('\n', 0, 0);
+    const QString shown = text.section('\n', 0, 0);
     if (fitted_.width != width || fitted_.text != shown || fitted_.font != font())
       fitted_ = {shown, font(), width, fitted(shown)};
     lines.append(fitted_.line);
@@ -91,7 +99,7 @@ QStringList Label::visibleLines(int width) const {
   }
   // Each paragraph wraps on its own: a text layout does not break at "\n", and a line holding one would be
   // drawn as several lines over each other in the height of one.
-  const QStringList paragraphs = text().split('\n');
+  const QStringList paragraphs = text.split('\n');
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   for (qsizetype p = 0; p < paragraphs.size(); ++p) {
@@ -152,8 +160,10 @@ int Label::wrapWidth(int width) const {
 
 int Label::heightForWidth(int width) const {
   if (maximumLines_ == 1) return lineHeight();
-  const int lines = int(visibleLines(wrapWidth(width)).size());
-  return lines * lineHeight();
+  const int wrap = wrapWidth(width);
+  qsizetype lines = visibleLines(wrap).size();
+  for (const QString& reserved : reservedTexts_) lines = std::max(lines, linesOf(reserved, wrap).size());
+  return int(lines) * lineHeight();
 }
 
 void Label::paintEvent(QPaintEvent* event) {

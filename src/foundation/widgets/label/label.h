@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 
 namespace pictavo {
@@ -34,6 +35,9 @@ class Label : public QLabel {
   void setTextAlignment(Qt::Alignment alignment);
   Qt::TextElideMode truncation() const { return truncation_; }
   void setTruncation(Qt::TextElideMode mode);
+  // A wrapping label is at least as tall as any of these texts would make it: a text that shortens while work goes
+  // on then moves nothing below it.
+  void setReservedTexts(QStringList texts);
 
   // The lines as drawn at `width`: wrapped and cut to the line limit, the last one truncated.
   QStringList visibleLines(int width) const;
@@ -52,6 +56,7 @@ class Label : public QLabel {
   // height a layout asks for at one width still holds when an alignment hands it a narrower one.
   int wrapWidth(int width) const;
   int lineHeight() const;
+  QStringList linesOf(const QString& text, int width) const;
 
   ThemeColor color_;
   // A one-line label's fitted line for the text, font and width it was fitted to: a label painted again
@@ -66,6 +71,7 @@ class Label : public QLabel {
   int maximumLines_ = 1;
   bool selectable_ = false;
   int preferredMaxLayoutWidth_ = 0;
+  QStringList reservedTexts_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
   Qt::TextElideMode truncation_ = Qt::ElideRight;
 };

@@ -11,6 +11,7 @@
 #include "video/editor/editing/video_export_preset.h"
 #include "video/inspector/video_backdrop_swatch.h"
 #include "video/inspector/video_inspector.h"
+#include "video/inspector/video_pane_control.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,7 @@ VideoExportPane::VideoExportPane(QWidget* parent) : QWidget(parent) {
       {localized(QStringLiteral("H.264 · Compatible")), localized(QStringLiteral("HEVC · Smaller"))},
       QStringLiteral("video.export.codec"), localized(QStringLiteral("Codec")), report(&VideoExportPane::onCodec));
 
-  resolution_ = new ThemedComboBox;
+  resolution_ = new VideoPaneControl<ThemedComboBox>;
   resolution_->setAccessibleName(localized(QStringLiteral("Resolution")));
   setIdentifier(resolution_, QStringLiteral("video.export.resolution"));
   connect(resolution_, &QComboBox::activated, this, [weak](int index) {
