@@ -46,11 +46,8 @@ void RecordingCoordinator::beginSelection(std::optional<RecordingFormat> format,
     options_.format = *format;
     RecordingSettings::setRecordingOptions(settings_, options_);
   }
-  // Before any recording has begun the whole screen is ready to record; like any remembered source it leaves a
-  // click free to pick a window instead.
-  const auto lastSource = restoringLastSource ? RecordingSettings::recordingLastSource(settings_).value_or(
-                                                    RecordingLastSource{.kind = RecordingLastSource::Kind::fullScreen})
-                                              : std::optional<RecordingLastSource>();
+  const auto lastSource =
+      restoringLastSource ? RecordingSettings::recordingLastSource(settings_) : std::optional<RecordingLastSource>();
   const std::weak_ptr<RecordingCoordinator*> alive = alive_;
   Hooks::SelectionCallbacks callbacks;
   callbacks.start = [this, alive](const RecordingTarget& target, std::optional<RecordingLastSource> source) {

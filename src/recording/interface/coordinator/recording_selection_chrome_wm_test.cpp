@@ -133,35 +133,5 @@ TEST(RecordingSelectionChromeWmTest, AllowingKeystrokesEndsTheSelectionBeforeItE
   RecordingAccess::opensDevices() = true;
 }
 
-// Before anything was recorded the whole screen is chosen and Record is lit: one Return starts it.
-TEST(RecordingSelectionChromeWmTest, TheFirstSelectionIsTheWholeScreenReadyToRecord) {
-  RecordingAccess::opensDevices() = false;
-  AppSettings& settings = AppSettings::shared();
-  RecordingOptions options;
-  options.countdown = 3;
-  options.microphoneID.reset();
-  RecordingSettings::setRecordingOptions(settings, options);
-  RecordingSettings::setRecordingLastSource(settings, std::nullopt);
-  RecordingCoordinator& coordinator = RecordingCoordinator::shared();
-  coordinator.setChrome(std::make_unique<RecordingSessionChrome>(settings));
-  RecordingSelectionOverlay& overlay = RecordingSelectionOverlay::shared();
-
-  coordinator.beginSelection(std::nullopt, true);
-  ASSERT_TRUE(processEventsUntil([&] { return overlay.panel() && overlay.panel()->isVisible(); }));
-  RecordingSetupBar* bar = overlay.view()->setupBar();
-  EXPECT_TRUE(bar->fullScreenTile()->isOn());
-  EXPECT_FALSE(bar->windowTile()->isOn());
-  EXPECT_TRUE(bar->startButton()->isEnabled());
-
-  userDoes({QStringLiteral("key"), QStringLiteral("Return")});
-  ASSERT_TRUE(processEventsUntil([&] { return coordinator.state().is(Kind::countdown); }, std::chrono::seconds(5)));
-  ASSERT_TRUE(coordinator.target());
-  EXPECT_EQ(coordinator.target()->title, QStringLiteral("Full Screen"));
-  EXPECT_FALSE(coordinator.target()->windowID);
-  coordinator.cancel();
-  EXPECT_TRUE(processEventsUntil([&] { return coordinator.state().is(Kind::idle); }, std::chrono::seconds(5)));
-  RecordingAccess::opensDevices() = true;
-}
-
 }  // namespace
 }  // namespace pictavo
