@@ -164,6 +164,7 @@ void ShareClient::limitAnswer(QNetworkReply* reply, const Configuration& configu
   answer->setSingleShot(true);
   answer->setInterval(configuration.answerLimit);
   QObject::connect(answer, &QTimer::timeout, reply, [reply] {
+    if (reply->isFinished()) return;
     reply->setProperty(endingProperty, QString::fromLatin1(slowEnding));
     reply->abort();
   });
