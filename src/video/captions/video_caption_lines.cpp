@@ -299,6 +299,13 @@ int VideoCaptionLines::textWidth() const {
 bool VideoCaptionLines::isMeasuring() const { return nextToMeasure_ < lines_.size(); }
 
 void VideoCaptionLines::measureSlice(std::chrono::nanoseconds budget) {
+  // Hidden rows are measured once shown, at the width they are shown at.
+  if (!table_->isVisible()) {
+    measuring_->stop();
+    fitListHeight();
+    placeRemoveButtons();
+    return;
+  }
   QElapsedTimer clock;
   clock.start();
   const QFontMetrics metrics(listFont());
@@ -389,6 +396,11 @@ void VideoCaptionLines::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   updateRowHeights();
   placeRemoveButtons();
+}
+
+void VideoCaptionLines::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (isMeasuring()) measuring_->start();
 }
 
 bool VideoCaptionLines::eventFilter(QObject* watched, QEvent* event) {

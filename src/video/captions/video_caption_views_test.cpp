@@ -342,6 +342,28 @@ TEST(VideoCaptionLines, EveryRowOfALongListGetsItsOwnHeightWithoutMovingTheRowsI
   EXPECT_GT(lines.heights()[0], wrapped) << "the long line takes more rows";
 }
 
+TEST(VideoCaptionLines, LinesGivenWhileHiddenAreMeasuredOnceShownAgain) {
+  VideoCaptionLines shown;
+  shown.resize(316, 600);
+  shown.show();
+  QApplication::processEvents();
+  shown.setLines(mixedLines(3'000), std::vector<bool>(3'000, false));
+  ASSERT_TRUE(processEventsUntil([&] { return !shown.isMeasuring(); }));
+
+  // Hidden after being shown, as when the editor's Sound tab is left: shown again at the same size, no resize
+  // comes to start the measuring.
+  VideoCaptionLines lines;
+  lines.resize(316, 600);
+  lines.show();
+  QApplication::processEvents();
+  lines.hide();
+  lines.setLines(mixedLines(3'000), std::vector<bool>(3'000, false));
+  lines.show();
+  ASSERT_TRUE(processEventsUntil([&] { return !lines.isMeasuring(); }));
+  expectRowsFollowThePattern(lines, "shown again");
+  EXPECT_EQ(lines.heights(), shown.heights());
+}
+
 TEST(VideoCaptionLines, ALineAtTheMostRowsSaysThatWordsAfterThemAreLeftOut) {
   VideoCaptionsPane pane;
   laidOutProblems(pane);
