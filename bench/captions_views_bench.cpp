@@ -15,6 +15,7 @@
 #include "peak_memory.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -102,6 +103,39 @@ void BM_CaptionsPaneOpensOnLines(benchmark::State& state) {
   state.counters["peak_MB"] = double(peak) / 1024;
 }
 BENCHMARK(BM_CaptionsPaneOpensOnLines)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The interface thread's longest turn from handing the shown pane a very long recording's lines, through the
+// user scrolling to the middle, until every row is measured (goal: no visible block, under 100 ms); the time
+// is the whole wait until then.
+void BM_CaptionsPaneLongestTurnOnLines(benchmark::State& state) {
+  // Held as the editor holds them, so that no copy of the bench's own is timed.
+  const std::optional<RecordingCaptions> captions = manyLines(int(state.range(0)));
+  double longest = 0;
+  for (auto _ : state) {
+    VideoCaptionsPane pane;
+    pane.resize(316, 900);
+    pane.show();
+    QApplication::processEvents();
+    QElapsedTimer whole;
+    whole.start();
+    QElapsedTimer turn;
+    turn.start();
+    pane.refresh(captions, VideoCaptionOptions{}, {});
+    longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    QScrollBar* scroll = pane.lines()->table()->verticalScrollBar();
+    bool scrolled = false;
+    while (pane.lines()->isMeasuring() || !scrolled) {
+      turn.restart();
+      if (!scrolled) scroll->setValue(scroll->maximum() / 2);
+      scrolled = true;
+      QApplication::processEvents();
+      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    }
+    state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+  }
+  state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_CaptionsPaneLongestTurnOnLines)->Arg(400'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

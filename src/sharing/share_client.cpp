@@ -51,6 +51,7 @@ std::optional<std::int64_t> wholeNumber(const json::Json& object, const char* ke
 constexpr const char* endingProperty = "pictavoEnding";
 constexpr const char* cancelledEnding = "cancelled";
 constexpr const char* oversizedEnding = "oversized";
+constexpr const char* slowEnding = "slow";
 
 // An answer of the service is a small object: anything deeper or longer is not one.
 constexpr json::ParseLimits answerLimits{.depth = 32, .values = 100'000};
@@ -151,12 +152,26 @@ std::unique_ptr<QNetworkAccessManager> ShareClient::makeNetwork(const Configurat
   return network;
 }
 
-void ShareClient::limitAnswer(QNetworkReply* reply, qint64 maxBytes) {
+void ShareClient::limitAnswer(QNetworkReply* reply, const Configuration& configuration) {
+  const qint64 maxBytes = configuration.maxAnswerBytes;
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
     if (received <= maxBytes && total <= maxBytes) return;
     reply->setProperty(endingProperty, QString::fromLatin1(oversizedEnding));
     reply->abort();
   });
+  // The clock starts again while the request's own bytes go out: a large upload's answer is owed only after it.
+  auto* answer = new QTimer(reply);
+  answer->setSingleShot(true);
+  answer->setInterval(configuration.answerLimit);
+  QObject::connect(answer, &QTimer::timeout, reply, [reply] {
+    if (reply->isFinished()) return;
+    reply->setProperty(endingProperty, QString::fromLatin1(slowEnding));
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::uploadProgress, answer, [answer](qint64 sent, qint64) {
+    if (sent > 0) answer->start();
+  });
+  answer->start();
 }
 
 void ShareClient::cancel(QNetworkReply* reply) {
@@ -167,8 +182,9 @@ void ShareClient::cancel(QNetworkReply* reply) {
 ShareClient::ReplyFacts ShareClient::facts(QNetworkReply* reply) {
   ReplyFacts facts;
   const QString ending = reply->property(endingProperty).toString();
-  if (ending == QLatin1String(oversizedEnding)) {
-    facts.transport = ReplyFacts::Transport::oversized;
+  if (ending == QLatin1String(oversizedEnding) || ending == QLatin1String(slowEnding)) {
+    facts.transport =
+        ending == QLatin1String(slowEnding) ? ReplyFacts::Transport::slow : ReplyFacts::Transport::oversized;
     return facts;
   }
   // A failure of the connection itself (codes below 100: a time-out, a closed connection, an abort) ends the
@@ -193,6 +209,7 @@ ShareClient::ReplyFacts ShareClient::facts(QNetworkReply* reply) {
 ShareClient::Result ShareClient::classify(const ReplyFacts& facts) {
   if (facts.transport == ReplyFacts::Transport::cancelled) return std::unexpected(ShareError::cancelled());
   if (facts.transport == ReplyFacts::Transport::failed) return std::unexpected(ShareError::offline());
+  if (facts.transport == ReplyFacts::Transport::slow) return std::unexpected(ShareError::slowAnswer());
   if (facts.transport == ReplyFacts::Transport::oversized || !facts.status)
     return std::unexpected(ShareError::invalidResponse());
   json::Json body = json::Json::object();
@@ -226,9 +243,7 @@ void ShareClient::send(const QNetworkRequest& request, const QByteArray& verb, c
   }
   if (!network_) network_ = makeNetwork(configuration_);
   QNetworkReply* reply = network_->sendCustomRequest(request, verb, body);
-  limitAnswer(reply, configuration_.maxAnswerBytes);
-  // Ends as a failure of the connection, as a transfer time-out does.
-  QTimer::singleShot(configuration_.requestLimit, reply, [reply] { reply->abort(); });
+  limitAnswer(reply, configuration_);
   QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
     reply->deleteLater();
     classifyAsync(facts(reply), completion);

@@ -24,9 +24,9 @@ namespace pictavo {
 struct ShareClientConfiguration {
   // The longest wait for data on one request.
   std::chrono::milliseconds transferTimeout{60'000};
-  // The longest a request of the client's own may take as a whole: an answer that drips never trips the
-  // transfer limit. Uploads are bounded as a whole by their own limit instead.
-  std::chrono::milliseconds requestLimit{120'000};
+  // The longest an answer may take once the request's last byte has gone out: an answer that drips never
+  // trips the transfer limit.
+  std::chrono::milliseconds answerLimit{120'000};
   // More than any answer of the service holds; a longer one is cut off and read as not understood.
   qint64 maxAnswerBytes = 1 << 20;
 };
@@ -43,8 +43,8 @@ class ShareClient {
   // What one request's reply amounted to, read off the network reply.
   struct ReplyFacts {
     // cancelled: aborted by Pictavo on request; failed: any other transport failure, time-outs included;
-    // oversized: an answer longer than the service ever sends.
-    enum class Transport { delivered, cancelled, failed, oversized };
+    // oversized: an answer longer than the service ever sends; slow: an answer not whole within the answer limit.
+    enum class Transport { delivered, cancelled, failed, oversized, slow };
     Transport transport = Transport::delivered;
     std::optional<int> status;  // absent: no HTTP answer
     QByteArray body;
@@ -81,8 +81,9 @@ class ShareClient {
   // A network manager without cookies or cache, for one upload or the client's own requests.
   static std::unique_ptr<QNetworkAccessManager> makeNetwork(const Configuration& configuration = {});
 
-  // Cuts the reply off once its answer is longer than `maxBytes`.
-  static void limitAnswer(QNetworkReply* reply, qint64 maxBytes = Configuration().maxAnswerBytes);
+  // Cuts the reply off once its answer is longer than the configuration's most bytes, or has not arrived
+  // whole within its answer limit after the request's last byte went out.
+  static void limitAnswer(QNetworkReply* reply, const Configuration& configuration = {});
   // Ends a reply at Pictavo's own request: it then reads as cancelled, where any other abort is a failure.
   static void cancel(QNetworkReply* reply);
 

@@ -73,13 +73,15 @@ TEST(ShareClientTest, EveryFailureNamesTheServiceTheUserAgreedTo) {
   Sharing::setClient(&named);
   const std::shared_ptr<void> restore(nullptr, [](void*) { Sharing::setClient(nullptr); });
   const std::vector<ShareError> errors = {ShareError::offline(), ShareError::invalidResponse(),
-                                          ShareError::refused(410, "upload_expired"),
+                                          ShareError::refused(410, "upload_expired"), ShareError::slowAnswer(),
                                           ShareError::refused(413, "http_413"), ShareError::refused(503, "http_503")};
   for (const ShareError& error : errors) {
     EXPECT_TRUE(error.message().contains(QStringLiteral("links.example.org"))) << error.message().toStdString();
     EXPECT_FALSE(error.message().contains(QStringLiteral("Pictavo Cloud"))) << error.message().toStdString();
   }
   EXPECT_EQ(ShareError::refused(413, "http_413").message(), "links.example.org refused the upload (http_413).");
+  EXPECT_EQ(ShareError::slowAnswer().message(),
+            "links.example.org answered too slowly, so Pictavo stopped waiting. Try again later.");
 }
 
 TEST(ShareClientTest, OnlyHttpsOrLoopbackServersAreTaken) {
@@ -125,10 +127,10 @@ TEST(ShareClientTest, AnIdThatIsNotPlainIsNeverSent) {
 
 // Limits short enough for a test; the service's answers stay far below the answer limit.
 constexpr ShareClient::Configuration quick{.transferTimeout = std::chrono::milliseconds(300),
-                                           .requestLimit = std::chrono::milliseconds(1500),
+                                           .answerLimit = std::chrono::milliseconds(1500),
                                            .maxAnswerBytes = 1 << 20};
 
-TEST(ShareClientTest, AStalledDroppedOrEndlessRequestIsOfflineAndAnOversizedAnswerIsNotUnderstood) {
+TEST(ShareClientTest, AStalledOrDroppedRequestIsOfflineADrippingAnswerTooSlowAndAnOversizedOneNotUnderstood) {
   struct Case {
     const char* name;
     testing::FakeResponse response;
@@ -137,8 +139,8 @@ TEST(ShareClientTest, AStalledDroppedOrEndlessRequestIsOfflineAndAnOversizedAnsw
   const std::vector<Case> cases = {
       {"held past the transfer limit", {.stall = true}, ShareError::offline()},
       {"connection closed", {.close = true}, ShareError::offline()},
-      {"answer dripping past the whole limit", {.status = 200, .body = QByteArray(1000, ' '), .dripMilliseconds = 50},
-       ShareError::offline()},
+      {"answer dripping past the answer limit", {.status = 200, .body = QByteArray(1000, ' '), .dripMilliseconds = 50},
+       ShareError::slowAnswer()},
       {"answer past 1 MiB", {.status = 200, .body = QByteArray(2 << 20, ' ')}, ShareError::invalidResponse()},
   };
   for (const Case& c : cases) {

@@ -38,6 +38,8 @@ QString ShareError::message() const {
     case Kind::keyringSilent:
       return text("The keyring didn't answer, so Pictavo couldn't read this link's key. Unlock the keyring and try "
                   "again.");
+    case Kind::slowAnswer:
+      return text("%@ answered too slowly, so Pictavo stopped waiting. Try again later.", {service});
     case Kind::refused:
       break;
   }
@@ -66,7 +68,7 @@ PlatformError toPlatformError(const ShareError& error) {
   if (error.kind == ShareError::Kind::offline)
     return PlatformError::other(QString::fromLatin1(PlatformError::networkDomain), QNetworkReply::UnknownNetworkError,
                                 error.message());
-  if (error.kind == ShareError::Kind::timedOut)
+  if (error.kind == ShareError::Kind::timedOut || error.kind == ShareError::Kind::slowAnswer)
     return PlatformError::other(QString::fromLatin1(PlatformError::networkDomain), QNetworkReply::TimeoutError,
                                 error.message());
   return PlatformError::other(QString::fromLatin1(shareErrorDomain), std::int64_t(error.kind), error.message());

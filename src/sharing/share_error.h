@@ -13,7 +13,8 @@ namespace pictavo {
 // What went wrong with link sharing, each case with its sentence.
 struct ShareError {
   // keyringSilent: the desktop's secret store gave no answer in time, so a link's token couldn't be read.
-  enum class Kind { refused, offline, cancelled, invalidResponse, fileUnavailable, timedOut, keyringSilent };
+  // slowAnswer: the service answered, but its answer did not arrive whole in time.
+  enum class Kind { refused, offline, cancelled, invalidResponse, fileUnavailable, timedOut, keyringSilent, slowAnswer };
 
   Kind kind = Kind::invalidResponse;
   // refused only
@@ -32,6 +33,7 @@ struct ShareError {
   static ShareError fileUnavailable() { return of(Kind::fileUnavailable); }
   static ShareError timedOut() { return of(Kind::timedOut); }
   static ShareError keyringSilent() { return of(Kind::keyringSilent); }
+  static ShareError slowAnswer() { return of(Kind::slowAnswer); }
 
   static ShareError of(Kind kind) {
     ShareError error;

@@ -10,7 +10,6 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <cmath>
 
@@ -156,11 +155,7 @@ void ShareUpload::transmit(const Request& request, int attempt, const Handler& h
   } else {
     reply = session_->sendCustomRequest(network, request.verb, request.data);
   }
-  ShareClient::limitAnswer(reply, client_.configuration().maxAnswerBytes);
-  // An answer that drips never trips the transfer limit, and only the file's requests are bounded by the
-  // upload's own: the others get the client's whole-request limit and end as a lost connection.
-  if (request.body == Body::none)
-    QTimer::singleShot(client_.configuration().requestLimit, reply, [reply] { reply->abort(); });
+  ShareClient::limitAnswer(reply, client_.configuration());
   task_ = reply;
   watchQuiet();
   const bool countsBytes = request.body != Body::none;

@@ -324,19 +324,46 @@ TEST_F(UploadFixture, ARequestHeldOnceAndThenAnsweredSucceeds) {
   EXPECT_EQ(puts, 2);
 }
 
-TEST_F(UploadFixture, AnAnswerThatTricklesIsCutAtTheWholeRequestLimitAndRetried) {
+TEST_F(UploadFixture, AnAnswerThatDripsEndsTheUploadOnceTooSlowWithoutARetry) {
+  struct Case {
+    const char* dripping;  // the end of the path whose answer drips
+    const char* upload;    // how the service asks for the file
+    bool created;
+  };
+  const std::vector<Case> cases = {
+      {"/api/v1/shares", "{}", false},
+      {"/file", "{}", true},
+      {"/parts/1", R"({"method":"multipart","partSize":1000,"parts":1})", true},
+      {"/complete", R"({"method":"multipart","partSize":1000,"parts":1})", true},
+  };
   makeFile(1000);
-  int creates = 0;
-  testing::FakeShareService service([&](const FakeRequest& request) {
-    if (request.path == "/api/v1/shares" && ++creates == 1)
-      return FakeResponse{.status = 201, .body = QByteArray(10'000, ' '), .dripMilliseconds = 20};
-    if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply("{}"));
-    return FakeResponse{200};
-  });
-  // Each byte comes well within the transfer limit; only the whole answer's bound can end the wait.
-  expectSharedAfterOneRetry(
-      timers, file, service, {.transferTimeout = std::chrono::milliseconds(2000), .requestLimit = std::chrono::milliseconds(300)});
-  EXPECT_EQ(creates, 2);
+  for (const Case& c : cases) {
+    testing::FakeShareService service([&c](const FakeRequest& request) {
+      // Each byte comes well within the transfer limit: only the answer's own bound can end the wait.
+      if (request.path.endsWith(c.dripping))
+        return FakeResponse{.status = 200, .body = QByteArray(10'000, ' '), .dripMilliseconds = 20};
+      if (request.path == "/api/v1/shares") return jsonResponse(201, createdReply(c.upload));
+      if (request.path.contains("/parts/")) return jsonResponse(200, R"({"etag":"e"})");
+      return FakeResponse{204};
+    });
+    ShareClient client(service.url(), std::make_shared<MemorySecrets>(),
+                       {.transferTimeout = std::chrono::milliseconds(2000), .answerLimit = std::chrono::milliseconds(1000)});
+    Outcome outcome;
+    auto upload = makeUpload(client, {.url = file, .type = QStringLiteral("image/png"), .poster = QByteArray(500, 'j')},
+                             outcome);
+    upload->start();
+    ASSERT_TRUE(processEventsUntil([&] {
+      return outcome.result && (!c.created || service.lines().back().startsWith("DELETE"));
+    })) << c.dripping;
+    EXPECT_EQ(*outcome.result, std::unexpected(ShareError::slowAnswer())) << c.dripping;
+    EXPECT_TRUE(outcome.stalls.empty()) << c.dripping;
+    EXPECT_EQ(std::ranges::count_if(service.lines(), [&](const QByteArray& line) { return line.endsWith(c.dripping); }),
+              1)
+        << c.dripping;
+    if (c.created) {
+      EXPECT_EQ(service.lines().back(), "DELETE /api/v1/shares/s1") << c.dripping;
+    }
+  }
 }
 
 TEST_F(UploadFixture, AServiceThatStopsAnsweringIsSaidNotToAnswerAfterTheQuietLimit) {

@@ -101,6 +101,7 @@ VoiceKeyError VoiceKeyError::from(const ShareError& error) {
     case ShareError::Kind::offline:
     case ShareError::Kind::cancelled:
     case ShareError::Kind::timedOut:
+    case ShareError::Kind::slowAnswer:
       return offline();
     case ShareError::Kind::invalidResponse:
     case ShareError::Kind::fileUnavailable:

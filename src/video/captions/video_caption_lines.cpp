@@ -13,15 +13,18 @@
 #include "video/timeline/video_editor_format.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace pictavo {
 namespace {
@@ -35,6 +38,16 @@ const QFont& listFont() {
 }
 
 QString lineTime(double start) { return VideoEditorFormat::rulerTime(start, 0.1); }
+
+// Row measuring a slice per turn of the event loop: input and painting go on between slices.
+constexpr std::chrono::milliseconds measureBudget{6};
+// The first lines, whose most common height every row starts with.
+constexpr std::size_t sampledLines = 64;
+
+int rowHeight(const QFontMetrics& metrics, const CaptionLine& line, int textWidth) {
+  const QRect box = metrics.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, line.text());
+  return std::max(box.height() + 12, VideoCaptionLines::defaultRowHeight);
+}
 
 }  // namespace
 
@@ -218,6 +231,7 @@ VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setMinimumSectionSize(defaultRowHeight);
   table_->setShowGrid(false);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -235,6 +249,12 @@ VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
   table_->setFixedHeight(264);
   // The rows' remove buttons move with the rows.
   table_->viewport()->installEventFilter(this);
+  measuring_ = new QTimer(this);
+  measuring_->setSingleShot(true);
+  measuring_->setInterval(0);
+  connect(measuring_, &QTimer::timeout, this, [weak] {
+    if (weak) weak->measureSlice(measureBudget);
+  });
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [weak] {
     if (weak) weak->placeRemoveButtons();
   });
@@ -271,31 +291,62 @@ VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
 
 int VideoCaptionLines::listHeight() const { return table_->height(); }
 
-std::vector<int> VideoCaptionLines::measuredHeights() const {
+int VideoCaptionLines::textWidth() const {
   const int tableWidth = table_->viewport()->width();
-  const int textWidth = table_->isVisible() && tableWidth > 0 ? std::max(tableWidth - textInset, 60) - 4 : 180;
-  const QFontMetrics metrics(listFont());
-  std::vector<int> heights;
-  heights.reserve(lines_.size());
-  for (const CaptionLine& line : lines_) {
-    const QRect box = metrics.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, line.text());
-    heights.push_back(std::max(box.height() + 12, defaultRowHeight));
-  }
-  return heights;
+  return table_->isVisible() && tableWidth > 0 ? std::max(tableWidth - textInset, 60) - 4 : 180;
 }
 
-void VideoCaptionLines::applyHeights() {
-  int total = 2;
+bool VideoCaptionLines::isMeasuring() const { return nextToMeasure_ < lines_.size(); }
+
+void VideoCaptionLines::measureSlice(std::chrono::nanoseconds budget) {
+  // Hidden rows are measured once shown, at the width they are shown at.
+  if (!table_->isVisible()) {
+    measuring_->stop();
+    fitListHeight();
+    placeRemoveButtons();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  const QFontMetrics metrics(listFont());
   // A header that may repaint places each resized row on screen, which costs a walk over all the rows before it.
   QHeaderView* rows = table_->verticalHeader();
   rows->setUpdatesEnabled(false);
-  for (std::size_t row = 0; row < heights_.size(); ++row) {
-    table_->setRowHeight(int(row), heights_[row]);
-    total += heights_[row];
+  const auto measureRow = [&](std::size_t row) {
+    measured_[row] = true;
+    const int height = rowHeight(metrics, lines_[row], measuredWidth_);
+    if (height == heights_[row]) return;
+    heights_[row] = height;
+    table_->setRowHeight(int(row), height);
+  };
+  const auto [first, last] = rowsInView();
+  const int firstTop = lines_.empty() ? 0 : table_->rowViewportPosition(first);
+  for (int row = first; row <= last; ++row)
+    if (!measured_[std::size_t(row)]) measureRow(std::size_t(row));
+  for (int counted = 1; nextToMeasure_ < lines_.size(); ++counted) {
+    if (!measured_[nextToMeasure_]) measureRow(nextToMeasure_);
+    ++nextToMeasure_;
+    if (counted % 32 == 0 && clock.nsecsElapsed() >= budget.count()) break;
   }
   rows->setUpdatesEnabled(true);
-  table_->setFixedHeight(lines_.empty() ? 56 : std::clamp(total, 56, 264));
+  // Rows above the view that change height would slide the lines under the user's eyes: the first row in view
+  // stays where it was.
+  if (const int moved = lines_.empty() ? 0 : table_->rowViewportPosition(first) - firstTop; moved != 0) {
+    table_->updateGeometries();
+    table_->verticalScrollBar()->setValue(table_->verticalScrollBar()->value() + moved);
+  }
+  fitListHeight();
   placeRemoveButtons();
+  if (isMeasuring())
+    measuring_->start();
+  else
+    measuring_->stop();
+}
+
+void VideoCaptionLines::fitListHeight() {
+  int total = 2;
+  for (std::size_t row = 0; row < heights_.size() && total < 264; ++row) total += heights_[row];
+  table_->setFixedHeight(lines_.empty() ? 56 : std::clamp(total, 56, 264));
 }
 
 void VideoCaptionLines::setLines(const std::vector<CaptionLine>& lines, const std::vector<bool>& cut) {
@@ -305,23 +356,40 @@ void VideoCaptionLines::setLines(const std::vector<CaptionLine>& lines, const st
     if (!lines_.empty()) model_->rowsChanged(0, int(lines_.size()) - 1);
     return;
   }
-  lines_ = lines;
-  cut_ = cut;
   rowsNote_->setVisible(std::ranges::any_of(
-      lines_, [](const CaptionLine& line) { return line.rows.size() >= CaptionText::mostRows; }));
-  heights_ = measuredHeights();
+      lines, [](const CaptionLine& line) { return line.rows.size() >= CaptionText::mostRows; }));
+  measuredWidth_ = textWidth();
+  const QFontMetrics metrics(listFont());
+  std::map<int, int> sampled;
+  for (std::size_t row = 0; row < std::min(lines.size(), sampledLines); ++row)
+    ++sampled[rowHeight(metrics, lines[row], measuredWidth_)];
+  const int common = sampled.empty() ? defaultRowHeight
+                                     : std::ranges::max_element(sampled, {}, &std::pair<const int, int>::second)->first;
   currentLine_.reset();
   following_ = true;
+  // A reset gives every row the header's default height at once: the default becomes the common height while
+  // the model is empty (while it has rows, each of them would be resized one by one).
+  lines_.clear();
+  cut_.clear();
+  model_->reset();
+  table_->verticalHeader()->setDefaultSectionSize(common);
+  lines_ = lines;
+  cut_ = cut;
   model_->reset();
   following_ = false;
-  applyHeights();
+  heights_.assign(lines_.size(), common);
+  measured_.assign(lines_.size(), false);
+  nextToMeasure_ = 0;
+  measureSlice(measureBudget);
 }
 
 void VideoCaptionLines::updateRowHeights() {
-  std::vector<int> heights = measuredHeights();
-  if (heights == heights_) return;
-  heights_ = std::move(heights);
-  applyHeights();
+  const int width = textWidth();
+  if (width == measuredWidth_) return;
+  measuredWidth_ = width;
+  measured_.assign(lines_.size(), false);
+  nextToMeasure_ = 0;
+  measureSlice(measureBudget);
 }
 
 void VideoCaptionLines::resizeEvent(QResizeEvent* event) {
@@ -330,20 +398,28 @@ void VideoCaptionLines::resizeEvent(QResizeEvent* event) {
   placeRemoveButtons();
 }
 
+void VideoCaptionLines::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (isMeasuring()) measuring_->start();
+}
+
 bool VideoCaptionLines::eventFilter(QObject* watched, QEvent* event) {
   if (watched == table_->viewport() && event->type() == QEvent::Resize) placeRemoveButtons();
   return QWidget::eventFilter(watched, event);
 }
 
+std::pair<int, int> VideoCaptionLines::rowsInView() const {
+  if (lines_.empty()) return {0, -1};
+  const int height = table_->viewport()->height();
+  const int first = std::max(table_->rowAt(0), 0);
+  int last = table_->rowAt(std::max(height - 1, 0));
+  if (last < 0) last = std::min(int(lines_.size()) - 1, first + std::max(height, 0) / defaultRowHeight);
+  return {first, last};
+}
+
 void VideoCaptionLines::placeRemoveButtons() {
   // Real buttons, so that a screen reader finds "Remove Line" and Tab reaches it, but only on the rows in view.
-  int first = 0, last = -1;
-  if (!lines_.empty()) {
-    const int height = table_->viewport()->height();
-    first = std::max(table_->rowAt(0), 0);
-    last = table_->rowAt(std::max(height - 1, 0));
-    if (last < 0) last = std::min(int(lines_.size()) - 1, first + std::max(height, 0) / defaultRowHeight);
-  }
+  const auto [first, last] = rowsInView();
   const std::size_t wanted = std::size_t(std::max(last - first + 1, 0));
   while (removeButtons_.size() > wanted) {
     delete removeButtons_.back();

@@ -6,9 +6,13 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
+
+class QTimer;
 
 namespace pictavo {
 
@@ -28,6 +32,8 @@ class VideoCaptionTable : public QTableView {
   std::function<void(int)> onDelete;
   std::function<void(int)> onEdit;
   bool isEditing() const { return state() == EditingState; }
+  // The scroll range follows rows resized in this turn, not only in the next.
+  using QTableView::updateGeometries;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -49,7 +55,8 @@ class VideoCaptionLines : public QWidget {
   std::function<void(int)> onRemoveLine;
   std::function<void()> onRemoveAll;
 
-  // New lines reset the selection and are measured; new cut flags alone only repaint the rows.
+  // New lines reset the selection and are measured, the rows in view first and the rest a slice per turn of
+  // the event loop; new cut flags alone only repaint the rows.
   void setLines(const std::vector<CaptionLine>& lines, const std::vector<bool>& cut);
   // Selects the playhead's line, quietly; not while a line is being edited.
   void setCurrentLine(std::optional<int> line);
@@ -61,6 +68,8 @@ class VideoCaptionLines : public QWidget {
   const std::vector<CaptionLine>& lines() const { return lines_; }
   const std::vector<bool>& cut() const { return cut_; }
   const std::vector<int>& heights() const { return heights_; }
+  // Rows are still being measured; until then they have the height most lines have.
+  bool isMeasuring() const;
   std::optional<int> currentLine() const { return currentLine_; }
   VideoCaptionTable* table() const { return table_; }
   int listHeight() const;
@@ -77,18 +86,28 @@ class VideoCaptionLines : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Model;
   class Delegate;
-  std::vector<int> measuredHeights() const;
-  void applyHeights();
+  int textWidth() const;
+  // Measures rows for about `budget`, those in view first, then on from `nextToMeasure_`.
+  void measureSlice(std::chrono::nanoseconds budget);
+  void fitListHeight();
+  // The first and last row in view; none (0, -1) without lines.
+  std::pair<int, int> rowsInView() const;
   void placeRemoveButtons();
 
   std::vector<CaptionLine> lines_;
   std::vector<bool> cut_;
   std::vector<int> heights_;
+  // Which rows `heights_` has measured at `measuredWidth_`; the others carry the header's default height.
+  std::vector<bool> measured_;
+  std::size_t nextToMeasure_ = 0;
+  int measuredWidth_ = 0;
+  QTimer* measuring_;
   std::optional<int> currentLine_;
   bool following_ = false;
   Label* count_;

@@ -5,6 +5,7 @@
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/label/label.h"
+#include "platform/testing/event_loop.h"
 #include "video/captions/video_caption_lines.h"
 #include "video/captions/video_caption_overlay.h"
 #include "video/captions/video_captions_pane.h"
@@ -333,6 +334,72 @@ TEST(VideoCaptionLines, ManyLinesMakeNoWidgetPerLineAndTheButtonsInViewRemoveThe
   EXPECT_EQ(reader->role(), QAccessible::Button);
   buttons[1]->click();
   EXPECT_EQ(removed, std::vector<int>{first + 1});
+}
+
+// Every third line wraps; the rest, which the first rows make the common height, fit one row.
+std::vector<CaptionLine> mixedLines(int count) {
+  std::vector<CaptionLine> lines;
+  for (int i = 0; i < count; ++i)
+    lines.push_back(i % 3 == 0 ? line(i * 2.0, i * 2.0 + 1.8,
+                                      "We start with the numbers from the north office, which grew again this year")
+                               : line(i * 2.0, i * 2.0 + 1.8, "Yes."));
+  return lines;
+}
+
+// What a user sees of a row: the table's height for it, which the list's own record must match.
+void expectRowsFollowThePattern(const VideoCaptionLines& lines, const char* when) {
+  const std::vector<int>& heights = lines.heights();
+  ASSERT_EQ(heights.size(), lines.lines().size()) << when;
+  EXPECT_GT(heights[0], heights[1]) << when;
+  for (std::size_t row = 0; row < heights.size(); ++row) {
+    ASSERT_EQ(heights[row], heights[row % 3]) << when << ", row " << row;
+    ASSERT_EQ(lines.table()->rowHeight(int(row)), heights[row]) << when << ", row " << row;
+  }
+}
+
+TEST(VideoCaptionLines, EveryRowOfALongListGetsItsOwnHeightWithoutMovingTheRowsInViewAndANewWidthMeasuresThemAgain) {
+  VideoCaptionLines lines;
+  lines.resize(316, 600);
+  lines.show();
+  QApplication::processEvents();
+  lines.setLines(mixedLines(20'000), std::vector<bool>(20'000, false));
+  // Scrolled while the rows above are still being measured, the row at the top stays at the top.
+  QScrollBar* scroll = lines.table()->verticalScrollBar();
+  scroll->setValue(scroll->maximum() / 2);
+  const int top = lines.table()->rowAt(0);
+  const int topAt = lines.table()->rowViewportPosition(top);
+  ASSERT_TRUE(processEventsUntil([&] { return !lines.isMeasuring(); }));
+  EXPECT_EQ(lines.table()->rowAt(0), top);
+  EXPECT_EQ(lines.table()->rowViewportPosition(top), topAt);
+  expectRowsFollowThePattern(lines, "shown");
+  const int wrapped = lines.heights()[0];
+
+  lines.resize(200, 600);
+  ASSERT_TRUE(processEventsUntil([&] { return !lines.isMeasuring() && lines.heights()[0] != wrapped; }));
+  expectRowsFollowThePattern(lines, "narrower");
+  EXPECT_GT(lines.heights()[0], wrapped) << "the long line takes more rows";
+}
+
+TEST(VideoCaptionLines, LinesGivenWhileHiddenAreMeasuredOnceShownAgain) {
+  VideoCaptionLines shown;
+  shown.resize(316, 600);
+  shown.show();
+  QApplication::processEvents();
+  shown.setLines(mixedLines(3'000), std::vector<bool>(3'000, false));
+  ASSERT_TRUE(processEventsUntil([&] { return !shown.isMeasuring(); }));
+
+  // Hidden after being shown, as when the editor's Sound tab is left: shown again at the same size, no resize
+  // comes to start the measuring.
+  VideoCaptionLines lines;
+  lines.resize(316, 600);
+  lines.show();
+  QApplication::processEvents();
+  lines.hide();
+  lines.setLines(mixedLines(3'000), std::vector<bool>(3'000, false));
+  lines.show();
+  ASSERT_TRUE(processEventsUntil([&] { return !lines.isMeasuring(); }));
+  expectRowsFollowThePattern(lines, "shown again");
+  EXPECT_EQ(lines.heights(), shown.heights());
 }
 
 TEST(VideoCaptionLines, ALineAtTheMostRowsSaysThatWordsAfterThemAreLeftOut) {

@@ -235,7 +235,8 @@ void VideoCaptionsPane::showStatus(const State& state) {
 
 void VideoCaptionsPane::refresh(const std::optional<RecordingCaptions>& captions, const VideoCaptionOptions& options,
                                 const std::vector<bool>& cut) {
-  const std::vector<CaptionLine> lines = captions ? captions->lines : std::vector<CaptionLine>{};
+  static const std::vector<CaptionLine> none;
+  const std::vector<CaptionLine>& lines = captions ? captions->lines : none;
   makeButton_->setTitle(L10n::localized(captions ? QStringLiteral("Make Captions Again")
                                                  : QStringLiteral("Make Captions")));
   styleStack_->setVisible(!lines.empty());

@@ -155,7 +155,7 @@ std::optional<QUuid> VideoEditorEditingHost::entryID() const { return editor_.en
 QString VideoEditorEditingHost::title() const { return editor_.title(); }
 std::shared_ptr<const RecordingEvents> VideoEditorEditingHost::sharedEvents() const { return editor_.events(); }
 VideoExportSettings VideoEditorEditingHost::exportSettings() const { return editor_.exportSettings(); }
-std::optional<RecordingCaptions> VideoEditorEditingHost::captions() const { return editor_.captions(); }
+const std::optional<RecordingCaptions>& VideoEditorEditingHost::captions() const { return editor_.captions(); }
 double VideoEditorEditingHost::recordedFrameRate() const { return editor_.recordedFrameRate(); }
 void VideoEditorEditingHost::exportStateChanged() { refreshExportPane(); }
 

@@ -60,7 +60,7 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   QString title() const override;
   std::shared_ptr<const RecordingEvents> sharedEvents() const override;
   VideoExportSettings exportSettings() const override;
-  std::optional<RecordingCaptions> captions() const override;
+  const std::optional<RecordingCaptions>& captions() const override;
   double recordedFrameRate() const override;
   void exportStateChanged() override;
 

@@ -105,7 +105,7 @@ class FakeExportHost : public FakeEditHostOf<VideoExportHost> {
   QString title() const override { return QStringLiteral("Demo"); }
   std::shared_ptr<const RecordingEvents> sharedEvents() const override { return nullptr; }
   VideoExportSettings exportSettings() const override { return settings; }
-  std::optional<RecordingCaptions> captions() const override { return recordingCaptions; }
+  const std::optional<RecordingCaptions>& captions() const override { return recordingCaptions; }
   double recordedFrameRate() const override { return 30; }
   void exportStateChanged() override { ++stateChanges; }
 };

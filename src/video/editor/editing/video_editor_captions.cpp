@@ -123,7 +123,7 @@ void VideoEditorCaptions::setState(VideoCaptionsPane::State state) {
 
 void VideoEditorCaptions::refreshPane() {
   if (!pane_) return;
-  const auto captions = host_.captions();
+  const auto& captions = host_.captions();
   const auto info = host_.info();
   const VideoTimeMap map = info ? VideoTimeMap(host_.edit(), info->duration) : VideoTimeMap();
   pane_->refresh(captions, host_.edit().captions.value_or(VideoCaptionOptions{}), cutLines(captions, map));
