@@ -221,7 +221,7 @@ class ScrollCaptureController : public QObject {
   std::optional<ScrollAxis> failedScrolled_;
   bool personScrolled_ = false;
   QUuid followStep_ = QUuid::createUuid();
-  // Wheel clicks of the automatic step in flight, and the page's shift per click once learnt.
+  // Wheel clicks of the automatic step in flight, and the longest shift a click was seen to give.
   int clicksPosted_ = 0;
   std::optional<double> pixelsPerClick_;
   // Deliveries still being filed; quitting waits for them.

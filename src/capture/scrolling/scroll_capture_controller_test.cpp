@@ -30,7 +30,7 @@ TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAft
   // One click first; then the shift it gave sets how many make half the area.
   ASSERT_GE(fake.posted.size(), 3u);
   EXPECT_EQ(fake.posted[0], 1);
-  EXPECT_EQ(fake.posted[1], 300 / 40 + 1);  // round(7.5)
+  EXPECT_EQ(fake.posted[1], 300 / 40);  // the whole clicks that stay within half the area
   const QImage stitched = controller.stitched()->image;
   EXPECT_TRUE(samePicture(stitched, fake.page));
 
@@ -44,12 +44,11 @@ TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAft
   EXPECT_EQ(fake.delivered[0].logicalSize, QSizeF(400, 1900));
 }
 
-// More frames than the list shows: its scroll bar's buttons at either end show an arrow, drawn as the other
-// scroll bars draw theirs, not a box standing out around a faint mark.
 // The page lets the first wheel step go by while the window's bottom edge turns from its focus colour to grey
-// (the panel took the focus). That frame adds nothing and teaches no step: automatic scrolling goes on and files
-// the page whole, its edge once at the end, instead of a frame of 100 % overlap whose tiny shift made the next
-// step's clicks send the page to its end.
+// (the panel took the focus). That frame adds nothing and teaches no step; the next step scrolls down again
+// (the page scrolls down only: a step sideways would find nothing and end the capture at its first frame), and
+// automatic scrolling files the page whole, its edge once at the end, instead of a frame of 100 % overlap whose
+// tiny shift made the next step's clicks send the page to its end.
 TEST_F(ScrollCaptureControllerTest, AFirstStepThatDoesNotMoveAddsNothing) {
   fake.bottomEdge = QColor(26, 115, 232);
   fake.ignoredClicks = 1;
@@ -59,13 +58,59 @@ TEST_F(ScrollCaptureControllerTest, AFirstStepThatDoesNotMoveAddsNothing) {
   ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
   EXPECT_FALSE(controller.problem());
   EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
-  for (const int clicks : fake.posted) EXPECT_LE(clicks, 300 / 40 + 1);
+  ASSERT_GE(fake.posted.size(), 4u);
+  EXPECT_EQ(fake.posted[0], 1);
+  EXPECT_EQ(fake.posted[1], 1);
+  EXPECT_EQ(fake.posted[2], 300 / 40);
+  for (const ScrollAxis axis : fake.postedAxes) EXPECT_EQ(axis, ScrollAxis::vertical);
+  for (const int clicks : fake.posted) EXPECT_LE(clicks, 300 / 40);
   for (const double overlap : controller.stitched()->overlaps) EXPECT_LT(overlap, 0.95);
-  QImage page = fake.page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QPainter(&page).fillRect(QRect(0, page.height() - 4, page.width(), 4), *fake.bottomEdge);
-  EXPECT_TRUE(samePicture(controller.stitched()->image, page));
+  EXPECT_TRUE(samePicture(controller.stitched()->image, fake.wholeWindow()));
 }
 
+// A window whose bars stay put over much of it, scrolled by clicks of many pixels: whole clicks of half the
+// area rounded up (three of 120 for 300) would move the page past what the next frame can be matched at.
+// Every step stays within half the area and within what the bars leave to match, and the page is filed whole.
+TEST_F(ScrollCaptureControllerTest, LongClicksNeverMoveThePagePastAMatch) {
+  struct Case {
+    const char* name;
+    int header, footer, pixelsPerClick;
+  };
+  for (const Case& c : {Case{"tool bars over a quarter of the window", 150, 0, 120},
+                        Case{"bars above and below", 150, 40, 100}}) {
+    SCOPED_TRACE(c.name);
+    fake.offset = 0;
+    fake.posted.clear();
+    fake.stickyHeader = c.header;
+    fake.stickyFooter = c.footer;
+    fake.pixelsPerClick = c.pixelsPerClick;
+    const int matchable = 600 - c.header - c.footer - 600 / 5;
+    start();
+    controller.startAutoScroll();
+    ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+    EXPECT_FALSE(controller.problem());
+    EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+    for (const int clicks : fake.posted) EXPECT_LE(clicks * c.pixelsPerClick, std::min(300, matchable));
+    EXPECT_TRUE(samePicture(controller.stitched()->image, fake.wholeWindow()));
+    controller.cancel();
+  }
+}
+
+// An area where nothing moves: two steps down, then two sideways, then the end of the page at the first frame.
+TEST_F(ScrollCaptureControllerTest, EachDirectionGetsTwoStepsBeforeTheEnd) {
+  fake.ignoredClicks = 1000;
+  start();
+  controller.startAutoScroll();
+  ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+  EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+  EXPECT_EQ(controller.stitched()->frameCount, 1);
+  std::string directions;
+  for (const ScrollAxis axis : fake.postedAxes) directions += axis == ScrollAxis::vertical ? "down " : "right ";
+  EXPECT_EQ(directions, "down down right right ");
+}
+
+// More frames than the list shows: its scroll bar's buttons at either end show an arrow, drawn as the other
+// scroll bars draw theirs, not a box standing out around a faint mark.
 TEST_F(ScrollCaptureControllerTest, TheFrameListsScrollBarDrawsItsArrows) {
   fake.page = scrollPage(400, 7000);
   start();
