@@ -143,6 +143,8 @@ class ScrollCaptureController : public QObject {
 
   // For tests and the pictures.
   const std::optional<Problem>& problem() const { return problem_; }
+  // The warning card's sentence for the problem; empty without one.
+  QString problemText() const;
   const std::optional<ScrollStitchState>& stitched() const { return stitched_; }
   bool automatic() const { return automatic_; }
   bool busy() const { return busy_; }
