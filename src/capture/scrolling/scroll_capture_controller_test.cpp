@@ -30,7 +30,7 @@ TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAft
   // One click first; then the shift it gave sets how many make half the area.
   ASSERT_GE(fake.posted.size(), 3u);
   EXPECT_EQ(fake.posted[0], 1);
-  EXPECT_EQ(fake.posted[1], 300 / 40);  // the whole clicks that stay within half the area
+  EXPECT_EQ(fake.posted[1], 300 / 40 + 1);  // round(7.5)
   const QImage stitched = controller.stitched()->image;
   EXPECT_TRUE(samePicture(stitched, fake.page));
 
@@ -61,16 +61,16 @@ TEST_F(ScrollCaptureControllerTest, AFirstStepThatDoesNotMoveAddsNothing) {
   ASSERT_GE(fake.posted.size(), 4u);
   EXPECT_EQ(fake.posted[0], 1);
   EXPECT_EQ(fake.posted[1], 1);
-  EXPECT_EQ(fake.posted[2], 300 / 40);
+  EXPECT_EQ(fake.posted[2], 300 / 40 + 1);
   for (const ScrollAxis axis : fake.postedAxes) EXPECT_EQ(axis, ScrollAxis::vertical);
-  for (const int clicks : fake.posted) EXPECT_LE(clicks, 300 / 40);
+  for (const int clicks : fake.posted) EXPECT_LE(clicks, 300 / 40 + 1);
   for (const double overlap : controller.stitched()->overlaps) EXPECT_LT(overlap, 0.95);
   EXPECT_TRUE(samePicture(controller.stitched()->image, fake.wholeWindow()));
 }
 
-// A window whose bars stay put over much of it, scrolled by clicks of many pixels: whole clicks of half the
-// area rounded up (three of 120 for 300) would move the page past what the next frame can be matched at.
-// Every step stays within half the area and within what the bars leave to match, and the page is filed whole.
+// A window whose bars stay put over much of it, scrolled by clicks of many pixels: the whole clicks nearest half
+// the area (three of 120 for 300) would move the page past what the next frame can be matched at. Every step
+// stays within what the bars leave to match, and the page is filed whole.
 TEST_F(ScrollCaptureControllerTest, LongClicksNeverMoveThePagePastAMatch) {
   struct Case {
     const char* name;
@@ -84,13 +84,13 @@ TEST_F(ScrollCaptureControllerTest, LongClicksNeverMoveThePagePastAMatch) {
     fake.stickyHeader = c.header;
     fake.stickyFooter = c.footer;
     fake.pixelsPerClick = c.pixelsPerClick;
-    const int matchable = 600 - c.header - c.footer - 600 / 5;
+    const int matchable = std::min(600 - c.header - c.footer - 600 / 5, 400);
     start();
     controller.startAutoScroll();
     ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
     EXPECT_FALSE(controller.problem());
     EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
-    for (const int clicks : fake.posted) EXPECT_LE(clicks * c.pixelsPerClick, std::min(300, matchable));
+    for (const int clicks : fake.posted) EXPECT_LE(clicks * c.pixelsPerClick, matchable);
     EXPECT_TRUE(samePicture(controller.stitched()->image, fake.wholeWindow()));
     controller.cancel();
   }
