@@ -3,6 +3,7 @@
 #include "capture/scrolling/scroll_controller_fixture.h"
 #include "foundation/widgets/layout/accessibility_audit.h"
 #include "foundation/widgets/layout/layout_audit.h"
+#include "platform/testing/source_path.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace pictavo {
 namespace {
@@ -94,6 +97,29 @@ TEST_F(ScrollCaptureControllerTest, LongClicksNeverMoveThePagePastAMatch) {
     EXPECT_TRUE(samePicture(controller.stitched()->image, fake.wholeWindow()));
     controller.cancel();
   }
+}
+
+// Frames recorded from a browser window (an area over its left 300 pixels, its tool bars among them: about 150 of
+// 650 rows) showing 40 lines of 24 rows on backgrounds of their own colour, each wheel click moving them 120 rows.
+// The first frame shows the window with the focus and the next ones without it (the panel took it), and the
+// first click goes by. Automatic scrolling scrolls down again and files every line once, whole and in order.
+TEST_F(ScrollCaptureControllerTest, ARecordedBrowserWindowIsFiledWhole) {
+  const std::filesystem::path folder = testsupport::sourceFolder(__FILE__) / "testdata" / "browser-lines";
+  const auto frame = [&](const std::string& name) {
+    return QImage(QString::fromStdString((folder / (name + ".png")).string()))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  for (int clicks = 0; clicks <= 5; ++clicks) fake.recorded.push_back(frame("clicks" + std::to_string(clicks)));
+  ASSERT_FALSE(fake.recorded.back().isNull());
+  fake.place(QSize(800, 1000), QRect(QPoint(100, 100), fake.recorded.front().size()));
+  fake.ignoredClicks = 1;
+  controller.start(fake.screen, fake.region, frame("focused"), std::nullopt);
+  controller.startAutoScroll();
+  ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+  EXPECT_FALSE(controller.problem());
+  EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+  EXPECT_EQ(fake.offset, 5);
+  EXPECT_TRUE(testsupport::holdsEveryLine(controller.stitched()->image, 280, 40, 24));
 }
 
 // An area where nothing moves: two steps down, then two sideways, then the end of the page at the first frame.

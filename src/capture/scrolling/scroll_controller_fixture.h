@@ -33,6 +33,9 @@ struct FakeScreen {
   int ignoredClicks = 0;
   // A 4-point band along the area's bottom, as a window's edge drawn in its focus colour.
   std::optional<QColor> bottomEdge;
+  // What a window recorded in the area showed after each number of wheel clicks; when set, the area shows these
+  // (`offset` counting clicks) instead of `page`.
+  std::vector<QImage> recorded;
   std::vector<int> posted;
   std::vector<ScrollAxis> postedAxes;
   int grabs = 0;
@@ -58,6 +61,10 @@ struct FakeScreen {
     QImage screenImage(screenSize, QImage::Format_ARGB32_Premultiplied);
     screenImage.fill(QColor(60, 60, 60));
     QPainter painter(&screenImage);
+    if (!recorded.empty()) {
+      painter.drawImage(area.topLeft(), recorded[std::size_t(offset)]);
+      return screenImage;
+    }
     painter.drawImage(area.topLeft(), page, QRect(0, offset, area.width(), area.height()));
     drawBands(painter, area);
     return screenImage;
@@ -103,7 +110,8 @@ struct FakeScreen {
       if (axis == ScrollAxis::horizontal) return true;
       const int moving = std::max(clicks - ignoredClicks, 0);
       ignoredClicks = std::max(ignoredClicks - clicks, 0);
-      offset = std::min(offset + moving * pixelsPerClick, page.height() - area.height());
+      if (!recorded.empty()) offset = std::min(offset + moving, int(recorded.size()) - 1);
+      else offset = std::min(offset + moving * pixelsPerClick, page.height() - area.height());
       return true;
     };
     p.watchWheel = [this](std::function<void(const ScrollCaptureController::WheelEvent&)> handler) {
