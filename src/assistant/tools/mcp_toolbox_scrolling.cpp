@@ -130,7 +130,7 @@ void MCPToolbox::scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling) {
         "far.";
   } else if (!scrolling->problem.empty()) {
     // A join that could not be made exactly: the picture misses what lies past it, which the caller must know.
-    fields["note"] = "Scrolling stopped early: " + scrolling->problem + " The capture holds what was stitched before it.";
+    fields["note"] = "Scrolling stopped early: " + scrolling->problem + " The capture holds what was stitched so far.";
   }
   std::weak_ptr<int> life = life_;
   const QUuid captureID = *id;

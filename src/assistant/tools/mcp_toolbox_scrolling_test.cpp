@@ -230,7 +230,7 @@ TEST_F(ScrollingTool, AJoinThatCouldNotBeMadeIsNoted) {
     const MCPToolResult answer = awaitAnswer();
     ASSERT_FALSE(answer.isError()) << answer.joinedText();
     EXPECT_EQ(fieldsOf(answer)["note"],
-              "Scrolling stopped early: " + warning + " The capture holds what was stitched before it.");
+              "Scrolling stopped early: " + warning + " The capture holds what was stitched so far.");
     interactive.finishRequests = 0;
   }
   expectEachAnsweredOnce();

@@ -297,6 +297,9 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   ASSERT_TRUE(controller.problem());
   EXPECT_EQ(controller.problem()->kind, Problem::noMatch);
   EXPECT_EQ(controller.problem()->frame, 2);
+  // What the command answers with: the warning card's sentence.
+  EXPECT_EQ(controller.problemText(),
+            QStringLiteral("Frame 2 couldn't be matched reliably. Scroll less between frames, or enter the overlap."));
   auto* field = controller.panel()->findChild<QLineEdit*>(QStringLiteral("scroll.overlap.field"));
   ASSERT_NE(field, nullptr);
   controller.showOverlapField();
@@ -311,6 +314,7 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
   EXPECT_EQ(controller.stitched()->frameBottoms.back(), 1160);
   EXPECT_TRUE(samePicture(controller.stitched()->image, fake.page.copy(0, 0, 400, 1160)));
+  EXPECT_EQ(controller.problemText(), QString());
 
   // Less than a third of overlap: warned, and Retake takes it out again.
   fake.offset = 1000;
