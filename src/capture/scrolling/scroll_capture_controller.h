@@ -117,6 +117,8 @@ class ScrollCaptureController : public QObject {
              std::optional<ScrollAxis> axis = std::nullopt);
   bool isActive() const { return stitched_.has_value() && screen_.has_value(); }
   bool isWorking() const { return automatic_ || finishWhenIdle_; }
+  // The warning card's sentence for the running capture's problem; empty without one.
+  QString problemText() const;
   void startAutoScroll();
   void finishCapture() { finish(); }
   void bringToFront();
@@ -143,8 +145,6 @@ class ScrollCaptureController : public QObject {
 
   // For tests and the pictures.
   const std::optional<Problem>& problem() const { return problem_; }
-  // The warning card's sentence for the problem; empty without one.
-  QString problemText() const;
   const std::optional<ScrollStitchState>& stitched() const { return stitched_; }
   bool automatic() const { return automatic_; }
   bool busy() const { return busy_; }
