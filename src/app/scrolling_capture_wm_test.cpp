@@ -1,6 +1,7 @@
 // A scrolling capture made with the built `Pictavo` as a user makes it: another application shows a long page
-// with a sticky header and scrolls it on the wheel; the scrolling shortcut, a drag over the page and Return
-// start the capture, Auto-Scroll stitches the page to its end, and Done files one picture of the whole page.
+// with a sticky header and scrolls it on the wheel (all but its first click); the scrolling shortcut, a drag over
+// the page and Return start the capture, Auto-Scroll stitches the page to its end, and Done files one picture of
+// the whole page.
 #include "app/recording_e2e_support.h"
 #include "app/tk_window.h"
 #include "capture/scrolling/scroll_page_fixture.h"
@@ -45,10 +46,12 @@ QImage longPage(int width) {
   return page;
 }
 
-// Another application's window showing `page` with its header pinned, moving the rest on wheel clicks.
+// Another application's window showing `page` with its header pinned, moving the rest on wheel clicks once it
+// has let `ignoredClicks` go by.
 class ScrollingPageClient : public testing::OtherXClient {
  public:
-  ScrollingPageClient(QImage page, QRect rect) : page_(std::move(page)), rect_(rect) {
+  ScrollingPageClient(QImage page, QRect rect, int ignoredClicks = 0)
+      : page_(std::move(page)), rect_(rect), ignored_(ignoredClicks) {
     window_ = pictureWindow(rect, shown(0));
     const std::uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS;
     xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
@@ -87,7 +90,8 @@ class ScrollingPageClient : public testing::OtherXClient {
       while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
         if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
           const auto button = reinterpret_cast<xcb_button_press_event_t*>(event)->detail;
-          if (button == 4 || button == 5) clicks += button == 5 ? 1 : -1;
+          if ((button == 4 || button == 5) && ignored_ > 0) --ignored_;
+          else if (button == 4 || button == 5) clicks += button == 5 ? 1 : -1;
         }
         std::free(event);
       }
@@ -108,6 +112,7 @@ class ScrollingPageClient : public testing::OtherXClient {
 
   QImage page_;
   QRect rect_;
+  int ignored_ = 0;
   xcb_window_t window_ = 0;
   std::atomic<int> offset_ = 0;
   std::atomic<bool> stop_ = false;
@@ -121,7 +126,8 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
   CompressionSettings::setCompressImages(settings, false);
 
   const QImage page = longPage(700);
-  ScrollingPageClient reader(page, QRect(300, 120, 700, 860));
+  // The reader lets the first wheel click go by, as a page may: the capture scrolls down again, not sideways.
+  ScrollingPageClient reader(page, QRect(300, 120, 700, 860), 1);
   ASSERT_TRUE(eventually([&] { return reader.framed(reader.window()); }));
   // Shown once the window manager has placed it and the server has painted it.
   ASSERT_TRUE(eventually([&] {

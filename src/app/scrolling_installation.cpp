@@ -178,6 +178,7 @@ MCPScrollingSession scrollingAssistantSession() {
   };
   s.startAutoScroll = [] { Controller::shared().startAutoScroll(); };
   s.finish = [] { Controller::shared().finishCapture(); };
+  s.problem = [] { return Controller::shared().problemText(); };
   return s;
 }
 

@@ -110,6 +110,9 @@ class MCPInteractiveCapture {
   virtual bool isScrollingCaptureBusy() const = 0;
   virtual bool isAutoScrolling() const = 0;
   virtual void finishScrollingCapture() = 0;
+  // Why the scrolling capture stopped scrolling before the end of its page, as its panel warns; empty when it
+  // has no problem.
+  virtual std::string scrollingProblem() const { return {}; }
 };
 
 // The messages the live capture adapters fail with; they name the tool that recovers.

@@ -44,4 +44,8 @@ void MCPLiveInteractiveCapture::finishScrollingCapture() {
   if (scrolling_.isComplete()) scrolling_.finish();
 }
 
+std::string MCPLiveInteractiveCapture::scrollingProblem() const {
+  return scrolling_.problem ? scrolling_.problem().toStdString() : std::string();
+}
+
 }  // namespace pictavo

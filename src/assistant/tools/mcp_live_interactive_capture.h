@@ -45,6 +45,7 @@ struct MCPScrollingSession {
   std::function<bool(std::uint32_t screen, const QImage& firstFrame, const QRectF& region)> start;
   std::function<void()> startAutoScroll;
   std::function<void()> finish;  // stitches what it has and files it
+  std::function<QString()> problem;  // the panel's warning while the capture has a problem, else empty
 
   bool isComplete() const { return isActive && isScrolling && start && startAutoScroll && finish; }
 
@@ -56,6 +57,7 @@ struct MCPScrollingSession {
     visit("start", start);
     visit("startAutoScroll", startAutoScroll);
     visit("finish", finish);
+    visit("problem", problem);
   }
 };
 
@@ -72,6 +74,7 @@ class MCPLiveInteractiveCapture final : public MCPInteractiveCapture {
   bool isScrollingCaptureBusy() const override;
   bool isAutoScrolling() const override;
   void finishScrollingCapture() override;
+  std::string scrollingProblem() const override;
 
  private:
   bool scrollingActive() const { return scrolling_.isComplete() && scrolling_.isActive(); }

@@ -26,6 +26,8 @@ struct MCPToolbox::Scrolling {
   std::shared_ptr<CaptureWaiter> waiter;
   bool finishRequested = false;
   bool accessibilityLost = false;
+  // What stopped scrolling before the page's end, as the capture's panel warns.
+  std::string problem;
   int firstFrameHeight = 0;  // pixels
 };
 
@@ -101,6 +103,8 @@ void MCPToolbox::scrollingFirstFrame(std::expected<QImage, MCPFailure> grab, std
 
 void MCPToolbox::scrollingAutoScrollEnded(std::shared_ptr<Scrolling> scrolling) {
   scrolling->accessibilityLost = !source_.canPostEvents();
+  // Read before the capture is finished: filing it ends its problem with it.
+  scrolling->problem = interactive_->scrollingProblem();
   if (interactive_->isScrollingCaptureBusy() && !scrolling->waiter->hasCapture()) {
     scrolling->finishRequested = true;
     interactive_->finishScrollingCapture();
@@ -124,13 +128,17 @@ void MCPToolbox::scrollingCaptureArrived(std::shared_ptr<Scrolling> scrolling) {
     fields["note"] =
         "Scrolling stopped early: Pictavo could no longer send scroll events. The capture holds what was scrolled so "
         "far.";
+  } else if (!scrolling->problem.empty()) {
+    // A join that could not be made exactly: the picture misses what lies past it, which the caller must know.
+    fields["note"] = "Scrolling stopped early: " + scrolling->problem + " The capture holds what was stitched so far.";
   }
   std::weak_ptr<int> life = life_;
   const QUuid captureID = *id;
   loadCapture(captureID, [this, life, fields, captureID, scrolling](Outcome<Loaded> loaded) mutable {
     if (life.expired()) return scrolling->reply(MCPToolResult::error(MCPMessages::connectionLost));
     // No taller than the first frame: nothing scrolled, which the caller would otherwise take for the whole page.
-    if (loaded && loaded->image && loaded->image->height() <= scrolling->firstFrameHeight) {
+    if (loaded && loaded->image && loaded->image->height() <= scrolling->firstFrameHeight &&
+        scrolling->problem.empty()) {
       const std::string unscrolled =
           "The window didn't scroll (already at its end, or nothing there scrolls), so the capture is what it showed.";
       fields["note"] = fields.contains("note") ? fields["note"].get<std::string>() + " " + unscrolled : unscrolled;

@@ -210,6 +210,32 @@ TEST_F(ScrollingTool, ACaptureNoTallerThanItsFirstFrameSaysNothingScrolled) {
                                       "capture is what it showed.");
 }
 
+// Scrolling stopped at a frame that could not be joined: the answer says so in the panel's words, also when only
+// the first frame was filed (the window did scroll; what it scrolled to could not be matched).
+TEST_F(ScrollingTool, AJoinThatCouldNotBeMadeIsNoted) {
+  const std::string warning = "Frame 3 couldn't be matched reliably. Scroll less between frames, or enter the overlap.";
+  for (const QSize filed : {QSize(1200, 1900), QSize(1200, 400)}) {
+    SCOPED_TRACE(filed.height());
+    start();
+    timers.advance(milliseconds(500));
+    // The problem stops automatic scrolling; the capture is still open until the tool finishes it.
+    interactive.problem = warning;
+    interactive.autoScrolling = false;
+    timers.advance(milliseconds(100));
+    EXPECT_EQ(interactive.finishRequests, 1);
+    interactive.problem.clear();
+    file(CaptureKind::scrolling, filed);
+    interactive.scrollingBusy = false;
+    timers.advance(milliseconds(100));
+    const MCPToolResult answer = awaitAnswer();
+    ASSERT_FALSE(answer.isError()) << answer.joinedText();
+    EXPECT_EQ(fieldsOf(answer)["note"],
+              "Scrolling stopped early: " + warning + " The capture holds what was stitched so far.");
+    interactive.finishRequests = 0;
+  }
+  expectEachAnsweredOnce();
+}
+
 TEST_F(ScrollingTool, AnItemFiledAtOnceIsTakenWithoutWaitingAndLostEventAccessIsNoted) {
   start();
   const QUuid id = file(CaptureKind::scrolling);

@@ -98,6 +98,8 @@ class FakeInteractiveCapture final : public MCPInteractiveCapture {
     ++finishRequests;
     autoScrolling = false;
   }
+  std::string problem;
+  std::string scrollingProblem() const override { return problem; }
 };
 
 inline QImage solidImage(int width, int height, QColor color) {

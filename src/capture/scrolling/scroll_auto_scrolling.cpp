@@ -9,10 +9,14 @@ namespace pictavo {
 
 namespace {
 
-// X11 wheels move by lines: the page's shift per click is learnt from the first stitched step.
-int wheelClicks(int distancePoints, double pixelsPerPoint, std::optional<double> pixelsPerClick) {
+// X11 wheels move by lines: the page's shift per click is learnt from the stitched steps. The whole clicks
+// nearest `wanted` pixels, but none that move the page further than `reach`: rounded alone, a few long clicks
+// could move it past what the next frame can be matched at, as in a window whose tool bars leave less of it to
+// scroll than half its height.
+int wheelClicks(double wanted, double reach, std::optional<double> pixelsPerClick) {
   if (!pixelsPerClick || *pixelsPerClick <= 0) return 1;
-  return std::max(1, int(std::lround(std::abs(distancePoints) * pixelsPerPoint / *pixelsPerClick)));
+  const long nearest = std::lround(wanted / *pixelsPerClick);
+  return int(std::max(1L, std::min(nearest, long(std::floor(reach / *pixelsPerClick)))));
 }
 
 }  // namespace
@@ -126,12 +130,17 @@ void ScrollCaptureController::autoStep() {
       if (platform_.showEventPermissionNotice) platform_.showEventPermissionNotice();
       return;
     }
-    const int distance = autoScrollDistance(region_, autoAxis_);
-    const double pixelsPerPoint =
-        stitched_ ? (autoAxis_ == ScrollAxis::vertical ? stitched_->frameHeight / std::max(region_.height(), 1.0)
-                                                       : stitched_->frameWidth / std::max(region_.width(), 1.0))
-                  : 1;
-    const int clicks = wheelClicks(distance, pixelsPerPoint, pixelsPerClick_);
+    // About half the area; no further than the stitcher looks for a match past the fixed bands of the last join,
+    // and leaving a third of the frame to overlap.
+    const bool vertical = autoAxis_ == ScrollAxis::vertical;
+    const int length = stitched_ ? (vertical ? stitched_->frameHeight : stitched_->frameWidth) : 0;
+    const double pixelsPerPoint = length / std::max(vertical ? region_.height() : region_.width(), 1.0);
+    const bool banded = stitched_ && stitched_->frameCount > 1 && stitched_->axis == autoAxis_;
+    const int reach = std::min(
+        ScrollStitcher::largestShift(length, banded ? stitched_->header : 0, banded ? stitched_->footer : 0),
+        length * 2 / 3);
+    const int clicks =
+        wheelClicks(std::abs(autoScrollDistance(region_, autoAxis_)) * pixelsPerPoint, reach, pixelsPerClick_);
     clicksPosted_ = 0;
     if (platform_.postScroll && platform_.postScroll(globalRegion().center(), autoAxis_, clicks)) {
       clicksPosted_ = clicks;

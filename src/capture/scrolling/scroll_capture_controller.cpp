@@ -209,8 +209,11 @@ void ScrollCaptureController::handle(const ScrollStitchWorker::Result& result, c
       note_.reset();
       reachedEnd_ = false;
       if (stitched_->axisSettled) autoAxis_ = stitched_->axis;
+      // The longest shift a click gave: a step cut short (the page's end, a click let go by) would teach a
+      // shorter one, and the next step's clicks would then send the page past what its frame can be matched at.
       if (clicks > 0 && stitched_->frameBottoms.back() > previousLength && stitched_->frameCount > 1) {
-        pixelsPerClick_ = double(stitched_->frameBottoms.back() - previousLength) / clicks;
+        pixelsPerClick_ =
+            std::max(pixelsPerClick_.value_or(0), double(stitched_->frameBottoms.back() - previousLength) / clicks);
       }
       if (problem_ && problem_->kind != ProblemKind::limit) problem_.reset();
       if (append && !append->overlap && !stitched_->overlaps.empty() && stitched_->overlaps.back() < 1.0 / 3) {
@@ -221,8 +224,12 @@ void ScrollCaptureController::handle(const ScrollStitchWorker::Result& result, c
     case Kind::duplicate:
       ++duplicates_;
       if (automatic_) {
-        if (!stitched_->axisSettled && autoAxis_ == ScrollAxis::vertical) autoAxis_ = ScrollAxis::horizontal;
-        if (duplicates_ >= 2) {
+        // A page may let one wheel step go by (it drew late, or took the click for itself): each direction gets
+        // two steps before it counts as not moving, and a page not seen to move down yet is then tried sideways.
+        if (duplicates_ >= 2 && !stitched_->axisSettled && autoAxis_ == ScrollAxis::vertical) {
+          autoAxis_ = ScrollAxis::horizontal;
+          duplicates_ = 0;
+        } else if (duplicates_ >= 2) {
           automatic_ = false;
           reachedEnd_ = true;
           note_ = L10n::localized(QStringLiteral("Reached the end of the page. Press Done to finish."));

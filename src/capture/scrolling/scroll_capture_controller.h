@@ -117,6 +117,8 @@ class ScrollCaptureController : public QObject {
              std::optional<ScrollAxis> axis = std::nullopt);
   bool isActive() const { return stitched_.has_value() && screen_.has_value(); }
   bool isWorking() const { return automatic_ || finishWhenIdle_; }
+  // The warning card's sentence for the running capture's problem; empty without one.
+  QString problemText() const;
   void startAutoScroll();
   void finishCapture() { finish(); }
   void bringToFront();
@@ -221,7 +223,7 @@ class ScrollCaptureController : public QObject {
   std::optional<ScrollAxis> failedScrolled_;
   bool personScrolled_ = false;
   QUuid followStep_ = QUuid::createUuid();
-  // Wheel clicks of the automatic step in flight, and the page's shift per click once learnt.
+  // Wheel clicks of the automatic step in flight, and the longest shift a click was seen to give.
   int clicksPosted_ = 0;
   std::optional<double> pixelsPerClick_;
   // Deliveries still being filed; quitting waits for them.

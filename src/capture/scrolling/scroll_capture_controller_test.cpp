@@ -3,6 +3,7 @@
 #include "capture/scrolling/scroll_controller_fixture.h"
 #include "foundation/widgets/layout/accessibility_audit.h"
 #include "foundation/widgets/layout/layout_audit.h"
+#include "platform/testing/source_path.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWindow>
+
+#include <filesystem>
 
 namespace pictavo {
 namespace {
@@ -44,12 +47,11 @@ TEST_F(ScrollCaptureControllerTest, AutomaticScrollingStitchesThePageAndStopsAft
   EXPECT_EQ(fake.delivered[0].logicalSize, QSizeF(400, 1900));
 }
 
-// More frames than the list shows: its scroll bar's buttons at either end show an arrow, drawn as the other
-// scroll bars draw theirs, not a box standing out around a faint mark.
 // The page lets the first wheel step go by while the window's bottom edge turns from its focus colour to grey
-// (the panel took the focus). That frame adds nothing and teaches no step: automatic scrolling goes on and files
-// the page whole, its edge once at the end, instead of a frame of 100 % overlap whose tiny shift made the next
-// step's clicks send the page to its end.
+// (the panel took the focus). That frame adds nothing and teaches no step; the next step scrolls down again
+// (the page scrolls down only: a step sideways would find nothing and end the capture at its first frame), and
+// automatic scrolling files the page whole, its edge once at the end, instead of a frame of 100 % overlap whose
+// tiny shift made the next step's clicks send the page to its end.
 TEST_F(ScrollCaptureControllerTest, AFirstStepThatDoesNotMoveAddsNothing) {
   fake.bottomEdge = QColor(26, 115, 232);
   fake.ignoredClicks = 1;
@@ -59,13 +61,82 @@ TEST_F(ScrollCaptureControllerTest, AFirstStepThatDoesNotMoveAddsNothing) {
   ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
   EXPECT_FALSE(controller.problem());
   EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+  ASSERT_GE(fake.posted.size(), 4u);
+  EXPECT_EQ(fake.posted[0], 1);
+  EXPECT_EQ(fake.posted[1], 1);
+  EXPECT_EQ(fake.posted[2], 300 / 40 + 1);
+  for (const ScrollAxis axis : fake.postedAxes) EXPECT_EQ(axis, ScrollAxis::vertical);
   for (const int clicks : fake.posted) EXPECT_LE(clicks, 300 / 40 + 1);
   for (const double overlap : controller.stitched()->overlaps) EXPECT_LT(overlap, 0.95);
-  QImage page = fake.page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QPainter(&page).fillRect(QRect(0, page.height() - 4, page.width(), 4), *fake.bottomEdge);
-  EXPECT_TRUE(samePicture(controller.stitched()->image, page));
+  EXPECT_TRUE(samePicture(controller.stitched()->image, fake.wholeWindow()));
 }
 
+// A window whose bars stay put over much of it, scrolled by clicks of many pixels: the whole clicks nearest half
+// the area (three of 120 for 300) would move the page past what the next frame can be matched at. Every step
+// stays within what the bars leave to match, and the page is filed whole.
+TEST_F(ScrollCaptureControllerTest, LongClicksNeverMoveThePagePastAMatch) {
+  struct Case {
+    const char* name;
+    int header, footer, pixelsPerClick;
+  };
+  for (const Case& c : {Case{"tool bars over a quarter of the window", 150, 0, 120},
+                        Case{"bars above and below", 150, 40, 100}}) {
+    SCOPED_TRACE(c.name);
+    fake.offset = 0;
+    fake.posted.clear();
+    fake.stickyHeader = c.header;
+    fake.stickyFooter = c.footer;
+    fake.pixelsPerClick = c.pixelsPerClick;
+    const int matchable = std::min(600 - c.header - c.footer - 600 / 5, 400);
+    start();
+    controller.startAutoScroll();
+    ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+    EXPECT_FALSE(controller.problem());
+    EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+    for (const int clicks : fake.posted) EXPECT_LE(clicks * c.pixelsPerClick, matchable);
+    EXPECT_TRUE(samePicture(controller.stitched()->image, fake.wholeWindow()));
+    controller.cancel();
+  }
+}
+
+// Frames recorded from a browser window (an area over its left 300 pixels, its tool bars among them: about 150 of
+// 650 rows) showing 40 lines of 24 rows on backgrounds of their own colour, each wheel click moving them 120 rows.
+// The first frame shows the window with the focus and the next ones without it (the panel took it), and the
+// first click goes by. Automatic scrolling scrolls down again and files every line once, whole and in order.
+TEST_F(ScrollCaptureControllerTest, ARecordedBrowserWindowIsFiledWhole) {
+  const std::filesystem::path folder = testsupport::sourceFolder(__FILE__) / "testdata" / "browser-lines";
+  const auto frame = [&](const std::string& name) {
+    return QImage(QString::fromStdString((folder / (name + ".png")).string()))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  for (int clicks = 0; clicks <= 5; ++clicks) fake.recorded.push_back(frame("clicks" + std::to_string(clicks)));
+  ASSERT_FALSE(fake.recorded.back().isNull());
+  fake.place(QSize(800, 1000), QRect(QPoint(100, 100), fake.recorded.front().size()));
+  fake.ignoredClicks = 1;
+  controller.start(fake.screen, fake.region, frame("focused"), std::nullopt);
+  controller.startAutoScroll();
+  ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+  EXPECT_FALSE(controller.problem());
+  EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+  EXPECT_EQ(fake.offset, 5);
+  EXPECT_TRUE(testsupport::holdsEveryLine(controller.stitched()->image, 280, 40, 24));
+}
+
+// An area where nothing moves: two steps down, then two sideways, then the end of the page at the first frame.
+TEST_F(ScrollCaptureControllerTest, EachDirectionGetsTwoStepsBeforeTheEnd) {
+  fake.ignoredClicks = 1000;
+  start();
+  controller.startAutoScroll();
+  ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }));
+  EXPECT_EQ(controller.note(), QStringLiteral("Reached the end of the page. Press Done to finish."));
+  EXPECT_EQ(controller.stitched()->frameCount, 1);
+  std::string directions;
+  for (const ScrollAxis axis : fake.postedAxes) directions += axis == ScrollAxis::vertical ? "down " : "right ";
+  EXPECT_EQ(directions, "down down right right ");
+}
+
+// More frames than the list shows: its scroll bar's buttons at either end show an arrow, drawn as the other
+// scroll bars draw theirs, not a box standing out around a faint mark.
 TEST_F(ScrollCaptureControllerTest, TheFrameListsScrollBarDrawsItsArrows) {
   fake.page = scrollPage(400, 7000);
   start();
@@ -226,6 +297,9 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   ASSERT_TRUE(controller.problem());
   EXPECT_EQ(controller.problem()->kind, Problem::noMatch);
   EXPECT_EQ(controller.problem()->frame, 2);
+  // What the command answers with: the warning card's sentence.
+  EXPECT_EQ(controller.problemText(),
+            QStringLiteral("Frame 2 couldn't be matched reliably. Scroll less between frames, or enter the overlap."));
   auto* field = controller.panel()->findChild<QLineEdit*>(QStringLiteral("scroll.overlap.field"));
   ASSERT_NE(field, nullptr);
   controller.showOverlapField();
@@ -240,6 +314,7 @@ TEST_F(ScrollCaptureControllerTest, ProblemsAndTheirWayOut) {
   ASSERT_TRUE(runUntil([&] { return !controller.busy(); }));
   EXPECT_EQ(controller.stitched()->frameBottoms.back(), 1160);
   EXPECT_TRUE(samePicture(controller.stitched()->image, fake.page.copy(0, 0, 400, 1160)));
+  EXPECT_EQ(controller.problemText(), QString());
 
   // Less than a third of overlap: warned, and Retake takes it out again.
   fake.offset = 1000;

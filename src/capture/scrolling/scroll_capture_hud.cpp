@@ -280,6 +280,8 @@ void ScrollCaptureController::refresh() {
   frames_->setRows(std::move(rows));
 }
 
+QString ScrollCaptureController::problemText() const { return problem_ ? warningText_->text() : QString(); }
+
 void ScrollCaptureController::refreshWarning() {
   const bool horizontal = stitched_->axis == ScrollAxis::horizontal;
   QString text;

@@ -18,19 +18,26 @@
 namespace pictavo::testsupport {
 
 // A screen showing `page` in `area` (top-left pixels, one pixel a point) scrolled by `offset`, with an
-// optional sticky header over it; each posted wheel click moves it by `pixelsPerClick`, up to the page's end.
+// optional sticky header over it; each posted downward wheel click moves it by `pixelsPerClick`, up to the page's
+// end.
 struct FakeScreen {
   QImage page = scrollPage(400, 1900);
   QSize screenSize{800, 1000};
   QRect area{100, 100, 400, 600};
   int stickyHeader = 0;
+  // A band along the area's bottom that stays put, as a window's status bar.
+  int stickyFooter = 0;
   int offset = 0;
   int pixelsPerClick = 40;
   // Clicks the page lets go by before it moves, as a browser may let the first go.
   int ignoredClicks = 0;
   // A 4-point band along the area's bottom, as a window's edge drawn in its focus colour.
   std::optional<QColor> bottomEdge;
+  // What a window recorded in the area showed after each number of wheel clicks; when set, the area shows these
+  // (`offset` counting clicks) instead of `page`.
+  std::vector<QImage> recorded;
   std::vector<int> posted;
+  std::vector<ScrollAxis> postedAxes;
   int grabs = 0;
   std::vector<CaptureDocument> delivered;
   std::function<void()> pendingFiling;
@@ -54,14 +61,37 @@ struct FakeScreen {
     QImage screenImage(screenSize, QImage::Format_ARGB32_Premultiplied);
     screenImage.fill(QColor(60, 60, 60));
     QPainter painter(&screenImage);
+    if (!recorded.empty()) {
+      painter.drawImage(area.topLeft(), recorded[std::size_t(offset)]);
+      return screenImage;
+    }
     painter.drawImage(area.topLeft(), page, QRect(0, offset, area.width(), area.height()));
+    drawBands(painter, area);
+    return screenImage;
+  }
+
+  // The whole page as one picture with the bands that stay put once: the header at its top, the footer and
+  // the edge (as the last frame shows it) at its end.
+  QImage wholeWindow() const {
+    QImage whole = page.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&whole);
+    drawBands(painter, whole.rect());
+    return whole;
+  }
+
+  // The bands at the top and bottom of `frame`.
+  void drawBands(QPainter& painter, QRect frame) const {
     if (stickyHeader > 0) {
-      painter.fillRect(QRect(area.topLeft(), QSize(area.width(), stickyHeader)), QColor(32, 44, 70));
-      painter.fillRect(QRect(area.x() + 12, area.y() + stickyHeader / 3, area.width() / 3, stickyHeader / 3),
+      painter.fillRect(QRect(frame.topLeft(), QSize(frame.width(), stickyHeader)), QColor(32, 44, 70));
+      painter.fillRect(QRect(frame.x() + 12, frame.y() + stickyHeader / 3, frame.width() / 3, stickyHeader / 3),
                        QColor(220, 226, 240));
     }
-    if (bottomEdge) painter.fillRect(QRect(area.x(), area.bottom() - 3, area.width(), 4), *bottomEdge);
-    return screenImage;
+    if (stickyFooter > 0) {
+      const int top = frame.bottom() + 1 - stickyFooter;
+      painter.fillRect(QRect(frame.x(), top, frame.width(), stickyFooter), QColor(44, 44, 48));
+      painter.fillRect(QRect(frame.right() - 90, top + stickyFooter / 3, 80, stickyFooter / 3), QColor(200, 200, 200));
+    }
+    if (bottomEdge) painter.fillRect(QRect(frame.x(), frame.bottom() - 3, frame.width(), 4), *bottomEdge);
   }
 
   ScrollCaptureController::Platform platform() {
@@ -73,11 +103,15 @@ struct FakeScreen {
       done(shown().copy(pixels));
     };
     p.canPostEvents = [] { return true; };
-    p.postScroll = [this](QPointF, ScrollAxis, int clicks) {
+    p.postScroll = [this](QPointF, ScrollAxis axis, int clicks) {
       posted.push_back(clicks);
+      postedAxes.push_back(axis);
+      // The page scrolls down only: sideways clicks find nothing to move.
+      if (axis == ScrollAxis::horizontal) return true;
       const int moving = std::max(clicks - ignoredClicks, 0);
       ignoredClicks = std::max(ignoredClicks - clicks, 0);
-      offset = std::min(offset + moving * pixelsPerClick, page.height() - area.height());
+      if (!recorded.empty()) offset = std::min(offset + moving, int(recorded.size()) - 1);
+      else offset = std::min(offset + moving * pixelsPerClick, page.height() - area.height());
       return true;
     };
     p.watchWheel = [this](std::function<void(const ScrollCaptureController::WheelEvent&)> handler) {

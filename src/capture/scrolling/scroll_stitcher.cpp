@@ -136,8 +136,7 @@ std::optional<int> bestShift(const ScrollStitcher::Samples& before, const Scroll
                              const std::vector<int>& columns, int header, int footer) {
   const int L = before.length;
   const int margin = L < 240 ? 8 : L / 30;
-  const int minimumOverlap = L < 200 ? 40 : L / 5;
-  const int largestShift = std::max(L - header - footer - minimumOverlap, 1);
+  const int largestShift = ScrollStitcher::largestShift(L, header, footer);
   const int a = std::max(margin, header);
   const int e = L - footer - margin;
   const int radius = L < 500 ? 2 : L / 250;
@@ -229,7 +228,7 @@ std::pair<int, int> changedBands(const ScrollStitcher::Samples& before, const Sc
   const int L = before.length;
   const int cap = L / 4;
   // No match may leave less of the frame than bestShift's minimum overlap.
-  const int largestShift = L - (L < 200 ? 40 : L / 5);
+  const int largestShift = ScrollStitcher::largestShift(L, 0, 0);
   const auto explained = [&](const ScrollStitcher::Samples& from, int y, int direction) {
     for (int l = 1; l <= largestShift; ++l) {
       const int other = y + direction * l;
@@ -569,6 +568,11 @@ std::optional<std::expected<bool, StitchError>> ScrollStitcher::restitchLast(int
   axis_ = kept.axis;
   isAxisSettled_ = kept.settled;
   return appended;
+}
+
+int ScrollStitcher::largestShift(int length, int header, int footer) {
+  const int minimumOverlap = length < 200 ? 40 : length / 5;
+  return std::max(length - header - footer - minimumOverlap, 1);
 }
 
 bool ScrollStitcher::fitsLimits(int length, int across, int maxLength) {

@@ -76,6 +76,9 @@ class ScrollStitcher {
   static Samples samples(const QImage& frame, ScrollAxis axis);
   // Whether a stitched image of `length` by `across` pixels stays within the length and pixel limits.
   static bool fitsLimits(int length, int across, int maxLength);
+  // The longest shift a match is looked for at, in frames `length` long with these fixed bands: the page must
+  // move less between two frames.
+  static int largestShift(int length, int header, int footer);
 
  private:
   struct Undo {
