@@ -261,6 +261,25 @@ bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono
   }
 }
 
+void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
+  if (!std::getenv("SWAYSOCK")) return;
+  static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
+  queue.async([window, topLeft] {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+    if (!ipc) return;
+    for (;;) {
+      const std::optional<QByteArray> tree = ipc->request(SwayIpc::getTree, {});
+      if (!tree) return;
+      const std::vector<std::uint32_t> shown = xWindowsInTree(*tree);
+      if (std::find(shown.begin(), shown.end(), window) != shown.end()) break;
+      if (Clock::now() >= deadline) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(topLeft.x()).arg(topLeft.y()));
+  });
+}
+
 bool resendPointerPosition() {
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
   // A move by nothing still looks again for the surface under the pointer and enters it. An action, not a

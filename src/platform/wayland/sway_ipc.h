@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 
 #include <atomic>
@@ -51,6 +52,11 @@ std::vector<std::uint32_t> xWindowsInTree(const QByteArray& tree);
 // XWayland reports an unmap at once, sway takes the view off its tree (and its next frame) only once it has
 // handled it. True when they are gone or outside sway.
 bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound);
+
+// Moves the floating X11 window `window` to `topLeft` (sway's layout coordinates) once sway shows it, on a
+// worker, in the order asked: sway centres every floating X11 window it maps and ignores where it asks to be.
+// Waits at most 2 s for the window; does nothing outside sway.
+void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
 
 // Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface
 // only when the pointer moves or a managed window comes or goes, so an override-redirect X window opening

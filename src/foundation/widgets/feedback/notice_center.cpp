@@ -166,6 +166,17 @@ void NoticeCenter::dismiss(HUDPanel* panel) {
   layoutCards(screen);
 }
 
+namespace {
+
+NoticeCenter::Placement& placement() {
+  static NoticeCenter::Placement place;
+  return place;
+}
+
+}  // namespace
+
+void NoticeCenter::setPlacement(Placement place) { placement() = std::move(place); }
+
 void NoticeCenter::layoutCards(QScreen* screen) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen || cards_.empty()) return;
@@ -174,7 +185,10 @@ void NoticeCenter::layoutCards(QScreen* screen) {
   for (auto card = cards_.rbegin(); card != cards_.rend(); ++card) {
     if (!card->panel) continue;
     const QSize size = card->panel->size();
-    card->panel->move(visible.x() + visible.width() - size.width() - 12, top);
+    const QPoint topLeft(visible.x() + visible.width() - size.width() - 12, top);
+    // A desktop that places windows itself undoes a move of a shown card (sway centres it again).
+    if (!placement() || !card->panel->isVisible()) card->panel->move(topLeft);
+    if (placement()) placement()(card->panel, topLeft);
     top += size.height() + 10;
   }
 }
