@@ -96,5 +96,17 @@ TEST_F(NoticeWaylandTest, RecordStepsSaysWhyItCannotRecordBesideTheNoticeBeforeI
   EXPECT_NE(running_.output().find("step recording refused"), std::string::npos);
 }
 
+// A card sway closes (its kill binding) leaves no gap: the next one stands at the top.
+TEST_F(NoticeWaylandTest, ACardSwayClosesLeavesNoGapAboveTheNext) {
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok);
+  ASSERT_TRUE(eventually([&] { return placeOf(swayTree(), "Add Pictavo").isEmpty(); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runTool(application_, {QStringLiteral("pictavo://capture?mode=fullscreen")}).ok) << running_.output();
+  QRect question;
+  EXPECT_TRUE(eventually([&] {
+    question = placeOf(swayTree(), "Capture the whole screen?");
+    return !question.isEmpty() && inRightColumn(question) && std::abs(question.top() - 12) <= 4;
+  }, std::chrono::seconds(20))) << question.x() << "," << question.y() << "\n" << running_.output();
+}
+
 }  // namespace
 }  // namespace pictavo

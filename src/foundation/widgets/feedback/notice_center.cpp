@@ -12,6 +12,7 @@
 #include "foundation/widgets/symbols/symbol_view.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -35,6 +36,28 @@ NoticeLook lookOf(Notice::Style style) {
   }
   return {"info.circle.fill", Theme::hudCaution()};
 }
+
+// The desktop's close (sway's kill) takes a card off the stack as its close button does, so no gap is left.
+class ClosedCardWatch : public QObject {
+ public:
+  ClosedCardWatch(HUDPanel* panel, NoticeCenter& center) : QObject(panel), center_(center) {
+    panel->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      // Not inside the window's own close.
+      QMetaObject::invokeMethod(this, [this, panel = QPointer<HUDPanel>(static_cast<HUDPanel*>(watched))] {
+        if (panel) center_.dismiss(panel);
+      }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  NoticeCenter& center_;
+};
 
 }  // namespace
 
@@ -75,6 +98,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
 
   auto* panel = new HUDPanel(QSize(cardWidth, 120), HUDPanel::statusBarLevel);
   panel->setKeptOutOfRecordings(true);
+  new ClosedCardWatch(panel, *this);
   auto* hud = new HUDView;
   panel->setContentView(hud);
   QPointer<HUDPanel> weakPanel(panel);
