@@ -265,7 +265,8 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
   if (!std::getenv("SWAYSOCK")) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
   queue.async([window, topLeft] {
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    // As long as a busy machine may take to map it.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
     const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
     if (!ipc) return;
     for (;;) {
@@ -273,7 +274,10 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
       if (!tree) return;
       const std::vector<std::uint32_t> shown = xWindowsInTree(*tree);
       if (std::find(shown.begin(), shown.end(), window) != shown.end()) break;
-      if (Clock::now() >= deadline) return;
+      if (Clock::now() >= deadline) {
+        swayLog().warning(QStringLiteral("window %1 never showed to be placed").arg(window));
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(topLeft.x()).arg(topLeft.y()));

@@ -55,7 +55,7 @@ bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono
 
 // Moves the floating X11 window `window` to `topLeft` (sway's layout coordinates) once sway shows it, on a
 // worker, in the order asked: sway centres every floating X11 window it maps and ignores where it asks to be.
-// Waits at most 2 s for the window; does nothing outside sway.
+// Waits at most 5 s for the window; does nothing outside sway.
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
 
 // Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface
