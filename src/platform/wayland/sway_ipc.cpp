@@ -333,8 +333,12 @@ SwayPointerHidden::~SwayPointerHidden() {
     swayLog().error(QStringLiteral("The pointer's hiding timeout was not put back."));
 }
 
+bool pointerPlaceNeedsAsking() {
+  return display::sessionKind() == display::SessionKind::wayland && std::getenv("SWAYSOCK");
+}
+
 void resendPointerPositionUntilHeard(PointerHeard heard) {
-  if (display::sessionKind() != display::SessionKind::wayland || !std::getenv("SWAYSOCK")) return;
+  if (!pointerPlaceNeedsAsking()) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-pointer"));
   constexpr std::chrono::milliseconds kEvery{150};
   constexpr int kNudges = 5000 / 150;

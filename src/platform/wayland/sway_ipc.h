@@ -63,6 +63,9 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
 // under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False outside
 // sway or when sway refused. Blocks up to a second: call it off the interface thread.
 bool resendPointerPosition();
+// Whether XWayland learns the pointer's place only once sway is asked (a sway session): an X window mapped under
+// a resting pointer is told, at its show and its enter, where XWayland last saw it.
+bool pointerPlaceNeedsAsking();
 // Set by a window just shown once a pointer event reaches it, or once it is gone; read by the nudging thread.
 using PointerHeard = std::shared_ptr<std::atomic<bool>>;
 // The same off the interface thread for a window just shown: now, then every 150 ms until `heard` turns true
