@@ -67,7 +67,13 @@ std::shared_ptr<void> watchClicks(std::function<void(const StepMouseEvent&)> han
 bool clicksAreShared() {
   if (!Permissions::isUnavailable(Permission::inputMonitoring)) return true;
   Log(QStringLiteral("Guides")).info(QStringLiteral("step recording refused: this desktop shares no clicks"));
-  presentError(shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications."));
+  Notice notice;
+  notice.style = Notice::Style::error;
+  notice.title = shellText("Step recording is not available on Wayland");
+  notice.message =
+      shellText("Step recording needs the clicks of the whole screen, which this desktop doesn't share with applications.");
+  notice.key = QStringLiteral("guides.clicksNotShared");
+  showNotice(notice);
   return false;
 }
 

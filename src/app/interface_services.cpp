@@ -70,6 +70,8 @@
 #include "recording/interface/coordinator/recording_session_chrome.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
+#include "platform/display/session_kind.h"
+#include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/wayland_clipboard.h"
 #include "recognition/window/ocr_window_controller.h"
 
@@ -78,6 +80,7 @@
 #include <cerrno>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QPointer>
 
 namespace pictavo {
@@ -301,6 +304,13 @@ void installInterfaceServices() {
     NoticeCenter::shared().show(notice);
   });
   ClipboardTakeBack::setCheck(wayland::WaylandClipboard::isTakeBack);
+  // sway centres every card on one spot; it is moved where the stack says once sway shows it.
+  if (display::sessionKind() == display::SessionKind::wayland && QGuiApplication::platformName() == u"xcb")
+    NoticeCenter::setPlacement([](QWidget* card, QPoint topLeft) {
+      QTimer::singleShot(0, card, [card = QPointer<QWidget>(card), topLeft] {
+        if (card && card->isVisible()) wayland::moveWindowWhenShown(std::uint32_t(card->winId()), topLeft);
+      });
+    });
   ClipboardHandOver::setHandOver(wayland::WaylandClipboard::handOver);
   // X reports a change each time the keyboard moves to another X window there; a copy would be refused as stale.
   if (wayland::WaylandClipboard::countsChanges())

@@ -15,6 +15,7 @@
 #include "foundation/media_work/media_work.h"
 #include "platform/display/qt_platform_choice.h"
 #include "platform/memory/process_allocator.h"
+#include "platform/paths/app_paths.h"
 #include "platform/sanitizer/leak_suppressions.h"
 
 #include <QApplication>
@@ -23,6 +24,19 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+
+QtMessageHandler qtMessages = nullptr;
+
+// Without a session runtime folder Pictavo keeps its sockets in its data folder, where the command line looks
+// too; Qt, asked for the folder at start-up, would still warn of it at every launch.
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set")) return;
+  if (qtMessages) qtMessages(type, context, message);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   pictavo::memory::configureProcessAllocator();
@@ -70,6 +84,7 @@ int main(int argc, char** argv) {
   }
 
   pictavo::display::chooseQtPlatform();
+  if (pictavo::AppPaths::runtimeFolderIsFallback()) qtMessages = qInstallMessageHandler(withoutRuntimeFolderWarning);
   QApplication application(argc, argv);
   // The application lives in the tray: closing its last window does not quit it.
   QApplication::setQuitOnLastWindowClosed(false);

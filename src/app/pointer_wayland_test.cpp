@@ -1,7 +1,8 @@
 // The pointer in pictures on a Wayland desktop that draws it itself into every frame (sway headless, as any
 // sway without a cursor plane): with "Show the pointer in captures" off a full-screen picture and Pick Color
 // see the desktop under the arrow, with it on the arrow is in the picture, and the user's arrow comes back.
-// Pick Color opens at an arrow that rests where it was before the overlay came.
+// Pick Color opens at an arrow that rests where it was before the overlay came, also after the arrow crossed
+// only the desktop since the last pick.
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/test_pictures.h"
@@ -214,6 +215,51 @@ TEST_F(PointerWaylandTest, PickColorOverTheMainWindowCopiesAtAClickWithoutAMove)
   const QString text = testsupport::waylandPastedColour();
   EXPECT_FALSE(text.isEmpty()) << "nothing was copied\n" << running_.output();
   EXPECT_EQ(text.toStdString(), "#28A03C");
+}
+
+// The arrow moved over the desktop alone since the last pick, where XWayland does not follow it: the second
+// pick's loupe comes beside the arrow, never first where the last one was.
+TEST_F(PointerWaylandTest, PickColorAgainOpensWhereTheArrowNowRestsNotWhereItWas) {
+  AppSettings::shared().setShowCursor(false);
+  AppSettings::shared().setOnboardingCompleted(true);
+  ASSERT_TRUE(running_.start()) << running_.output();
+  eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
+             std::chrono::seconds(8));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
+  ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_,
+                                               QStringLiteral("pick-color-first-wayland.png")));
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = waylandScreen();
+    return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
+  }, std::chrono::seconds(20))) << "the click did not end the pick\n" << running_.output();
+
+  // The middle of the red quarter, across the desktop.
+  const QPoint now(wallpaper_.width() / 4, wallpaper_.height() / 4);
+  ASSERT_TRUE(pointer_->moveTo(now.x() + 30, now.y() - 30));
+  ASSERT_TRUE(pointer_->moveTo(now.x(), now.y()));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
+  // The loupe's dark body beside `tip` (right of it, above or below), which no colour of the desktop, dimmed or
+  // not, comes near.
+  const auto loupeIn = [](const QImage& screen, QPoint tip) {
+    const QRect beside = QRect(tip.x() + 10, tip.y() - 300, 200, 600) & screen.rect();
+    int dark = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+      for (int x = beside.left(); x <= beside.right(); ++x) {
+        const QRgb pixel = screen.pixel(x, y);
+        dark += qRed(pixel) < 50 && qGreen(pixel) < 50 && qBlue(pixel) < 60;
+      }
+    return dark > 3000;
+  };
+  QImage screen, stale;
+  ASSERT_TRUE(eventually([&] {
+    screen = waylandScreen();
+    if (screen.isNull()) return false;
+    if (stale.isNull() && loupeIn(screen, tip_)) stale = screen;
+    return loupeIn(screen, now);
+  }, std::chrono::seconds(20))) << "no loupe beside the arrow\n" << running_.output();
+  ASSERT_TRUE(screen.save(testing::picturePath(QStringLiteral("pick-color-again-wayland.png"))));
+  EXPECT_TRUE(stale.isNull()) << "the loupe stood where the arrow was before";
+  if (!stale.isNull()) EXPECT_TRUE(stale.save(testing::picturePath(QStringLiteral("pick-color-stale-wayland.png"))));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/single_instance.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/document_test_support.h"
+#include "platform/paths/app_paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -135,6 +136,31 @@ TEST_F(RunningApplicationTest, HelpAndVersionArePrintedWithoutADisplayAndBesideA
     EXPECT_TRUE(std::regex_match(ask(QStringLiteral("--version"), display), version));
   }
   EXPECT_EQ(running.state(), QProcess::Running) << output();
+}
+
+// A session without a runtime folder (a root shell, `make run` over ssh): Pictavo starts in its data folder
+// without a warning about the folder.
+TEST_F(RunningApplicationTest, StartsWithoutARuntimeFolderQuietly) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  running.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  running.setProcessEnvironment(environment);
+  running.start(application, {QStringLiteral("--autostart")});
+  ASSERT_TRUE(running.waitForStarted(30'000));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(AppPaths::applicationSupport() / "Pictavo.sock"); }));
+  // A second start is answered only once the first one runs.
+  QProcess second;
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.setProcessEnvironment(environment);
+  second.start(application, {});
+  ASSERT_TRUE(second.waitForFinished(60'000));
+  EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
+  running.terminate();
+  ASSERT_TRUE(running.waitForFinished(15'000));
+  const std::string said = output();
+  EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
 }
 
 }  // namespace

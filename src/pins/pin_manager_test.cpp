@@ -9,6 +9,8 @@
 #include "platform/testing/event_loop.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
@@ -74,6 +76,20 @@ TEST_F(PinManagerTest, ClosingAllAnnouncesOncePerPinDownToZero) {
   EXPECT_EQ(announcements, 3);
   EXPECT_EQ(counts, (std::vector<int>{2, 1, 0}));
   EXPECT_TRUE(PinManager::shared().controllers().empty());
+}
+
+// The desktop closing a pin's window (sway's kill) closes the pin: its toolbar goes and it is no longer counted.
+TEST_F(PinManagerTest, APinWindowTheDesktopClosesIsNoLongerAPin) {
+  PinWindowController* closing = pin();
+  pin();
+  reset();
+  QPointer<PinPanel> window = closing->window();
+  QCloseEvent asked;
+  QCoreApplication::sendEvent(window, &asked);
+  ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().size() == 1; }));
+  EXPECT_EQ(counts, std::vector<int>{1});
+  EXPECT_EQ(announcements, 1);
+  EXPECT_TRUE(!window || !window->isVisible());
 }
 
 TEST_F(PinManagerTest, UnlockingAllAnnouncesOnlyForLockedPinsAndStopsWatchingThePointer) {

@@ -3,6 +3,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -18,6 +19,11 @@ PinPanel::PinPanel(const QRect& frame) : QWidget(nullptr) {
   box->setContentsMargins(0, 0, 0, 0);
   setGeometry(frame);
   showOnAllWorkspaces(this);
+}
+
+void PinPanel::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (onClose) onClose();
 }
 
 void PinPanel::moveEvent(QMoveEvent* event) {

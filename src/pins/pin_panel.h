@@ -15,9 +15,12 @@ class PinPanel : public QWidget {
 
   // Signalled when the window moves, so the accessories follow.
   std::function<void()> onMove;
+  // Signalled when the window closes, also when the desktop closed it (sway's kill), so the pin goes with it.
+  std::function<void()> onClose;
 
  protected:
   void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace pictavo

@@ -54,6 +54,7 @@ PinWindowController::PinWindowController(const QImage& image, QSizeF points, con
       lockHintTimer_(new QTimer(this)) {
   panel_->layout()->addWidget(pinView_);
   panel_->onMove = [this] { layoutAccessories(); };
+  panel_->onClose = [this] { closeImmediately(); };
   hideToolbarWork_->setSingleShot(true);
   hideToolbarWork_->setInterval(350);
   connect(hideToolbarWork_, &QTimer::timeout, this, [this] {

@@ -228,6 +228,32 @@ TEST_F(PinsWindowManagerTest, APinAppearsGrowingAndCtrlWShrinksItAway) {
   EXPECT_GE(smallest, 0.96);
 }
 
+// The window manager's close (its title bar's ×, sway's kill) asks the window, as it would any other: the pin
+// closes with its toolbar and no longer counts.
+TEST_F(PinsWindowManagerTest, AWindowManagersCloseClosesThePinAndItsToolbar) {
+  ClickCountingWindow other(QRect(200, 200, 600, 400));
+  PinWindowController* pin = pinOver(other);
+  const QPoint inside = pin->window()->frameGeometry().center();
+  xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
+  ASSERT_TRUE(processEventsUntil([&] { return pin->toolbarPanel() && pin->toolbarPanel()->isVisible(); },
+                                 std::chrono::seconds(3)));
+  const QPointer<QWidget> toolbar = pin->toolbarPanel();
+
+  xcb_connection_t* c = other.connection();
+  xcb_client_message_event_t close{};
+  close.response_type = XCB_CLIENT_MESSAGE;
+  close.format = 32;
+  close.window = xcb_window_t(pin->window()->winId());
+  close.type = other.atom("WM_PROTOCOLS");
+  close.data.data32[0] = other.atom("WM_DELETE_WINDOW");
+  close.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, close.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+  other.sync();
+
+  ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().empty(); }, std::chrono::seconds(3)));
+  EXPECT_TRUE(processEventsUntil([&] { return !toolbar || !toolbar->isVisible(); }, std::chrono::seconds(3)));
+}
+
 constexpr const char* screenReaderChildMarker = "PICTAVO_PIN_SCREEN_READER_MARKER";
 
 // Run only as the child of the test below, in a process whose accessibility bridge is on: one pin, kept until

@@ -61,6 +61,8 @@ class MCPCaptureSource {
   virtual std::vector<MCPDisplay> displays() const = 0;
   // Front to back, without this application's own windows.
   virtual std::vector<MCPWindow> windows() const = 0;
+  // Whether the desktop lists windows at all (not on Wayland): an empty list then means none are open.
+  virtual bool canListWindows() const { return true; }
   // Completions run once, on whatever thread the capture service reports from.
   virtual void captureDisplay(const MCPDisplay& display, bool showsCursor, DisplayCompletion completion) = 0;
   virtual void captureWindow(const MCPWindow& window, bool showsCursor, bool shadow,

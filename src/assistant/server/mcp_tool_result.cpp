@@ -132,6 +132,9 @@ const std::string noScreenRecordingPermission =
 const std::string notReachable =
     "Pictavo didn't respond. Make sure Pictavo is installed and open, and that \"Allow AI assistants and the "
     "command line\" is on in Pictavo Settings › Automation.";
+const std::string windowListNeeded =
+    "Listing windows needs an X11 session: Wayland shows no application the windows of others. "
+    "Capture a display or an area instead.";
 const std::string accessibilityNeeded =
     "Automatic scrolling needs an X11 session: Wayland lets no application scroll another. "
     "Ask the user to log in to an X11 session, "

@@ -64,6 +64,7 @@ extern const std::string recordingTurnedOff;
 extern const std::string noScreenRecordingPermission;
 extern const std::string notReachable;
 extern const std::string accessibilityNeeded;
+extern const std::string windowListNeeded;
 extern const std::string connectionLost;
 extern const std::string unreadableReply;
 }  // namespace MCPMessages

@@ -54,6 +54,11 @@ std::vector<MCPDisplay> MCPLiveCaptureSource::displays() const {
   return result;
 }
 
+bool MCPLiveCaptureSource::canListWindows() const {
+  const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
+  return server && server->capabilities().windowList;
+}
+
 std::vector<MCPWindow> MCPLiveCaptureSource::windows() const {
   std::vector<MCPWindow> result;
   const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();

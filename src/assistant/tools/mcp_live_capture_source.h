@@ -17,6 +17,7 @@ class MCPLiveCaptureSource final : public MCPCaptureSource {
   QPointF pointerLocation() const override;
   std::vector<MCPDisplay> displays() const override;
   std::vector<MCPWindow> windows() const override;
+  bool canListWindows() const override;
   void captureDisplay(const MCPDisplay& display, bool showsCursor, DisplayCompletion completion) override;
   void captureWindow(const MCPWindow& window, bool showsCursor, bool shadow, WindowCompletion completion) override;
 

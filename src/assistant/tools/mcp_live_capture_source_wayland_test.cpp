@@ -32,5 +32,26 @@ TEST(LiveCaptureSourceInAWaylandSession, ScrollingCaptureAnswersThatItNeedsAnX11
   MainTimers::setShared(nullptr);
 }
 
+// Wayland lists no windows: `pictavo windows` says so instead of "No windows found."
+TEST(LiveCaptureSourceInAWaylandSession, ListingWindowsAnswersThatItNeedsAnX11Session) {
+  MCPLiveCaptureSource live;
+  EXPECT_FALSE(live.canListWindows());
+  ManualMainTimers timers;
+  MainTimers::setShared(&timers);
+  AppSettings::shared().setAllowMCP(true);
+  CaptureStore store{std::filesystem::path(QDir::tempPath().toStdString()) / "Captures"};
+  MCPToolbox toolbox(AppSettings::shared(), store, live, nullptr, nullptr, MCPToolboxActions{});
+  auto answer = std::make_shared<std::optional<MCPToolResult>>();
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  toolbox.handle(R"({"client":"Tester","channel":"cli","tool":"list_windows","arguments":{}})",
+                 [answer, answered](const MCPToolResult& result) {
+                   *answer = result;
+                   *answered = true;
+                 });
+  ASSERT_TRUE(processEventsUntil([&] { return answered->load(); }));
+  EXPECT_EQ(**answer, MCPToolResult::error(MCPMessages::windowListNeeded, MCPErrorKind::failed));
+  MainTimers::setShared(nullptr);
+}
+
 }  // namespace
 }  // namespace pictavo::testing

@@ -42,6 +42,7 @@ void MCPToolbox::listDisplays(const Reply& reply) {
 }
 
 void MCPToolbox::listWindows(const MCPToolCall::ListWindows& call, const Reply& reply) {
+  if (!source_.canListWindows()) return reply(MCPToolResult::error(MCPMessages::windowListNeeded, MCPErrorKind::failed));
   const double height = primaryHeight();
   const QString app = call.app ? QString::fromStdString(*call.app) : QString();
   MCPValue list = MCPValue::array();

@@ -80,6 +80,7 @@ void OverlayPanel::setCanvas(ScreenshotCanvasView* canvas) {
   canvas_->setGeometry(rect());
   canvas_->installEventFilter(this);
   canvas_->setMouseTracking(true);
+  if (wayland::pointerPlaceNeedsAsking() && !(pointerHeard_ && *pointerHeard_)) canvas_->setPointerPlaceUnknown();
   canvas_->show();
 }
 
@@ -105,6 +106,7 @@ void OverlayPanel::orderFrontRegardless() {
     exposedOnce_ = false;
     if (pointerHeard_) *pointerHeard_ = true;
     pointerHeard_.reset();
+    if (canvas_ && wayland::pointerPlaceNeedsAsking()) canvas_->setPointerPlaceUnknown();
   }
   show();
   raise();

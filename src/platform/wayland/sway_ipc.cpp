@@ -261,6 +261,29 @@ bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono
   }
 }
 
+void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
+  if (!std::getenv("SWAYSOCK")) return;
+  static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
+  queue.async([window, topLeft] {
+    // As long as a busy machine may take to map it.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+    if (!ipc) return;
+    for (;;) {
+      const std::optional<QByteArray> tree = ipc->request(SwayIpc::getTree, {});
+      if (!tree) return;
+      const std::vector<std::uint32_t> shown = xWindowsInTree(*tree);
+      if (std::find(shown.begin(), shown.end(), window) != shown.end()) break;
+      if (Clock::now() >= deadline) {
+        swayLog().warning(QStringLiteral("window %1 never showed to be placed").arg(window));
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(topLeft.x()).arg(topLeft.y()));
+  });
+}
+
 bool resendPointerPosition() {
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
   // A move by nothing still looks again for the surface under the pointer and enters it. An action, not a
@@ -310,8 +333,12 @@ SwayPointerHidden::~SwayPointerHidden() {
     swayLog().error(QStringLiteral("The pointer's hiding timeout was not put back."));
 }
 
+bool pointerPlaceNeedsAsking() {
+  return display::sessionKind() == display::SessionKind::wayland && std::getenv("SWAYSOCK");
+}
+
 void resendPointerPositionUntilHeard(PointerHeard heard) {
-  if (display::sessionKind() != display::SessionKind::wayland || !std::getenv("SWAYSOCK")) return;
+  if (!pointerPlaceNeedsAsking()) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-pointer"));
   constexpr std::chrono::milliseconds kEvery{150};
   constexpr int kNudges = 5000 / 150;

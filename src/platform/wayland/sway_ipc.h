@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 
 #include <atomic>
@@ -52,11 +53,19 @@ std::vector<std::uint32_t> xWindowsInTree(const QByteArray& tree);
 // handled it. True when they are gone or outside sway.
 bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound);
 
+// Moves the floating X11 window `window` to `topLeft` (sway's layout coordinates) once sway shows it, on a
+// worker, in the order asked: sway centres every floating X11 window it maps and ignores where it asks to be.
+// Waits at most 5 s for the window; does nothing outside sway.
+void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
+
 // Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface
 // only when the pointer moves or a managed window comes or goes, so an override-redirect X window opening
 // under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False outside
 // sway or when sway refused. Blocks up to a second: call it off the interface thread.
 bool resendPointerPosition();
+// Whether XWayland learns the pointer's place only once sway is asked (a sway session): an X window mapped under
+// a resting pointer is told, at its show and its enter, where XWayland last saw it.
+bool pointerPlaceNeedsAsking();
 // Set by a window just shown once a pointer event reaches it, or once it is gone; read by the nudging thread.
 using PointerHeard = std::shared_ptr<std::atomic<bool>>;
 // The same off the interface thread for a window just shown: now, then every 150 ms until `heard` turns true

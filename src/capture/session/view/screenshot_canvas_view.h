@@ -75,6 +75,10 @@ class ScreenshotCanvasView : public QWidget,
   void attachSpokenLabels(const SpokenLabelControllerFactory& factory);
   SpokenLabelControl* spokenLabelController() const { return spokenLabels_.get(); }
 
+  // The pointer's place the window system gives at the show and at an enter is a stale one (XWayland under
+  // sway): nothing is shown at the pointer until it moves or presses.
+  void setPointerPlaceUnknown() { pointerPlaceKnown_ = false; }
+
   // Canvas points (y up) from widget coordinates and back.
   QPointF canvasPoint(QPointF widgetPoint) const;
   QRectF widgetRect(const QRectF& canvasRect) const;
@@ -207,6 +211,7 @@ class ScreenshotCanvasView : public QWidget,
   PreviewRenderAssets previewAssets_;
   qint64 previewImageKey_ = -1;
   bool keyPassedOn_ = false;
+  bool pointerPlaceKnown_ = true;
 
   OverlaySelectionFrame* selectionFrame_ = nullptr;
   OverlayCrosshair* crosshair_ = nullptr;

@@ -29,6 +29,7 @@ Qt::CursorShape handleCursor(ResizeHandle handle) {
 }  // namespace
 
 void ScreenshotCanvasView::mousePressEvent(QMouseEvent* event) {
+  pointerPlaceKnown_ = true;
   const QPointF p = canvasPoint(event->position());
   if (event->button() == Qt::RightButton) {
     rightMouseDown();
@@ -53,6 +54,7 @@ void ScreenshotCanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ScreenshotCanvasView::mouseMoveEvent(QMouseEvent* event) {
+  pointerPlaceKnown_ = true;
   const QPointF p = canvasPoint(event->position());
   if (event->buttons() & Qt::LeftButton) {
     model_->mouseDragged(PointerEvent{p, canvasModifiers(event->modifiers()), 1});
@@ -70,7 +72,7 @@ void ScreenshotCanvasView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ScreenshotCanvasView::enterEvent(QEnterEvent* event) {
-  pointerMoved(canvasPoint(event->position()));
+  if (pointerPlaceKnown_) pointerMoved(canvasPoint(event->position()));
 }
 
 // In a window: keys come here without a click, and the pointer already over the canvas is hovering.
@@ -78,6 +80,7 @@ void ScreenshotCanvasView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   setFocus(Qt::OtherFocusReason);
   setLastAreaAvailable(model_->previousAreaRect().has_value());
+  if (!pointerPlaceKnown_) return;
   const QPoint local = mapFromGlobal(QCursor::pos());
   if (!rect().contains(local)) return;
   // Not an entry the session is told about: the pointer was here before the canvas.

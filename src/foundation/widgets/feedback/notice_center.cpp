@@ -12,6 +12,7 @@
 #include "foundation/widgets/symbols/symbol_view.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -35,6 +36,28 @@ NoticeLook lookOf(Notice::Style style) {
   }
   return {"info.circle.fill", Theme::hudCaution()};
 }
+
+// The desktop's close (sway's kill) takes a card off the stack as its close button does, so no gap is left.
+class ClosedCardWatch : public QObject {
+ public:
+  ClosedCardWatch(HUDPanel* panel, NoticeCenter& center) : QObject(panel), center_(center) {
+    panel->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      // Not inside the window's own close.
+      QMetaObject::invokeMethod(this, [this, panel = QPointer<HUDPanel>(static_cast<HUDPanel*>(watched))] {
+        if (panel) center_.dismiss(panel);
+      }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  NoticeCenter& center_;
+};
 
 }  // namespace
 
@@ -75,6 +98,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
 
   auto* panel = new HUDPanel(QSize(cardWidth, 120), HUDPanel::statusBarLevel);
   panel->setKeptOutOfRecordings(true);
+  new ClosedCardWatch(panel, *this);
   auto* hud = new HUDView;
   panel->setContentView(hud);
   QPointer<HUDPanel> weakPanel(panel);
@@ -166,6 +190,17 @@ void NoticeCenter::dismiss(HUDPanel* panel) {
   layoutCards(screen);
 }
 
+namespace {
+
+NoticeCenter::Placement& placement() {
+  static NoticeCenter::Placement place;
+  return place;
+}
+
+}  // namespace
+
+void NoticeCenter::setPlacement(Placement place) { placement() = std::move(place); }
+
 void NoticeCenter::layoutCards(QScreen* screen) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen || cards_.empty()) return;
@@ -174,7 +209,10 @@ void NoticeCenter::layoutCards(QScreen* screen) {
   for (auto card = cards_.rbegin(); card != cards_.rend(); ++card) {
     if (!card->panel) continue;
     const QSize size = card->panel->size();
-    card->panel->move(visible.x() + visible.width() - size.width() - 12, top);
+    const QPoint topLeft(visible.x() + visible.width() - size.width() - 12, top);
+    // A desktop that places windows itself undoes a move of a shown card (sway centres it again).
+    if (!placement() || !card->panel->isVisible()) card->panel->move(topLeft);
+    if (placement()) placement()(card->panel, topLeft);
     top += size.height() + 10;
   }
 }

@@ -4,9 +4,11 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "foundation/widgets/timing/main_timers.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,10 @@ class NoticeCenter {
   void dismiss(HUDPanel* panel);
   // Stacks every card on `screen` (the primary screen when none).
   void layoutCards(QScreen* screen);
+  // For a desktop that places managed windows itself (sway centres each card on the same spot): puts `card`
+  // at `topLeft`, in screen coordinates, once it is shown. Shown cards then get no move of their own.
+  using Placement = std::function<void(QWidget* card, QPoint topLeft)>;
+  static void setPlacement(Placement placement);
 
   // Oldest first.
   const std::vector<Card>& cards() const { return cards_; }

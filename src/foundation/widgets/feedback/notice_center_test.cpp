@@ -5,10 +5,12 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "platform/testing/event_loop.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,19 @@ TEST_F(NoticeCenterTest, CardsAre360WideAtLeast80HighAndStackFromTheTopRight) {
   EXPECT_TRUE(title->visibleLines(title->width()).back().endsWith(QChar(0x2026)));
   EXPECT_EQ(message->visibleLines(290).size(), 6);
   EXPECT_LE(message->width(), 290);
+}
+
+// The desktop closing a card's window (sway's kill) takes it off the stack; the card under it moves up.
+TEST_F(NoticeCenterTest, ACardTheDesktopClosesLeavesTheStack) {
+  center.show(notice("Older"));
+  center.show(notice("Newer"));
+  const QPointer<HUDPanel> older = center.cards()[0].panel;
+  const QPoint top = center.cards()[1].panel->pos();
+  center.cards()[1].panel->close();
+  ASSERT_TRUE(processEventsUntil([&] { return center.cards().size() == 1; }));
+  EXPECT_EQ(titles(), QStringList{"Older"});
+  ASSERT_TRUE(older);
+  EXPECT_EQ(older->pos(), top);
 }
 
 TEST_F(NoticeCenterTest, ShowingAnnouncesTitleAndMessage) {

@@ -1,0 +1,112 @@
+// Notices on sway stack in the top-right corner as they do elsewhere: sway centres every floating X11 window it
+// maps, so each card would otherwise lie on the one before.
+#include "app/built_application.h"
+#include "app/shell_settings.h"
+
+#include <QRect>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace pictavo {
+namespace {
+
+using testsupport::eventually;
+using testsupport::RunningApplication;
+using testsupport::runTool;
+using testsupport::ToolRun;
+
+// Where sway shows the window whose name starts with `prefix`; empty when it shows none.
+QRect placeOf(const nlohmann::json& node, const std::string& prefix) {
+  if (node.value("name", nlohmann::json()).is_string() && node["name"].get<std::string>().rfind(prefix, 0) == 0 &&
+      node.contains("rect")) {
+    const nlohmann::json& r = node["rect"];
+    return QRect(r.value("x", 0), r.value("y", 0), r.value("width", 0), r.value("height", 0));
+  }
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    if (!node.contains(children)) continue;
+    for (const nlohmann::json& child : node[children])
+      if (const QRect found = placeOf(child, prefix); !found.isEmpty()) return found;
+  }
+  return {};
+}
+
+nlohmann::json swayTree() {
+  const ToolRun run = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+  return run.ok ? nlohmann::json::parse(run.output.toStdString(), nullptr, false) : nlohmann::json();
+}
+
+// The application just launched, its shortcut notice standing in the top-right corner.
+class NoticeWaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application_ = testsupport::builtApplication();
+    ASSERT_FALSE(application_.isEmpty()) << "the Pictavo executable is not built";
+    ShellSettings::shared().defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+    ShellSettings::shared().setAllowURLAutomation(true);
+    ASSERT_TRUE(running_.start()) << running_.output();
+    width_ = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
+    ASSERT_GT(width_, 0);
+    QRect notice;
+    ASSERT_TRUE(eventually([&] {
+      notice = placeOf(swayTree(), "Add Pictavo");
+      return !notice.isEmpty() && inRightColumn(notice);
+    }, std::chrono::seconds(20))) << "the launch's notice is not in the corner: " << notice.x() << "," << notice.y()
+                                  << "\n" << running_.output();
+  }
+
+  bool inRightColumn(const QRect& card) const { return std::abs(card.right() + 1 - (width_ - 12)) <= 4; }
+
+  // Waits until sway shows the card titled `title` and the launch's notice apart, both in the right column.
+  ::testing::AssertionResult standApart(const std::string& title, QRect* card, QRect* notice) {
+    const bool apart = eventually([&] {
+      const nlohmann::json now = swayTree();
+      *card = placeOf(now, title);
+      *notice = placeOf(now, "Add Pictavo");
+      return !card->isEmpty() && !notice->isEmpty() && !card->intersects(*notice) && inRightColumn(*card) &&
+             inRightColumn(*notice);
+    }, std::chrono::seconds(20));
+    if (apart) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << title << "\" at " << card->x() << "," << card->y()
+                                         << ", the notice at " << notice->x() << "," << notice->y() << "\n"
+                                         << running_.output();
+  }
+
+  QString application_;
+  int width_ = 0;
+  RunningApplication running_;
+};
+
+// A link's question comes on top of the notice before it, so the buttons clicked are the question's.
+TEST_F(NoticeWaylandTest, ALinksQuestionStacksAboveTheNoticeBeforeIt) {
+  ASSERT_TRUE(runTool(application_, {QStringLiteral("pictavo://capture?mode=fullscreen")}).ok) << running_.output();
+  QRect question, notice;
+  ASSERT_TRUE(standApart("Capture the whole screen?", &question, &notice));
+  EXPECT_LT(question.bottom(), notice.top());
+  EXPECT_LE(std::abs(question.top() - 12), 4) << question.top();
+}
+
+// Record Steps' refusal is a card of its own, titled short with the reason below, beside the notice before it.
+TEST_F(NoticeWaylandTest, RecordStepsSaysWhyItCannotRecordBesideTheNoticeBeforeIt) {
+  // What sway runs for the action's key.
+  ASSERT_TRUE(runTool(application_, {QStringLiteral("--shortcut"), QStringLiteral("recordSteps")}).ok)
+      << running_.output();
+  QRect refusal, notice;
+  ASSERT_TRUE(standApart("Step recording is not available on Wayland", &refusal, &notice));
+  EXPECT_NE(running_.output().find("step recording refused"), std::string::npos);
+}
+
+// A card sway closes (its kill binding) leaves no gap: the next one stands at the top.
+TEST_F(NoticeWaylandTest, ACardSwayClosesLeavesNoGapAboveTheNext) {
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok);
+  ASSERT_TRUE(eventually([&] { return placeOf(swayTree(), "Add Pictavo").isEmpty(); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runTool(application_, {QStringLiteral("pictavo://capture?mode=fullscreen")}).ok) << running_.output();
+  QRect question;
+  EXPECT_TRUE(eventually([&] {
+    question = placeOf(swayTree(), "Capture the whole screen?");
+    return !question.isEmpty() && inRightColumn(question) && std::abs(question.top() - 12) <= 4;
+  }, std::chrono::seconds(20))) << question.x() << "," << question.y() << "\n" << running_.output();
+}
+
+}  // namespace
+}  // namespace pictavo
