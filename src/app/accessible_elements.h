@@ -28,11 +28,13 @@ struct AccessibleElement {
 
 class AccessibilityBus {
  public:
-  // A connection of its own, not the process's shared one, which would outlive a private session bus.
+  // A connection of its own, not the process's shared one, which would outlive a private session bus. Made from
+  // the address the test set, not the session bus type: libdbus keeps the first session address it read, which
+  // an earlier test of the same process may have read while there was none.
   AccessibilityBus() {
     const QString sessionName = QUuid::createUuid().toString();
     const QDBusMessage reply =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, sessionName)
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), sessionName)
             .call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                  QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
     QDBusConnection::disconnectFromBus(sessionName);

@@ -73,6 +73,7 @@ TEST_F(Drag, EachDragGetsItsOwnFolderUnderTheCapture) {
 // The drag copy is converted to sRGB off the interface thread: an sRGB picture keeps its very bytes, a wide-gamut
 // one is converted.
 TEST_F(Drag, OnlyAPictureInAnotherColourSpaceIsRewrittenForTheDrag) {
+  const auto restore = qScopeGuard([&, was = settings.convertToSRGB()] { settings.setConvertToSRGB(was); });
   settings.setConvertToSRGB(true);
   CompressionSettings::setCompressImages(settings, false);
   const auto picture = [](QColorSpace::NamedColorSpace space) {
