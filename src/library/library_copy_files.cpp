@@ -1,11 +1,11 @@
 #include "library/library_actions.h"
 
-#include "capture/store/capture_error.h"
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/l10n/l10n.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -60,20 +60,19 @@ void copySource(const std::shared_ptr<CopyFilesJob>& job, const CaptureEntry& en
                 const RecordingActions::Deliverable& source) {
   const QString name = RecordingActions::fileName(entry, *job->settings);
   const QString ext = QString::fromStdString(source.url.extension().string()).mid(1);
-  CaptureWork::perform<std::optional<std::filesystem::path>>(
-      L10n::localized(QStringLiteral("Preparing screenshot…")), 0, true,
-      [source, id = entry.id, name, ext]() {
-        auto copied = QuickDrag::copyFile(source.url, id, name, ext);
-        std::error_code ignored;
-        if (source.temporary) std::filesystem::remove(source.url, ignored);
-        return copied;
-      },
-      [job](std::optional<std::filesystem::path> copied) {
-        if (!copied) return job->fail(toPlatformError(CaptureError::imageUnavailable()));
-        job->files.push_back(QUrl::fromLocalFile(QString::fromStdString(copied->string())));
-        ++job->next;
-        copyNext(job);
-      });
+  // Counted as capture work, so its notice shows while a large file is copied; copied beside that work, never
+  // holding a screenshot's save up behind it.
+  CaptureWork::beginQueued(L10n::localized(QStringLiteral("Preparing screenshot…")));
+  QuickDrag::copyDelivered(source.url, source.temporary, entry.id, name, ext,
+                           [job](std::expected<std::filesystem::path, PlatformError> copied) {
+                             MainQueue::async([job, copied] {
+                               CaptureWork::finishOne();
+                               if (!copied) return job->fail(copied.error());
+                               job->files.push_back(QUrl::fromLocalFile(QString::fromStdString(copied->string())));
+                               ++job->next;
+                               copyNext(job);
+                             });
+                           });
 }
 
 void copyNext(const std::shared_ptr<CopyFilesJob>& job) {

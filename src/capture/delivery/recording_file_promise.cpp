@@ -5,7 +5,6 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/media_work/media_work.h"
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -75,12 +74,11 @@ RecordingFilePromise::RecordingFilePromise(std::vector<Part> parts, CaptureStore
             making->advance(i, Stage::rendering, Stage::settled);
             return;
           }
-          // A movie can be gigabytes: copied off the interface thread, never linked (a target may rewrite it).
-          QThreadPool::globalInstance()->start([making, i, id, base, ext, recording, file = *deliverable] {
-            auto made = QuickDrag::copyFile(file.url, id, base, ext);
-            if (file.temporary) RecordingActions::removeFile(file.url, recording);
-            making->advance(i, Stage::copying, Stage::settled, std::move(made));
-          });
+          QuickDrag::copyDelivered(deliverable->url, deliverable->temporary, id, base, ext,
+                                   [making, i](std::expected<std::filesystem::path, PlatformError> made) {
+                                     making->advance(i, Stage::copying, Stage::settled,
+                                                     made ? std::optional(*made) : std::nullopt);
+                                   });
         }));
   }
 }
