@@ -1,14 +1,14 @@
 #include "library/library_actions.h"
 
 #include "capture/delivery/quick_drag.h"
+#include "capture/store/capture_error.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/clipboard/file_list_data.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -40,11 +40,9 @@ struct CopyFilesJob {
 void writeClipboard(const std::shared_ptr<CopyFilesJob>& job) {
   const auto written = job->ticket.perform([&]() -> std::expected<void, PlatformError> {
     auto data = std::make_unique<QMimeData>();
-    data->setUrls(job->files);
-    QByteArray gnome("copy");
-    for (const QUrl& url : job->files) gnome += '\n' + url.toEncoded();
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    FileListData::set(*data, job->files);
+    if (!FileListData::putOnClipboard(std::move(data), job->files))
+      return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
     return {};
   });
   if (!written) return job->fail(written.error());

@@ -3,6 +3,7 @@
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/clipboard/file_list_data.h"
 #include "foundation/media_work/media_work.h"
 #include <QFileInfo>
 #include <QUrl>
@@ -15,7 +16,7 @@ namespace pictavo {
 namespace {
 
 const QString uriList = QStringLiteral("text/uri-list");
-const QString gnomeFiles = QStringLiteral("x-special/gnome-copied-files");
+const QString& gnomeFiles = FileListData::copiedFilesType;
 
 }  // namespace
 
@@ -121,9 +122,9 @@ QVariant RecordingFilePromise::retrieveData(const QString& mimeType, QMetaType t
       if (part.file) urls << QUrl::fromLocalFile(QString::fromStdString(part.file->string()));
   }
   if (urls.isEmpty()) return {};
+  if (mimeType == gnomeFiles) return FileListData::copiedFiles(urls);
   QByteArray encoded;
-  for (const QUrl& url : urls) encoded += url.toEncoded() + (mimeType == gnomeFiles ? "\n" : "\r\n");
-  if (mimeType == gnomeFiles) return QByteArray("copy\n") + encoded.chopped(1);
+  for (const QUrl& url : urls) encoded += url.toEncoded() + "\r\n";
   if (type.id() == QMetaType::QByteArray) return encoded;
   QList<QVariant> list;
   for (const QUrl& url : urls) list << url;
