@@ -58,19 +58,21 @@ void copySource(const std::shared_ptr<CopyFilesJob>& job, const CaptureEntry& en
                 const RecordingActions::Deliverable& source) {
   const QString name = RecordingActions::fileName(entry, *job->settings);
   const QString ext = QString::fromStdString(source.url.extension().string()).mid(1);
-  // Counted as capture work, so its notice shows while a large file is copied; copied beside that work, never
-  // holding a screenshot's save up behind it.
-  CaptureWork::beginQueued(L10n::localized(QStringLiteral("Preparing screenshot…")));
-  QuickDrag::copyDelivered(source.url, source.temporary, entry.id, name, ext,
-                           [job](std::expected<std::filesystem::path, PlatformError> copied) {
-                             MainQueue::async([job, copied] {
-                               CaptureWork::finishOne();
-                               if (!copied) return job->fail(copied.error());
-                               job->files.push_back(QUrl::fromLocalFile(QString::fromStdString(copied->string())));
-                               ++job->next;
-                               copyNext(job);
+  // After the capture work already waiting (a save of this very item), and counted as capture work so that its
+  // notice shows while a large file is copied; copied beside that work, never holding a later save up.
+  CaptureWork::afterPending([job, source, id = entry.id, name, ext] {
+    CaptureWork::beginQueued(L10n::localized(QStringLiteral("Preparing screenshot…")));
+    QuickDrag::copyDelivered(source.url, source.temporary, id, name, ext,
+                             [job](std::expected<std::filesystem::path, PlatformError> copied) {
+                               MainQueue::async([job, copied] {
+                                 CaptureWork::finishOne();
+                                 if (!copied) return job->fail(copied.error());
+                                 job->files.push_back(QUrl::fromLocalFile(QString::fromStdString(copied->string())));
+                                 ++job->next;
+                                 copyNext(job);
+                               });
                              });
-                           });
+  });
 }
 
 void copyNext(const std::shared_ptr<CopyFilesJob>& job) {
