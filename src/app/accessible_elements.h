@@ -28,11 +28,13 @@ struct AccessibleElement {
 
 class AccessibilityBus {
  public:
-  // A connection of its own, not the process's shared one, which would outlive a private session bus.
+  // A connection of its own, not the process's shared one, which would outlive a private session bus. Made from
+  // the address the test set, not the session bus type: libdbus keeps the first session address it read, which
+  // an earlier test of the same process may have read while there was none.
   AccessibilityBus() {
     const QString sessionName = QUuid::createUuid().toString();
     const QDBusMessage reply =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, sessionName)
+        QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), sessionName)
             .call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                  QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
     QDBusConnection::disconnectFromBus(sessionName);
@@ -126,6 +128,30 @@ class AccessibilityBus {
     return done.type() == QDBusMessage::ReplyMessage && !done.arguments().isEmpty() && done.arguments().front().toBool();
   }
 
+  // The element's role as a screen reader names it ("tool bar", "menu item"); empty when it cannot be asked.
+  QString roleName(const AccessibleElement& element) {
+    if (!connection_ || !connection_->isConnected()) return {};
+    const QDBusMessage reply =
+        call(element.service, element.path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().front().toString();
+  }
+
+  // Whether the element reads as checked (a chosen mode, tool or menu row).
+  bool isChecked(const AccessibleElement& element) {
+    constexpr unsigned checkedBit = 4;
+    return connection_ && connection_->isConnected() && hasState(element.service, element.path, checkedBit);
+  }
+
+  // The element's own shown parts, one level down, in order.
+  std::vector<AccessibleElement> children(const AccessibleElement& element) {
+    std::vector<AccessibleElement> found;
+    if (!connection_ || !connection_->isConnected()) return found;
+    for (const auto& [bus, child] : children(element.service, element.path))
+      if (showing(bus, child)) found.push_back({name(bus, child), element.window, extents(bus, child), bus, child});
+    return found;
+  }
+
   // The element's number (a progress indicator's percentage), as a screen reader reads it; none without one.
   std::optional<double> currentValue(const AccessibleElement& element) {
     if (!connection_ || !connection_->isConnected()) return std::nullopt;
@@ -182,6 +208,11 @@ class AccessibilityBus {
 
   bool showing(const QString& service, const QString& path) {
     constexpr unsigned showingBit = 25;
+    return hasState(service, path, showingBit);
+  }
+
+  // One bit of the element's state set, as AT-SPI numbers them.
+  bool hasState(const QString& service, const QString& path, unsigned bit) {
     const QDBusMessage reply =
         call(service, path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
@@ -194,7 +225,7 @@ class AccessibilityBus {
       words.push_back(word);
     }
     states.endArray();
-    return !words.empty() && (words[0] >> showingBit & 1u);
+    return words.size() > bit / 32 && (words[bit / 32] >> (bit % 32) & 1u);
   }
 
   QRect extents(const QString& service, const QString& path) {

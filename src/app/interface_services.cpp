@@ -183,13 +183,7 @@ void installDeliveryHooks() {
   };
   hooks.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
   // A copied recording is a file in the drag folder, cloned or copied: whoever pastes it may rewrite it in place.
-  RecordingHooks::copyToDragFolder() = [](const std::filesystem::path& source, const QUuid& id, const QString& name,
-                                          const QString& ext) -> std::expected<std::filesystem::path, PlatformError> {
-    errno = 0;
-    if (auto copied = QuickDrag::copyFile(source, id, name, ext)) return *copied;
-    // The failing step's errno (a full disk, a folder that cannot be made).
-    return std::unexpected(PlatformError::posix(errno ? errno : EIO, QuickDrag::directory()));
-  };
+  RecordingHooks::copyToDragFolder() = QuickDrag::copyFileReporting;
   // The tray's latest recording opens the same way as one opened from the history.
   ShellServices::shared().openRecording = hooks.openRecording;
   // The recognised-text window is a work window: shown through the shell's registry.

@@ -1,14 +1,14 @@
 #include "library/library_actions.h"
 
-#include "capture/store/capture_error.h"
 #include "capture/delivery/quick_drag.h"
+#include "capture/store/capture_error.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/clipboard/file_list_data.h"
 #include "foundation/l10n/l10n.h"
+#include "platform/dispatch/dispatch_queue.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -40,11 +40,9 @@ struct CopyFilesJob {
 void writeClipboard(const std::shared_ptr<CopyFilesJob>& job) {
   const auto written = job->ticket.perform([&]() -> std::expected<void, PlatformError> {
     auto data = std::make_unique<QMimeData>();
-    data->setUrls(job->files);
-    QByteArray gnome("copy");
-    for (const QUrl& url : job->files) gnome += '\n' + url.toEncoded();
-    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    FileListData::set(*data, job->files);
+    if (!FileListData::putOnClipboard(std::move(data), job->files))
+      return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
     return {};
   });
   if (!written) return job->fail(written.error());
@@ -60,20 +58,21 @@ void copySource(const std::shared_ptr<CopyFilesJob>& job, const CaptureEntry& en
                 const RecordingActions::Deliverable& source) {
   const QString name = RecordingActions::fileName(entry, *job->settings);
   const QString ext = QString::fromStdString(source.url.extension().string()).mid(1);
-  CaptureWork::perform<std::optional<std::filesystem::path>>(
-      L10n::localized(QStringLiteral("Preparing screenshot…")), 0, true,
-      [source, id = entry.id, name, ext]() {
-        auto copied = QuickDrag::copyFile(source.url, id, name, ext);
-        std::error_code ignored;
-        if (source.temporary) std::filesystem::remove(source.url, ignored);
-        return copied;
-      },
-      [job](std::optional<std::filesystem::path> copied) {
-        if (!copied) return job->fail(toPlatformError(CaptureError::imageUnavailable()));
-        job->files.push_back(QUrl::fromLocalFile(QString::fromStdString(copied->string())));
-        ++job->next;
-        copyNext(job);
-      });
+  // After the capture work already waiting (a save of this very item), and counted as capture work so that its
+  // notice shows while a large file is copied; copied beside that work, never holding a later save up.
+  CaptureWork::afterPending([job, source, id = entry.id, name, ext] {
+    CaptureWork::beginQueued(L10n::localized(QStringLiteral("Preparing screenshot…")));
+    QuickDrag::copyDelivered(source.url, source.temporary, id, name, ext,
+                             [job](std::expected<std::filesystem::path, PlatformError> copied) {
+                               MainQueue::async([job, copied] {
+                                 CaptureWork::finishOne();
+                                 if (!copied) return job->fail(copied.error());
+                                 job->files.push_back(QUrl::fromLocalFile(QString::fromStdString(copied->string())));
+                                 ++job->next;
+                                 copyNext(job);
+                               });
+                             });
+  });
 }
 
 void copyNext(const std::shared_ptr<CopyFilesJob>& job) {

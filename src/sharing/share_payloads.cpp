@@ -180,15 +180,13 @@ void captureFiles(const std::vector<QUuid>& ids, CaptureStore& store, AppSetting
           return collect->leave();
         }
         const QString ext = QString::fromStdString(result->url.extension().string()).mid(1);
-        // Copied, never linked, and off the interface thread: a movie can be gigabytes.
-        QThreadPool::globalInstance()->start([collect, id, name, ext, file = *result] {
-          const auto copy = QuickDrag::copyFile(file.url, id, name, ext);
-          if (file.temporary && copy) RecordingActions::removeFile(file.url, *copy);
-          MainQueue::async([collect, id, made = copy.value_or(file.url)] {
-            collect->results.insert_or_assign(id, made);
-            collect->leave();
-          });
-        });
+        QuickDrag::copyDelivered(result->url, result->temporary, id, name, ext,
+                                 [collect, id](std::expected<std::filesystem::path, PlatformError> made) {
+                                   MainQueue::async([collect, id, made] {
+                                     collect->results.insert_or_assign(id, made);
+                                     collect->leave();
+                                   });
+                                 });
       });
     } else if (forSharing && !entry->isRecording() && compression) {
       const std::filesystem::path stored = store.fileURL(id);

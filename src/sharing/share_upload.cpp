@@ -1,5 +1,6 @@
 #include "sharing/share_upload.h"
 
+#include "foundation/format/format.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/json/json_qt.h"
 #include "sharing/shared_link.h"
@@ -8,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <cmath>
@@ -57,15 +57,6 @@ ShareUpload::~ShareUpload() {
   quiet_.cancel();
   QObject::disconnect(connectivity_);
   if (session_) session_.release()->deleteLater();
-}
-
-std::optional<QDateTime> ShareUpload::parseDate(const QString& text) {
-  static const QRegularExpression form(
-      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
-  if (!form.match(text).hasMatch()) return std::nullopt;
-  const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
-  if (!date.isValid()) return std::nullopt;
-  return date.toUTC();
 }
 
 bool ShareUpload::isSoundPartPlan(std::int64_t partSize, std::int64_t parts, std::int64_t fileSize) {
@@ -220,7 +211,7 @@ void ShareUpload::created(const QVariantMap& reply, std::int64_t fileSize) {
   const auto expires = textValue(reply, QStringLiteral("expiresAt"));
   const auto upload = reply.value(QStringLiteral("upload"));
   const QUrl link(url.value_or(QString()), QUrl::StrictMode);
-  const auto expiresAt = parseDate(expires.value_or(QString()));
+  const auto expiresAt = Format::internetDate(expires.value_or(QString()));
   // The id becomes a path segment and a secret's account, the token a header line: only plain ones are taken.
   if (!id || !SharedLink::isValidID(*id) || !token || !SharedLink::isPlainText(*token) || !url ||
       !SharedLink::isPlainText(*url) || !SharedLink::isOpenable(link) || !expiresAt ||

@@ -68,7 +68,6 @@ class ShareUpload : public QObject {
   void cancel();
   bool isFinished() const { return !completion_; }
 
-  static std::optional<QDateTime> parseDate(const QString& text);
   // The service's part plan, checked: size within 1...maxPartSize, enough parts for the file and none empty.
   static bool isSoundPartPlan(std::int64_t partSize, std::int64_t parts, std::int64_t fileSize);
 

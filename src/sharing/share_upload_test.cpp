@@ -449,11 +449,5 @@ TEST_F(UploadFixture, APartReadStillQueuedWhenTheUploadIsCancelledAndDeletedTouc
   EXPECT_EQ(*outcome.result, std::unexpected(ShareError::cancelled()));
 }
 
-TEST(ShareUploadDatesTest, DatesNeedATime) {
-  EXPECT_TRUE(ShareUpload::parseDate("2025-01-02T03:04:05.678Z"));
-  EXPECT_TRUE(ShareUpload::parseDate("2025-01-02T03:04:05Z"));
-  EXPECT_FALSE(ShareUpload::parseDate("2025-01-02"));
-}
-
 }  // namespace
 }  // namespace pictavo

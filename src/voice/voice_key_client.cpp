@@ -1,8 +1,8 @@
 #include "voice/voice_key_client.h"
 
+#include "foundation/format/format.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "sharing/share_upload.h"
 #include "voice/voice_settings.h"
 
 #include <QCoreApplication>
@@ -68,7 +68,7 @@ std::optional<VoiceKey> VoiceKey::fromReply(const QVariantMap& reply, const QDat
     key.expires = now.addMSecs(std::llround(*seconds * 1000));
   } else {
     // An internet date-time carries its offset; one without is refused rather than read as local time.
-    const auto at = ShareUpload::parseDate(keyText(reply, QStringLiteral("expires_at")).value_or(QString()));
+    const auto at = Format::internetDate(keyText(reply, QStringLiteral("expires_at")).value_or(QString()));
     if (!at) return std::nullopt;
     key.expires = *at;
   }

@@ -128,6 +128,26 @@ std::optional<std::filesystem::path> copyFile(const std::filesystem::path& sourc
   return std::nullopt;
 }
 
+std::expected<std::filesystem::path, PlatformError> copyFileReporting(const std::filesystem::path& source,
+                                                                      const QUuid& captureID, const QString& name,
+                                                                      const QString& ext) {
+  errno = 0;
+  if (auto copied = copyFile(source, captureID, name, ext)) return *copied;
+  return std::unexpected(PlatformError::posix(errno ? errno : EIO, directory()));
+}
+
+void copyDelivered(const std::filesystem::path& file, bool temporary, const QUuid& captureID, const QString& name,
+                   const QString& ext, std::function<void(std::expected<std::filesystem::path, PlatformError>)> done) {
+  QThreadPool::globalInstance()->start([file, temporary, captureID, name, ext, done = std::move(done)] {
+    auto copied = copyFileReporting(file, captureID, name, ext);
+    if (temporary) {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+    done(std::move(copied));
+  });
+}
+
 std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
                                                const QString& ext) {
   const auto folder = makeDragFolder(captureID);

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "foundation/errors/platform_error.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QSizeF>
 #include <QString>
 #include <QUuid>
 
+#include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +44,15 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
 // clone is tried first. Never a hard link: whoever gets the file may rewrite it in place.
 std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
                                               const QString& name, const QString& ext);
+// The same with the error of the step that failed (a full disk, a folder that cannot be made).
+std::expected<std::filesystem::path, PlatformError> copyFileReporting(const std::filesystem::path& source,
+                                                                      const QUuid& captureID, const QString& name,
+                                                                      const QString& ext);
+// Hands out a movie made for delivery (a rendering of its edit, or the recording itself) as a file of its own in a
+// fresh drag folder: copied on a pool thread, as a movie can be gigabytes; a `temporary` rendering is removed
+// once copied or failed. `done` runs on that pool thread.
+void copyDelivered(const std::filesystem::path& file, bool temporary, const QUuid& captureID, const QString& name,
+                   const QString& ext, std::function<void(std::expected<std::filesystem::path, PlatformError>)> done);
 // The same without copying a byte: a clone, none when the file system cannot make one.
 std::optional<std::filesystem::path> cloneFile(const std::filesystem::path& source, const QUuid& captureID,
                                                const QString& name, const QString& ext);

@@ -6,6 +6,7 @@
 #include "foundation/media_work/media_work.h"
 #include "foundation/presentation/capture_ui.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 
 #include <QClipboard>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <latch>
+#include <mutex>
 #include <thread>
 
 namespace pictavo {
@@ -73,6 +75,7 @@ TEST_F(Drag, EachDragGetsItsOwnFolderUnderTheCapture) {
 // The drag copy is converted to sRGB off the interface thread: an sRGB picture keeps its very bytes, a wide-gamut
 // one is converted.
 TEST_F(Drag, OnlyAPictureInAnotherColourSpaceIsRewrittenForTheDrag) {
+  const auto restore = qScopeGuard([&, was = settings.convertToSRGB()] { settings.setConvertToSRGB(was); });
   settings.setConvertToSRGB(true);
   CompressionSettings::setCompressImages(settings, false);
   const auto picture = [](QColorSpace::NamedColorSpace space) {
@@ -219,6 +222,34 @@ void backdate(const fs::path& path, double seconds) {
   const auto when = QDateTime::currentDateTimeUtc().addMSecs(-qint64(seconds * 1000)).toSecsSinceEpoch();
   const timeval times[2] = {{when, 0}, {when, 0}};
   ASSERT_EQ(::lutimes(path.c_str(), times), 0) << path;
+}
+
+// A rendering handed out is copied into a drag folder of its own off the interface thread and then removed; the
+// recording itself is copied and kept.
+TEST_F(Drag, AHandedOutRenderingIsCopiedOffTheInterfaceThreadAndThenRemoved) {
+  for (const bool temporary : {true, false}) {
+    const fs::path made = AppPaths::home() / (temporary ? "rendering.mp4" : "recording.mp4");
+    ASSERT_TRUE(FileOps::writeAtomically(made, std::string_view("rendered movie")));
+    std::optional<std::expected<fs::path, PlatformError>> copied;
+    bool onInterfaceThread = true;
+    std::mutex answered;
+    QuickDrag::copyDelivered(made, temporary, document.id, QStringLiteral("Take"), QStringLiteral("mp4"),
+                             [&](std::expected<fs::path, PlatformError> result) {
+                               std::scoped_lock guard(answered);
+                               onInterfaceThread = MainQueue::isMainThread();
+                               copied = std::move(result);
+                             });
+    ASSERT_TRUE(processEventsUntil([&] {
+      std::scoped_lock guard(answered);
+      return copied.has_value();
+    }));
+    ASSERT_TRUE(*copied) << temporary;
+    EXPECT_FALSE(onInterfaceThread);
+    EXPECT_EQ((*copied)->filename(), "Take.mp4");
+    EXPECT_EQ((*copied)->parent_path().parent_path(), captureFolder());
+    EXPECT_EQ(*FileOps::readFile(**copied), "rendered movie");
+    EXPECT_EQ(fs::exists(made), !temporary);
+  }
 }
 
 TEST_F(Drag, TheSweepRemovesDayOldDragsAndEmptyCapturesAndNeverFollowsLinks) {

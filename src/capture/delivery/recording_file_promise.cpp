@@ -3,9 +3,9 @@
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/clipboard/file_list_data.h"
 #include "foundation/media_work/media_work.h"
 #include <QFileInfo>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace pictavo {
 namespace {
 
 const QString uriList = QStringLiteral("text/uri-list");
-const QString gnomeFiles = QStringLiteral("x-special/gnome-copied-files");
+const QString& gnomeFiles = FileListData::copiedFilesType;
 
 }  // namespace
 
@@ -75,12 +75,11 @@ RecordingFilePromise::RecordingFilePromise(std::vector<Part> parts, CaptureStore
             making->advance(i, Stage::rendering, Stage::settled);
             return;
           }
-          // A movie can be gigabytes: copied off the interface thread, never linked (a target may rewrite it).
-          QThreadPool::globalInstance()->start([making, i, id, base, ext, recording, file = *deliverable] {
-            auto made = QuickDrag::copyFile(file.url, id, base, ext);
-            if (file.temporary) RecordingActions::removeFile(file.url, recording);
-            making->advance(i, Stage::copying, Stage::settled, std::move(made));
-          });
+          QuickDrag::copyDelivered(deliverable->url, deliverable->temporary, id, base, ext,
+                                   [making, i](std::expected<std::filesystem::path, PlatformError> made) {
+                                     making->advance(i, Stage::copying, Stage::settled,
+                                                     made ? std::optional(*made) : std::nullopt);
+                                   });
         }));
   }
 }
@@ -123,9 +122,9 @@ QVariant RecordingFilePromise::retrieveData(const QString& mimeType, QMetaType t
       if (part.file) urls << QUrl::fromLocalFile(QString::fromStdString(part.file->string()));
   }
   if (urls.isEmpty()) return {};
+  if (mimeType == gnomeFiles) return FileListData::copiedFiles(urls);
   QByteArray encoded;
-  for (const QUrl& url : urls) encoded += url.toEncoded() + (mimeType == gnomeFiles ? "\n" : "\r\n");
-  if (mimeType == gnomeFiles) return QByteArray("copy\n") + encoded.chopped(1);
+  for (const QUrl& url : urls) encoded += url.toEncoded() + "\r\n";
   if (type.id() == QMetaType::QByteArray) return encoded;
   QList<QVariant> list;
   for (const QUrl& url : urls) list << url;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace pictavo {
 namespace {
@@ -38,9 +39,17 @@ std::vector<std::string> pendingFolders(const std::filesystem::path& folder) {
 
 class RecordingStoreTest : public ::testing::Test {
  protected:
-  CaptureStore store{historyFolder(), true};
-  // The thumbnail step answers on the main thread; let it finish before the store goes.
-  void TearDown() override { QCoreApplication::processEvents(); }
+  bool emptied = (removeHistoryFolder(), true);
+  std::unique_ptr<CaptureStore> made = std::make_unique<CaptureStore>(historyFolder(), true);
+  CaptureStore& store = *made;
+  // The thumbnail steps end with the store and answer on the main thread: heard here, not by the next test.
+  void TearDown() override {
+    made.reset();
+    QCoreApplication::processEvents();
+    removeHistoryFolder();
+    std::error_code ignored;
+    std::filesystem::remove_all(outsideFolder(), ignored);
+  }
 };
 
 TEST_F(RecordingStoreTest, FilingTable) {

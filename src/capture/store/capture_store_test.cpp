@@ -34,12 +34,16 @@ void writeText(const std::filesystem::path& file, std::string_view text) {
 
 class CaptureStoreTest : public ::testing::Test {
  protected:
+  bool emptied = (removeHistoryFolder(), true);
   CaptureStore store{historyFolder(), true};
   std::vector<QUuid> recognised;
   void SetUp() override {
     store.setRecognitionStarter([this](const QUuid& id, CaptureStore&) { recognised.push_back(id); });
   }
-  void TearDown() override { DiskSpace::setCapacityProvider({}); }
+  void TearDown() override {
+    DiskSpace::setCapacityProvider({});
+    removeHistoryFolder();
+  }
 };
 
 TEST_F(CaptureStoreTest, FreshInstallListsNothingAndCreatesNothing) {

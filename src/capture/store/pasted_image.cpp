@@ -1,6 +1,7 @@
 #include "capture/store/pasted_image.h"
 
 #include "capture/store/image_header.h"
+#include "foundation/clipboard/file_list_data.h"
 #include "foundation/image/heic_decoder.h"
 #include "platform/dispatch/dispatch_queue.h"
 
@@ -58,10 +59,9 @@ std::optional<SizedImage> pictureFrom(QIODevice* device, const QByteArray& head)
 
 constexpr const char* heldImageType = "application/x-qt-image";
 constexpr const char* uriListType = "text/uri-list";
-constexpr const char* copiedFilesType = "x-special/gnome-copied-files";
 
 bool isFileListType(const QString& format) {
-  return format == QLatin1String(uriListType) || format == QLatin1String(copiedFilesType);
+  return format == QLatin1String(uriListType) || format == FileListData::copiedFilesType;
 }
 
 // The files a clipboard names: the local files of its URL list, else GNOME's copied files ("copy" or "cut", then
@@ -77,8 +77,8 @@ QList<QUrl> namedFiles(const ClipboardOffer& offer) {
     }
     if (!files.isEmpty()) return files;
   }
-  if (offer.formats.contains(QLatin1String(copiedFilesType))) {
-    const QList<QByteArray> lines = offer.data(QString::fromLatin1(copiedFilesType)).value_or(QByteArray()).split('\n');
+  if (offer.formats.contains(FileListData::copiedFilesType)) {
+    const QList<QByteArray> lines = offer.data(FileListData::copiedFilesType).value_or(QByteArray()).split('\n');
     QList<QUrl> files;
     for (qsizetype i = 1; i < lines.size(); ++i) {
       const QByteArray entry = lines[i].trimmed();

@@ -9,22 +9,19 @@
 #include "platform/files/file_ops.h"
 
 #include "foundation/clipboard/clipboard_request.h"
+#include "foundation/clipboard/file_list_data.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 
-#include <QClipboard>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -39,27 +36,6 @@ std::expected<ItemLookup, PlatformError> lookUpRecording(const QUuid& id, Captur
   auto found = store.entry(id);
   if (!file || !found) return std::unexpected(RecordingActions::missingFile());
   return ItemLookup{*file, std::move(*found)};
-}
-
-// Copies `source` to `temp` and syncs it, so a later rename never names data still in flight. A clone where the
-// file system can: a saved render then shares its blocks with the render kept for sharing. The copy is the user's
-// file, whatever the mode of the private one it was made from.
-std::expected<void, PlatformError> syncedActionCopy(const std::filesystem::path& source,
-                                                    const std::filesystem::path& temp) {
-  std::error_code copyError;
-  if (!FileOps::cloneFile(source, temp) && !std::filesystem::copy_file(source, temp, copyError)) {
-    ::unlink(temp.c_str());
-    return std::unexpected(PlatformError::posix(copyError.value(), source));
-  }
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  PosixResult<> synced = fd < 0 ? std::unexpected(PosixError{errno, "open", temp}) : FileOps::syncFile(fd, temp);
-  if (synced && ::fchmod(fd, mode_t(FileOps::userFileMode())) != 0) synced = std::unexpected(PosixError{errno, "chmod", temp});
-  if (fd >= 0) ::close(fd);
-  if (!synced) {
-    ::unlink(temp.c_str());
-    return std::unexpected(PlatformError::fromPosix(synced.error()));
-  }
-  return {};
 }
 
 // Inline contents beyond this stay a URL only: a paste target asking for them would wait for a long read.
@@ -221,8 +197,10 @@ RecordingHooks::Withdrawal deliverableFile(const QUuid& id, CaptureStore& store,
 std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::filesystem::path& source,
                                                                  const std::filesystem::path& folder,
                                                                  const QString& name, const QString& ext) {
+  // Synced under a hidden name first, so the name the user sees never holds data still in flight.
   const auto temp = FileNaming::temporaryName(folder);
-  if (auto copied = syncedActionCopy(source, temp); !copied) return std::unexpected(copied.error());
+  if (auto copied = FileOps::copyOverRegularFile(source, temp); !copied)
+    return std::unexpected(PlatformError::fromPosix(copied.error()));
   return FileNaming::moveUnique(temp, folder, name, ext);
 }
 
@@ -252,15 +230,8 @@ void save(const QUuid& id, const std::filesystem::path& destination, CaptureStor
     if (!deliverable) return completion(std::unexpected(deliverable.error()));
     QThreadPool::globalInstance()->start([destination, completion, file = *deliverable] {
       std::expected<std::filesystem::path, PlatformError> result = destination;
-      const auto temp = FileNaming::temporaryName(destination.parent_path());
-      if (auto copied = syncedActionCopy(file.url, temp); !copied) {
-        result = std::unexpected(copied.error());
-      } else if (::rename(temp.c_str(), destination.c_str()) != 0) {
-        result = std::unexpected(PlatformError::posix(errno, destination));
-      } else {
-        (void)FileOps::syncFolder(destination.parent_path());
-      }
-      ::unlink(temp.c_str());
+      if (auto copied = FileOps::copyOverRegularFile(file.url, destination); !copied)
+        result = std::unexpected(PlatformError::fromPosix(copied.error()));
       MainQueue::async([completion, result] { completion(result); });
     });
   });
@@ -283,21 +254,14 @@ bool shareAsRecorded(const PlatformError& error, const nlohmann::json& edit, con
 
 std::expected<void, PlatformError> copyFileURLToPasteboard(const std::filesystem::path& file) {
   if (!StoreFiles::isRegularFile(file)) return std::unexpected(missingFile());
-  auto* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
-  if (!clipboard) return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
   const auto url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
   const auto type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(file.string()));
   struct stat info {};
   const bool inlines = type.isValid() && !type.isDefault() && ::stat(file.c_str(), &info) == 0 &&
                        info.st_size <= inlineClipboardLimit;
   auto data = std::make_unique<FileClipboardData>(file, inlines ? type.name() : QString());
-  data->setUrls({url});
-  // File managers paste files from this list; "copy", never "cut", so the source stays.
-  data->setData(QStringLiteral("x-special/gnome-copied-files"), QByteArray("copy\n") + url.toEncoded());
-  clipboard->clear();
-  clipboard->setMimeData(data.release());
-  const auto* written = clipboard->mimeData();
-  if (!written || written->urls() != QList<QUrl>{url})
+  FileListData::set(*data, {url});
+  if (!FileListData::putOnClipboard(std::move(data), {url}))
     return std::unexpected(toPlatformError(CaptureError::imageUnavailable()));
   return {};
 }

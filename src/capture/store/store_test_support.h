@@ -20,6 +20,13 @@ inline std::filesystem::path historyFolder() {
   return std::filesystem::path(QDir::tempPath().toStdString()) / "Orbeni" / "Captures";
 }
 
+// Tests that run in one process share the history folder: a fixture that counts what it holds starts with it
+// empty, and empties it again.
+inline void removeHistoryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(historyFolder(), ignored);
+}
+
 struct ChangeRecorder {
   std::vector<QList<QUuid>> posts;
   NotificationCenter::Observation observation = NotificationCenter::defaultCenter().addObserver(

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
@@ -129,16 +130,7 @@ void EditorInfoPane::refresh() {
   facts_.emplace_back(editorText("Created"), Format::dateTime(document.createdAt));
   facts_.emplace_back(editorText("Annotations"), QString::number(document.annotations.size()));
   if (document.frameCount) facts_.emplace_back(editorText("Frames"), QString::number(*document.frameCount));
-  while (QLayoutItem* item = grid_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  int row = 0;
-  for (const auto& [name, value] : facts_) {
-    grid_->addWidget(makeLabel(name, 12, Theme::textSecondary()), row, 0, Qt::AlignLeft);
-    Label* shown = makeLabel(value, 12, Theme::textPrimary(), 1, true);
-    grid_->addWidget(shown, row++, 1);
-  }
+  showFacts();
 
   QPalette palette = titleField_->palette();
   palette.setColor(QPalette::Base, Theme::controlSurface());
@@ -148,13 +140,36 @@ void EditorInfoPane::refresh() {
   titleField_->setFrame(historyCapture_);
   const bool found = entry_ && entry_->id == document.id;
   const QString text = found ? entry_->recognizedText.trimmed() : QString();
-  textView_->setPlainText(text);
+  // Setting the same text again would scroll the reader back to the top and drop the selection.
+  if (textView_->toPlainText() != text) textView_->setPlainText(text);
   textLine_->setVisible(historyCapture_);
   textHeader_->setVisible(historyCapture_);
   textCard_->setVisible(!text.isEmpty());
   noText_->setVisible(historyCapture_ && text.isEmpty());
   copyText_->setEnabled(!text.isEmpty());
   reveal_->setVisible(found);
+}
+
+void EditorInfoPane::showFacts() {
+  const bool sameRows = std::ranges::equal(facts_, factNames_, {}, &std::pair<QString, QString>::first);
+  if (sameRows) {
+    for (std::size_t row = 0; row < facts_.size(); ++row) factValues_[row]->setText(facts_[row].second);
+    return;
+  }
+  while (QLayoutItem* item = grid_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  factNames_.clear();
+  factValues_.clear();
+  int row = 0;
+  for (const auto& [name, value] : facts_) {
+    grid_->addWidget(makeLabel(name, 12, Theme::textSecondary()), row, 0, Qt::AlignLeft);
+    Label* shown = makeLabel(value, 12, Theme::textPrimary(), 1, true);
+    grid_->addWidget(shown, row++, 1);
+    factNames_.push_back(name);
+    factValues_.push_back(shown);
+  }
 }
 
 void EditorInfoPane::commitTitle() {

@@ -67,7 +67,11 @@ class EditorInfoPane final : public QWidget {
   Label* noText_;
   OBButton* copyText_;
   OBButton* reveal_;
+  // Rows of the grid: rebuilt when the facts shown change, otherwise only their values are set.
+  void showFacts();
   std::vector<std::pair<QString, QString>> facts_;
+  std::vector<QString> factNames_;
+  std::vector<Label*> factValues_;
   std::optional<CaptureEntry> entry_;
 };
 

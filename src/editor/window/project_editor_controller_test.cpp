@@ -22,6 +22,10 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QScopeGuard>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -677,6 +681,38 @@ TEST_F(Editor, TheInfoPaneReadsTheHistoryItemOnceOverManyEdits) {
   EXPECT_EQ(reads, 2);
   EXPECT_FALSE(editor->infoPane()->reveal()->isHidden());
   EditorInfoPane::readEntry = nullptr;
+}
+
+// Edits leave the Info tab's text where the reader has it: scrolled and partly selected, it stays so.
+TEST_F(Editor, EditsKeepTheRecognisedTextsScrollAndSelection) {
+  const CaptureDocument document = filed();
+  QStringList lines;
+  for (int i = 0; i < 200; ++i) lines << QStringLiteral("Line %1 of the recognised text").arg(i);
+  EditorInfoPane::readEntry = [&](const QUuid& id) {
+    auto entry = CaptureStore::shared().entry(id);
+    if (entry) entry->recognizedText = lines.join(QLatin1Char('\n'));
+    return entry;
+  };
+  const auto unhook = qScopeGuard([] { EditorInfoPane::readEntry = nullptr; });
+  ProjectEditorController::open(document, EditorInspectorTab::info);
+  ProjectEditorController* editor = ProjectEditorController::editor(document.id);
+  editor->window()->resize(1000, 560);
+  editor->window()->show();
+  QPlainTextEdit* text = editor->infoPane()->textView();
+  ASSERT_TRUE(processEventsUntil([&] { return text->isVisible() && text->verticalScrollBar()->maximum() > 0; }));
+  text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum() / 2);
+  QTextCursor selection = text->textCursor();
+  selection.setPosition(40);
+  selection.setPosition(90, QTextCursor::KeepAnchor);
+  text->setTextCursor(selection);
+  const int scrolled = text->verticalScrollBar()->value();
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(editor->canvas().addImage(pngBytes(picture)));
+  EXPECT_EQ(editor->infoPane()->facts()[5].second, QStringLiteral("10"));
+  EXPECT_EQ(text->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(text->textCursor().selectionStart(), 40);
+  EXPECT_EQ(text->textCursor().selectionEnd(), 90);
 }
 
 TEST_F(Editor, TabsAndTheToolStripFollowTheCanvas) {

@@ -3,6 +3,7 @@
 #include "foundation/l10n/l10n.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <unicode/datefmt.h>
@@ -204,5 +205,14 @@ QString duration(double seconds) {
 }
 
 QString actionLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+std::optional<QDateTime> internetDate(const QString& text) {
+  static const QRegularExpression form(
+      QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
+  if (!form.match(text).hasMatch()) return std::nullopt;
+  const QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!date.isValid()) return std::nullopt;
+  return date.toUTC();
+}
 
 }  // namespace pictavo::Format

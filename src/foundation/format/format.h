@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace pictavo {
 
@@ -31,6 +32,9 @@ QString day(const QDateTime& date, bool midSentence = false);
 QString duration(double seconds);
 // "1 capture", "2 captures".
 QString captureCount(std::int64_t count);
+// An internet date and time with its zone ("2025-01-02T03:04:05.678Z", "…+02:00"), in UTC; none for anything
+// else, a date without a time among them.
+std::optional<QDateTime> internetDate(const QString& text);
 // A text as the label of a QAction (a menu item): "&" doubled, since a single one marks the next letter as a
 // keyboard mnemonic and is not shown.
 QString actionLabel(QString text);

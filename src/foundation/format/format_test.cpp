@@ -113,5 +113,14 @@ TEST_F(FormatTest, CaptureCountsAgreeWithTheirNumber) {
   for (const auto& [count, text] : rows) EXPECT_EQ(Format::captureCount(count), QString::fromLatin1(text)) << count;
 }
 
+// Internet dates carry a time and a zone; anything less is no date.
+TEST(FormatInternetDate, DatesNeedATimeAndAZone) {
+  EXPECT_EQ(Format::internetDate("2025-01-02T03:04:05.678+02:00"),
+            QDateTime(QDate(2025, 1, 2), QTime(1, 4, 5, 678), Qt::UTC));
+  EXPECT_TRUE(Format::internetDate("2025-01-02T03:04:05Z"));
+  for (const char* text : {"2025-01-02", "2025-01-02T03:04:05", "2025-13-02T03:04:05Z", " 2025-01-02T03:04:05Z"})
+    EXPECT_FALSE(Format::internetDate(QString::fromLatin1(text))) << text;
+}
+
 }  // namespace
 }  // namespace pictavo

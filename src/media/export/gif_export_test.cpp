@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -40,13 +41,14 @@ struct GIFFacts {
   int frames = 0;
   double duration = 0;
   int width = 0, height = 0;
+  double framesPerSecond = 0;  // the average rate a player reads
 };
 
 // What another decoder makes of the file: its frames, their total duration and their size.
 GIFFacts decodedByFFprobe(const std::filesystem::path& gif) {
   const auto run = runTool(QStringLiteral("ffprobe"),
                            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                            "stream=nb_read_frames,width,height:format=duration", "-of", "default=noprint_wrappers=1",
+                            "stream=nb_read_frames,width,height,avg_frame_rate:format=duration", "-of", "default=noprint_wrappers=1",
                             pathText(gif)});
   GIFFacts facts;
   for (const QString& line : run.out.split('\n')) {
@@ -55,6 +57,8 @@ GIFFacts decodedByFFprobe(const std::filesystem::path& gif) {
     if (line.startsWith("duration=")) facts.duration = value.toDouble();
     if (line.startsWith("width=")) facts.width = value.toInt();
     if (line.startsWith("height=")) facts.height = value.toInt();
+    if (line.startsWith("avg_frame_rate=") && value.section('/', 1).toDouble() > 0)
+      facts.framesPerSecond = value.section('/', 0, 0).toDouble() / value.section('/', 1).toDouble();
   }
   return facts;
 }
@@ -158,6 +162,7 @@ TEST(GIFExport, FrameRatesAndEditsSetCountSizeAndDelays) {
     ASSERT_TRUE(written) << c.name << ": " << written.error().errorDescription().toStdString();
     const GIFFacts facts = decodedByFFprobe(gif);
     EXPECT_EQ(facts.frames, c.frames) << c.name;
+    EXPECT_NEAR(facts.framesPerSecond, std::min(c.fps, 30), 0.5) << c.name;
     EXPECT_EQ(QSize(facts.width, facts.height), c.size) << c.name;
     const auto delays = readByGifsicle(gif).delays;
     ASSERT_GE(delays.size(), c.firstDelays.size()) << c.name;

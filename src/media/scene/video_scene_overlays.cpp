@@ -1,5 +1,6 @@
 // The camera bubble and key cards of the scene renderer, drawn over the finished scene.
 #include "annotate/gaussian_blur.h"
+#include "foundation/format/rounding.h"
 #include "foundation/theme/theme.h"
 #include "media/scene/scene_raster.h"
 #include "media/scene/video_scene_renderer.h"
@@ -33,8 +34,6 @@ void drawSoftShadow(QImage& layer, const QRectF& rect, double radius, QColor col
   p.drawImage(0, 0, shadow);
 }
 
-double roundHalfAway(double v) { return std::round(v); }
-
 QFont keyCardFont(double unit) { return Theme::font(24 * unit, Theme::FontWeight::semibold); }
 
 }  // namespace
@@ -45,7 +44,7 @@ QImage VideoSceneRenderer::drawBubble(const VideoBubble& bubble, const QImage& c
   const double D = rect.width();
   const QRectF R = SceneRaster::fromBottomLeft(rect, scene.height());
   const double radius = bubble.effectiveCornerRadius() * D;
-  const double border = std::max(1.0, roundHalfAway(D * VideoBubble::rimFraction));
+  const double border = std::max(1.0, roundAwayToWhole(D * VideoBubble::rimFraction));
   const QRectF inner = R.adjusted(border, border, -border, -border);
   const double sigma = 0.035 * D;
   const double margin = std::ceil(3 * sigma + 0.02 * D + 2);

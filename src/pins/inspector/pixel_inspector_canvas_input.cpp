@@ -1,6 +1,7 @@
 // Pointer, wheel, pinch and keys of the inspector's canvas: one gesture at a time, chosen at the press.
 #include "pins/inspector/pixel_inspector_canvas.h"
 
+#include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 
@@ -21,8 +22,6 @@ namespace {
 constexpr double inspectorWheelZoomStep = 1.25;
 // Pixels one wheel notch scrolls when the device gives no pixel distance.
 constexpr double inspectorWheelNotchPixels = 48;
-
-double roundedHalfAway(double value) { return std::round(value); }
 
 }  // namespace
 
@@ -132,12 +131,12 @@ void PixelInspectorCanvas::dragTo(QPointF p, Qt::KeyboardModifiers modifiers) {
   if (movingGuide_ && *movingGuide_ < guides_.size()) {
     InspectorGuide& guide = guides_[*movingGuide_];
     redisplayGuideStrip(guide);
-    guide.position = roundedHalfAway(guide.axis == InspectorGuide::Axis::horizontal ? p.y() : p.x());
+    guide.position = roundAwayToWhole(guide.axis == InspectorGuide::Axis::horizontal ? p.y() : p.x());
     redisplayGuideStrip(guide);
     updateHover(p);
   } else if (overlayDragStart_) {
     const auto [mouse, offset] = *overlayDragStart_;
-    overlayOffset_ = QPointF(roundedHalfAway(offset.x() + (p.x() - mouse.x())), roundedHalfAway(offset.y() - (p.y() - mouse.y())));
+    overlayOffset_ = QPointF(roundAwayToWhole(offset.x() + (p.x() - mouse.x())), roundAwayToWhole(offset.y() - (p.y() - mouse.y())));
     viewport()->update();
     if (onOverlayChanged) onOverlayChanged();
   } else if (drawing_) {

@@ -199,7 +199,9 @@ PosixResult<> copyContents(int from, int to, const std::filesystem::path& fromPa
 PosixResult<> copyOverRegularFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   FileDescriptor source{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
   if (source.get() < 0) return std::unexpected(lastError("open", from));
-  const auto staged = stageBeside(to, userFileMode(), [&](int fd, const std::filesystem::path& at) {
+  // A clone where the file system can: a copy of a rendering then shares its blocks.
+  const auto staged = stageBeside(to, userFileMode(), [&](int fd, const std::filesystem::path& at) -> PosixResult<> {
+    if (::ioctl(fd, FICLONE, source.get()) == 0) return {};
     return copyContents(source.get(), fd, from, at);
   });
   return finishStaged(staged, to, [&](const std::filesystem::path& staging) { return placeOverRegularFile(staging, to); });

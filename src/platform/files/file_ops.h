@@ -36,7 +36,7 @@ PosixResult<> writeAtomically(const std::filesystem::path& path, std::string_vie
 // For a path someone named: the new file goes beside it and is renamed over a regular file only, never over a
 // symbolic link, a folder or a device; anything else standing there fails with EEXIST and is left as it was.
 PosixResult<> writeOverRegularFile(const std::filesystem::path& path, std::span<const std::byte> bytes, int mode = 0644);
-// The same for a copy of the file `from`, as a user file.
+// The same for a copy of the file `from` (a clone where the file system can), as a user file.
 PosixResult<> copyOverRegularFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Renames the finished `staged` file to `target` under that rule.
 PosixResult<> placeOverRegularFile(const std::filesystem::path& staged, const std::filesystem::path& target);

@@ -26,6 +26,7 @@ RecordingChoiceMenu::RecordingChoiceMenu(const std::optional<QString>& title, st
                                         row.isChecked ? std::optional<QString>(QStringLiteral("checkmark")) : std::nullopt,
                                         row.title, row.title, row.identifier, this);
     button->setLeadingAligned(true);
+    button->setMenuItem(row.isChecked);
     // An empty glyph keeps unchecked titles in line with checked ones.
     if (!row.isChecked) button->setGlyph([](QPainter&, const QRectF&, const QColor&) {});
     if (row.showsLevel) button->setLevel(0.0f);

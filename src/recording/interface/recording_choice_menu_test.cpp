@@ -2,6 +2,8 @@
 
 #include "capture/overlay/hud/overlay_hud_button.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -45,6 +47,27 @@ TEST(RecordingChoiceMenuTest, LevelReachesOnlyRowsThatShowIt) {
   menu.choose(7);
   menu.choose(-1);
   EXPECT_EQ(chosen, 1);
+}
+
+// A device menu reads as a menu of menu items, the chosen device checked and no other.
+TEST(RecordingChoiceMenuTest, RowsAreMenuItemsWithOnlyTheChosenOneChecked) {
+  std::vector<Row> rows{{"No Camera", false, "rec.menu.camera.none"},
+                        {"Built-in Camera", true, "rec.menu.camera.one"},
+                        {"USB Camera", false, "rec.menu.camera.two"}};
+  RecordingChoiceMenu menu(QStringLiteral("Camera"), rows, QStringLiteral("rec.menu.camera"), 220);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&menu);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->role(), QAccessible::PopupMenu);
+  std::vector<bool> checked;
+  for (const OverlayHUDButton* button : menu.buttons()) {
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(const_cast<OverlayHUDButton*>(button));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::MenuItem) << button->text().toStdString();
+    EXPECT_TRUE(row->state().checkable);
+    EXPECT_GE(list->indexOfChild(row), 0) << "a row of the menu";
+    checked.push_back(row->state().checked);
+  }
+  EXPECT_EQ(checked, (std::vector<bool>{false, true, false}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "capture/overlay/style/recording_bar_style.h"
 #include "capture/overlay/style/recording_motion.h"
 #include "capture/overlay/views/overlay_sliding_highlight.h"
+#include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -27,8 +28,6 @@ namespace {
 using Style = RecordingBarButton::Style;
 
 QString setupText(const char* text) { return L10n::localized(QString::fromUtf8(text)); }
-
-int roundedHalfAway(double value) { return int(std::lround(value)); }
 
 double widestText(const QStringList& texts, const QFont& font, double cap) {
   double widest = 0;
@@ -119,7 +118,7 @@ void RecordingSetupBar::layOut() {
   const double h = RecordingBarStyle::barHeight;
   const auto place = [h](RecordingBarButton* button, double x) {
     const QSize size = button->preferredSize();
-    button->setGeometry(int(x), roundedHalfAway((h - size.height()) / 2), size.width(), size.height());
+    button->setGeometry(int(x), roundAway((h - size.height()) / 2), size.width(), size.height());
     return x + size.width();
   };
   double right = place(cancelButton_, 8);
@@ -144,7 +143,7 @@ void RecordingSetupBar::layOut() {
   blur_->setGeometry(rect());
   surface_->setGeometry(rect());
   meter_->setGeometry(int(microphonePill_->textSlot() + 43),
-                      roundedHalfAway(microphonePill_->height() / 2.0 - 7), RecordingBarMeter::size.width(),
+                      roundAway(microphonePill_->height() / 2.0 - 7), RecordingBarMeter::size.width(),
                       RecordingBarMeter::size.height());
   RecordingBarStyle::applyShadow(this, RecordingBarStyle::shadowColor(), RecordingBarStyle::barRadius, 25, 20, 0.45);
 }

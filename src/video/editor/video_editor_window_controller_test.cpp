@@ -21,6 +21,7 @@
 #include "video/captions/video_caption_lines.h"
 #include "video/captions/video_caption_overlay.h"
 #include "video/captions/video_captions_pane.h"
+#include "video/editor/editing/video_editor_voice.h"
 #include "video/editor/video_editor_editing_host.h"
 #include "video/timeline/video_editor_format.h"
 #include "media/export/video_edit_export.h"
@@ -132,6 +133,43 @@ TEST(VideoEditorWindowController, ThePreviewPlaysTheNoiseReducedVoiceOnceItIsMad
   EXPECT_TRUE(processEventsUntil([&] { return heard().string().ends_with(".voice.m4a"); }, std::chrono::seconds(90)));
   editor->soundPane()->onReduceNoise(false);
   EXPECT_TRUE(processEventsUntil([&] { return heard() == recorded; }));
+  close(editor);
+}
+
+// Undo and redo of an edit that leaves both voice switches as they were keep the finished voice work: the same
+// noise-reduced voice plays and its loudness is not measured again. Undoing the switch itself stops using it.
+TEST(VideoEditorWindowController, UndoAndRedoKeepFinishedVoiceWork) {
+  const QUuid id = fileRecording(QStringLiteral("Kept voice"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->edit().evensOutVoice);
+  const VideoEditorVoice& voice = editor->editing().voice();
+  editor->soundPane()->onReduceNoise(true);
+  ASSERT_TRUE(processEventsUntil([&] { return voice.hasDenoisedVoice() && voice.loudness() && !voice.isMeasuring(); },
+                                 std::chrono::seconds(90)));
+  const auto made = voice.denoisedVoice();
+  const auto loudness = voice.loudness();
+  VideoEdit trimmed = editor->edit();
+  trimmed.start = 1;
+  editor->editChanged(trimmed, QStringLiteral("Trim"));
+  const auto kept = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_FALSE(voice.isReducing());
+    EXPECT_FALSE(voice.isMeasuring());
+    EXPECT_EQ(voice.denoisedVoice(), made);
+    EXPECT_EQ(voice.loudness(), loudness);
+  };
+  editor->history().undo();
+  EXPECT_EQ(editor->edit().start, 0);
+  kept("undo");
+  editor->history().redo();
+  EXPECT_EQ(editor->edit().start, 1);
+  kept("redo");
+
+  editor->history().undo();
+  editor->history().undo();
+  EXPECT_FALSE(editor->edit().reducesNoise);
+  EXPECT_FALSE(voice.hasDenoisedVoice());
   close(editor);
 }
 

@@ -1,5 +1,7 @@
 #include "video/editor/video_title_field.h"
 
+#include "foundation/widgets/label/label.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -10,7 +12,7 @@ QString VideoTitleField::shownText() const {
   QStyleOptionFrame option;
   initStyleOption(&option);
   const QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-  return fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width() - 4);
+  return fittedLine(text(), font(), room.width() - 4, Qt::ElideMiddle);
 }
 
 void VideoTitleField::paintEvent(QPaintEvent* event) {

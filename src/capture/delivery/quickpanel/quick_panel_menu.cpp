@@ -128,16 +128,17 @@ void QuickCapturePanel::copyMuted(const QUuid& id) {
     MainQueue::async([request, source, id, name, rendered] {
       if (!rendered) return CaptureUI::present(rendered.error());
       if (!request.isCurrent()) return RecordingActions::removeFile(*rendered, source);
-      std::filesystem::path chosen = *rendered;
       const QString ext = QString::fromStdString(rendered->extension().string()).remove(0, 1);
-      if (auto copied = QuickDrag::copyFile(*rendered, id, name, ext)) {
-        RecordingActions::removeFile(*rendered, source);
-        chosen = *copied;
-      }
-      const auto written = request.perform([&] { return RecordingActions::copyFileURLToPasteboard(chosen); });
-      if (!written) return CaptureUI::present(written.error());
-      Toast::show(L10n::localized(QStringLiteral("Video Copied")), L10n::localized(QStringLiteral("Without sound")),
-                  QStringLiteral("speaker.slash"));
+      QuickDrag::copyDelivered(*rendered, !RecordingActions::isSameFile(*rendered, source), id, name, ext,
+                               [request](std::expected<std::filesystem::path, PlatformError> copied) {
+        MainQueue::async([request, copied] {
+          if (!copied) return CaptureUI::present(copied.error());
+          const auto written = request.perform([&] { return RecordingActions::copyFileURLToPasteboard(*copied); });
+          if (!written) return CaptureUI::present(written.error());
+          Toast::show(L10n::localized(QStringLiteral("Video Copied")), L10n::localized(QStringLiteral("Without sound")),
+                      QStringLiteral("speaker.slash"));
+        });
+      });
     });
   });
 }

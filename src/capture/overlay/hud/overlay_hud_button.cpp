@@ -21,12 +21,13 @@ class OverlayHUDButtonAccessible : public QAccessibleWidget {
  public:
   explicit OverlayHUDButtonAccessible(OverlayHUDButton* button)
       : QAccessibleWidget(button, button->accessibleRole()) {}
+  QAccessible::Role role() const override { return static_cast<const OverlayHUDButton*>(widget())->accessibleRole(); }
   QAccessible::State state() const override {
     auto state = QAccessibleWidget::state();
     const auto* button = static_cast<const OverlayHUDButton*>(widget());
     const auto role = button->accessibleRole();
-    state.checkable = role == QAccessible::CheckBox || role == QAccessible::RadioButton;
-    state.checked = button->isOn();
+    state.checkable = role == QAccessible::CheckBox || role == QAccessible::RadioButton || button->isMenuItem();
+    state.checked = button->isMenuItem() ? button->isMenuItemChecked() : button->isOn();
     return state;
   }
   QString text(QAccessible::Text t) const override {
@@ -103,6 +104,11 @@ void OverlayHUDButton::setOn(bool on) {
     QAccessibleStateChangeEvent event(this, state);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void OverlayHUDButton::setMenuItem(bool checked) {
+  menuItem_ = true;
+  menuItemChecked_ = checked;
 }
 
 void OverlayHUDButton::setAccessibilityValue(const QString& value) {

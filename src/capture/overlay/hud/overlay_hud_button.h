@@ -73,7 +73,11 @@ class OverlayHUDButton : public QAbstractButton {
   // and the on state as checked.
   const QString& accessibilityValue() const { return accessibilityValue_; }
   void setAccessibilityValue(const QString& value);
-  virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+  virtual QAccessible::Role accessibleRole() const { return menuItem_ ? QAccessible::MenuItem : QAccessible::Button; }
+  // A row of a menu: read as a menu item, checked when it is the chosen one.
+  void setMenuItem(bool checked);
+  bool isMenuItem() const { return menuItem_; }
+  bool isMenuItemChecked() const { return menuItemChecked_; }
   // True once state animation was turned on; it stays so.
   bool isLayerBacked() const { return layerBacked_; }
   bool showsPress() const { return showsPress_; }
@@ -130,6 +134,8 @@ class OverlayHUDButton : public QAbstractButton {
   std::optional<double> fillRadius_;
   int tag_ = 0;
   QString accessibilityValue_;
+  bool menuItem_ = false;
+  bool menuItemChecked_ = false;
   bool layerBacked_ = false;
   bool showsPress_ = false;
   double pressScale_ = 1;

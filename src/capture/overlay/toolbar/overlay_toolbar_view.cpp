@@ -10,6 +10,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -70,6 +71,7 @@ OverlayToolbarView::OverlayToolbarView(QWidget* parent)
       mainBar_(new OverlayHUDBar(this)),
       styleBar_(new OverlayHUDBar(this)) {
   forceAppearance(this, Appearance{.dark = true});
+  setAccessibleRole(this, QAccessible::ToolBar);
   setAccessibleName(L10n::localized(QStringLiteral("Annotation Tools")));
   setIdentifier(this, QStringLiteral("overlay.toolbar"));
   mainBar_->resize(0, mainBarHeight);
@@ -80,6 +82,7 @@ OverlayToolbarView::OverlayToolbarView(QWidget* parent)
   for (OverlayHUDBar* strip : {mainBar_, styleBar_}) OverlaySurfaceEffect::of(strip)->setShadow(std::nullopt);
   RecordingBarStyle::applyHUDShadow(this, 20);
   setIdentifier(styleBar_, QStringLiteral("overlay.styleBar"));
+  setAccessibleRole(styleBar_, QAccessible::Grouping);
   styleBar_->setAccessibleName(L10n::localized(QStringLiteral("Style")));
   buildMainButtons();
   buildStyleButtons();

@@ -7,6 +7,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,7 @@ OverlayHintBar::OverlayHintBar(QWidget* parent) : QWidget(parent) {
   closeButton_ = new OverlayHUDButton(OverlayHUDButton::Kind::icon, QStringLiteral("xmark"), QString(), hide,
                                       QStringLiteral("overlay.hintBar.close"), this);
   forceAppearance(this, Appearance{.dark = true});
+  setAccessibleRole(this, QAccessible::Grouping);
   setIdentifier(this, QStringLiteral("overlay.hintBar"));
   closeButton_->setToolTip(hide);
   closeButton_->setAnimatesStates(true);

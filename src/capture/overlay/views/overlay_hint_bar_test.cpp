@@ -4,6 +4,7 @@
 #include "capture/overlay/views/overlay_tooltip_view.h"
 #include "foundation/theme/theme.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -32,6 +33,18 @@ TEST(OverlayHintBarTest, WidthIsTheItemsWithGapsAndMargins) {
   EXPECT_DOUBLE_EQ(bar.preferredWidth(), textWidth("Drag to select an area") + 3 + keyWidth("Space") + 15 +
                                              textWidth("Move selection") + 2 * 14 + 66);
   EXPECT_EQ(bar.accessibleName(), "Drag to select an area, Space Move selection") << "a screen reader speaks the name first";
+}
+
+// A screen reader reads the bar as one group named by its hints, with the close button inside it.
+TEST(OverlayHintBarTest, TheBarIsAGroupThatHoldsItsCloseButton) {
+  OverlayHintBar bar;
+  bar.setItems({Item::text("Drag to select an area")});
+  QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&bar);
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->role(), QAccessible::Grouping);
+  EXPECT_EQ(group->text(QAccessible::Name), "Drag to select an area");
+  ASSERT_EQ(group->childCount(), 1);
+  EXPECT_EQ(group->child(0)->object(), bar.closeButton());
 }
 
 TEST(OverlayHintBarTest, AnEmptyListGivesAZeroWidthBar) {

@@ -7,6 +7,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 
 namespace pictavo {
 
@@ -35,7 +36,9 @@ OverlayModeBar::OverlayModeBar(QWidget* parent) : OverlayHUDBar(parent) {
   highlight_ = new OverlaySlidingHighlight(RecordingBarStyle::highlightFill(), RecordingBarStyle::barRadius - 5, this);
   highlight_->setObjectName(QStringLiteral("overlay.modeBar.highlight"));
   applyFloatingStyle(RecSurfaceStyle::background(), RecordingBarStyle::barRadius);
+  setAccessibleRole(this, QAccessible::ToolBar);
   setAccessibleName(L10n::localized(QStringLiteral("Capture Mode")));
+  setAccessibilityHidden(highlight_);
   setIdentifier(this, QStringLiteral("overlay.modeBar"));
 
   for (std::size_t i = 0; i < modes.size(); ++i) {

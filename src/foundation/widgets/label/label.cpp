@@ -85,10 +85,7 @@ int Label::naturalWidth() const {
 QStringList Label::visibleLines(int width) const { return linesOf(text(), width); }
 
 QStringList Label::linesOf(const QString& text, int width) const {
-  const QFontMetricsF metrics(font());
-  const auto fitted = [&](const QString& line) {
-    return metrics.horizontalAdvance(line) <= width ? line : metrics.elidedText(line, truncation_, width);
-  };
+  const auto fitted = [&](const QString& line) { return fittedLine(line, font(), width, truncation_); };
   QStringList lines;
   if (maximumLines_ == 1) {
     const QString shown = text.section('\n', 0, 0);
@@ -183,6 +180,11 @@ void Label::paintEvent(QPaintEvent* event) {
     painter.drawText(QRect(area.left(), y, area.width(), height), int(alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, line);
     y += height;
   }
+}
+
+QString fittedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode mode) {
+  const QFontMetricsF metrics(font);
+  return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, mode, width);
 }
 
 Label* makeLabel(const QString& text, double size, const ThemeColor& color, int lines, bool selectable, double weight) {

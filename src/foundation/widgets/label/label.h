@@ -76,6 +76,10 @@ class Label : public QLabel {
   Qt::TextElideMode truncation_ = Qt::ElideRight;
 };
 
+// One line of `text` in `width` pixels of `font`: the text itself when it fits, else cut with `mode` (at the
+// tail, or in the middle so that a long name keeps its start and its end).
+QString fittedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode mode);
+
 // The one label factory: a one-line label truncates at the tail; any other line count (0 included) wraps.
 Label* makeLabel(const QString& text, double size, const ThemeColor& color = Theme::textPrimary(), int lines = 1,
                  bool selectable = false, double weight = Theme::FontWeight::regular);

@@ -1,5 +1,6 @@
 #include "media/export/view/recording_share_pill.h"
 
+#include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/accessibility/announcement.h"
@@ -25,8 +26,6 @@ namespace pictavo {
 namespace {
 
 constexpr double pillCornerRadius = 22;
-
-int roundedHalfAway(double value) { return int(std::lround(value)); }
 
 }  // namespace
 
@@ -55,7 +54,7 @@ QString RecordingSharePill::percentText(double fraction) {
   if (fraction >= 1) return L10n::localized(QStringLiteral("Finishing…"));
   if (!std::isfinite(fraction)) fraction = 0;
   const QLocale locale;
-  return locale.toString(roundedHalfAway(std::max(fraction, 0.0) * 100)) + locale.percent();
+  return locale.toString(roundAway(std::max(fraction, 0.0) * 100)) + locale.percent();
 }
 
 QList<QWidget*> RecordingSharePill::progressWindows() { return ProgressPills::visibleWindows(); }
@@ -139,14 +138,14 @@ void RecordingSharePill::show(int count, double fraction) {
   const QList<QRect> occupied = occupiedFrames();
   QRect frame;
   if (panel_->isVisible()) {
-    frame = QRect(roundedHalfAway(center_ - width / 2.0), panel_->y(), width, height);
+    frame = QRect(roundAway(center_ - width / 2.0), panel_->y(), width, height);
     frame = place(frame, occupied);
     if (frame != panel_->geometry()) panel_->setGeometry(frame);
   } else {
     if (QScreen* screen = screenUnderPointer()) {
       const QRect visible = screen->availableGeometry();
       center_ = visible.x() + visible.width() / 2;
-      frame = QRect(roundedHalfAway(center_ - width / 2.0), visible.bottom() + 1 - bottomInset - height, width,
+      frame = QRect(roundAway(center_ - width / 2.0), visible.bottom() + 1 - bottomInset - height, width,
                     height);
       panel_->setGeometry(place(frame, occupied));
     }

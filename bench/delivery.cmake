@@ -1,0 +1,1 @@
+pictavo_add_benchmark(delivery_bench SOURCES delivery_bench.cpp LIBS pictavo_capture_delivery)
