@@ -167,11 +167,7 @@ TEST_F(ClipboardWaylandTest, AnAreaCopiedOverAnOpenWindowReplacesAnotherPrograms
     return !now.isNull() && qGray(now.pixel(probe)) < qGray(wallpaper_.pixel(probe));
   }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << running_.output();
   const QRect area(100, 80, 240, 160);
-  ASSERT_TRUE(pointer->moveTo(area.left(), area.top()));
-  ASSERT_TRUE(pointer->press());
-  for (int step = 1; step <= 4; ++step)
-    ASSERT_TRUE(pointer->moveTo(area.left() + area.width() * step / 4, area.top() + area.height() * step / 4));
-  ASSERT_TRUE(pointer->release());
+  ASSERT_TRUE(pointer->drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
 
   QImage copied;

@@ -59,6 +59,20 @@ QImage copiedPicture() {
   return copied;
 }
 
+// Waits for Pick Color's overlay to show its loupe beside the resting arrow, over the frozen desktop (the
+// wallpaper), and clicks once without a move.
+void clickTheRestingArrow(RunningApplication& running, const QImage& wallpaper, QPoint tip,
+                          testing::VirtualPointer& pointer, const QString& picture) {
+  QImage now;
+  const bool shown = testsupport::waylandLoupeShown(running, tip, wallpaper, &now);
+  if (!now.isNull()) {
+    EXPECT_TRUE(now.save(testing::picturePath(picture)));
+  }
+  ASSERT_TRUE(shown) << "no loupe beside the arrow\n" << running.output();
+  ASSERT_TRUE(pointer.press());
+  ASSERT_TRUE(pointer.release());
+}
+
 class PointerWaylandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,6 +117,25 @@ class PointerWaylandTest : public ::testing::Test {
       return still;
     }, std::chrono::seconds(20))) << "the main window does not settle\n" << output();
     shown_ = previous;
+  }
+
+  // Starts with the guide done and without the "Add Pictavo" window, over none of the application's windows.
+  void startOverTheDesktop() {
+    AppSettings::shared().setShowCursor(false);
+    AppSettings::shared().setOnboardingCompleted(true);
+    ASSERT_TRUE(running_.start()) << running_.output();
+    eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
+               std::chrono::seconds(8));
+  }
+
+  // Picks a colour with a click of the arrow where it rests; the click ends the pick, which takes the loupe away.
+  void pickAtTheRestingArrow(const QString& picture) {
+    ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
+    ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_, picture));
+    ASSERT_TRUE(eventually([&] {
+      const QImage now = waylandScreen();
+      return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
+    }, std::chrono::seconds(20))) << "the click did not end the pick\n" << running_.output();
   }
 
   // Binds the action's own key in sway, as the user does with the line the application shows, and presses it.
@@ -169,35 +202,12 @@ TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   EXPECT_EQ(text.toStdString(), "#28A03C");
 }
 
-// Waits for Pick Color's overlay to show its loupe beside the resting arrow, over the frozen desktop (the
-// wallpaper), and clicks once without a move.
-void clickTheRestingArrow(RunningApplication& running, const QImage& wallpaper, QPoint tip,
-                          testing::VirtualPointer& pointer, const QString& picture) {
-  QImage now;
-  const bool shown = testsupport::waylandLoupeShown(running, tip, wallpaper, &now);
-  if (!now.isNull()) {
-    EXPECT_TRUE(now.save(testing::picturePath(picture)));
-  }
-  ASSERT_TRUE(shown) << "no loupe beside the arrow\n" << running.output();
-  ASSERT_TRUE(pointer.press());
-  ASSERT_TRUE(pointer.release());
-}
 
 // The arrow has rested since before the application started, over none of its windows: the click ends the
 // pick, which takes the loupe away.
 TEST_F(PointerWaylandTest, PickColorOpensAtAnArrowRestingSinceBeforeTheStart) {
-  AppSettings::shared().setShowCursor(false);
-  AppSettings::shared().setOnboardingCompleted(true);
-  ASSERT_TRUE(running_.start()) << running_.output();
-  eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
-             std::chrono::seconds(8));
-  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
-  ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_,
-                                               QStringLiteral("pick-color-resting-since-start-wayland.png")));
-  EXPECT_TRUE(eventually([&] {
-    const QImage now = waylandScreen();
-    return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
-  }, std::chrono::seconds(20))) << "the click did not end the pick\n" << running_.output();
+  ASSERT_NO_FATAL_FAILURE(startOverTheDesktop());
+  ASSERT_NO_FATAL_FAILURE(pickAtTheRestingArrow(QStringLiteral("pick-color-resting-since-start-wayland.png")));
   // Asking sway for the pointer left the seat its keyboard and pointer.
   const ToolRun seats = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_seats")});
   EXPECT_TRUE(seats.output.contains("virtual_keyboard") && seats.output.contains("virtual_pointer"))
@@ -220,18 +230,8 @@ TEST_F(PointerWaylandTest, PickColorOverTheMainWindowCopiesAtAClickWithoutAMove)
 // The arrow moved over the desktop alone since the last pick, where XWayland does not follow it: the second
 // pick's loupe comes beside the arrow, never first where the last one was.
 TEST_F(PointerWaylandTest, PickColorAgainOpensWhereTheArrowNowRestsNotWhereItWas) {
-  AppSettings::shared().setShowCursor(false);
-  AppSettings::shared().setOnboardingCompleted(true);
-  ASSERT_TRUE(running_.start()) << running_.output();
-  eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
-             std::chrono::seconds(8));
-  ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
-  ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_,
-                                               QStringLiteral("pick-color-first-wayland.png")));
-  ASSERT_TRUE(eventually([&] {
-    const QImage now = waylandScreen();
-    return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
-  }, std::chrono::seconds(20))) << "the click did not end the pick\n" << running_.output();
+  ASSERT_NO_FATAL_FAILURE(startOverTheDesktop());
+  ASSERT_NO_FATAL_FAILURE(pickAtTheRestingArrow(QStringLiteral("pick-color-first-wayland.png")));
 
   // The middle of the red quarter, across the desktop.
   const QPoint now(wallpaper_.width() / 4, wallpaper_.height() / 4);

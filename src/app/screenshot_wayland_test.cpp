@@ -116,6 +116,8 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(true);
   CompressionSettings::setCompressImages(settings, false);
+  // The launch's shortcut notice shows once per commands: an earlier test in this process may have shown it.
+  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
   const QImage wallpaper = waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
 
@@ -152,11 +154,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
 
   // A drag inside the red quarter, where the main window stood.
   const QRect area(100, 80, 240, 160);
-  ASSERT_TRUE(pointer->moveTo(area.left(), area.top()));
-  ASSERT_TRUE(pointer->press());
-  for (int step = 1; step <= 4; ++step)
-    ASSERT_TRUE(pointer->moveTo(area.left() + area.width() * step / 4, area.top() + area.height() * step / 4));
-  ASSERT_TRUE(pointer->release());
+  ASSERT_TRUE(pointer->drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
 
   QImage copied;

@@ -103,4 +103,11 @@ bool VirtualPointer::button(bool down) {
 bool VirtualPointer::press() { return button(true); }
 bool VirtualPointer::release() { return button(false); }
 
+bool VirtualPointer::drag(int fromX, int fromY, int toX, int toY, int steps) {
+  if (!moveTo(fromX, fromY) || !press()) return false;
+  for (int step = 1; step <= steps; ++step)
+    if (!moveTo(fromX + (toX - fromX) * step / steps, fromY + (toY - fromY) * step / steps)) return false;
+  return release();
+}
+
 }  // namespace pictavo::testing

@@ -24,6 +24,8 @@ class VirtualPointer {
   bool moveTo(int x, int y);
   bool press();
   bool release();
+  // Presses at the start, moves there in even steps and releases: a drag as a hand makes it.
+  bool drag(int fromX, int fromY, int toX, int toY, int steps = 4);
 
  private:
   VirtualPointer() = default;
