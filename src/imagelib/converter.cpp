@@ -31,7 +31,7 @@ LibResult<Bytes> convert_image(Bytes owned, std::uint32_t target, const Paramete
     exif = std::move(metadata->exif);
     if (reset && exif) exif = rewrite_orientation(*exif, 1);
   }
-  if (targetKind == ImageKind::jpeg) *image = withoutAlpha(*image);
+  if (targetKind == ImageKind::jpeg && image->hasAlpha()) *image = withoutAlpha(*image);
 
   LibResult<Bytes> compressed;
   if (targetKind == ImageKind::webp) {
