@@ -1,7 +1,8 @@
 // The road of one screenshot in the built application on a 3840 × 2160 private display with a window
 // manager, driven from outside with XTest: the area shortcut to the overlay (mapped, seen from outside, and
 // usable, as the application logs it), cold after launch and warm; the full-screen shortcut to the
-// clipboard; Return to the clipboard for a 1600 × 900 area; and two common screenshot tools' whole screen to
+// clipboard, and with lossless compression of copies on, to its optimised PNG; Return to the clipboard for a
+// 1600 × 900 area; and two common screenshot tools' whole screen to
 // the clipboard, timed the same way (flameshot through its daemon on the same display). Each reports the median
 // and 95th percentile of its runs.
 
@@ -12,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -236,6 +240,58 @@ void BM_FullScreenShortcutToClipboard(benchmark::State& state) {
   }
 }
 
+// Sets (or, with no value, removes) one setting in the desk's settings store; the application reads it at launch.
+void storeSetting(const QString& key, const std::optional<QJsonValue>& value) {
+  const QString folder = desk().home() + QStringLiteral("/XDG_CONFIG_HOME/Orbeni");
+  QDir().mkpath(folder);
+  QFile file(folder + QStringLiteral("/settings.json"));
+  QJsonObject settings;
+  if (file.open(QIODevice::ReadOnly)) settings = QJsonDocument::fromJson(file.readAll()).object();
+  file.close();
+  if (value) settings.insert(key, *value);
+  else settings.remove(key);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(settings).toJson());
+}
+
+// The full-screen copy with "Compress images automatically" set to lossless: the shortcut until the clipboard
+// holds the optimised PNG, which replaces the capture's own PNG once it is made.
+void BM_FullScreenLosslessToClipboard(benchmark::State& state) {
+  if (!ready(state)) return;
+  const QString lossless = QStringLiteral("Orbeni.CompressLossless");
+  desk().quitApplication();
+  storeSetting(lossless, QJsonValue(true));
+  const bool launched = desk().launch();
+  std::vector<double> samples;
+  std::optional<QString> failure;
+  if (!launched) failure = QStringLiteral("the application did not start");
+  for (auto _ : state) {
+    if (failure) break;
+    desk().takeClipboard();
+    const auto start = Clock::now();
+    desk().chord({kControl, kAlt}, kZ);
+    // The copy shows as two new owners (the clipboard cleared, then the capture's PNG), the optimised PNG as a third.
+    if (!desk().waitFor(Desk::Seen::clipboardOwner, std::chrono::milliseconds(60000)) ||
+        !desk().waitFor(Desk::Seen::clipboardOwner, std::chrono::milliseconds(60000)) ||
+        !desk().waitFor(Desk::Seen::clipboardOwner, std::chrono::milliseconds(60000))) {
+      failure = QStringLiteral("the optimised copy did not reach the clipboard");
+      break;
+    }
+    samples.push_back(msSince(start));
+    state.SetIterationTime(samples.back() / 1000);
+    QThread::msleep(300);
+  }
+  // The rows after this one copy with the default setting again.
+  desk().quitApplication();
+  storeSetting(lossless, std::nullopt);
+  if (failure) return state.SkipWithError(failure->toStdString().c_str());
+  report(state, samples);
+  if (const auto& peer = flameshotTimes(); peer && !samples.empty()) {
+    const PeerTimes ours = medianAndP95(samples);
+    state.counters["vs_flameshot_median"] = ours.median / peer->median;
+    state.counters["vs_flameshot_p95"] = ours.p95 / peer->p95;
+  }
+}
+
 void BM_ReturnToClipboard1600x900(benchmark::State& state) {
   if (!ready(state)) return;
   if (!desk().ensureRunning()) return state.SkipWithError("the application did not start");
@@ -285,6 +341,7 @@ BENCHMARK(BM_AreaShortcutToOverlayCold)->Iterations(kRuns)->UseManualTime()->Uni
 BENCHMARK(BM_AreaShortcutToOverlayWarm)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlameshotFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenShortcutToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenLosslessToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReturnToClipboard1600x900)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OtherToolFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 

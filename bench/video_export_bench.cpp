@@ -38,6 +38,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -73,13 +74,13 @@ QString clip(QSize size) {
   return file;
 }
 
-std::shared_ptr<const RecordingEvents> movingPointer(QSize size) {
+std::shared_ptr<const RecordingEvents> movingPointer(QSize size, double seconds = clipSeconds) {
   RecordingEvents::Source source;
   source.frame = {0, 0, double(size.width()), double(size.height())};
   source.videoSize = {double(size.width()), double(size.height())};
-  auto events = std::make_shared<RecordingEvents>(clipSeconds, clipRate, source, RecordingEvents::InVideo{}, std::nullopt);
-  for (int i = 0; i <= int(clipSeconds) * 60; ++i)
-    events->cursor.push_back({i / 60.0, size.width() * (0.2 + 0.6 * i / (clipSeconds * 60)), size.height() * 0.5});
+  auto events = std::make_shared<RecordingEvents>(seconds, clipRate, source, RecordingEvents::InVideo{}, std::nullopt);
+  for (int i = 0; i <= int(seconds) * 60; ++i)
+    events->cursor.push_back({i / 60.0, size.width() * (0.2 + 0.6 * i / (seconds * 60)), size.height() * 0.5});
   return events;
 }
 
@@ -223,6 +224,106 @@ void BM_GIFExport(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GIFExport)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// 20 s of a 1920 x 1080 clip at 30 frames a second with the typical edit, as a 720p GIF at 30 frames a second:
+// ours from the recording and its edit, beside FFmpeg's two-pass palette graph turning the same edited frames (the
+// edit exported as a 720p movie) into a GIF, in the same run. Both inputs are made once and kept beside the program.
+constexpr double gifSeconds = 20;
+constexpr int gifRate = 30;
+
+QString gifFixture(const QString& name) {
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/video_export_fixtures");
+  QDir().mkpath(folder);
+  return folder + QLatin1Char('/') + name;
+}
+
+QString gifSource() {
+  const QString file = gifFixture(QStringLiteral("gif-source-20s.mp4"));
+  if (QFileInfo::exists(file)) return file;
+  const QString partial = file + QStringLiteral(".part.mp4");
+  if (!runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc2=size=1920x1080:rate=%1:duration=%2").arg(clipRate).arg(gifSeconds),
+                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                  QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), partial}) ||
+      !QFile::rename(partial, file))
+    return {};
+  return file;
+}
+
+std::shared_ptr<const RecordingEvents> gifPointer() { return movingPointer(sizeFor(1080), gifSeconds); }
+
+// The edited frames as a movie, at the GIF's size and rate, for FFmpeg's side.
+QString gifEditedMovie() {
+  const QString file = gifFixture(QStringLiteral("gif-edited-720p.mp4"));
+  if (QFileInfo::exists(file)) return file;
+  const QString source = gifSource();
+  if (source.isEmpty()) return {};
+  VideoExportSettings settings;
+  settings.resolution = VideoResolution::hd720;
+  settings.framesPerSecond = gifRate;
+  settings.quality = VideoQuality::high;
+  VideoExportTask task;
+  const std::string partial = (file + QStringLiteral(".part.mp4")).toStdString();
+  if (!VideoExport::writeMovie(source.toStdString(), scenetest::typicalEdit(), gifPointer(), settings, partial, task,
+                               {}) ||
+      !QFile::rename(QString::fromStdString(partial), file))
+    return {};
+  return file;
+}
+
+struct GIFPeerRun {
+  double seconds = 0, bytes = 0;
+};
+std::optional<GIFPeerRun>& gifPeerRun() {
+  static std::optional<GIFPeerRun> run;
+  return run;
+}
+
+void BM_FFmpegGIFPalette720p(benchmark::State& state) {
+  const QString edited = gifEditedMovie();
+  if (edited.isEmpty()) return state.SkipWithError("the edited movie could not be made");
+  const QString output = scratch().filePath(QStringLiteral("ffmpeg.gif"));
+  const double cpu = bench::childCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!runFFmpeg({QStringLiteral("-i"), edited, QStringLiteral("-vf"),
+                    QStringLiteral("fps=%1,scale=1280:-1,split[a][b];[a]palettegen[p];[b][p]paletteuse").arg(gifRate),
+                    output}))
+      return state.SkipWithError("ffmpeg failed");
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+  state.counters["cpu_s"] = (bench::childCpuSeconds() - cpu) / double(state.iterations());
+  state.counters["MB"] = double(QFileInfo(output).size()) / 1e6;
+  gifPeerRun() = GIFPeerRun{seconds, double(QFileInfo(output).size())};
+}
+BENCHMARK(BM_FFmpegGIFPalette720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_GIFExportEdited720p(benchmark::State& state) {
+  const QString source = gifSource();
+  if (source.isEmpty()) return state.SkipWithError("the recording could not be made");
+  const auto events = gifPointer();
+  const auto output = scratch().filePath(QStringLiteral("edited.gif")).toStdString();
+  const double cpu = bench::processCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    VideoExportTask task;
+    if (!VideoExport::writeGIF(source.toStdString(), scenetest::typicalEdit(), events, gifRate, VideoResolution::hd720,
+                               output, task, {}))
+      return state.SkipWithError("GIF export failed");
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+  const double bytes = double(QFileInfo(QString::fromStdString(output)).size());
+  state.counters["cpu_s"] = (bench::processCpuSeconds() - cpu) / double(state.iterations());
+  state.counters["MB"] = bytes / 1e6;
+  state.counters["fps"] = benchmark::Counter(gifSeconds * gifRate * double(state.iterations()), benchmark::Counter::kIsRate);
+  if (const auto& peer = gifPeerRun()) {
+    state.counters["vs_ffmpeg"] = seconds / peer->seconds;
+    state.counters["bytes_vs_ffmpeg"] = bytes / peer->bytes;
+  }
+}
+BENCHMARK(BM_GIFExportEdited720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A 1920 x 1080 recording of `minutes` whose picture changes once a second (a key frame a minute), with a mono
 // voice and a stereo system sound named as the recorder names them. Made once and kept beside the program, under

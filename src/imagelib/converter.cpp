@@ -2,6 +2,7 @@
 
 #include "imagelib/dispatch.h"
 #include "imagelib/image_codec.h"
+#include "imagelib/jpeg_path.h"
 #include "imagelib/metadata.h"
 #include "imagelib/sniffer.h"
 #include "imagelib/webp_path.h"
@@ -30,13 +31,16 @@ LibResult<Bytes> convert_image(Bytes owned, std::uint32_t target, const Paramete
     exif = std::move(metadata->exif);
     if (reset && exif) exif = rewrite_orientation(*exif, 1);
   }
-  if (targetKind == ImageKind::jpeg) *image = withoutAlpha(*image);
+  if (targetKind == ImageKind::jpeg && image->hasAlpha()) *image = withoutAlpha(*image);
 
   LibResult<Bytes> compressed;
   if (targetKind == ImageKind::webp) {
     // The WebP path would decode a lossless WebP back to these very pixels; it is given them instead.
     if (auto problem = webp_size_problem(*image); !problem.empty()) return failure(10404, problem);
     compressed = compress_webp_pixels(std::move(*image), parameters, orientation);
+  } else if (targetKind == ImageKind::jpeg && parameters.jpegLossless == 0) {
+    // An intermediate JPEG re-encoded by the path would be a second lossy generation.
+    compressed = compress_jpeg_pixels(std::move(*image), parameters, orientation);
   } else {
     auto encoded = encode_in_format(*image, targetKind);
     if (!encoded) return failure(10404, encoded.error());

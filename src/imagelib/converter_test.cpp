@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace pictavo::imagelib {
 namespace {
@@ -103,6 +106,46 @@ TEST(ImageLibConverter, WebPConversionsGiveTheRecordedBytes) {
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016" PRIx64, fnv1a(*out));
     EXPECT_EQ(fnv1a(*out), row.expected) << row.name << ": 0x" << hash << ", " << out->size() << " bytes";
+  }
+}
+
+Bytes ppmOf(const Image& rgb) {
+  const std::string header = "P6\n" + std::to_string(rgb.width) + " " + std::to_string(rgb.height) + "\n255\n";
+  Bytes out(header.begin(), header.end());
+  out.insert(out.end(), rgb.pixels.begin(), rgb.pixels.end());
+  return out;
+}
+
+// One lossy generation: a picture converted to JPEG shows exactly the pixels cjpeg gives it at the same settings
+// (the same codec), where an intermediate JPEG re-encoded would show that one's losses as well.
+TEST(ImageLibConverter, JpegConversionShowsWhatOneEncodeAtItsQualityShows) {
+  struct Row {
+    const char* name;
+    Image picture;
+    std::uint32_t quality;
+    ChromaSubsampling chroma;
+    std::string peerOptions;
+  };
+  const Row rows[] = {
+      {"screenshot q80", screenshot(160, 100, 3), 80, ChromaSubsampling::encoderDefault, "-quality 80"},
+      {"photo q80", photo(150, 70), 80, ChromaSubsampling::encoderDefault, "-quality 80"},
+      {"photo q95 4:4:4", photo(150, 70), 95, ChromaSubsampling::s444, "-quality 95 -sample 1x1"},
+  };
+  for (const Row& row : rows) {
+    Parameters p;
+    p.jpegQuality = row.quality;
+    p.chroma = row.chroma;
+    p.jpegProgressive = 1;
+    const auto out = convert_image(pngOf(row.picture), 0, p);
+    ASSERT_TRUE(out) << row.name << ": " << out.error().rendered();
+    const auto peerFile = tempFile("converter-peer-" + std::to_string(::getpid()) + ".jpg");
+    const auto run = runTool("cjpeg " + row.peerOptions + " -optimize -progressive -outfile '" + peerFile.string() + "'",
+                             ppmOf(row.picture), "converter-peer-" + std::to_string(::getpid()) + ".ppm");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Bytes peer = readFile(peerFile);
+    std::filesystem::remove(peerFile);
+    EXPECT_TRUE(samePixels(peerDecode(*out), peerDecode(peer))) << row.name;
+    EXPECT_LE(out->size(), peer.size() + 64) << row.name;
   }
 }
 

@@ -258,7 +258,9 @@ std::expected<Bytes, std::string> encodeJpeg(const Image& source) {
   std::uint8_t* out = nullptr;
   std::size_t length = 0;
   il_jpeg_error_info error{};
-  if (il_jpeg_encode(image.pixels.data(), image.width, image.height, image.channels, 75, &out, &length, &error) != 0) {
+  const il_jpeg_encode_options options{75, 1, 0, 4};
+  if (il_jpeg_encode(image.pixels.data(), image.width, image.height, image.channels, &options, &out, &length,
+                     &error) != 0) {
     if (error.out_of_memory) throw std::bad_alloc();
     return std::unexpected(std::string(error.text));
   }

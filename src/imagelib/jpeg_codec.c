@@ -275,7 +275,7 @@ typedef struct il_jpeg_encode_state {
 } il_jpeg_encode_state;
 
 static int il_jpeg_encode_run(il_jpeg_encode_state* s, const uint8_t* pixels, uint32_t width, uint32_t height,
-                              int channels, int quality, il_jpeg_error_info* error) {
+                              int channels, const il_jpeg_encode_options* o, il_jpeg_error_info* error) {
   il_jpeg_install(&s->error);
   s->dst.err = &s->error.manager;
   if (setjmp(s->error.jump)) {
@@ -290,7 +290,15 @@ static int il_jpeg_encode_run(il_jpeg_encode_state* s, const uint8_t* pixels, ui
   s->dst.input_components = channels;
   s->dst.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&s->dst);
-  jpeg_set_quality(&s->dst, quality, TRUE);
+  if (o->baseline) {
+    jpeg_set_quality(&s->dst, o->quality, TRUE);
+  } else {
+    il_jpeg_set_sampling(&s->dst, o->chroma);
+    s->dst.dct_method = JDCT_ISLOW;
+    s->dst.optimize_coding = TRUE;
+    jpeg_set_quality(&s->dst, o->quality, FALSE);
+    if (o->progressive) jpeg_simple_progression(&s->dst);
+  }
   jpeg_start_compress(&s->dst, TRUE);
   const size_t stride = (size_t)width * channels;
   while (s->dst.next_scanline < height) {
@@ -301,14 +309,15 @@ static int il_jpeg_encode_run(il_jpeg_encode_state* s, const uint8_t* pixels, ui
   return 0;
 }
 
-int il_jpeg_encode(const uint8_t* pixels, uint32_t width, uint32_t height, int channels, int quality,
-                   uint8_t** output, size_t* output_length, il_jpeg_error_info* error) {
+int il_jpeg_encode(const uint8_t* pixels, uint32_t width, uint32_t height, int channels,
+                   const il_jpeg_encode_options* options, uint8_t** output, size_t* output_length,
+                   il_jpeg_error_info* error) {
   il_jpeg_encode_state* s = (il_jpeg_encode_state*)calloc(1, sizeof *s);
   if (!s) {
     il_jpeg_fail(error, "Memory allocation failed", 1);
     return 2;
   }
-  int rc = il_jpeg_encode_run(s, pixels, width, height, channels, quality, error);
+  int rc = il_jpeg_encode_run(s, pixels, width, height, channels, options, error);
   if (s->created) jpeg_destroy_compress(&s->dst);
   if (rc == 0) {
     *output = s->out;

@@ -36,9 +36,17 @@ int il_jpeg_recompress(const uint8_t* input, size_t length, const il_jpeg_recomp
 int il_jpeg_decode(const uint8_t* input, size_t length, size_t limit, uint8_t** pixels, uint32_t* width,
                    uint32_t* height, int* channels, il_jpeg_error_info* error);
 
-/* Baseline encoding of grey or RGB rows at the given quality. */
-int il_jpeg_encode(const uint8_t* pixels, uint32_t width, uint32_t height, int channels, int quality,
-                   uint8_t** output, size_t* output_length, il_jpeg_error_info* error);
+typedef struct il_jpeg_encode_options {
+  int quality;
+  int baseline;      /* quantisation tables limited to 8 bits, default Huffman tables, one scan */
+  int progressive;   /* the rest as the re-encode of il_jpeg_recompress: accurate DCT, optimised tables */
+  int chroma;        /* as in il_jpeg_recompress_options */
+} il_jpeg_encode_options;
+
+/* Encodes grey or RGB rows. */
+int il_jpeg_encode(const uint8_t* pixels, uint32_t width, uint32_t height, int channels,
+                   const il_jpeg_encode_options* options, uint8_t** output, size_t* output_length,
+                   il_jpeg_error_info* error);
 
 #ifdef __cplusplus
 }

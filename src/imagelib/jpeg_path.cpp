@@ -6,6 +6,7 @@
 #include "imagelib/metadata.h"
 #include "imagelib/resize.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pictavo::imagelib {
@@ -46,6 +47,30 @@ LibResult<Bytes> recompress_jpeg(ByteView jpeg, const Parameters& parameters) {
   }
   Bytes bytes(out, out + length);
   std::free(out);
+  return bytes;
+}
+
+LibResult<Bytes> compress_jpeg_pixels(Image image, const Parameters& parameters, std::uint16_t sourceOrientation) {
+  if (parameters.resizing()) {
+    const auto size = target_dimensions(parameters.targetWidth, parameters.targetHeight, image.width, image.height);
+    if (exceedsDecodeLimit(size.width, size.height, image.channels))
+      return failure(10302, "The scaled image would need more than the 536870912-byte limit");
+    image = scaleLanczos3(image, size.width, size.height);
+  }
+  const il_jpeg_encode_options options{static_cast<int>(std::min<std::uint32_t>(parameters.jpegQuality, 100)), 0,
+                                       parameters.jpegProgressive != 0, chromaIndex(parameters.chroma)};
+  std::uint8_t* out = nullptr;
+  std::size_t length = 0;
+  il_jpeg_error_info error{};
+  if (il_jpeg_encode(image.pixels.data(), image.width, image.height, image.channels, &options, &out, &length,
+                     &error) != 0) {
+    if (error.out_of_memory) throw std::bad_alloc();
+    return failure(kInternalJpegError, "Internal JPEG error: " + std::to_string(error.msg_code));
+  }
+  Bytes bytes(out, out + length);
+  std::free(out);
+  if (auto orientation = orientation_only_exif({}, parameters, sourceOrientation))
+    return attach_jpeg_metadata(std::move(bytes), std::nullopt, orientation);
   return bytes;
 }
 

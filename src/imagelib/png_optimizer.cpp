@@ -203,13 +203,20 @@ Raster buildRaster8(const Bytes& rgba, const Header& in, const Rules& rules) {
     }
     r.rowBytes = rowBytesOf(in.width, depth);
     r.rows.assign(r.rowBytes * in.height, 0);
+    // Screens repeat a colour along a row: the last one's index is kept rather than hashed again.
+    std::uint32_t lastKey;
+    std::memcpy(&lastKey, rgba.data(), 4);
+    unsigned lastIndex = colours[lastKey];
     for (std::uint32_t y = 0; y < in.height; ++y)
       for (std::uint32_t x = 0; x < in.width; ++x) {
         std::uint32_t key;
         std::memcpy(&key, &rgba[(std::size_t{y} * in.width + x) * 4], 4);
-        const unsigned index = colours[key];
-        if (depth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(index);
-        else setPacked(&r.rows[y * r.rowBytes], x, depth, index);
+        if (key != lastKey) {
+          lastKey = key;
+          lastIndex = colours[key];
+        }
+        if (depth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(lastIndex);
+        else setPacked(&r.rows[y * r.rowBytes], x, depth, lastIndex);
       }
     r.bpp = 1;
     return r;
@@ -259,7 +266,13 @@ Raster buildRaster16(const std::vector<std::uint16_t>& rgba, const Header& in, c
 
 // ---- filtering -----------------------------------------------------------------------------------------
 
-double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, std::vector<std::uint32_t>& scratch) {
+// Bigram counters kept zero between rows: only the entries a row touched are cleared after it.
+struct BigramCounts {
+  std::vector<std::uint32_t> counts = std::vector<std::uint32_t>(65536, 0);
+  std::vector<std::uint16_t> touched;
+};
+
+double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, BigramCounts& scratch) {
   switch (s) {
     case Strategy::minSum: {
       std::uint64_t sum = 0;
@@ -276,16 +289,20 @@ double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, std::vector<st
     }
     case Strategy::bigrams:
     case Strategy::bigramEntropy: {
-      scratch.assign(65536, 0);
-      std::vector<std::uint16_t> touched;
+      std::vector<std::uint32_t>& counts = scratch.counts;
+      std::vector<std::uint16_t>& touched = scratch.touched;
+      touched.clear();
       for (std::size_t i = 1; i < n; ++i) {
         const std::uint16_t key = static_cast<std::uint16_t>((f[i - 1] << 8) | f[i]);
-        if (scratch[key]++ == 0) touched.push_back(key);
+        if (counts[key]++ == 0) touched.push_back(key);
       }
-      if (s == Strategy::bigrams) return static_cast<double>(touched.size());
-      double e = 0;
-      const double total = n > 1 ? static_cast<double>(n - 1) : 1.0;
-      for (auto key : touched) e -= scratch[key] * std::log2(scratch[key] / total);
+      double e = static_cast<double>(touched.size());
+      if (s == Strategy::bigramEntropy) {
+        e = 0;
+        const double total = n > 1 ? static_cast<double>(n - 1) : 1.0;
+        for (auto key : touched) e -= counts[key] * std::log2(counts[key] / total);
+      }
+      for (auto key : touched) counts[key] = 0;
       return e;
     }
     default: return 0;
@@ -298,7 +315,7 @@ WorkBytes filterImage(const Raster& r, Strategy s, int bruteLines, int bruteLeve
   WorkBytes out((n + 1) * h);
   std::array<Bytes, 5> trial;
   for (auto& t : trial) t.resize(n);
-  std::vector<std::uint32_t> scratch;
+  BigramCounts scratch;
   std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> brute(nullptr,
                                                                                       libdeflate_free_compressor);
   Bytes window, compressed;
@@ -484,15 +501,23 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
       out.push_back(std::move(c));
     }
   } else {
-    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
-    if (!ctx) throw std::bad_alloc();
-    spng_set_png_buffer(ctx.get(), input.data(), input.size());
-    const int format = header.depth == 16 ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
-    std::size_t size = 0;
-    if (spng_decoded_image_size(ctx.get(), format, &size) != 0) return std::unexpected(kInvalidData);
-    Bytes decoded(size);
-    if (int e = spng_decode_image(ctx.get(), decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS))
-      return std::unexpected(e == SPNG_EOF ? kTruncated : kInvalidData);
+    Bytes decoded;
+    // A capture's plain 8-bit RGB or RGBA inflates several times faster through the codec's own reader; anything
+    // it turns down is left to spng, whose verdict then holds.
+    if (header.depth == 8 && (header.colourType == 2 || header.colourType == 6) && header.interlace == 0)
+      if (auto image = decodePngRgba(input); image && image->channels == 4) decoded = std::move(image->pixels);
+    if (decoded.empty()) {
+      std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+      if (!ctx) throw std::bad_alloc();
+      spng_set_png_buffer(ctx.get(), input.data(), input.size());
+      const int format = header.depth == 16 ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+      std::size_t size = 0;
+      if (spng_decoded_image_size(ctx.get(), format, &size) != 0) return std::unexpected(kInvalidData);
+      decoded.resize(size);
+      if (int e = spng_decode_image(ctx.get(), decoded.data(), decoded.size(), format, SPNG_DECODE_TRNS))
+        return std::unexpected(e == SPNG_EOF ? kTruncated : kInvalidData);
+    }
+    const std::size_t size = decoded.size();
 
     Rules rules;
     rules.greyAllowed = !keepsIcc && !(keepsSrgb && !options.stripSafe);

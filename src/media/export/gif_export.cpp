@@ -44,42 +44,88 @@ QSize decodingSize(const VideoSceneRenderer& renderer, const VideoEdit& edit, QS
   return QSize(int(std::ceil(s * oriented.width())), int(std::ceil(s * oriented.height())));
 }
 
-std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source, const VideoEdit& edit,
-                                             std::shared_ptr<const RecordingEvents> events, int framesPerSecond,
-                                             VideoResolution resolution, const std::filesystem::path& output,
-                                             VideoExportTask& task, const std::function<void(double)>& progress) {
+// What every frame of one GIF is made from: the movie, the edit's renderer, the output and decoding sizes.
+struct GIFScene {
+  std::unique_ptr<MovieReader> reader;
+  std::unique_ptr<const VideoSceneRenderer> renderer;
+  QSize size;
+  QSize decoded;
+  bool passThrough = false;
+  double nearest = 0;
+  std::shared_ptr<VideoBubbleCamera> camera;
+  QImage last;  // the picture standing when the decoder gives out part-way
+
+  // The picture at output second `outputTime`, sized for the scene; nothing when the movie gave none at all.
+  std::optional<GIFDecoded> decode(MovieFrameCursor& cursor, double outputTime) {
+    const double t = renderer->timeMap().sourceTime(outputTime);
+    if (auto frame = cursor.at(t + nearest); frame && !frame->image.isNull()) {
+      last = frame->image;
+      if (!reader->orientation().isIdentity()) last = last.transformed(reader->orientation());
+    }
+    if (last.isNull()) return std::nullopt;
+    QImage picture = last.size() == decoded ? last
+                                            : last.scaled(decoded, passThrough ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation);
+    return GIFDecoded{std::move(picture), camera ? camera->picture(t) : std::nullopt, t};
+  }
+
+  QImage draw(GIFDecoded& in, int framesPerSecond) const {
+    return passThrough ? std::move(in.picture) : renderer->render(in.picture, in.camera, in.t, size, 1.0 / framesPerSecond, 8);
+  }
+};
+
+std::expected<std::unique_ptr<GIFScene>, VideoExportError> openScene(const std::filesystem::path& source,
+                                                                     const VideoEdit& edit,
+                                                                     std::shared_ptr<const RecordingEvents> events,
+                                                                     VideoResolution resolution) {
   auto opened = MovieReader::open(source);
   if (!opened) return std::unexpected(opened.error());
-  MovieReader& reader = **opened;
-  const VideoFileInfo& info = reader.info();
+  auto scene = std::make_unique<GIFScene>();
+  scene->reader = std::move(*opened);
+  const VideoFileInfo& info = scene->reader->info();
   const QSizeF oriented = info.pixelSize;
   if (!events && VideoEditExport::usesRecordedEvents(edit))
     if (auto loaded = RecordingEvents::load(source.parent_path() / RecordingEvents::fileName))
       events = std::make_shared<const RecordingEvents>(std::move(*loaded));
   // A GIF never keeps HDR.
   const VideoColorRange range = info.isHDR ? VideoColorRange::toneMapped : VideoColorRange::standard;
-  const VideoSceneRenderer renderer(
-      edit, {events, nullptr, range, VideoExportCaptions::load(source, edit, info.duration), oriented, info.duration});
+  scene->renderer = std::make_unique<const VideoSceneRenderer>(
+      edit, VideoSceneRenderer::Source{events, nullptr, range, VideoExportCaptions::load(source, edit, info.duration),
+                                       oriented, info.duration});
   VideoExportSettings sizing;
   sizing.format = RecordingFormat::gif;
   sizing.resolution = resolution;
   sizing.codec = VideoCodec::h264;
-  const QSizeF pixels = sizing.pixelSize(renderer.canvasSize());
-  const QSize size(int(pixels.width()), int(pixels.height()));
-  const GIFFramePlan plan = GIFFramePlan::make(renderer.timeMap().duration, framesPerSecond);
-  const bool passThrough = renderer.isPassThrough();
-  const QSize decoded = passThrough ? size : decodingSize(renderer, edit, oriented, size);
+  const QSizeF pixels = sizing.pixelSize(scene->renderer->canvasSize());
+  scene->size = QSize(int(pixels.width()), int(pixels.height()));
+  scene->passThrough = scene->renderer->isPassThrough();
+  scene->decoded = scene->passThrough ? scene->size : decodingSize(*scene->renderer, edit, oriented, scene->size);
   // Half a recorded frame ahead, so the frame nearest each moment is taken rather than the one before it.
-  const double nearest = 0.5 / std::max(info.framesPerSecond, 1.0);
-  // Counted as the movie export counts them: the cores this process may run on.
-  const int workers = GIFFramePlan::encodingWorkers(usableCores());
-  std::shared_ptr<VideoBubbleCamera> camera;
-  if (renderer.bubble() && !passThrough) camera = VideoBubbleCamera::open(source, events.get());
-  if (camera) task.onCancel([camera] { camera->cancel(); });
+  scene->nearest = 0.5 / std::max(info.framesPerSecond, 1.0);
+  if (scene->renderer->bubble() && !scene->passThrough) scene->camera = VideoBubbleCamera::open(source, events.get());
+  return scene;
+}
+
+VideoExportError unreadable() {
+  return VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
+}
+
+std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source, const VideoEdit& edit,
+                                             std::shared_ptr<const RecordingEvents> events, int framesPerSecond,
+                                             VideoResolution resolution, const std::filesystem::path& output,
+                                             VideoExportTask& task, const std::function<void(double)>& progress) {
+  auto opened = openScene(source, edit, std::move(events), resolution);
+  if (!opened) return std::unexpected(opened.error());
+  GIFScene& scene = **opened;
+  const GIFFramePlan plan = GIFFramePlan::make(scene.renderer->timeMap().duration, framesPerSecond);
+  const QSize size = scene.size;
+  // Counted as the movie export counts them: the cores this process may run on. Each drawing thread renders its
+  // frame as well as encoding it, so one more than the encoders: the renderer's own thread.
+  const int workers = GIFFramePlan::encodingWorkers(usableCores()) + 1;
+  if (const auto camera = scene.camera) task.onCancel([camera] { camera->cancel(); });
 
   std::optional<VideoExportError> decodeFailure;  // written by the pipeline's decoder, read once it stopped
-  MovieFrameCursor cursor(reader);
-  QImage last;
+  MovieFrameCursor cursor(*scene.reader);
   int next = 0;
   auto decode = [&]() -> std::optional<GIFDecoded> {
     if (next >= plan.frameCount) return std::nullopt;
@@ -87,25 +133,13 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
       decodeFailure = VideoExportError::cancelled();
       return std::nullopt;
     }
-    const double t = renderer.timeMap().sourceTime(plan.outputTime(next++));
-    if (auto frame = cursor.at(t + nearest); frame && !frame->image.isNull()) {
-      last = frame->image;
-      if (!reader.orientation().isIdentity()) last = last.transformed(reader.orientation());
-    }
-    // A decoder that gives out part-way leaves the last picture standing.
-    if (last.isNull()) {
-      decodeFailure = VideoExportError::failed(L10n::localized(QStringLiteral("The recording couldn't be read.")));
-      return std::nullopt;
-    }
-    QImage picture = last.size() == decoded ? last
-                                            : last.scaled(decoded, passThrough ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio,
-                                                          Qt::SmoothTransformation);
-    return GIFDecoded{std::move(picture), camera ? camera->picture(t) : std::nullopt, t};
+    auto decoded = scene.decode(cursor, plan.outputTime(next++));
+    if (!decoded) decodeFailure = unreadable();
+    return decoded;
   };
   // Each drawing thread also quantises its frame: `workers` frames are quantised at once.
   auto draw = [&](GIFDecoded& in) -> std::expected<GIFAssembler::Frame, VideoExportError> {
-    QImage picture = passThrough ? std::move(in.picture)
-                                 : renderer.render(in.picture, in.camera, in.t, size, 1.0 / plan.framesPerSecond, 8);
+    QImage picture = scene.draw(in, plan.framesPerSecond);
     if (picture.isNull()) return std::unexpected(gifWriteFailure());
     return encodeGIFFrame(picture);
   };
@@ -150,6 +184,30 @@ std::expected<void, VideoExportError> runGIF(const std::filesystem::path& source
 }
 
 }  // namespace
+
+std::expected<double, VideoExportError> sampleGIFBytesPerPixel(const std::filesystem::path& source,
+                                                              const VideoEdit& edit,
+                                                              const std::shared_ptr<const RecordingEvents>& events,
+                                                              VideoResolution resolution, int samples) {
+  auto opened = openScene(source, edit, events, resolution);
+  if (!opened) return std::unexpected(opened.error());
+  GIFScene& scene = **opened;
+  const GIFFramePlan plan = GIFFramePlan::make(scene.renderer->timeMap().duration, GIFFramePlan::maximumFramesPerSecond);
+  MovieFrameCursor cursor(*scene.reader);
+  const double covered = std::min(plan.outputDuration, GIFFramePlan::maximumDuration);
+  double bytes = 0;
+  samples = std::max(samples, 1);
+  for (int k = 0; k < samples; ++k) {
+    auto decoded = scene.decode(cursor, plan.outputTime(int(std::floor((k + 0.5) / samples * covered * plan.framesPerSecond))));
+    if (!decoded) return std::unexpected(unreadable());
+    const QImage picture = scene.draw(*decoded, plan.framesPerSecond);
+    if (picture.isNull()) return std::unexpected(gifWriteFailure());
+    auto frame = encodeGIFFrame(picture);
+    if (!frame) return std::unexpected(frame.error());
+    bytes += double(frame->gif.size());
+  }
+  return bytes / samples / (double(scene.size.width()) * double(scene.size.height()));
+}
 
 std::expected<void, VideoExportError> writeGIF(const std::filesystem::path& source, const VideoEdit& edit,
                                                const std::shared_ptr<const RecordingEvents>& events,

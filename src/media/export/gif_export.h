@@ -25,5 +25,12 @@ std::expected<void, VideoExportError> writeGIF(const std::filesystem::path& sour
                                                const std::filesystem::path& output, VideoExportTask& task,
                                                const std::function<void(double)>& progress);
 
+// What a GIF of the edited recording takes per output pixel and frame: `samples` frames spread over what it
+// covers, each drawn and encoded as the export draws and encodes it. Blocks; never on the main thread.
+std::expected<double, VideoExportError> sampleGIFBytesPerPixel(const std::filesystem::path& source,
+                                                              const VideoEdit& edit,
+                                                              const std::shared_ptr<const RecordingEvents>& events,
+                                                              VideoResolution resolution, int samples = 4);
+
 }  // namespace VideoExport
 }  // namespace pictavo

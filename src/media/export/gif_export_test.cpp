@@ -4,7 +4,9 @@
 #include "foundation/presentation/capture_ui.h"
 #include "media/export/gif_frame_encoder.h"
 #include "media/export/video_export.h"
+#include "media/export/video_export_settings.h"
 #include "media/export/video_export_test_support.h"
+#include "media/export/video_file_info.h"
 #include "media/scene/video_edit.h"
 #include "platform/testing/event_loop.h"
 
@@ -169,6 +171,43 @@ TEST(GIFExport, FrameRatesAndEditsSetCountSizeAndDelays) {
     EXPECT_EQ(std::vector<int>(delays.begin(), delays.begin() + std::ptrdiff_t(c.firstDelays.size())), c.firstDelays)
         << c.name;
   }
+}
+
+// Frames that a palette stores in few bytes and frames of noise that it cannot: the estimate from a few measured
+// frames follows each file, where one fixed cost a pixel misses at least one of them by far.
+TEST(GIFExport, TheEstimateFromMeasuredFramesFollowsTheFile) {
+  QTemporaryDir folder;
+  struct Case {
+    const char* name;
+    QString source;
+  };
+  const Case cases[] = {
+      {"flat with a moving square", "color=c=0x285a8c:s=320x180:r=30:d=3[b];color=c=white:s=40x40:r=30:d=3[s];"
+                                    "[b][s]overlay=x='t*80':y=60"},
+      {"noise", "nullsrc=s=320x180:r=30:d=3,geq=lum='random(1)*255':cb=128:cr=128"},
+  };
+  double worstFixed = 0;
+  for (const Case& c : cases) {
+    const std::filesystem::path movie = folder.filePath(QStringLiteral("%1.mp4").arg(c.name)).toStdString();
+    const auto made = ffmpeg({"-f", "lavfi", "-i", c.source, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                              "yuv420p", pathText(movie)});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const auto info = VideoFileInfo::load(movie);
+    ASSERT_TRUE(info) << c.name;
+    const auto measured = VideoExport::sampleGIFBytesPerPixel(movie, VideoEdit{}, nullptr, VideoResolution::original);
+    ASSERT_TRUE(measured) << c.name;
+    VideoExportSettings settings;
+    settings.format = RecordingFormat::gif;
+    settings.framesPerSecond = 15;
+    const double estimate = double(settings.estimatedByteCount(VideoEdit{}, *info, *measured));
+    const double fixed = double(settings.estimatedByteCount(VideoEdit{}, *info));
+    const std::filesystem::path gif = folder.filePath(QStringLiteral("%1.gif").arg(c.name)).toStdString();
+    ASSERT_TRUE(exportGIF(movie, VideoEdit{}, 15, gif)) << c.name;
+    const double written = double(std::filesystem::file_size(gif));
+    EXPECT_NEAR(estimate / written, 1.0, 0.25) << c.name << ": " << estimate << " estimated, " << written << " written";
+    worstFixed = std::max(worstFixed, std::max(fixed / written, written / fixed));
+  }
+  EXPECT_GT(worstFixed, 2.0);
 }
 
 TEST(GIFExport, AFileWithoutVideoFailsAndWritesNothing) {

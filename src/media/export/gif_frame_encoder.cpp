@@ -37,6 +37,9 @@ std::optional<QuantizedFrame> quantize(const QImage& rgbx) {
   const int width = rgbx.width(), height = rgbx.height();
   std::unique_ptr<liq_attr, LiqDeleter> attr(liq_attr_create());
   if (!attr) return std::nullopt;
+  // The library's default (4) refines its palette longer than a frame shown for a 30th of a second shows: at 6 a
+  // frame takes two thirds of the time, as close to its picture once dithered.
+  liq_set_speed(attr.get(), 6);
   std::vector<void*> rows(std::size_t(height), nullptr);
   for (int y = 0; y < height; ++y) rows[std::size_t(y)] = const_cast<uchar*>(rgbx.constScanLine(y));
   std::unique_ptr<liq_image, LiqDeleter> image(liq_image_create_rgba_rows(attr.get(), rows.data(), width, height, 0));

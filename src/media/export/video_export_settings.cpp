@@ -84,15 +84,16 @@ QSizeF VideoExportSettings::outputSize(const std::optional<VideoLook>& look, QSi
   return pixelSize(VideoSceneCanvas::size(look.value_or(VideoLook{}), sourceSize));
 }
 
-std::int64_t VideoExportSettings::estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info) const {
-  constexpr double audioBitRate = 128'000, gifBytesPerPixelFrame = 0.2, gifMaximumDuration = 30;
+std::int64_t VideoExportSettings::estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info,
+                                                     std::optional<double> gifBytesPerPixelFrame) const {
+  constexpr double audioBitRate = 128'000, gifFixedBytesPerPixelFrame = 0.2, gifMaximumDuration = 30;
   const QSizeF shown = edit.croppedSize(info.pixelSize);
   const QSizeF size = pixelSize(VideoSceneCanvas::size(edit.look.value_or(VideoLook{}), shown));
   const double seconds = VideoEditExport::outputDuration(edit, info.duration);
   double bytes = 0;
   if (format == RecordingFormat::gif) {
     bytes = size.width() * size.height() * std::min(gifMaximumDuration, seconds) *
-            std::min(framesPerSecond, gifMaximumFrameRate) * gifBytesPerPixelFrame;
+            std::min(framesPerSecond, gifMaximumFrameRate) * gifBytesPerPixelFrame.value_or(gifFixedBytesPerPixelFrame);
   } else {
     double bits = double(RecordingWriter::exportBitRate(framesPerSecond, quality, codec, size.width(), size.height()));
     if (std::ranges::any_of(info.audioRoles,

@@ -59,9 +59,10 @@ struct VideoExportSettings {
   // The frame size of an export of a source laid out with `look` (a plain one when none).
   QSizeF outputSize(const std::optional<VideoLook>& look, QSizeF sourceSize) const;
   // Bytes an export of `edit` over the file is likely to take: the bit rate (plus audio unless every track is
-  // muted) over the edited length, or for a GIF a fixed cost per pixel and frame within its length and rate
-  // limits.
-  std::int64_t estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info) const;
+  // muted) over the edited length, or for a GIF a cost per pixel and frame within its length and rate limits: the
+  // one measured on frames of this edit when given, else a fixed one.
+  std::int64_t estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info,
+                                  std::optional<double> gifBytesPerPixelFrame = std::nullopt) const;
 };
 
 }  // namespace pictavo

@@ -8,6 +8,10 @@
 #include "video/inspector/video_sound_pane.h"
 #include "video/timeline/video_timeline_view.h"
 
+#include "media/export/gif_export.h"
+#include "platform/dispatch/dispatch_queue.h"
+
+#include <QThreadPool>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -200,12 +204,35 @@ VideoExportPaneInputs exportInputs(VideoEditorWindowController& editor, bool exp
 }  // namespace
 
 void VideoEditorEditingHost::refreshExportPane() {
-  const auto state = VideoExportPaneModel::state(exportInputs(editor_, exports_->isExporting()));
+  VideoExportPaneInputs inputs = exportInputs(editor_, exports_->isExporting());
+  if (inputs.settings.format == RecordingFormat::gif && inputs.info) measureGIF(inputs.edit, inputs.settings.resolution);
+  inputs.gifBytesPerPixel = gifBytesPerPixel_;
+  const auto state = VideoExportPaneModel::state(inputs);
   pane_->show(state);
   for (QWidget* command : std::initializer_list<QWidget*>{editor_.headerExportButton(), editor_.headerCopyButton(),
                                                           editor_.headerShareButton()}) {
     command->setEnabled(state.commandsEnabled);
   }
+}
+
+// A GIF's frames are stored whole, so what they take follows the picture: a few frames of this edit are drawn and
+// encoded off the interface thread, and the estimate follows them once they are. One measure runs at a time; an
+// edit changed meanwhile is measured next.
+void VideoEditorEditingHost::measureGIF(const VideoEdit& edit, VideoResolution resolution) {
+  if (gifMeasuring_ || (gifMeasured_ && gifMeasured_->edit == edit && gifMeasured_->resolution == resolution)) return;
+  gifMeasuring_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  QThreadPool::globalInstance()->start(
+      [this, alive, source = editor_.videoURL(), events = editor_.events(), edit, resolution] {
+        auto measured = VideoExport::sampleGIFBytesPerPixel(source, edit, events, resolution);
+        MainQueue::async([this, alive, edit, resolution, measured = measured ? std::optional(*measured) : std::nullopt] {
+          if (!alive.lock()) return;
+          gifMeasuring_ = false;
+          gifMeasured_ = GIFMeasure{edit, resolution};
+          if (measured) gifBytesPerPixel_ = measured;
+          refreshExportPane();
+        });
+      });
 }
 
 void VideoEditorEditingHost::changeSettings(const VideoExportSettings& settings) {

@@ -6,6 +6,11 @@
 #include "video/editor/editing/video_editor_keys.h"
 #include "video/editor/editing/video_export_host.h"
 #include "video/editor/editing/video_segment_edits.h"
+#include "media/export/video_export_settings.h"
+#include "media/scene/video_edit.h"
+
+#include <memory>
+#include <optional>
 
 namespace pictavo {
 
@@ -77,6 +82,7 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
  private:
   void connectExportPane();
   void changeSettings(const VideoExportSettings& settings);
+  void measureGIF(const VideoEdit& edit, VideoResolution resolution);
 
   VideoEditorWindowController& editor_;
   VideoSegmentEdits segments_{*this};
@@ -87,6 +93,14 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   std::unique_ptr<VideoEditorCaptions> captions_;
   VideoEditorVoice voice_;
   std::optional<VideoBubble> draggedBubble_;  // the bubble as the drag under way began
+  struct GIFMeasure {
+    VideoEdit edit;
+    VideoResolution resolution = VideoResolution::original;
+  };
+  std::optional<GIFMeasure> gifMeasured_;    // what the last GIF measure was of
+  bool gifMeasuring_ = false;
+  std::optional<double> gifBytesPerPixel_;   // the last measure's result
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pictavo

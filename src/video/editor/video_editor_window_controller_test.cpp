@@ -13,6 +13,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "media/export/movie_export_test_support.h"
+#include "media/export/gif_export.h"
 #include "media/export/video_still_frame.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/app_paths.h"
@@ -46,8 +47,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -705,6 +708,53 @@ TEST(VideoEditorWindowController, ATrimDragIsFollowedByTheExportLengthAndLeavesT
                 1e-6);
     EXPECT_NEAR(editor->currentTime(), row.playhead, 0.02);
   }
+  close(editor);
+}
+
+// Once GIF is chosen, a few frames of the recording are measured off the interface thread, and the estimate then
+// comes within a quarter of the file those settings write, where the fixed cost a pixel misses it by far.
+TEST(VideoEditorWindowController, AGIFEstimateFollowsTheFileItsSettingsWrite) {
+  // A still screen with one moving window: its frames take far less than a test card's.
+  const fs::path work = AppPaths::caches() / "editor-test";
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / "Estimated.mp4").string());
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {"-v", "error", "-y", "-f", "lavfi", "-i",
+                "color=c=0x285a8c:s=320x180:r=30:d=3[b];color=c=white:s=60x40:r=30:d=3[w];[b][w]overlay=x='t*60':y=70",
+                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie});
+  ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+  const auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = movie.toStdString(), .duration = 3, .pixelSize = {320, 180}}, QStringLiteral("Estimated"),
+      std::nullopt);
+  ASSERT_TRUE(filed.has_value());
+  const QUuid id = filed->id;
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->window()->show();
+  editor->selectTab(Editor::Tab::export_);
+  const VideoExportPane& pane = *editor->editing().exportPane();
+  auto* format = pane.findChild<SegmentedControl*>(QStringLiteral("video.export.format"));
+  ASSERT_NE(format, nullptr);
+  format->segment(1)->click();
+  const VideoExportSettings settings = editor->exportSettings();
+  ASSERT_EQ(settings.format, RecordingFormat::gif);
+
+  const fs::path gif = work / "Estimated.gif";
+  VideoExportTask task;
+  ASSERT_TRUE(VideoExport::writeGIF(editor->videoURL(), editor->edit(), editor->events(), settings.framesPerSecond,
+                                    settings.resolution, gif, task, {}));
+  const double written = double(fs::file_size(gif));
+  const auto shownBytes = [&] {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("([0-9.]+) (KB|MB)")).match(pane.shown().estimateValue);
+    if (!match.hasMatch()) return 0.0;
+    return match.captured(1).toDouble() * (match.captured(2) == QLatin1String("MB") ? 1e6 : 1e3);
+  };
+  const double fixed = double(settings.estimatedByteCount(editor->edit(), *editor->info()));
+  EXPECT_FALSE(std::abs(fixed / written - 1) < 0.5) << fixed << " fixed, " << written << " written";
+  EXPECT_TRUE(processEventsUntil([&] { return std::abs(shownBytes() / written - 1) < 0.25; }))
+      << pane.shown().estimateValue.toStdString() << ", " << written << " written";
   close(editor);
 }
 

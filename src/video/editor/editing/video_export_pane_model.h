@@ -21,6 +21,8 @@ struct VideoExportPaneInputs {
   // The renderer moves the picture by itself (zooms, a drawn pointer, click rings, key cards, following framing).
   bool rendererHasMotion = false;
   bool hasCaptionLines = false;
+  // What a GIF frame of this edit was measured to take per pixel; none before a measure.
+  std::optional<double> gifBytesPerPixel;
 };
 
 // Everything the Export tab shows, so that one refresh writes all of it.
