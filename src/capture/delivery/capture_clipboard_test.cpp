@@ -34,12 +34,6 @@ struct Copying : DeliveryFixture {
   Copying() {
     EXPECT_TRUE(writeNow(store, document));
   }
-  ~Copying() override {
-    std::error_code ignored;
-    std::filesystem::remove(outside(), ignored);
-  }
-  // A picture beside the history, not in it.
-  std::filesystem::path outside() const { return store.directory().parent_path() / "outside.png"; }
 };
 
 TEST_F(Copying, ASmallEntryIsOnTheClipboardBeforeTheCallReturnsALargerOneLater) {
@@ -63,9 +57,9 @@ TEST_F(Copying, ASmallEntryIsOnTheClipboardBeforeTheCallReturnsALargerOneLater) 
 
 // The picture of an item that links out of the history is not the item's: its bytes never reach the clipboard.
 TEST_F(Copying, APictureThatLinksOutOfTheHistoryIsNotCopied) {
-  std::filesystem::copy_file(store.imageURL(document.id), outside());
+  std::filesystem::copy_file(store.imageURL(document.id), outside);
   std::filesystem::remove(store.imageURL(document.id));
-  std::filesystem::create_symlink(outside(), store.imageURL(document.id));
+  std::filesystem::create_symlink(outside, store.imageURL(document.id));
   QGuiApplication::clipboard()->clear();
   std::optional<std::optional<PlatformError>> done;
   CaptureActions::copy(document.id, store, [&](std::optional<PlatformError> error) { done = error; });

@@ -3,6 +3,7 @@
 // A private history, the shared settings and recorders of what delivery shows, for the delivery tests.
 
 #include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
 #include "capture/store/document_test_support.h"
@@ -122,14 +123,14 @@ struct KeptHooks {
   }
 };
 
-// Folders that start empty and are emptied again, once nothing writes into them any more.
-struct EmptiedFolders {
-  std::vector<std::filesystem::path> folders;
-  explicit EmptiedFolders(std::vector<std::filesystem::path> paths) : folders(std::move(paths)) { empty(); }
-  ~EmptiedFolders() { empty(); }
-  void empty() const {
+// Files and folders that are gone when it starts, and removed again once nothing writes into them any more.
+struct RemovedPaths {
+  std::vector<std::filesystem::path> paths;
+  explicit RemovedPaths(std::vector<std::filesystem::path> removed) : paths(std::move(removed)) { remove(); }
+  ~RemovedPaths() { remove(); }
+  void remove() const {
     std::error_code ignored;
-    for (const auto& folder : folders) std::filesystem::remove_all(folder, ignored);
+    for (const auto& path : paths) std::filesystem::remove_all(path, ignored);
   }
 };
 
@@ -139,7 +140,9 @@ struct DeliveryFixture : ::testing::Test {
   AppSettings& settings = AppSettings::shared();
   KeptSettings keptSettings{settings.defaults()};
   KeptHooks keptHooks;
-  EmptiedFolders emptied{{AppPaths::home() / "History", AppPaths::home() / "Saved"}};
+  // A picture beside the history, for a history item that links out of it.
+  std::filesystem::path outside = AppPaths::home() / "outside.png";
+  RemovedPaths removed{{AppPaths::home() / "History", AppPaths::home() / "Saved", QuickDrag::directory(), outside}};
   std::filesystem::path saveFolder = quietSettings(settings);
   CaptureStore store{AppPaths::home() / "History", false};
   CaptureDocument document = documentWith(QSize(40, 30), QSizeF(40, 30));
