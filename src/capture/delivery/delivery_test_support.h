@@ -135,7 +135,7 @@ struct RemovedPaths {
 };
 
 // A private history and save folder over the shared settings, and a small capture. Tests in one process share
-// the home folder, the settings and the hooks: each starts as the one before it found them.
+// the home folder, the settings and the hooks: each leaves them as it found them.
 struct DeliveryFixture : ::testing::Test {
   AppSettings& settings = AppSettings::shared();
   KeptSettings keptSettings{settings.defaults()};
