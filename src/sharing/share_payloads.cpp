@@ -204,9 +204,10 @@ void captureFiles(const std::vector<QUuid>& ids, CaptureStore& store, AppSetting
       ++collect->pending;
       const std::filesystem::path source = store.fileURL(id);
       QThreadPool::globalInstance()->start([collect, id, name, source] {
-        const auto copy =
-            QuickDrag::copyFile(source, id, name, QString::fromStdString(source.extension().string()).mid(1));
-        MainQueue::async([collect, id, made = copy.value_or(source)] {
+        // A failed copy says why; the history's own file is never handed out in its place.
+        auto made =
+            QuickDrag::copyFileReporting(source, id, name, QString::fromStdString(source.extension().string()).mid(1));
+        MainQueue::async([collect, id, made = std::move(made)] {
           collect->results.insert_or_assign(id, made);
           collect->leave();
         });

@@ -1,11 +1,13 @@
 #include "sharing/sharing.h"
 
+#include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/document_test_support.h"
 #include "capture/store/recording_test_media.h"
 #include "capture/store/store_test_support.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
@@ -99,6 +101,38 @@ TEST_F(PayloadFixture, ACapturePictureLinkedOutOfTheHistoryIsNeverAPayload) {
     EXPECT_FALSE(made->has_value()) << compressed;
   }
   CompressionSettings::setCompressImages(settings, false);
+}
+
+// An unedited recording is shared as its own copy in the drag folder; when that copy cannot be made, the share
+// fails with the reason instead of handing out the history's file.
+TEST_F(PayloadFixture, ARecordingIsSharedAsACopyAndAFailedCopySaysWhy) {
+  const std::filesystem::path movie = AppPaths::caches() / "fixtures" / "take.mp4";
+  ASSERT_TRUE(testsupport::makeMovie(movie, 64, 48, 10, 1));
+  RecordingLibrary::Recording recording;
+  recording.fileURL = movie;
+  recording.duration = 1;
+  recording.pixelSize = QSizeF(64, 48);
+  const auto entry = store.addRecording(recording, QStringLiteral("Take"), std::nullopt);
+  ASSERT_TRUE(entry);
+  const std::filesystem::path own = store.fileURL(entry->id);
+
+  const auto shared = payloadOf(ShareItem{ShareItem::Capture{entry->id}});
+  ASSERT_TRUE(shared && shared->has_value()) << (shared ? Sharing::sentence(shared->error()).toStdString() : "");
+  EXPECT_NE((*shared)->file.url, own);
+  EXPECT_EQ((*shared)->file.url.parent_path().parent_path().parent_path(), QuickDrag::directory());
+
+  // The capture's drag folder is a file: no copy can be made there.
+  const std::filesystem::path blocked =
+      QuickDrag::directory() / entry->id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+  std::filesystem::remove_all(blocked);
+  ASSERT_TRUE(FileOps::writeAtomically(blocked, std::string_view("not a folder")));
+  const auto failed = payloadOf(ShareItem{ShareItem::Capture{entry->id}});
+  std::filesystem::remove(blocked);
+  ASSERT_TRUE(failed);
+  ASSERT_FALSE(failed->has_value()) << "shared " << (*failed)->file.url;
+  EXPECT_FALSE(Sharing::sentence(failed->error()).isEmpty());
+  EXPECT_TRUE(std::filesystem::is_regular_file(own)) << "the history keeps its file";
+  ASSERT_TRUE(store.delete_(entry->id));
 }
 
 TEST_F(PayloadFixture, PickerFilesComeInItemOrderOneForEachKind) {

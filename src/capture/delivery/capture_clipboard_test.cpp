@@ -57,7 +57,6 @@ TEST_F(Copying, ASmallEntryIsOnTheClipboardBeforeTheCallReturnsALargerOneLater) 
 
 // The picture of an item that links out of the history is not the item's: its bytes never reach the clipboard.
 TEST_F(Copying, APictureThatLinksOutOfTheHistoryIsNotCopied) {
-  const std::filesystem::path outside = store.directory().parent_path() / "outside.png";
   std::filesystem::copy_file(store.imageURL(document.id), outside);
   std::filesystem::remove(store.imageURL(document.id));
   std::filesystem::create_symlink(outside, store.imageURL(document.id));

@@ -3,7 +3,9 @@
 // A private history, the shared settings and recorders of what delivery shows, for the delivery tests.
 
 #include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/capture_work.h"
 #include "capture/store/document_test_support.h"
 #include "capture/store/store_test_support.h"
 #include "foundation/presentation/capture_ui.h"
@@ -11,6 +13,7 @@
 #include "imagelib/bridge/compressor_services.h"
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,12 +102,53 @@ inline std::filesystem::path quietSettings(AppSettings& settings) {
   return folder;
 }
 
-// A private history and save folder over the shared settings, and a small capture.
+// The shared settings as they were, put back when it ends.
+struct KeptSettings {
+  UserDefaults& defaults;
+  std::map<QString, UserDefaults::Value> values = defaults.all();
+  ~KeptSettings() {
+    for (const auto& [key, value] : defaults.all())
+      if (!values.contains(key)) defaults.remove(key);
+    for (const auto& [key, value] : values)
+      if (defaults.value(key) != value) defaults.set(value, key);
+  }
+};
+
+// The delivery hooks and the notice presenter, put back when it ends: recorders fill them with themselves.
+struct KeptHooks {
+  DeliveryHooks hooks = DeliveryHooks::shared();
+  ~KeptHooks() {
+    DeliveryHooks::shared() = hooks;
+    CaptureUI::setPresenter({});
+  }
+};
+
+// Files and folders that are gone when it starts, and removed again once nothing writes into them any more.
+struct RemovedPaths {
+  std::vector<std::filesystem::path> paths;
+  explicit RemovedPaths(std::vector<std::filesystem::path> removed) : paths(std::move(removed)) { remove(); }
+  ~RemovedPaths() { remove(); }
+  void remove() const {
+    std::error_code ignored;
+    for (const auto& path : paths) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// A private history and save folder over the shared settings, and a small capture. Tests in one process share
+// the home folder, the settings and the hooks: each leaves them as it found them.
 struct DeliveryFixture : ::testing::Test {
   AppSettings& settings = AppSettings::shared();
+  KeptSettings keptSettings{settings.defaults()};
+  KeptHooks keptHooks;
+  // A picture beside the history, for a history item that links out of it.
+  std::filesystem::path outside = AppPaths::home() / "outside.png";
+  RemovedPaths removed{{AppPaths::home() / "History", AppPaths::home() / "Saved", QuickDrag::directory(), outside}};
   std::filesystem::path saveFolder = quietSettings(settings);
   CaptureStore store{AppPaths::home() / "History", false};
   CaptureDocument document = documentWith(QSize(40, 30), QSizeF(40, 30));
+
+  // Queued saves and copies finish here, heard by this test and not by the next one.
+  void TearDown() override { processEventsUntil([] { return CaptureWork::pendingCount() == 0; }); }
 };
 
 }  // namespace pictavo::testsupport

@@ -37,6 +37,8 @@ using namespace testsupport;
 namespace fs = std::filesystem;
 
 struct Drag : DeliveryFixture {
+  // What planted links point at, outside the history and the drag folder.
+  RemovedPaths linkedOut{{AppPaths::home() / "keep", AppPaths::home() / "elsewhere"}};
   Drag() {
     settings.setFilenameTemplate(QStringLiteral("{title} {counter}"));
     EXPECT_TRUE(writeNow(store, document));
@@ -141,7 +143,6 @@ bool dragFolderHolds(const QUuid& capture, const std::string& bytes) {
 }
 
 TEST_F(Drag, APictureOrMovieLinkedOutOfTheHistoryIsNeitherDraggedNorCopied) {
-  const fs::path outside = AppPaths::home() / "outside.png";
   const std::string secret = "not the history's picture";
   ASSERT_TRUE(FileOps::writeAtomically(outside, std::string_view(secret)));
   fs::remove(store.imageURL(document.id));
@@ -258,11 +259,11 @@ TEST_F(Drag, TheSweepRemovesDayOldDragsAndEmptyCapturesAndNeverFollowsLinks) {
   const QUuid otherCapture = QUuid::createUuid();
   const fs::path lonely = *QuickDrag::copyFile(store.imageURL(document.id), otherCapture, "Lonely", "png");
   // Something outside the drag folder that a planted link points at.
-  const fs::path outside = AppPaths::home() / "keep";
-  fs::create_directories(outside);
-  FileOps::writeAtomically(outside / "precious.txt", std::string_view("mine"));
-  fs::create_directory_symlink(outside, captureFolder() / "planted");
-  fs::create_directory_symlink(outside, QuickDrag::directory() / "linked-capture");
+  const fs::path kept = AppPaths::home() / "keep";
+  fs::create_directories(kept);
+  FileOps::writeAtomically(kept / "precious.txt", std::string_view("mine"));
+  fs::create_directory_symlink(kept, captureFolder() / "planted");
+  fs::create_directory_symlink(kept, QuickDrag::directory() / "linked-capture");
   const fs::path loose = QuickDrag::directory() / "loose.txt";
   FileOps::writeAtomically(loose, std::string_view("loose"));
   const fs::path plain = captureFolder() / "plain.txt";
@@ -286,7 +287,7 @@ TEST_F(Drag, TheSweepRemovesDayOldDragsAndEmptyCapturesAndNeverFollowsLinks) {
   QuickDrag::sweep(QDateTime::currentDateTimeUtc().addSecs(2 * 86'400));
   EXPECT_FALSE(fs::exists(captureFolder()));
   EXPECT_TRUE(fs::exists(loose));
-  EXPECT_EQ(*FileOps::readFile(outside / "precious.txt"), "mine") << "no link was followed";
+  EXPECT_EQ(*FileOps::readFile(kept / "precious.txt"), "mine") << "no link was followed";
 }
 
 // Edited movies, each a render its renderer answers late: the drag starts at once with one promise for both,

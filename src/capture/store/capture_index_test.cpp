@@ -120,7 +120,9 @@ TEST(CaptureIndexSnapshotTest, ReplacingKeepsHistoryOrderAndEveryFoldedText) {
 
 class CaptureIndexTest : public ::testing::Test {
  protected:
+  bool emptied = (removeHistoryFolder(), true);
   CaptureStore store{historyFolder(), false};
+  void TearDown() override { removeHistoryFolder(); }
   QUuid saved(const char* title, int minutesAgo) {
     CaptureDocument document = documentWith({40, 20}, {20, 10});
     document.title = QString::fromUtf8(title);

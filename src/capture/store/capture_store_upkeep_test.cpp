@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <thread>
 
 namespace pictavo {
@@ -30,7 +31,16 @@ void age(const std::filesystem::path& path, const QDateTime& modified) {
 
 class StoreUpkeepTest : public ::testing::Test {
  protected:
-  CaptureStore store{historyFolder(), false};
+  bool emptied = (removeHistoryFolder(), true);
+  std::unique_ptr<CaptureStore> made = std::make_unique<CaptureStore>(historyFolder(), false);
+  CaptureStore& store = *made;
+  // The thumbnail steps of recordings end with the store and answer on the main thread: heard here, not by the
+  // next test.
+  void TearDown() override {
+    made.reset();
+    QCoreApplication::processEvents();
+    removeHistoryFolder();
+  }
   QUuid saved(QDateTime created = QDateTime::fromMSecsSinceEpoch(1'750'000'000'000, Qt::UTC)) {
     CaptureDocument document = documentWith({40, 20}, {20, 10});
     document.createdAt = created;
