@@ -87,8 +87,12 @@ struct FlowFixture : ::testing::Test {
   int consentAsked = 0;
   bool consentAnswer = true;
   std::optional<Sharing::LinksResult> result;
+  std::optional<UserDefaults::Value> keptConsent;
 
   void SetUp() override {
+    // Each test starts before the user's consent, as a first share does; TearDown puts back what was stored.
+    keptConsent = settings.defaults().value(Sharing::consentKey);
+    settings.defaults().remove(Sharing::consentKey);
     Sharing::setClient(&client);
     Sharing::setLinkStore(&links);
     Sharing::setProgressReporter(&reporter);
@@ -101,6 +105,10 @@ struct FlowFixture : ::testing::Test {
     Sharing::setClient(nullptr);
     Sharing::setLinkStore(nullptr);
     Sharing::setProgressReporter(nullptr);
+    settings.defaults().set(keptConsent, Sharing::consentKey);
+    // The next test starts with no links and no cards.
+    for (const SharedLink& link : links.links()) links.remove(link.id);
+    while (!NoticeCenter::shared().cards().empty()) NoticeCenter::shared().dismiss(NoticeCenter::shared().cards().back().panel);
   }
 
   QUuid savedCapture(QSize pixels = QSize(40, 30)) {
