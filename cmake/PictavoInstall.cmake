@@ -55,6 +55,17 @@ install(CODE "
 set_target_properties(Pictavo PROPERTIES INSTALL_RPATH "$ORIGIN/../${PICTAVO_PRIVATE_LIBDIR}")
 install(TARGETS Pictavo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS PictavoTelemetry LIBRARY DESTINATION ${PICTAVO_PRIVATE_LIBDIR} NAMELINK_SKIP)
+# A build whose libraries are shared objects (the tests') installs them beside it, each finding the others there.
+if(PICTAVO_SHARED_LIBRARIES)
+  get_property(_libraries GLOBAL PROPERTY PICTAVO_LIBRARIES)
+  foreach(lib IN LISTS _libraries)
+    get_target_property(_type ${lib} TYPE)
+    if(_type STREQUAL "SHARED_LIBRARY" AND NOT lib STREQUAL "PictavoTelemetry")
+      set_target_properties(${lib} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      install(TARGETS ${lib} LIBRARY DESTINATION ${PICTAVO_PRIVATE_LIBDIR})
+    endif()
+  endforeach()
+endif()
 install(CODE "
   set(_link \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pictavo\")
   file(CREATE_LINK Pictavo \"\$ENV{DESTDIR}\${_link}\" SYMBOLIC)

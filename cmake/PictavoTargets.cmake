@@ -1,11 +1,15 @@
-# pictavo_add_library: one static library per subsystem folder, its tests beside it.
+# pictavo_add_library: one library per subsystem folder, its tests beside it; static, or shared where
+# PICTAVO_SHARED_LIBRARIES says so.
 #
 #   pictavo_add_library(<target>
-#     [SHARED]                 build a shared library instead (the telemetry library)
+#     [SHARED]                 always a shared library (the telemetry library)
+#     [STATIC]                 always a static library: test support beside GoogleTest, which each test program
+#                              links once (a shared copy would hold a second registry of tests)
 #     [NO_PCH]                 no precompiled Qt headers (libraries that do not use Qt)
 #     [LIBS <libs>...]         public link dependencies
 #     [PRIVATE_LIBS <libs>...] private link dependencies
-#     [TEST_LIBS <libs>...]    extra libraries for the test executables
+#     [TEST_LIBS <libs>...]    extra libraries for the test executables (which also link the private ones:
+#                              a test reaches into what its library uses)
 #     [EXCLUDE <regex>...]     sources to leave out)
 #
 # Sources are every *.cpp/*.c below the calling folder, except tests, benchmarks and folders that have a
@@ -68,10 +72,12 @@ function(_pictavo_collect_sources out_sources out_tests)
 endfunction()
 
 function(pictavo_add_library target)
-  cmake_parse_arguments(L "SHARED;NO_PCH" "" "LIBS;PRIVATE_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(L "SHARED;STATIC;NO_PCH" "" "LIBS;PRIVATE_LIBS;TEST_LIBS;EXCLUDE" ${ARGN})
   _pictavo_collect_sources(sources tests EXCLUDE ${L_EXCLUDE})
-  if(L_SHARED)
+  if(L_SHARED OR (PICTAVO_SHARED_LIBRARIES AND NOT L_STATIC))
     add_library(${target} SHARED ${sources})
+    # Every symbol from the libraries named: a use of one not named fails to link, as it would statically.
+    target_link_options(${target} PRIVATE LINKER:-z,defs)
   else()
     add_library(${target} STATIC ${sources})
   endif()
@@ -109,7 +115,7 @@ function(pictavo_add_library target)
           set(display ${kind})
         endif()
         pictavo_add_test_executable(${exe} DISPLAY ${display} NO_PCH ${L_NO_PCH}
-          SOURCES ${${kind}} LIBS ${target} ${L_TEST_LIBS})
+          SOURCES ${${kind}} LIBS ${target} ${L_PRIVATE_LIBS} ${L_TEST_LIBS})
       endif()
     endforeach()
   endif()

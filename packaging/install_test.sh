@@ -20,6 +20,8 @@ expected=$(
     echo "777 l opt/pictavo/bin/pictavo"
     echo "644 f opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0.1.0"
     echo "777 l opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0"
+    # A build whose own libraries are shared objects (the tests') installs them beside it.
+    (cd "$build" && find src -name 'libpictavo_*.so' -printf '644 f opt/pictavo/lib/pictavo/%f\n')
     echo "644 f opt/pictavo/share/applications/com.tessarine.quensor.desktop"
     for entry in "$source"/src/app/resources/pictavo-*.desktop; do
       [ -e "$entry" ] && echo "644 f opt/pictavo/share/applications/$(basename "$entry")"

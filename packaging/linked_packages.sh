@@ -23,12 +23,24 @@ linked_packages() {
       awk -v name="$name" '!found && $1 == name && $NF ~ /^\// { print $NF; found = 1 }')
     [ -n "$path" ] && resolved[$name]=$path
   done
-  mapfile -t names < <({
-    for binary in "$@"; do
-      readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+  # The project's own shared libraries (a build that links them so, as the tests' does) are part of the program:
+  # what they link is what it links.
+  local -A seen=()
+  local -a binaries=("$@") needed=()
+  while [ "${#binaries[@]}" -gt 0 ]; do
+    mapfile -t needed < <(readelf -d "${binaries[0]}" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    binaries=("${binaries[@]:1}")
+    for name in "${needed[@]}"; do
+      [ -n "${seen[$name]:-}" ] && continue
+      seen[$name]=1
+      if [[ $name == libpictavo_*.so && -n ${resolved[$name]:-} ]]; then
+        binaries+=("${resolved[$name]}")
+      else
+        names+=("$name")
+      fi
     done
-    printf '%s\n' "${opened[@]}"
-  } | sed '/^$/d' | sort -u)
+  done
+  mapfile -t names < <(printf '%s\n' "${names[@]}" "${opened[@]}" | sed '/^$/d' | sort -u)
   # Debian 12 merged /usr: the package may have registered another spelling of the path. One dpkg call for all
   # of them, as each call reads the whole package database.
   for name in "${names[@]}"; do
