@@ -46,6 +46,8 @@ SharedLink link(const char* id, const char* created, const char* expires) {
 
 struct StoreFixture : ::testing::Test {
   fs::path file = AppPaths::applicationSupport() / "Shared Links.json";
+  // The folder's mode is part of what is tested: one a test made goes with it.
+  bool folderWasThere = fs::exists(file.parent_path());
   std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
   SharedLinkStore store{file, secrets};
   int posts = 0;
@@ -53,6 +55,10 @@ struct StoreFixture : ::testing::Test {
       SharedLinkStore::didChangeNotification, [this](const Notification&) { ++posts; });
 
   void SetUp() override { store.now = [] { return at("2026-12-17T12:00:00Z"); }; }
+  ~StoreFixture() override {
+    fs::remove(file);
+    if (!folderWasThere) fs::remove_all(file.parent_path());
+  }
 };
 
 TEST_F(StoreFixture, TheGoldenFileReadsAndWritesBackByteForByte) {
