@@ -30,6 +30,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -494,6 +495,14 @@ TEST_F(Panel, ARecordingIsSavedAndOfferedInTheRecordingsFolder) {
 TEST_F(Panel, SaveAfterAutomaticSavingKeepsTheOneFile) {
   settings.setSaveAfterCapture(true);
   settings.setFilenameTemplate(QStringLiteral("Shot"));
+  // Every toast comes here, the automatic save's too: a shown one would stay active into the next test.
+  std::optional<QString> toast;
+  bool saving = false;
+  DeliveryHooks::shared().showToast = [&](const QString&, const std::optional<QString>& detail, const QString&,
+                                          double) {
+    if (saving) toast = detail.value_or(QString());
+  };
+  const auto unhook = qScopeGuard([] { DeliveryHooks::shared().showToast = nullptr; });
   CaptureDocument shot = documentWith(QSize(40, 30), QSizeF(40, 30));
   CaptureActions::deliver(shot, std::nullopt, ClipboardRequest::begin(), false, store, settings);
   const auto filesIn = [](const std::filesystem::path& folder) {
@@ -503,14 +512,11 @@ TEST_F(Panel, SaveAfterAutomaticSavingKeepsTheOneFile) {
     return names;
   };
   ASSERT_EQ(filesIn(saveFolder), std::vector<std::string>{"Shot.png"});
-  std::optional<QString> toast;
-  DeliveryHooks::shared().showToast = [&](const QString&, const std::optional<QString>& detail, const QString&,
-                                          double) { toast = detail.value_or(QString()); };
+  saving = true;
   panel->save(shot.id);
   ASSERT_TRUE(processEventsUntil([&] { return toast.has_value(); }));
   EXPECT_EQ(*toast, QStringLiteral("Shot.png"));
   EXPECT_EQ(filesIn(saveFolder), std::vector<std::string>{"Shot.png"});
-  DeliveryHooks::shared().showToast = nullptr;
 }
 
 TEST_F(Panel, QuickLookPausesTheCountdownAndEndsWhenItsWindowCloses) {
