@@ -12,8 +12,9 @@
 namespace pictavo {
 namespace {
 
-// Kilobytes mapped in of a file's code and of its first read-only data (the segment at offset 0, before the
-// code), from the process's own smaps: the executable's, or the first library whose path holds `library`.
+// Kilobytes mapped in of code and of first read-only data (the segment at offset 0, before the code), from the
+// process's own smaps: the program's (the executable and the project's own libraries, which the tests' build
+// links as shared objects), or the first library's whose path holds `library`.
 long readOnlyKiB(const QByteArray& library = {}) {
   const QByteArray exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().toUtf8();
   QFile smaps(QStringLiteral("/proc/self/smaps"));
@@ -26,8 +27,12 @@ long readOnlyKiB(const QByteArray& library = {}) {
     // A mapping's header ("start-end perms offset device inode path") starts each block of counts.
     if (fields[0].contains('-') && !fields[0].endsWith(':')) {
       const QByteArray path = fields.value(5);
-      if (file.isEmpty() && (library.isEmpty() ? path == exe : path.contains(library))) file = path;
-      inCode = !file.isEmpty() && path == file &&
+      bool counted = path == exe || path.contains("/libpictavo_");
+      if (!library.isEmpty()) {
+        if (file.isEmpty() && path.contains(library)) file = path;
+        counted = !file.isEmpty() && path == file;
+      }
+      inCode = counted &&
                (fields.value(1) == "r-xp" || (fields.value(1) == "r--p" && fields.value(2).toLongLong(nullptr, 16) == 0));
     } else if (inCode && fields[0] == "Rss:") {
       total += fields.value(1).toLong();
