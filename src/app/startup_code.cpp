@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <link.h>
 #include <sys/auxv.h>
 #include <sys/mman.h>
@@ -36,14 +38,20 @@ bool notFromItsFile(const dl_phdr_info& object) {
 void letGoOf(const dl_phdr_info& object) {
   static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
   if (notFromItsFile(object)) return;
-  for (int i = 0; i < object.dlpi_phnum; ++i) {
+  // The program headers lie in the first segment: all read before any is let go, or reading the next one would
+  // map that segment's first pages straight back (two megabytes of a file the kernel keeps in large pieces).
+  std::array<std::pair<std::uintptr_t, std::uintptr_t>, 16> ranges{};
+  std::size_t count = 0;
+  for (int i = 0; i < object.dlpi_phnum && count < ranges.size(); ++i) {
     const ElfW(Phdr)& segment = object.dlpi_phdr[i];
     // Never a writable segment: the relocated read-only data lies in one, its pages private copies.
     if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W)) continue;
     const std::uintptr_t begin = object.dlpi_addr + segment.p_vaddr;
     const std::uintptr_t first = (begin + page - 1) & ~(page - 1), end = (begin + segment.p_memsz) & ~(page - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+    if (end > first) ranges[count++] = {first, end};
   }
+  for (std::size_t i = 0; i < count; ++i)
+    madvise(reinterpret_cast<void*>(ranges[i].first), ranges[i].second - ranges[i].first, MADV_DONTNEED);
 }
 
 bool traced() {
