@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <filesystem>
+
 namespace pictavo {
 namespace {
 
@@ -159,6 +161,7 @@ class AutomationGateTest : public ::testing::Test {
   void TearDown() override {
     ShellServices::shared() = ShellServices{};
     AppActions::setClockForTesting(nullptr);
+    std::filesystem::remove(defaults.file());
   }
 
   const NoticeAction& button(const Notice& notice, const char* title) {

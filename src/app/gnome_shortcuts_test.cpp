@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 namespace pictavo {
 namespace {
@@ -44,14 +46,25 @@ constexpr const char* mediaKeysSchema = R"(<?xml version="1.0" encoding="UTF-8"?
 // The application on a GNOME Wayland session with Capture Full Screen bound, its notices collected.
 struct GnomeSession {
   GnomeSession(const QString& schemas, const char* desktop) {
+    for (const char* name : {"GSETTINGS_SCHEMA_DIR", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
+      keptEnvironment.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     ::setenv("GSETTINGS_SCHEMA_DIR", schemas.toLocal8Bit().constData(), 1);
     ::setenv("XDG_SESSION_TYPE", "wayland", 1);
     ::setenv("XDG_CURRENT_DESKTOP", desktop, 1);
     ShellServices::shared().showNotice = [this](const Notice& notice) { notices.push_back(notice); };
     manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
   }
-  ~GnomeSession() { ShellServices::shared().showNotice = nullptr; }
+  ~GnomeSession() {
+    ShellServices::shared().showNotice = nullptr;
+    std::filesystem::remove(defaults.file());
+    for (const auto& [name, value] : keptEnvironment)
+      if (value)
+        qputenv(name, *value);
+      else
+        qunsetenv(name);
+  }
 
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> keptEnvironment;
   std::vector<Notice> notices;
   UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
   AppSettings settings{defaults};
@@ -61,9 +74,17 @@ struct GnomeSession {
 class GnomeShortcutsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    keptBackend = qEnvironmentVariableIsSet("GSETTINGS_BACKEND") ? std::optional(qgetenv("GSETTINGS_BACKEND")) : std::nullopt;
     // Before GIO first picks its settings store.
     ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
   }
+  static void TearDownTestSuite() {
+    if (keptBackend)
+      qputenv("GSETTINGS_BACKEND", *keptBackend);
+    else
+      qunsetenv("GSETTINGS_BACKEND");
+  }
+  inline static std::optional<QByteArray> keptBackend;
 
   void SetUp() override {
     ASSERT_TRUE(withSchema.isValid() && withoutSchema.isValid());
@@ -77,6 +98,12 @@ class GnomeShortcutsTest : public ::testing::Test {
       ASSERT_TRUE(compile.waitForFinished(30'000));
       ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardError().toStdString();
     }
+  }
+
+  // GIO's keyfile store, as the tool and this process use it.
+  void TearDown() override {
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    std::filesystem::remove((config + QStringLiteral("/glib-2.0/settings/keyfile")).toStdString());
   }
 
   QString gsettings(const QStringList& arguments) { return gsettingsIn(withSchema.path(), arguments); }

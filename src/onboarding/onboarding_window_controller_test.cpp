@@ -455,6 +455,8 @@ TEST_F(OnboardingControllerTest, TheTourCardsKeepThePagesMarginsWithTheDefaultSh
   QWidget* capture = firstSubview<QWidget>(tour, QStringLiteral("onboarding.tour.capture"));
   ASSERT_NE(capture, nullptr);
   ASSERT_TRUE(processEventsUntil([&] { return capture->isVisible() && capture->width() > 0; }));
+  // Measured where the page comes to rest: the step's slide moves it sideways while it runs.
+  ASSERT_TRUE(processEventsUntilAnimationsEnd(*guide.window()));
   QCoreApplication::processEvents();
   const QWidget* window = guide.window();
   const int left = capture->mapTo(window, QPoint(0, 0)).x() - guide.page()->mapTo(window, QPoint(0, 0)).x();

@@ -3,6 +3,7 @@
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_model.h"
 #include "phone/phone_settings.h"
+#include "phone/phone_window_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,7 @@ TEST(PhoneModel, DetailNamesTheConnectionAndTheKnownSize) {
 }
 
 TEST(PhoneModel, SettingsReadDamagedValuesByTheirRules) {
+  const KeptSettings kept;
   AppSettings& settings = AppSettings::shared();
   struct Case {
     UserDefaults::Value stored;

@@ -4,6 +4,7 @@
 #include "capture/overlay/style/recording_bar_style.h"
 #include "foundation/settings/app_settings.h"
 #include "phone/phone_settings.h"
+#include "phone/phone_window_test_support.h"
 
 #include <QImage>
 #include <QMenu>
@@ -16,6 +17,7 @@ namespace {
 
 class PhoneSettingsPanelTest : public ::testing::Test {
  protected:
+  KeptSettings kept;
   AppSettings& settings = AppSettings::shared();
   PhoneSettingsPanel panel{settings, nullptr};
   int changes = 0;

@@ -56,6 +56,7 @@ QImage settled(QWidget* widget) {
 }
 
 TEST(PhoneWindowPictures, EveryState) {
+  const KeptPhoneWindowState kept;
   // The window is dark whatever the desktop's appearance: drawn here on a light desktop.
   SystemAppearance::setCurrent({.dark = false, .reduceMotion = true});
   auto source = std::make_shared<ScriptedSource>();
@@ -123,6 +124,7 @@ TEST(PhoneWindowPictures, EveryState) {
 
 // Every control of the window in each of its looks, a row each.
 TEST(PhoneWindowPictures, Controls) {
+  const KeptPhoneWindowState kept;
   SystemAppearance::setCurrent({.dark = true, .reduceMotion = true});
   QWidget sheet;
   sheet.setAttribute(Qt::WA_StyledBackground);

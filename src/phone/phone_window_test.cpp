@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -32,6 +33,7 @@ namespace {
 
 class PhoneWindowTest : public ::testing::Test {
  protected:
+  KeptPhoneWindowState kept;
   std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
   std::vector<CaptureDocument> delivered;
   std::vector<RecordingResult> filed;
@@ -52,6 +54,8 @@ class PhoneWindowTest : public ::testing::Test {
     };
     services.recording.showNotice = [this](const Notice& notice) { notices.push_back(notice); };
   }
+  // Before the records the services fill go.
+  void TearDown() override { closePhoneWindow(); }
 
   PhoneCaptureWindowController& open() {
     PhoneCaptureWindowController::show(AppSettings::shared());
@@ -318,6 +322,9 @@ TEST_F(PhoneWindowTest, RecordingsWaitInAPrivateFolderNotTheSharedTemporaryOne) 
   QFile squatter(shared.filePath(QStringLiteral("Pictavo Phone")));
   ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
   squatter.close();
+  const std::optional<QByteArray> temporary =
+      qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+  const auto restore = qScopeGuard([&] { temporary ? qputenv("TMPDIR", *temporary) : qunsetenv("TMPDIR"); });
   qputenv("TMPDIR", shared.path().toLocal8Bit());
   source->list = {listedPhone("iphone")};
   source->recordsOnPhone = false;

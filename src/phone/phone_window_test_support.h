@@ -1,8 +1,14 @@
 #pragma once
 
+#include "foundation/settings/app_settings.h"
+#include "foundation/theme/theme_color.h"
 #include "phone/phone_source.h"
+#include "phone/phone_window.h"
+
+#include <QCoreApplication>
 
 #include <expected>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +57,38 @@ class ScriptedSource final : public PhoneSource, public PhoneDeviceRecording {
     completion(movie);
   }
   void cancelRecording() override { calls.push_back("cancel"); }
+};
+
+// Closes the phone window if one is open, and lets its controller go.
+inline void closePhoneWindow() {
+  if (PhoneCaptureWindowController* controller = PhoneCaptureWindowController::current()) controller->window()->close();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Tests in one process share the settings: what a test changes in them is put back when this goes.
+struct KeptSettings {
+  std::map<QString, UserDefaults::Value> values = AppSettings::shared().defaults().all();
+  ~KeptSettings() {
+    UserDefaults& defaults = AppSettings::shared().defaults();
+    for (const auto& [key, value] : defaults.all())
+      if (!values.contains(key)) defaults.remove(key);
+    for (const auto& [key, value] : values)
+      if (defaults.value(key) != value) defaults.set(value, key);
+  }
+};
+
+// And the window, its services and the appearance; the window closes first, as what it saves is put back too.
+struct KeptPhoneWindowState {
+  KeptSettings settings;
+  PhoneWindowServices services = PhoneWindowServices::shared();
+  SystemAppearance appearance = SystemAppearance::current();
+
+  ~KeptPhoneWindowState() {
+    closePhoneWindow();
+    PhoneWindowServices::shared() = services;
+    SystemAppearance::setCurrent(appearance);
+  }
 };
 
 }  // namespace pictavo::testing

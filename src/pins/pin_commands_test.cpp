@@ -30,6 +30,10 @@ class PinCommandsTest : public ::testing::Test {
     PinManager::shared().closeAll();
     PinManager::setPointerWatch(nullptr);
     QCoreApplication::processEvents();
+    // The captures these tests store go again, once nothing writes them any more.
+    processEventsUntil([] { return CaptureWork::pendingCount() == 0; });
+    std::error_code ignored;
+    std::filesystem::remove_all(CaptureStore::shared().directory(), ignored);
   }
   static QImage picture() {
     QImage image(30, 20, QImage::Format_ARGB32_Premultiplied);

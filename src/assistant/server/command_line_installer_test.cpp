@@ -41,12 +41,15 @@ TEST(CommandLineInstallerTest, QuotingSurvivesARealShell) {
 }
 
 // A temporary HOME, a "system" folder inside it, and a stand-in for pkexec that runs the command as this user
-// (or declines).
+// (or declines). All of it goes again at the end, with the user's command folder if it made one.
 struct InstallerPlaces {
   fs::path root = AppPaths::home();
   CommandLineInstaller::Locations locations;
+  fs::path madeUserFolder;
 
   explicit InstallerPlaces(bool elevationSucceeds) {
+    for (const fs::path& folder : {root / ".local", root / ".local/bin"})
+      if (madeUserFolder.empty() && !fs::exists(fs::symlink_status(folder))) madeUserFolder = folder;
     locations = CommandLineInstaller::Locations::standard();
     locations.systemLink = (root / "system/bin/pictavo").string();
     locations.elevationTool = (root / "fake-pkexec").string();
@@ -55,6 +58,13 @@ struct InstallerPlaces {
         << "printf '%s\\n' \"$@\" > '" << (root / "pkexec-args").string() << "'\n"
         << (elevationSucceeds ? "exec \"$@\"\n" : "exit 126\n");
     fs::permissions(locations.elevationTool, fs::perms::owner_all);
+  }
+  ~InstallerPlaces() {
+    fs::remove_all(root / "system");
+    fs::remove(locations.elevationTool);
+    fs::remove(root / "pkexec-args");
+    fs::remove_all(locations.userLink);
+    if (!madeUserFolder.empty()) fs::remove_all(madeUserFolder);
   }
   Outcome install(const std::string& executable) { return CommandLineInstaller::installNow(executable, locations); }
 };

@@ -6,6 +6,8 @@
 #include "assistant/server/mcp_tool_result.h"
 #include "platform/paths/app_paths.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,6 +133,7 @@ TEST(MCPListenerTest, ReplacesAStaleSocketButNeverALiveOneOrAnotherFile) {
 
   for (const bool folderInTheWay : {false, true}) {
     const fs::path other = folder / (folderInTheWay ? "dir.sock" : "file.sock");
+    const auto removeIt = qScopeGuard([&] { fs::remove(other); });
     if (folderInTheWay)
       fs::create_directory(other);
     else
@@ -156,6 +159,7 @@ TEST(MCPListenerTest, StopLeavesASocketFileThatIsNoLongerItsOwn) {
   // Someone replaced the file meanwhile: a different inode at the same path.
   ASSERT_EQ(::unlink(path.c_str()), 0);
   std::ofstream(path) << "replacement";
+  const auto removeIt = qScopeGuard([&] { fs::remove(path); });
   listener->stop();
   EXPECT_TRUE(fs::exists(path));
 }

@@ -5,6 +5,8 @@
 #include "assistant/server/mcp_socket.h"
 #include "platform/paths/app_paths.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +101,8 @@ TEST(MCPRelayTest, AnApplicationThatNeverListensIsNotReachable) {
 
   // Started as an assistant may start it, without the runtime folder: the answer says where it looked, and
   // nothing is launched that could not be reached.
+  const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+  const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtimeFolder); });
   ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
             MCPToolResult::error(MCPRelay::withoutRuntimeFolderMessage, MCPErrorKind::unreachable));

@@ -7,6 +7,7 @@
 #include "platform/paths/app_paths.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST(MCPServiceTest, AFailedStartShowsOneReplaceableNotice) {
   ServiceHarness harness;
   fs::create_directories(fs::path(harness.path).parent_path());
   std::ofstream(harness.path) << "not a socket";
+  const auto removeIt = qScopeGuard([&] { fs::remove(harness.path); });
   harness.allowed = true;
   harness.service.start();
   harness.settingsChanged();

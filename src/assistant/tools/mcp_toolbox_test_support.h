@@ -4,6 +4,7 @@
 
 #include "assistant/tools/mcp_toolbox.h"
 #include "capture/store/capture_store.h"
+#include "capture/store/capture_work.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -119,9 +120,11 @@ inline QImage patternImage(int width, int height) {
   return image;
 }
 
+// Tests in one process share the home, the settings and the history folder: each leaves them as it found them.
 class ToolboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    keptSettings = AppSettings::shared().defaults().all();
     MainTimers::setShared(&timers);
     AppSettings::shared().setAllowMCP(true);
     AppSettings::shared().setAllowMCPRecording(true);
@@ -132,6 +135,14 @@ class ToolboxTest : public ::testing::Test {
   void TearDown() override {
     toolbox.reset();
     MainTimers::setShared(nullptr);
+    processEventsUntil([] { return CaptureWork::pendingCount() == 0; });
+    std::error_code ignored;
+    std::filesystem::remove_all(store.directory(), ignored);
+    UserDefaults& defaults = AppSettings::shared().defaults();
+    for (const auto& [key, value] : defaults.all())
+      if (!keptSettings.contains(key)) defaults.remove(key);
+    for (const auto& [key, value] : keptSettings)
+      if (defaults.value(key) != value) defaults.set(value, key);
   }
 
   virtual MCPToolboxActions actions() {
@@ -172,6 +183,7 @@ class ToolboxTest : public ::testing::Test {
     for (const auto& count : answers) EXPECT_EQ(count->load(), 1);
   }
 
+  std::map<QString, UserDefaults::Value> keptSettings;
   ManualMainTimers timers;
   CaptureStore store{std::filesystem::path(QDir::tempPath().toStdString()) / "Captures"};
   FakeCaptureSource source;
