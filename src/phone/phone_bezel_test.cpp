@@ -101,7 +101,7 @@ TEST(PhoneModel, DetailNamesTheConnectionAndTheKnownSize) {
 }
 
 TEST(PhoneModel, SettingsReadDamagedValuesByTheirRules) {
-  const KeptSettings kept;
+  const KeptSettings kept{AppSettings::shared().defaults()};
   AppSettings& settings = AppSettings::shared();
   struct Case {
     UserDefaults::Value stored;

@@ -17,7 +17,7 @@ namespace {
 
 class PhoneSettingsPanelTest : public ::testing::Test {
  protected:
-  KeptSettings kept;
+  KeptSettings kept{AppSettings::shared().defaults()};
   AppSettings& settings = AppSettings::shared();
   PhoneSettingsPanel panel{settings, nullptr};
   int changes = 0;

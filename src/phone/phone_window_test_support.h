@@ -4,11 +4,11 @@
 #include "foundation/theme/theme_color.h"
 #include "phone/phone_source.h"
 #include "phone/phone_window.h"
+#include "platform/testing/kept_settings.h"
 
 #include <QCoreApplication>
 
 #include <expected>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -66,21 +66,9 @@ inline void closePhoneWindow() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Tests in one process share the settings: what a test changes in them is put back when this goes.
-struct KeptSettings {
-  std::map<QString, UserDefaults::Value> values = AppSettings::shared().defaults().all();
-  ~KeptSettings() {
-    UserDefaults& defaults = AppSettings::shared().defaults();
-    for (const auto& [key, value] : defaults.all())
-      if (!values.contains(key)) defaults.remove(key);
-    for (const auto& [key, value] : values)
-      if (defaults.value(key) != value) defaults.set(value, key);
-  }
-};
-
 // And the window, its services and the appearance; the window closes first, as what it saves is put back too.
 struct KeptPhoneWindowState {
-  KeptSettings settings;
+  KeptSettings settings{AppSettings::shared().defaults()};
   PhoneWindowServices services = PhoneWindowServices::shared();
   SystemAppearance appearance = SystemAppearance::current();
 

@@ -8,6 +8,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/event_loop.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ inline QImage patternImage(int width, int height) {
 class ToolboxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    keptSettings = AppSettings::shared().defaults().all();
+    keptSettings.emplace(AppSettings::shared().defaults());
     MainTimers::setShared(&timers);
     AppSettings::shared().setAllowMCP(true);
     AppSettings::shared().setAllowMCPRecording(true);
@@ -138,11 +139,7 @@ class ToolboxTest : public ::testing::Test {
     processEventsUntil([] { return CaptureWork::pendingCount() == 0; });
     std::error_code ignored;
     std::filesystem::remove_all(store.directory(), ignored);
-    UserDefaults& defaults = AppSettings::shared().defaults();
-    for (const auto& [key, value] : defaults.all())
-      if (!keptSettings.contains(key)) defaults.remove(key);
-    for (const auto& [key, value] : keptSettings)
-      if (defaults.value(key) != value) defaults.set(value, key);
+    keptSettings.reset();
   }
 
   virtual MCPToolboxActions actions() {
@@ -183,7 +180,7 @@ class ToolboxTest : public ::testing::Test {
     for (const auto& count : answers) EXPECT_EQ(count->load(), 1);
   }
 
-  std::map<QString, UserDefaults::Value> keptSettings;
+  std::optional<testing::KeptSettings> keptSettings;
   ManualMainTimers timers;
   CaptureStore store{std::filesystem::path(QDir::tempPath().toStdString()) / "Captures"};
   FakeCaptureSource source;

@@ -14,6 +14,7 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -102,17 +103,7 @@ inline std::filesystem::path quietSettings(AppSettings& settings) {
   return folder;
 }
 
-// The shared settings as they were, put back when it ends.
-struct KeptSettings {
-  UserDefaults& defaults;
-  std::map<QString, UserDefaults::Value> values = defaults.all();
-  ~KeptSettings() {
-    for (const auto& [key, value] : defaults.all())
-      if (!values.contains(key)) defaults.remove(key);
-    for (const auto& [key, value] : values)
-      if (defaults.value(key) != value) defaults.set(value, key);
-  }
-};
+using testing::KeptSettings;
 
 // The delivery hooks and the notice presenter, put back when it ends: recorders fill them with themselves.
 struct KeptHooks {
