@@ -23,7 +23,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pictavo::testsupport {
@@ -111,6 +113,18 @@ struct KeptSettings {
       if (!values.contains(key)) defaults.remove(key);
     for (const auto& [key, value] : values)
       if (defaults.value(key) != value) defaults.set(value, key);
+  }
+};
+
+// Environment variables as they were, put back when it ends (one that was unset is unset again).
+struct KeptEnvironment {
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> kept;
+  explicit KeptEnvironment(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      kept.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+  }
+  ~KeptEnvironment() {
+    for (const auto& [name, value] : kept) value ? qputenv(name, *value) : qunsetenv(name);
   }
 };
 
