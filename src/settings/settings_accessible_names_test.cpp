@@ -9,6 +9,7 @@
 #include "settings/settings_services.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,11 @@ namespace {
 TEST(SettingsAccessibleNames, EveryPageNamesItsControls) {
   FakeHotKeys hotKeys;
   CaptureStore store{AppPaths::configFolder() / "history"};
-  SettingsServices::shared().permissionTitle = [](SettingsPermission) { return QStringLiteral("Microphone"); };
+  // Pages replaced by a rebuild wait for a deferred delete and read the hot keys: they go before the hot keys do.
+  const auto deletePages = qScopeGuard([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+  SettingsServices& services = SettingsServices::shared();
+  const auto keptServices = qScopeGuard([&services, kept = services] { services = kept; });
+  services.permissionTitle = [](SettingsPermission) { return QStringLiteral("Microphone"); };
   SettingsWindowController controller(AppSettings::shared(), hotKeys, store);
   controller.window()->resize(860, 640);
   controller.window()->show();

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,11 @@ using S = SettingsSection;
 class SettingsWindowControllerTest : public ::testing::Test {
  protected:
   void SetUp() override { controller = std::make_unique<SettingsWindowController>(AppSettings::shared(), hotKeys, store); }
+  // Pages replaced by a rebuild wait for a deferred delete and read the hot keys: they go before the hot keys do.
+  void TearDown() override {
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   void post(const QString& name) { NotificationCenter::defaultCenter().post(name); }
 
@@ -202,6 +208,7 @@ TEST_F(SettingsWindowControllerTest, TabFromTheLastControlComesBackToTheFirstRow
 // Pictures of every page for people to look at, light and dark: no microphone answers, as on many test machines.
 TEST_F(SettingsWindowControllerTest, PicturesOfEveryPage) {
   SettingsServices& services = SettingsServices::shared();
+  const auto keptServices = qScopeGuard([&services, kept = services] { services = kept; });
   services.permissionTitle = [](SettingsPermission permission) {
     const char* titles[] = {"Screen Recording", "Event Control", "Microphone", "Camera", "Input Monitoring"};
     return QString::fromLatin1(titles[int(permission)]);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,9 @@ QString toastText(const char* part) {
 
 class ShortcutRecorderButtonTest : public ::testing::Test {
  public:
+  // A test may have moved the button out of its window (or deleted it).
+  ~ShortcutRecorderButtonTest() override { delete button; }
+
   void SetUp() override {
     auto* layout = new QVBoxLayout(&window);
     button = new ShortcutRecorderButton(AppAction::captureArea, hotKeys);
@@ -57,7 +61,7 @@ class ShortcutRecorderButtonTest : public ::testing::Test {
 
   FakeHotKeys hotKeys;
   QWidget window;
-  ShortcutRecorderButton* button = nullptr;
+  QPointer<ShortcutRecorderButton> button;
   QLineEdit* other = nullptr;
   int changes = 0;
 };

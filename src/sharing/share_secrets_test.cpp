@@ -1,5 +1,6 @@
 #include "sharing/share_secrets.h"
 
+#include "capture/delivery/delivery_test_support.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 #include "sharing/share_test_support.h"
@@ -16,7 +17,7 @@ namespace {
 // A session bus of the test's own with a keyring daemon on it, unlocked with a password nobody is asked for.
 class PrivateKeyring {
  public:
-  PrivateKeyring() {
+  PrivateKeyring() : keptEnvironment_({"DBUS_SESSION_BUS_ADDRESS"}) {
     bus_.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus_.waitForStarted(10'000)) return;
@@ -59,12 +60,14 @@ class PrivateKeyring {
   }
 
  private:
+  testsupport::KeptEnvironment keptEnvironment_;
   QProcess bus_;
   QProcess keyring_;
   QString address_;
 };
 
 TEST(ShareSecretsTest, WithoutASecretServiceSecretsStayInMemory) {
+  const testsupport::KeptEnvironment keptEnvironment{"DBUS_SESSION_BUS_ADDRESS"};
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
   EXPECT_FALSE(KeychainSecrets::serviceAnswers());
   const auto secrets = ShareSecrets::standard();

@@ -28,6 +28,10 @@ namespace {
 using namespace testsupport;
 
 struct Panels : DeliveryFixture {
+  // The "Show in Folder" tests point the session bus and the path at their own stand-ins.
+  KeptEnvironment keptEnvironment{"PATH", "DBUS_SESSION_BUS_ADDRESS"};
+  RemovedPaths standIns{{AppPaths::home() / "bin", AppPaths::home() / "opened"}};
+  decltype(RecordingPresenter::chooseDestination) keptChooseDestination = RecordingPresenter::shared().chooseDestination;
   DeliveryRecorder recorder;
   std::vector<QString> proposed;
   std::optional<std::filesystem::path> chosen;
@@ -54,6 +58,7 @@ struct Panels : DeliveryFixture {
     settings.setFilenameTemplate(QStringLiteral("Shot {counter}"));
     settings.setValue(DeliverySettings::fileCounterKey, std::int64_t(7));
   }
+  ~Panels() override { RecordingPresenter::shared().chooseDestination = keptChooseDestination; }
 };
 
 TEST_F(Panels, SaveAsAdvancesTheCounterOnlyWhenTheChosenNameKeepsIt) {

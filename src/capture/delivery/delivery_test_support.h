@@ -24,7 +24,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pictavo::testsupport {
@@ -104,6 +106,18 @@ inline std::filesystem::path quietSettings(AppSettings& settings) {
 }
 
 using testing::KeptSettings;
+
+// Environment variables as they were, put back when it ends (one that was unset is unset again).
+struct KeptEnvironment {
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> kept;
+  explicit KeptEnvironment(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      kept.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+  }
+  ~KeptEnvironment() {
+    for (const auto& [name, value] : kept) value ? qputenv(name, *value) : qunsetenv(name);
+  }
+};
 
 // The delivery hooks and the notice presenter, put back when it ends: recorders fill them with themselves.
 struct KeptHooks {

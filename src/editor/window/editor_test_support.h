@@ -4,6 +4,7 @@
 
 #include "capture/store/document_test_support.h"
 #include "editor/window/editor_hooks.h"
+#include "foundation/theme/theme_color.h"
 
 #include <QPainter>
 
@@ -40,6 +41,12 @@ class HeldSaves {
 
  private:
   decltype(EditorHooks::save) original_;
+};
+
+// The desktop appearance as it was, put back when it ends: picture tests switch it to dark and reduced motion.
+struct KeptAppearance {
+  SystemAppearance was = SystemAppearance::current();
+  ~KeptAppearance() { SystemAppearance::setCurrent(was); }
 };
 
 inline PlatformError diskFull() { return PlatformError::posix(28); }

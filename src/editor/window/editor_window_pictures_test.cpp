@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 
 
 TEST(EditorWindowPictures, EachTabAndCropLightAndDark) {
+  const testsupport::KeptAppearance keptAppearance;
   for (const bool dark : {false, true}) {
     SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
     const QString appearance = dark ? QStringLiteral("dark") : QStringLiteral("light");

@@ -7,6 +7,7 @@
 #include "platform/testing/event_loop.h"
 #include "recognition/window/ocr_block_row.h"
 #include "recognition/window/ocr_window_controller.h"
+#include "recognition/window/testing/kept_ocr_choices.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -41,6 +42,7 @@ class OCRResultsListTest : public ::testing::Test {
     return qobject_cast<OCRBlockRow*>(controller->table()->viewAtRow(controller->firstBlockRow() + block));
   }
 
+  testing::KeptOCRChoices keptChoices;
   std::unique_ptr<OCRWindowController> controller;
 };
 

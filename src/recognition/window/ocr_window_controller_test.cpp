@@ -9,6 +9,7 @@
 #include "recognition/recognition_helper_pool.h"
 #include "recognition/vision_engine.h"
 #include "recognition/window/ocr_image_canvas.h"
+#include "recognition/window/testing/kept_ocr_choices.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -117,6 +118,7 @@ class OCRWindowTest : public ::testing::Test {
     QCoreApplication::sendEvent(controller->canvas(), &event);
   }
 
+  testing::KeptOCRChoices keptChoices;
   std::shared_ptr<Script> script = std::make_shared<Script>();
   std::unique_ptr<OCRWindowController> controller;
   std::vector<QString> announced;

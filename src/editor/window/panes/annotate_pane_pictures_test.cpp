@@ -3,6 +3,7 @@
 #include "app/test_pictures.h"
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editing_canvas.h"
+#include "capture/delivery/delivery_test_support.h"
 #include "editor/window/editor_test_support.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/panes/annotate_pane.h"
@@ -41,6 +42,8 @@ ProjectCanvasView& editingCanvas(ProjectEditorController& editor) {
 }
 
 TEST(AnnotatePanePictures, EachStateLightAndDark) {
+  const testsupport::KeptAppearance keptAppearance;
+  const testsupport::KeptSettings keptSettings{AppSettings::shared().defaults()};
   struct State {
     const char* name;
     std::function<void(ProjectCanvasView&)> set;
@@ -83,10 +86,10 @@ TEST(AnnotatePanePictures, EachStateLightAndDark) {
       processEventsUntil([] { return false; }, 20ms);
     }
   }
-  SystemAppearance::setCurrent({.dark = false, .reduceMotion = true});
 }
 
 TEST(AnnotatePaneInEditor, EveryToolsStyleReadsInBothAppearances) {
+  const testsupport::KeptAppearance keptAppearance;
   for (const bool dark : {false, true}) {
     SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
     for (const AnnotationTool tool : allCases<AnnotationTool>()) {
@@ -99,7 +102,6 @@ TEST(AnnotatePaneInEditor, EveryToolsStyleReadsInBothAppearances) {
       editor->window()->closeNow();
     }
   }
-  SystemAppearance::setCurrent({.dark = false, .reduceMotion = true});
 }
 
 TEST(AnnotatePaneInEditor, ThePaneFollowsTheToolStripAndTheCanvas) {

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -396,6 +397,7 @@ TEST(AnnotatePaneAddImage, TheFirstEightPicturesBecomeLayersAndUnreadableFilesAr
   EXPECT_TRUE(shownToast().isEmpty());
 
   f.pane->addImageFiles({words.fileName()});
+  const auto hideToast = qScopeGuard([] { Toast::hide(); });
   ASSERT_TRUE(processEventsUntil([&] { return !shownToast().isEmpty(); }));
   EXPECT_EQ(shownToast(), QStringLiteral("The image couldn't be added"));
   EXPECT_EQ(f.canvas->document().annotations.size(), before + 7);

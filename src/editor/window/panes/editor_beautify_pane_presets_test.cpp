@@ -1,6 +1,7 @@
 #include "editor/window/panes/editor_beautify_pane.h"
 
 #include "annotate/appearance_preset.h"
+#include "capture/delivery/delivery_test_support.h"
 #include "capture/store/document_test_support.h"
 #include "editor/window/editor_test_support.h"
 #include "editor/window/editing_canvas.h"
@@ -70,6 +71,8 @@ class BeautifyPresetsTest : public ::testing::Test {
     return out;
   }
 
+  // The presets and the automatic beautify choices the tests store.
+  testsupport::KeptSettings keptSettings{AppSettings::shared().defaults()};
   EditingCanvas canvas{testsupport::editorDocument()};
   std::unique_ptr<EditorBeautifyPane> pane_;
 };

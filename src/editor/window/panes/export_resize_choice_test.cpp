@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <memory>
+
 namespace pictavo {
 namespace {
 
@@ -143,7 +145,10 @@ TEST(ExportScale, AScaleOfItsOwnIsListedFirst) {
 }
 
 TEST(ResizeFields, TypingRewritesTheOtherFieldsAndReportsOnlyTakenEdits) {
-  ResizeFields fields(300, 200, 1);
+  // The fields belong to their view, as in the alert that shows them.
+  auto* made = new ResizeFields(300, 200, 1);
+  const std::unique_ptr<QWidget> view(made->view());
+  ResizeFields& fields = *made;
   int changes = 0;
   fields.onChange = [&] { ++changes; };
   EXPECT_EQ(fields.percentField()->text(), QStringLiteral("100"));
