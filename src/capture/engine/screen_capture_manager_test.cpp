@@ -70,7 +70,6 @@ class ScreenCaptureManagerTest : public ::testing::Test {
     CaptureExclusion::setPinProvider({});
     WindowCaptureGeometry::install({});
     WindowShadowMemory::forgetAll();
-    CapturePlatform::install(nullptr);
   }
 
   void mark(const QString& step) {
