@@ -2,7 +2,7 @@
 
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
-#include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 #include "platform/testing/hostile_json.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(AnnotationToolStyleTable, OneBadStyleEmptiesTheTable) {
 
 // Every reader sees the table as `decode` does: one bad value leaves every tool without a remembered style.
 TEST(AnnotationToolStyleTable, EveryToolReadsTheStoredTableAsDecoded) {
-  UserDefaults defaults(AppPaths::configFolder() / "tool-styles.json");
+  testing::ScratchUserDefaults defaults("tool-styles.json");
   AppSettings settings(defaults);
   defaults.set(UserDefaults::Value(QByteArray(R"({"3":{"fill":1},"5":{"textStyle":9}})")),
                QString::fromLatin1(AnnotationToolStyleTable::settingsKey));

@@ -5,6 +5,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 #include "platform/testing/hostile_json.h"
 
 #include <QBuffer>
@@ -108,7 +109,7 @@ TEST(AppearancePreset, LoadingLimitsAndLinks) {
 }
 
 TEST(AppearancePreset, InstallNamesAndLimits) {
-  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  testing::ScratchUserDefaults defaults("test-defaults.json");
   AppSettings settings(defaults);
   settings.setBeautifyPresets(std::span<const BeautifyPreset>(
       {BeautifyPreset{QStringLiteral("Paper"), BeautifyStyle{}}, BeautifyPreset{QStringLiteral("Paper (2)"), BeautifyStyle{}}}));
@@ -139,7 +140,7 @@ TEST(AppearancePreset, InstallNamesAndLimits) {
 }
 
 TEST(VideoLookPreset, SavedListRules) {
-  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  testing::ScratchUserDefaults defaults("test-defaults.json");
   AppSettings settings(defaults);
   EXPECT_TRUE(VideoLookPreset::saved(settings).empty());
   defaults.set(UserDefaults::Value(QByteArray("[{\"name\":1}]")), QString::fromLatin1(VideoLookPreset::settingsKey));
@@ -175,7 +176,7 @@ TEST(VideoLookPreset, SavedListRules) {
 
 // Observers listen to their own settings store: the change is posted with it.
 TEST(VideoLookPreset, StoringPostsWithTheSettingsStore) {
-  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  testing::ScratchUserDefaults defaults("test-defaults.json");
   AppSettings settings(defaults);
   std::vector<QVariant> objects;
   const auto observation = NotificationCenter::defaultCenter().addObserver(

@@ -4,9 +4,11 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QBuffer>
 
 #include <gtest/gtest.h>
@@ -25,8 +27,15 @@ int fileCount(const fs::path& folder) {
   return n;
 }
 
+// The application's own pictures folder: a test that fills it empties it at its end.
+struct BackgroundsFolder {
+  const fs::path path = AppPaths::applicationSupport() / "Backgrounds";
+  ~BackgroundsFolder() { fs::remove_all(path); }
+};
+
 TEST(BeautifyImageFiles, StoresOncePerContentAndLoadsBack) {
-  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  const BackgroundsFolder backgrounds;
+  const fs::path& folder = backgrounds.path;
   BeautifyImageFiles files(folder);
   const QByteArray bytes("jpeg bytes");
   const auto name = files.storeImageData(bytes);
@@ -40,11 +49,14 @@ TEST(BeautifyImageFiles, StoresOncePerContentAndLoadsBack) {
 }
 
 TEST(BeautifyImageFiles, RefusesNamesThatAreNotDigests) {
-  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  const BackgroundsFolder backgrounds;
+  const fs::path& folder = backgrounds.path;
   fs::create_directories(folder);
   const std::string upper(64, 'A');
   std::ofstream(folder / (upper + ".jpg")) << "x";
-  std::ofstream(AppPaths::applicationSupport() / "secret.jpg") << "x";
+  const fs::path secret = AppPaths::applicationSupport() / "secret.jpg";
+  const auto removeSecret = qScopeGuard([&] { fs::remove(secret); });
+  std::ofstream(secret) << "x";
   BeautifyImageFiles files(folder);
   for (const QString& name : {QStringLiteral("abc.jpg"), QString::fromStdString(upper + ".jpg"),
                               QStringLiteral("../secret.jpg"), QString(64, QLatin1Char('a')) + QStringLiteral("/.jpg")})
@@ -52,7 +64,8 @@ TEST(BeautifyImageFiles, RefusesNamesThatAreNotDigests) {
 }
 
 TEST(BeautifyImageFiles, RemovesOnlyUnreferencedDigestFiles) {
-  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  const BackgroundsFolder backgrounds;
+  const fs::path& folder = backgrounds.path;
   BeautifyImageFiles files(folder);
   const auto keep = files.storeImageData("keep");
   const auto drop = files.storeImageData("drop");
@@ -67,7 +80,8 @@ TEST(BeautifyImageFiles, RemovesOnlyUnreferencedDigestFiles) {
 }
 
 TEST(BeautifyImageFiles, OversizedFileIsNotLoaded) {
-  const fs::path folder = AppPaths::applicationSupport() / "Backgrounds";
+  const BackgroundsFolder backgrounds;
+  const fs::path& folder = backgrounds.path;
   fs::create_directories(folder);
   const std::string name = std::string(64, 'c') + ".jpg";
   fs::resize_file((std::ofstream(folder / name), folder / name), 8'000'001);
@@ -75,7 +89,7 @@ TEST(BeautifyImageFiles, OversizedFileIsNotLoaded) {
 }
 
 TEST(BeautifySettings, OversizedPictureFileLeavesTheStyleWithoutImage) {
-  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  testing::ScratchUserDefaults defaults("test-defaults.json");
   AppSettings settings(defaults);
   const fs::path folder = BeautifyImageFiles::defaultDirectory(defaults).directory();
   const std::string name = std::string(64, 'c') + ".jpg";
@@ -90,7 +104,7 @@ TEST(BeautifySettings, OversizedPictureFileLeavesTheStyleWithoutImage) {
 }
 
 TEST(BeautifySettings, UndecodablePresetsNeverCostThePictures) {
-  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  testing::ScratchUserDefaults defaults("test-defaults.json");
   AppSettings settings(defaults);
   const auto files = BeautifyImageFiles::defaultDirectory(defaults);
   // A private folder of its own, not a guessable name in a shared place.
@@ -112,7 +126,7 @@ TEST(BeautifySettings, UndecodablePresetsNeverCostThePictures) {
 }
 
 TEST(BeautifySettings, PresetsKeepPicturesInFilesAndDropInvalidOnes) {
-  UserDefaults defaults(AppPaths::configFolder() / "test-defaults.json");
+  testing::ScratchUserDefaults defaults("test-defaults.json");
   AppSettings settings(defaults);
   BeautifyStyle pictured;
   pictured.image = QByteArray("backdrop");
@@ -151,7 +165,7 @@ class BeautifySettingsTest : public ::testing::Test {
     return style;
   }
 
-  UserDefaults defaults_{AppPaths::configFolder() / "beautify-settings.json"};
+  testing::ScratchUserDefaults defaults_{"beautify-settings.json"};
   NotificationCenter center_;
   AppSettings settings_{defaults_, center_};
   NotificationCenter::Observation observation_;

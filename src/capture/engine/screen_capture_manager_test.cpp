@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 
@@ -45,6 +46,10 @@ Result waitFor(std::optional<Result>& slot) {
   return slot ? std::move(*slot) : Result{};
 }
 
+// The fake display's window of ours that is a pin. Its number is past any X11 window number and past those Qt's
+// offscreen windows take, counting from 1 in a process: a real window of a test is never taken for the pin.
+constexpr std::uint32_t pinWindow = 0xF000'0003;
+
 class ScreenCaptureManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,16 +57,19 @@ class ScreenCaptureManagerTest : public ::testing::Test {
     server_->setBackground(Qt::black);
     server_->setWindows({fakeWindow(1, 500, QRect(0, 0, 400, 300), Qt::red),
                          fakeWindow(2, ::getpid(), QRect(100, 100, 200, 150), Qt::blue),
-                         fakeWindow(3, ::getpid(), QRect(600, 100, 100, 100), Qt::green)});
+                         fakeWindow(pinWindow, ::getpid(), QRect(600, 100, 100, 100), Qt::green)});
     CapturePlatform::install(server_);
     CapturePlatform::setMarkers([this](const char* step) { mark(QString::fromLatin1(step)); },
                                 [this](const char* step) { mark(QString::fromLatin1(step)); });
-    CaptureExclusion::setPinProvider([] { return CaptureExclusion::Pins{3}; });
+    CaptureExclusion::setPinProvider([] { return CaptureExclusion::Pins{pinWindow}; });
     ShareableContentCache::invalidate();
   }
   void TearDown() override {
     CapturePlatform::queue().sync([] {});
     CapturePlatform::setMarkers({}, {});
+    CaptureExclusion::setPinProvider({});
+    WindowCaptureGeometry::install({});
+    WindowShadowMemory::forgetAll();
   }
 
   void mark(const QString& step) {
@@ -158,7 +166,10 @@ TEST_F(ScreenCaptureManagerTest, FailingCachedContentIsDroppedAndRetriedFreshOnc
 }
 
 TEST_F(ScreenCaptureManagerTest, HidingDesktopIconsNeverUsesTheCache) {
-  AppSettings::shared().setBool(true, QStringLiteral("HideDesktopIcons"));
+  const QString hideIcons = QStringLiteral("HideDesktopIcons");
+  const auto stored = AppSettings::shared().stored(hideIcons);
+  const auto putBack = qScopeGuard([&] { AppSettings::shared().set(stored, hideIcons, true); });
+  AppSettings::shared().setBool(true, hideIcons);
   primeCache();
   ASSERT_TRUE(capture(screen_));
   EXPECT_EQ(takeMarks().value(0), "content.fresh");
@@ -254,9 +265,9 @@ TEST_F(ScreenCaptureManagerTest, CachedContentIsUsableOnlyWithTheDisplayUsAndEve
   const SharedContent content = ShareableContentCache::current();
   ASSERT_TRUE(content);
   const std::int32_t self = ::getpid();
-  EXPECT_TRUE(ShareableContentCache::isUsable(*content, 1, {3}, self));
-  EXPECT_FALSE(ShareableContentCache::isUsable(*content, 2, {3}, self));
-  EXPECT_FALSE(ShareableContentCache::isUsable(*content, 1, {3, 77}, self));  // a pin opened since
+  EXPECT_TRUE(ShareableContentCache::isUsable(*content, 1, {pinWindow}, self));
+  EXPECT_FALSE(ShareableContentCache::isUsable(*content, 2, {pinWindow}, self));
+  EXPECT_FALSE(ShareableContentCache::isUsable(*content, 1, {pinWindow, 77}, self));  // a pin opened since
   EXPECT_FALSE(ShareableContentCache::isUsable(*content, 1, {}, 4242));
 }
 

@@ -12,19 +12,21 @@ namespace {
 class ClipboardRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClipboardRequest::setChangeCountSource([this] { return changes_; });
+    ClipboardRequest::setChangeCountSource([] { return changes_; });
   }
   void TearDown() override { ClipboardRequest::setChangeCountSource({}); }
 
   ClipboardRequest::Write writing(int* writes) {
-    return [this, writes]() -> std::expected<void, PlatformError> {
+    return [writes]() -> std::expected<void, PlatformError> {
       ++changes_;
       ++*writes;
       return {};
     };
   }
 
-  std::int64_t changes_ = 100;
+  // A change count only grows in a process, and the tickets' state stays: each test's count goes on from the
+  // last one's, so it never meets a count an earlier test's write left as current.
+  inline static std::int64_t changes_ = 100;
 };
 
 TEST_F(ClipboardRequestTest, TheNewerRequestWins) {

@@ -1,6 +1,7 @@
 #include "foundation/format/format.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/l10n/testing/fresh_launch_language.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -54,9 +55,10 @@ TEST_F(FormatTest, RelativeTimes) {
   EXPECT_TRUE(Format::relativeTime(reference.addDays(-3), reference).contains(u'3'));
 }
 
-// Each test runs in a process of its own, so the system language set here is this process's launch language.
-// Without translations into it the interface speaks English, and so do its relative times.
+// The system language set here is the launch language. Without translations into it the interface speaks
+// English, and so do its relative times.
 TEST(FormatLaunchTest, RelativeTimesSpeakTheInterfacesLanguageNotAnUntranslatedSystemLanguage) {
+  const testing::FreshLaunchLanguage launch;
   qputenv("LANGUAGE", "ja");
   qputenv("LC_ALL", "ja_JP.UTF-8");
   QEvent changed(QEvent::LocaleChange);

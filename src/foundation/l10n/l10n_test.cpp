@@ -1,4 +1,5 @@
 #include "foundation/l10n/l10n.h"
+#include "foundation/l10n/testing/fresh_launch_language.h"
 
 #include "platform/defaults/user_defaults.h"
 
@@ -90,8 +91,9 @@ TEST_F(L10nTest, LanguageOverrideMatchesSupportedCodesByPrefix) {
   EXPECT_EQ(L10n::supportedLanguages().size(), 4u);
 }
 
-// Each test runs in a process of its own, so the language chosen here is this process's launch language.
+// The language chosen here is the launch language.
 TEST(L10nLaunchTest, TheChosenLanguageLoadsItsTableAtFirstUse) {
+  const testing::FreshLaunchLanguage launch;
   QTemporaryDir folder;
   QFile table(folder.filePath(QStringLiteral("ja.json")));
   ASSERT_TRUE(table.open(QIODevice::WriteOnly));
@@ -103,7 +105,6 @@ TEST(L10nLaunchTest, TheChosenLanguageLoadsItsTableAtFirstUse) {
   EXPECT_EQ(L10n::localized(QStringLiteral("Cancel")), QString::fromUtf8("キャンセル"));
   EXPECT_EQ(L10n::localized(QStringLiteral("Smaller [compression]")), QString::fromUtf8("小さく"));
   EXPECT_EQ(L10n::localized(QStringLiteral("Bad")), QStringLiteral("Bad"));
-  qunsetenv("PICTAVO_TRANSLATIONS");
 }
 
 TEST_F(L10nTest, AppLanguageIsASupportedCode) {

@@ -24,6 +24,20 @@ namespace fs = std::filesystem;
 class UserDefaultsTest : public ::testing::Test {
  protected:
   fs::path file = AppPaths::configFolder() / "settings.json";
+  bool folderWasThere = fs::exists(file.parent_path());
+
+  ~UserDefaultsTest() override {
+    removeFileAndItsCompanions();
+    if (!folderWasThere) fs::remove_all(file.parent_path());
+  }
+
+  // The file, its lock and any copies kept aside: the next test starts with none of them.
+  void removeFileAndItsCompanions() const {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(file.parent_path(), ignored)) {
+      if (entry.path().filename().string().starts_with(file.filename().string())) fs::remove_all(entry.path());
+    }
+  }
 
   std::vector<fs::path> damagedCopies() const {
     std::vector<fs::path> found;
@@ -133,7 +147,7 @@ TEST_F(UserDefaultsTest, HostileFilesAreKeptAsideAndReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(file.parent_path());
+    removeFileAndItsCompanions();
     fs::create_directories(file.parent_path());
     c.make(file);
     UserDefaults defaults(file);

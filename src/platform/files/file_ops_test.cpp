@@ -26,6 +26,7 @@ class FileOpsTest : public ::testing::Test {
     folder = fs::path(std::getenv("TMPDIR")) / "files";
     fs::create_directories(folder);
   }
+  void TearDown() override { fs::remove_all(folder); }
   fs::path folder;
 };
 

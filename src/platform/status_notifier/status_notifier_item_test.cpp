@@ -7,6 +7,7 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,8 @@ class StatusNotifierItemTest : public ::testing::Test {
     itemBus_ = QDBusConnection::connectToBus(address_, QStringLiteral("item"));
     ASSERT_TRUE(itemBus_.isConnected());
   }
+  // A named connection outlives its bus: the next test's would otherwise be this one, dead.
+  void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("item")); }
   testing::PrivateSessionBus bus_;
   QString address_;
   QDBusConnection itemBus_{QString()};
@@ -134,6 +137,7 @@ TEST_F(StatusNotifierItemTest, ANewIconIsAnnouncedOnlyWhenItChanges) {
   ASSERT_TRUE(item.start());
   SignalCounter counter;
   QDBusConnection listener = QDBusConnection::connectToBus(address_, QStringLiteral("listener"));
+  const auto disconnect = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("listener")); });
   ASSERT_TRUE(listener.connect(item.serviceName(), QString::fromLatin1(StatusNotifierItem::itemPath),
                                QString::fromLatin1(StatusNotifierItem::itemInterface), QStringLiteral("NewIcon"),
                                &counter, SLOT(seen())));
@@ -153,7 +157,6 @@ TEST_F(StatusNotifierItemTest, ANewIconIsAnnouncedOnlyWhenItChanges) {
   EXPECT_FALSE(allProperties(listener, item).isEmpty());
   ASSERT_TRUE(processEventsUntil([&] { return counter.count >= 2; }));
   EXPECT_EQ(counter.count, 2);
-  QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
 }
 
 TEST_F(StatusNotifierItemTest, ClicksArriveWithThePanelsPosition) {

@@ -92,6 +92,11 @@ class ScreenRecorderTest : public ::testing::Test {
   std::optional<ScreenRecorder::Outcome> outcome;
 
   void SetUp() override { engine = makeEngine(); }
+  // The recordings a test leaves in progress or finished go with it.
+  void TearDown() override {
+    engine.reset();
+    fs::remove_all(directory);
+  }
   std::shared_ptr<ScreenRecorder> makeEngine() {
     auto e = ScreenRecorder::make(source, input, [n = now] { return *n; }, directory, false, false);
     e->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };

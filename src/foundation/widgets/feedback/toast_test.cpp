@@ -26,6 +26,8 @@ class ToastTest : public ::testing::Test {
   void SetUp() override { MainTimers::setShared(&timers); }
   void TearDown() override {
     Toast::hide();
+    // The buttons a show replaced are deleted later: the panel outlives the test, so they go with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MainTimers::setShared(nullptr);
   }
   static QString title() { return firstSubview<Label>(Toast::panel(), "toast.title")->text(); }

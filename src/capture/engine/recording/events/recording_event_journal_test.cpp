@@ -19,11 +19,26 @@ using Chunk = RecordingEventJournalChunk;
 
 fs::path journalFixture(const char* name) { return testsupport::sourceFolder(__FILE__) / "testdata" / name; }
 
+const fs::path recordingsInProgress = fs::temp_directory_path() / "Recordings-in-progress";
+
 fs::path recordingFolder() {
-  const fs::path folder = fs::temp_directory_path() / "Recordings-in-progress" / "journal";
+  const fs::path folder = recordingsInProgress / "journal";
   fs::create_directories(folder);
   return folder;
 }
+
+// The recording folder a test writes its journal in goes with it, and the folder of recordings in progress
+// when it made that too.
+class RecordingEventJournalTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    fs::remove_all(recordingsInProgress / "journal");
+    if (!hadRecordingsInProgress_) fs::remove_all(recordingsInProgress);
+  }
+
+ private:
+  bool hadRecordingsInProgress_ = fs::exists(recordingsInProgress);
+};
 
 fs::path writeJournal(std::string_view text) {
   const fs::path path = recordingFolder() / Journal::fileName;
@@ -56,7 +71,7 @@ const std::string kHeaderLine = *[] {
   return chunk;
 }().encode();
 
-TEST(RecordingEventJournalTest, LineCutOffByACrashIsSkipped) {
+TEST_F(RecordingEventJournalTest, LineCutOffByACrashIsSkipped) {
   const auto events = Journal::replay(journalFixture("journal_cut_off.partial"), 10);
   ASSERT_TRUE(events.has_value());
   Events::Source source{.kind = Events::SourceKind::area, .frame = {100, 50, 640, 480}, .scale = 2,
@@ -73,7 +88,7 @@ TEST(RecordingEventJournalTest, LineCutOffByACrashIsSkipped) {
   EXPECT_EQ(*events, expected);
 }
 
-TEST(RecordingEventJournalTest, DamagedMiddleLineIsSkippedAndTheLastTimelineCounts) {
+TEST_F(RecordingEventJournalTest, DamagedMiddleLineIsSkippedAndTheLastTimelineCounts) {
   // The damaged line's events and its different start are ignored; the last intact timeline ends with a pause
   // that never closed, so the last move lands on that pause's start.
   const auto events = Journal::replay(journalFixture("journal_damaged_middle.partial"), 20);
@@ -83,7 +98,7 @@ TEST(RecordingEventJournalTest, DamagedMiddleLineIsSkippedAndTheLastTimelineCoun
   EXPECT_EQ(*events, expected);
 }
 
-TEST(RecordingEventJournalTest, ReplayGivesNothingWithoutHeaderOrStartedTimeline) {
+TEST_F(RecordingEventJournalTest, ReplayGivesNothingWithoutHeaderOrStartedTimeline) {
   const std::string timelineLine = R"({"moves":[[5001,1,1]],"timeline":{"start":5000,"pauses":[]}})";
   struct Row {
     const char* what;
@@ -105,7 +120,7 @@ TEST(RecordingEventJournalTest, ReplayGivesNothingWithoutHeaderOrStartedTimeline
   EXPECT_TRUE(Journal::replay(writeJournal(kHeaderLine + "\n\n" + timelineLine), 10).has_value());
 }
 
-TEST(RecordingEventJournalTest, JournalOfALiveLogReplaysToTheLogsOwnDocument) {
+TEST_F(RecordingEventJournalTest, JournalOfALiveLogReplaysToTheLogsOwnDocument) {
   const fs::path folder = recordingFolder();
   Chunk::Header header = windowHeader();
   header.shows = Events::InVideo{true, true, true, true};
@@ -149,7 +164,7 @@ TEST(RecordingEventJournalTest, JournalOfALiveLogReplaysToTheLogsOwnDocument) {
   EXPECT_EQ(expected.markers.size(), 1u);
 }
 
-TEST(RecordingEventJournalTest, CloseComesAfterEarlierAppendsAndStopsLaterOnes) {
+TEST_F(RecordingEventJournalTest, CloseComesAfterEarlierAppendsAndStopsLaterOnes) {
   const fs::path folder = recordingFolder();
   auto journal = Journal::create(folder, windowHeader());
   ASSERT_TRUE(journal);
@@ -172,7 +187,7 @@ TEST(RecordingEventJournalTest, CloseComesAfterEarlierAppendsAndStopsLaterOnes) 
   EXPECT_FALSE(fs::exists(folder / Journal::fileName));
 }
 
-TEST(RecordingEventJournalTest, ChunkThatCannotBeEncodedIsLostAlone) {
+TEST_F(RecordingEventJournalTest, ChunkThatCannotBeEncodedIsLostAlone) {
   const fs::path folder = recordingFolder();
   auto journal = Journal::create(folder, windowHeader());
   ASSERT_TRUE(journal);
@@ -188,7 +203,7 @@ TEST(RecordingEventJournalTest, ChunkThatCannotBeEncodedIsLostAlone) {
   EXPECT_EQ(Chunk::decode(lines[1]), good);
 }
 
-TEST(RecordingEventJournalTest, NewJournalReplacesAnOldFileAndNeverFollowsALink) {
+TEST_F(RecordingEventJournalTest, NewJournalReplacesAnOldFileAndNeverFollowsALink) {
   const fs::path folder = recordingFolder();
   writeJournal("left over from an earlier recording\n");
   ASSERT_TRUE(Journal::create(folder, windowHeader()));
@@ -204,7 +219,7 @@ TEST(RecordingEventJournalTest, NewJournalReplacesAnOldFileAndNeverFollowsALink)
   EXPECT_EQ(linesOf(folder / Journal::fileName), std::vector<std::string>{kHeaderLine});
 }
 
-TEST(RecordingEventJournalTest, FolderThatCannotHoldTheFileGivesNoJournal) {
+TEST_F(RecordingEventJournalTest, FolderThatCannotHoldTheFileGivesNoJournal) {
   EXPECT_FALSE(Journal::create(recordingFolder() / "not-there", windowHeader()));
   const fs::path folder = recordingFolder();
   fs::create_directory(folder / Journal::fileName);  // a folder stands where the file belongs

@@ -19,11 +19,18 @@ using Json = nlohmann::json;
 
 fs::path fixture(const char* name) { return testsupport::sourceFolder(__FILE__) / "testdata" / name; }
 
+fs::path scratchFolder() { return fs::temp_directory_path() / "events-document"; }
+
 fs::path scratch(const char* name) {
-  const fs::path folder = fs::temp_directory_path() / "events-document";
-  fs::create_directories(folder);
-  return folder / name;
+  fs::create_directories(scratchFolder());
+  return scratchFolder() / name;
 }
+
+// The documents a test writes go with it.
+class RecordingEventsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { fs::remove_all(scratchFolder()); }
+};
 
 std::string readText(const fs::path& path) { return FileOps::readFile(path).value_or("<unreadable>"); }
 
@@ -43,7 +50,7 @@ Events::Source areaSource() {
           .displayID = 1};
 }
 
-TEST(RecordingEventsTest, WritesCompactJsonInDocumentOrderWithoutNulls) {
+TEST_F(RecordingEventsTest, WritesCompactJsonInDocumentOrderWithoutNulls) {
   Events doc(2.5, 30, areaSource(), {.cursor = true}, std::nullopt);
   doc.cursor.push_back({0.5, 1, 2});
   doc.clicks.push_back({.t = 1, .x = 5, .y = 6, .button = Events::MouseButton::left, .end = std::nullopt, .count = 1});
@@ -58,7 +65,7 @@ TEST(RecordingEventsTest, WritesCompactJsonInDocumentOrderWithoutNulls) {
             R"("keys":[],"typing":[],"markers":[],"cursorShapes":[],"cursorChanges":[]})");
 }
 
-TEST(RecordingEventsTest, HandWrittenDocumentReadsFieldByField) {
+TEST_F(RecordingEventsTest, HandWrittenDocumentReadsFieldByField) {
   const auto doc = Events::load(fixture("events_full.json"));
   ASSERT_TRUE(doc.has_value());
   EXPECT_EQ(doc->version, 2);
@@ -93,7 +100,7 @@ TEST(RecordingEventsTest, HandWrittenDocumentReadsFieldByField) {
   EXPECT_EQ(doc->clickColor, QStringLiteral("#FFCB30"));
 }
 
-TEST(RecordingEventsTest, EveryMemberSurvivesWriteAndLoad) {
+TEST_F(RecordingEventsTest, EveryMemberSurvivesWriteAndLoad) {
   auto doc = Events::load(fixture("events_full.json"));
   ASSERT_TRUE(doc.has_value());
   doc->source.device = Events::Device{Events::Device::Kind::android, Events::Device::FrameColor::gold};
@@ -106,7 +113,7 @@ TEST(RecordingEventsTest, EveryMemberSurvivesWriteAndLoad) {
 }
 
 // events.json is a file of its recording's folder: one that links out of it is not that recording's events.
-TEST(RecordingEventsTest, AnEventsFileThatLinksOutOfItsFolderIsNotRead) {
+TEST_F(RecordingEventsTest, AnEventsFileThatLinksOutOfItsFolderIsNotRead) {
   const fs::path item = scratch("item");
   fs::create_directories(item);
   fs::create_symlink(fixture("events_full.json"), item / Events::fileName);
@@ -115,7 +122,7 @@ TEST(RecordingEventsTest, AnEventsFileThatLinksOutOfItsFolderIsNotRead) {
   EXPECT_FALSE(Events::recordedFrameRate(item / Events::fileName));
 }
 
-TEST(RecordingEventsTest, PhoneDocumentWithoutEventsRoundTrips) {
+TEST_F(RecordingEventsTest, PhoneDocumentWithoutEventsRoundTrips) {
   const Events::Source phone{.kind = Events::SourceKind::phone,
                              .frame = {0, 0, 393, 852},
                              .scale = 3,
@@ -135,7 +142,7 @@ TEST(RecordingEventsTest, PhoneDocumentWithoutEventsRoundTrips) {
   EXPECT_TRUE(loaded->cursor.empty() && loaded->cursorShapes.empty() && !loaded->camera && !loaded->clickColor);
 }
 
-TEST(RecordingEventsTest, MinimalDocumentAndNullListsLoadEmpty) {
+TEST_F(RecordingEventsTest, MinimalDocumentAndNullListsLoadEmpty) {
   Json json = fullFixtureJson();
   for (const char* key : {"shows", "cursor", "clicks", "keys", "typing", "markers", "cursorShapes", "cursorChanges",
                           "camera", "clickColor"})
@@ -155,7 +162,7 @@ TEST(RecordingEventsTest, MinimalDocumentAndNullListsLoadEmpty) {
   EXPECT_FALSE(withNulls->shows);
 }
 
-TEST(RecordingEventsTest, DamageInALenientMemberCostsOnlyThatMember) {
+TEST_F(RecordingEventsTest, DamageInALenientMemberCostsOnlyThatMember) {
   const auto full = Events::load(fixture("events_full.json"));
   ASSERT_TRUE(full.has_value());
   struct Row {
@@ -183,7 +190,7 @@ TEST(RecordingEventsTest, DamageInALenientMemberCostsOnlyThatMember) {
   }
 }
 
-TEST(RecordingEventsTest, DamageElsewhereMakesTheDocumentUnreadableButKeepsItsFrameRate) {
+TEST_F(RecordingEventsTest, DamageElsewhereMakesTheDocumentUnreadableButKeepsItsFrameRate) {
   struct Row {
     const char* what;
     std::function<void(Json&)> damage;
@@ -215,7 +222,7 @@ TEST(RecordingEventsTest, DamageElsewhereMakesTheDocumentUnreadableButKeepsItsFr
   }
 }
 
-TEST(RecordingEventsTest, VersionRule) {
+TEST_F(RecordingEventsTest, VersionRule) {
   struct Row {
     Json version;
     bool loads;
@@ -230,7 +237,7 @@ TEST(RecordingEventsTest, VersionRule) {
   }
 }
 
-TEST(RecordingEventsTest, FrameRateProbeNeedsBothIntegers) {
+TEST_F(RecordingEventsTest, FrameRateProbeNeedsBothIntegers) {
   Json json = fullFixtureJson();
   json["framesPerSecond"] = 29.97;
   EXPECT_FALSE(Events::recordedFrameRate(writeJson(json)).has_value());
@@ -244,7 +251,7 @@ TEST(RecordingEventsTest, FrameRateProbeNeedsBothIntegers) {
   EXPECT_FALSE(Events::recordedFrameRate(notJson).has_value());
 }
 
-TEST(RecordingEventsTest, NumberJsonCannotHoldFailsTheWriteAndKeepsTheOldFile) {
+TEST_F(RecordingEventsTest, NumberJsonCannotHoldFailsTheWriteAndKeepsTheOldFile) {
   const fs::path path = scratch(Events::fileName);
   const Events good(1, 30, areaSource(), {}, std::nullopt);
   ASSERT_TRUE(good.write(path).has_value());
@@ -267,7 +274,7 @@ TEST(RecordingEventsTest, NumberJsonCannotHoldFailsTheWriteAndKeepsTheOldFile) {
   EXPECT_EQ(left, std::vector<fs::path>{Events::fileName}) << "no temporary file stays behind";
 }
 
-TEST(RecordingEventsTest, FileSystemFailureReachesTheCaller) {
+TEST_F(RecordingEventsTest, FileSystemFailureReachesTheCaller) {
   const Events doc(1, 30, areaSource(), {}, std::nullopt);
   const auto result = doc.write(scratch("no-such-folder") / Events::fileName);
   ASSERT_FALSE(result.has_value());
