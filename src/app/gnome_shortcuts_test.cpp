@@ -6,6 +6,7 @@
 #include "app/hot_key_manager.h"
 #include "app/shell_services.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
 
 #include "platform/paths/app_paths.h"
 
@@ -46,8 +47,6 @@ constexpr const char* mediaKeysSchema = R"(<?xml version="1.0" encoding="UTF-8"?
 // The application on a GNOME Wayland session with Capture Full Screen bound, its notices collected.
 struct GnomeSession {
   GnomeSession(const QString& schemas, const char* desktop) {
-    for (const char* name : {"GSETTINGS_SCHEMA_DIR", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"})
-      keptEnvironment.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
     ::setenv("GSETTINGS_SCHEMA_DIR", schemas.toLocal8Bit().constData(), 1);
     ::setenv("XDG_SESSION_TYPE", "wayland", 1);
     ::setenv("XDG_CURRENT_DESKTOP", desktop, 1);
@@ -57,14 +56,9 @@ struct GnomeSession {
   ~GnomeSession() {
     ShellServices::shared().showNotice = nullptr;
     std::filesystem::remove(defaults.file());
-    for (const auto& [name, value] : keptEnvironment)
-      if (value)
-        qputenv(name, *value);
-      else
-        qunsetenv(name);
   }
 
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> keptEnvironment;
+  testing::KeptEnvironment keptEnvironment{"GSETTINGS_SCHEMA_DIR", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"};
   std::vector<Notice> notices;
   UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
   AppSettings settings{defaults};
@@ -74,17 +68,12 @@ struct GnomeSession {
 class GnomeShortcutsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    keptBackend = qEnvironmentVariableIsSet("GSETTINGS_BACKEND") ? std::optional(qgetenv("GSETTINGS_BACKEND")) : std::nullopt;
+    keptBackend.emplace(std::initializer_list<const char*>{"GSETTINGS_BACKEND"});
     // Before GIO first picks its settings store.
     ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
   }
-  static void TearDownTestSuite() {
-    if (keptBackend)
-      qputenv("GSETTINGS_BACKEND", *keptBackend);
-    else
-      qunsetenv("GSETTINGS_BACKEND");
-  }
-  inline static std::optional<QByteArray> keptBackend;
+  static void TearDownTestSuite() { keptBackend.reset(); }
+  inline static std::optional<testing::KeptEnvironment> keptBackend;
 
   void SetUp() override {
     ASSERT_TRUE(withSchema.isValid() && withoutSchema.isValid());

@@ -1,8 +1,8 @@
 #include "sharing/share_secrets.h"
 
-#include "capture/delivery/delivery_test_support.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
 #include "sharing/share_test_support.h"
 
 #include <QProcess>
@@ -60,14 +60,14 @@ class PrivateKeyring {
   }
 
  private:
-  testsupport::KeptEnvironment keptEnvironment_;
+  testing::KeptEnvironment keptEnvironment_;
   QProcess bus_;
   QProcess keyring_;
   QString address_;
 };
 
 TEST(ShareSecretsTest, WithoutASecretServiceSecretsStayInMemory) {
-  const testsupport::KeptEnvironment keptEnvironment{"DBUS_SESSION_BUS_ADDRESS"};
+  const testing::KeptEnvironment keptEnvironment{"DBUS_SESSION_BUS_ADDRESS"};
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
   EXPECT_FALSE(KeychainSecrets::serviceAnswers());
   const auto secrets = ShareSecrets::standard();

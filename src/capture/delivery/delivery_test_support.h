@@ -14,6 +14,7 @@
 #include "imagelib/bridge/image_compressor.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
 #include "platform/testing/kept_settings.h"
 
 #include <QClipboard>
@@ -107,17 +108,7 @@ inline std::filesystem::path quietSettings(AppSettings& settings) {
 
 using testing::KeptSettings;
 
-// Environment variables as they were, put back when it ends (one that was unset is unset again).
-struct KeptEnvironment {
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> kept;
-  explicit KeptEnvironment(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      kept.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-  }
-  ~KeptEnvironment() {
-    for (const auto& [name, value] : kept) value ? qputenv(name, *value) : qunsetenv(name);
-  }
-};
+using testing::KeptEnvironment;
 
 // The delivery hooks and the notice presenter, put back when it ends: recorders fill them with themselves.
 struct KeptHooks {

@@ -3,7 +3,6 @@
 #include "app/test_pictures.h"
 #include "editor/canvas/project_canvas_view.h"
 #include "editor/window/editing_canvas.h"
-#include "capture/delivery/delivery_test_support.h"
 #include "editor/window/editor_test_support.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/panes/annotate_pane.h"
@@ -14,6 +13,7 @@
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/layout_audit.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ ProjectCanvasView& editingCanvas(ProjectEditorController& editor) {
 
 TEST(AnnotatePanePictures, EachStateLightAndDark) {
   const testsupport::KeptAppearance keptAppearance;
-  const testsupport::KeptSettings keptSettings{AppSettings::shared().defaults()};
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   struct State {
     const char* name;
     std::function<void(ProjectCanvasView&)> set;

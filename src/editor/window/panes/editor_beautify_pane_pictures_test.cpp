@@ -1,6 +1,5 @@
 // Pictures of the Beautify pane beside its canvas, light and dark, for people to look at.
 #include "app/test_pictures.h"
-#include "capture/delivery/delivery_test_support.h"
 #include "editor/window/editor_test_support.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/panes/editor_beautify_pane.h"
@@ -9,6 +8,7 @@
 #include "foundation/theme/theme_color.h"
 #include "foundation/widgets/layout/layout_audit.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ QImage sunsetPicture() {
 
 TEST(EditorBeautifyPanePictures, OffWithPresetsAndWithAPictureLightAndDark) {
   const testsupport::KeptAppearance keptAppearance;
-  const testsupport::KeptSettings keptSettings{AppSettings::shared().defaults()};
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   std::vector<BeautifyPreset> saved{{QStringLiteral("Team slides"), BeautifyPreset::builtIn()[0].style},
                                     {QStringLiteral("A rather long preset name for the docs"), BeautifyStyle()}};
   AppSettings::shared().setBeautifyPresets(std::span<const BeautifyPreset>(saved));

@@ -1,7 +1,6 @@
 #include "editor/window/panes/editor_beautify_pane.h"
 
 #include "annotate/appearance_preset.h"
-#include "capture/delivery/delivery_test_support.h"
 #include "capture/store/document_test_support.h"
 #include "editor/window/editor_test_support.h"
 #include "editor/window/editing_canvas.h"
@@ -16,6 +15,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -72,7 +72,7 @@ class BeautifyPresetsTest : public ::testing::Test {
   }
 
   // The presets and the automatic beautify choices the tests store.
-  testsupport::KeptSettings keptSettings{AppSettings::shared().defaults()};
+  testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   EditingCanvas canvas{testsupport::editorDocument()};
   std::unique_ptr<EditorBeautifyPane> pane_;
 };

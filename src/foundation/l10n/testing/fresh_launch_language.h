@@ -1,14 +1,12 @@
 #pragma once
 
 #include "foundation/l10n/l10n.h"
+#include "platform/testing/kept_environment.h"
 
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 
-#include <array>
 #include <optional>
-#include <utility>
 
 namespace pictavo::testing {
 
@@ -17,17 +15,9 @@ namespace pictavo::testing {
 // test chooses as it would have.
 class FreshLaunchLanguage {
  public:
-  FreshLaunchLanguage() : choice_(L10n::languageOverride()) {
-    for (auto& [name, value] : environment_) {
-      if (qEnvironmentVariableIsSet(name)) value = qgetenv(name);
-    }
-    L10n::resetForTesting();
-  }
+  FreshLaunchLanguage() : choice_(L10n::languageOverride()) { L10n::resetForTesting(); }
   ~FreshLaunchLanguage() {
-    for (const auto& [name, value] : environment_) {
-      if (value) qputenv(name, *value);
-      else qunsetenv(name);
-    }
+    environment_.reset();
     QEvent changed(QEvent::LocaleChange);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
     L10n::setLanguageOverride(choice_);
@@ -38,8 +28,7 @@ class FreshLaunchLanguage {
 
  private:
   std::optional<QString> choice_;
-  std::array<std::pair<const char*, std::optional<QByteArray>>, 3> environment_{
-      {{"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}, {"PICTAVO_TRANSLATIONS", std::nullopt}}};
+  std::optional<KeptEnvironment> environment_{std::in_place, {"LANGUAGE", "LC_ALL", "PICTAVO_TRANSLATIONS"}};
 };
 
 }  // namespace pictavo::testing
