@@ -11,15 +11,14 @@ FakeDisplayServer::FakeDisplayServer(QSize rootSize) : rootSize_(rootSize) {
 }
 
 void FakeDisplayServer::setMonitors(std::vector<Monitor> monitors) {
-  std::vector<std::shared_ptr<std::function<void()>>> watchers;
+  bool changed = false;
   {
     std::lock_guard lock(mutex_);
-    const bool changed = monitors != monitors_;
+    changed = monitors != monitors_;
     monitors_ = std::move(monitors);
-    if (changed) watchers = watchers_;
   }
   // As a display tells of a new arrangement, once it holds.
-  for (const auto& watcher : watchers) (*watcher)();
+  if (changed) changeScreens();
 }
 
 void FakeDisplayServer::setWindows(std::vector<Window> windows) {
@@ -61,8 +60,8 @@ std::vector<std::uint32_t> FakeDisplayServer::lastLeftOut() const {
 void FakeDisplayServer::changeScreens() {
   std::vector<std::shared_ptr<std::function<void()>>> watchers;
   {
-    std::lock_guard lock(mutex_);
-    watchers = watchers_;
+    std::lock_guard lock(watchers_->mutex);
+    watchers = watchers_->list;
   }
   for (const auto& watcher : watchers) (*watcher)();
 }
@@ -132,11 +131,14 @@ std::optional<QImage> FakeDisplayServer::grabWindow(std::uint32_t id, bool shows
 
 DisplayServer::Subscription FakeDisplayServer::watchScreenChanges(std::function<void()> onChange) {
   auto watcher = std::make_shared<std::function<void()>>(std::move(onChange));
-  std::lock_guard lock(mutex_);
-  watchers_.push_back(watcher);
-  return std::shared_ptr<void>(nullptr, [this, weak = std::weak_ptr(watcher)](void*) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(watchers_, [&](const auto& w) { return w == weak.lock(); });
+  std::lock_guard lock(watchers_->mutex);
+  watchers_->list.push_back(watcher);
+  // A subscription may outlive this server (a cache kept for the process): it lets go of the list, not of us.
+  return std::shared_ptr<void>(nullptr, [list = std::weak_ptr(watchers_), weak = std::weak_ptr(watcher)](void*) {
+    const std::shared_ptr<Watchers> watchers = list.lock();
+    if (!watchers) return;
+    std::lock_guard lock(watchers->mutex);
+    std::erase_if(watchers->list, [&](const auto& w) { return w == weak.lock(); });
   });
 }
 

@@ -68,7 +68,11 @@ class FakeDisplayServer : public DisplayServer {
   bool unreadable_ = false;
   std::optional<int> cursorSize_;
   std::vector<std::uint32_t> lastLeftOut_;
-  std::vector<std::shared_ptr<std::function<void()>>> watchers_;
+  struct Watchers {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<std::function<void()>>> list;
+  };
+  std::shared_ptr<Watchers> watchers_ = std::make_shared<Watchers>();
   std::atomic<int> windowListCalls_{0};
   std::atomic<int> screenGrabs_{0};
   std::atomic<int> windowGrabs_{0};
