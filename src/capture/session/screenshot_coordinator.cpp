@@ -142,7 +142,6 @@ void ScreenshotCoordinator::begin(CaptureMode mode, bool earlyOverlay) {
 
   ++session_;
   compositor_ = services_.hasCompositor && services_.hasCompositor();
-  seeThroughPanels_ = services_.composesPanels && services_.composesPanels();
   if (services_.leavesOwnWindowsOut && !services_.leavesOwnWindowsOut()) earlyOverlay = false;
   std::vector<ScreenInfo> ordered{*pointerScreen};
   for (const ScreenInfo& s : screens) {

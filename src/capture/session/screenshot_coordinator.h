@@ -172,7 +172,6 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   InsertionCompletion insertion_;
   std::optional<int> liveCaptureSession_;
   bool compositor_ = false;
-  bool seeThroughPanels_ = false;
   // Who had the keyboard focus before the overlay took it; 0 when nobody did or it went back.
   std::uint32_t focusBefore_ = 0;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

@@ -24,7 +24,7 @@ OverlayPanel* ScreenshotCoordinator::newPanel(const ScreenInfo& screen, bool see
 OverlayPanel* ScreenshotCoordinator::takeSpare(const ScreenInfo& screen) {
   // A compositing manager started or stopped since a panel was made: its visual no longer fits.
   const auto unfit = [this](OverlayPanel* panel) {
-    if (panel->seeThrough() == seeThroughPanels_) return false;
+    if (panel->seeThrough() == compositor_) return false;
     panel->closePanel();
     return true;
   };
@@ -112,7 +112,7 @@ void ScreenshotCoordinator::warmUp() {
 
   rehearsePointerLater();
 
-  const bool seeThrough = services_.composesPanels && services_.composesPanels();
+  const bool seeThrough = services_.hasCompositor && services_.hasCompositor();
   for (const ScreenInfo& screen : screens) {
     const bool pooled =
         std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||

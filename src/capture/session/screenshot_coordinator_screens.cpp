@@ -39,7 +39,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   if (panel) {
     mark("panel.spare");
   } else {
-    panel = newPanel(screen, seeThroughPanels_);
+    panel = newPanel(screen, compositor_);
     mark("panel.new");
   }
   const bool waits = !image;

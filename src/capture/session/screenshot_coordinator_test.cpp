@@ -104,7 +104,6 @@ TEST_F(CoordinatorTest, EarlyPanelIsSeeThroughAndTakesNoKeysUntilItsPictureArriv
 
 TEST_F(CoordinatorTest, WithoutCompositorTheEarlyPanelIsMappedOnlyWithItsPicture) {
   services_.hasCompositor = [] { return false; };
-  services_.composesPanels = [] { return false; };
   coordinator_->begin(CaptureMode::area, true);
   OverlayPanel* panel = coordinator_->panels().at(0);
   EXPECT_FALSE(panel->isVisible());
@@ -354,13 +353,12 @@ TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   EXPECT_EQ(coordinator_->panels().size(), 2u);
 }
 
-// A panel carries alpha only where something composes it (a compositing manager, a Wayland compositor), and each
-// panel's window is drawn directly; a pooled panel made before a compositing manager came or went is closed and
-// made anew.
+// A panel carries alpha only where a compositing manager can show it see-through, and each panel's window is
+// drawn directly; a pooled panel made before a compositing manager came or went is closed and made anew.
 TEST_F(CoordinatorTest, PanelsAreSeeThroughOnlyWithACompositorAndDrawnDirectly) {
   bool compositor = false;
   std::vector<std::uint32_t> direct;
-  services_.composesPanels = [&compositor] { return compositor; };
+  services_.hasCompositor = [&compositor] { return compositor; };
   services_.drawDirectly = [&direct](std::uint32_t window) { direct.push_back(window); };
   coordinator_->warmUp();
   ASSERT_EQ(coordinator_->dormant().size(), 1u);

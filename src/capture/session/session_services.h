@@ -56,8 +56,6 @@ struct SessionServices {
   // Translucent early panels need a compositing manager.
   std::function<bool()> hasCompositor;
   // An overlay panel's native window, drawn straight to the screen: no grab reads its pixels back.
-  // Whether an overlay panel can be see-through: a compositing manager on X11, the compositor itself on Wayland.
-  std::function<bool()> composesPanels;
   std::function<void(std::uint32_t window)> drawDirectly;
   // Whether screen pictures can leave the application's windows out; where they cannot, no overlay may wait
   // on screen for its picture.
@@ -111,7 +109,6 @@ struct SessionServices {
     visit("focusWindow", focusWindow);
     visit("watchScreenChanges", watchScreenChanges);
     visit("hasCompositor", hasCompositor);
-    visit("composesPanels", composesPanels);
     visit("drawDirectly", drawDirectly);
     visit("leavesOwnWindowsOut", leavesOwnWindowsOut);
     visit("unavailableModes", unavailableModes);

@@ -55,7 +55,6 @@ class SessionFixture : public SessionSettingsFixture {
     services_.inputFocus = [this] { return focused_; };
     services_.focusWindow = [this](std::uint32_t window) { focusedBack_.push_back({window, windowGrabs_.size()}); };
     services_.hasCompositor = [] { return true; };
-    services_.composesPanels = [] { return true; };
     services_.closeRecordingSelection = {};
     services_.scrollingActive = {};
     services_.primeTextRecognition = {};
