@@ -23,14 +23,13 @@ bool isClampedMouseEvent(QEvent::Type type) {
 
 }  // namespace
 
-OverlayPanel::OverlayPanel(const QRect& frame, const QRectF& modelFrame, bool seeThrough)
+OverlayPanel::OverlayPanel(const QRect& frame, const QRectF& modelFrame)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
-      modelFrame_(modelFrame),
-      seeThrough_(seeThrough) {
+      modelFrame_(modelFrame) {
   setObjectName(QStringLiteral("overlay.panel"));
   // Chosen before the native window exists: the visual must carry alpha for an early, see-through panel.
-  if (seeThrough_) setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   setMouseTracking(true);

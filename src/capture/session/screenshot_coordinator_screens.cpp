@@ -39,7 +39,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   if (panel) {
     mark("panel.spare");
   } else {
-    panel = newPanel(screen, compositor_);
+    panel = new OverlayPanel(logicalFrame(screen.frame), screen.frame);
     mark("panel.new");
   }
   const bool waits = !image;

@@ -64,7 +64,6 @@ class OverlaySelectionFrame : public QWidget {
 
   std::optional<Shape> shape_;
   bool dims_ = true;
-  bool painted_ = false;
   Outlines shown_;
 };
 
