@@ -5,9 +5,9 @@
 #include "foundation/widgets/label/label.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 #include "recognition/window/ocr_block_row.h"
 #include "recognition/window/ocr_window_controller.h"
-#include "recognition/window/testing/kept_ocr_choices.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -42,7 +42,7 @@ class OCRResultsListTest : public ::testing::Test {
     return qobject_cast<OCRBlockRow*>(controller->table()->viewAtRow(controller->firstBlockRow() + block));
   }
 
-  testing::KeptOCRChoices keptChoices;
+  testing::KeptSettings keptChoices{AppSettings::shared().defaults()};
   std::unique_ptr<OCRWindowController> controller;
 };
 

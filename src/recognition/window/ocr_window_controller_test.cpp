@@ -4,12 +4,12 @@
 #include "foundation/widgets/accessibility/announcement.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 #include "recognition/ocr_language_choice.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_pool.h"
 #include "recognition/vision_engine.h"
 #include "recognition/window/ocr_image_canvas.h"
-#include "recognition/window/testing/kept_ocr_choices.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -118,7 +118,7 @@ class OCRWindowTest : public ::testing::Test {
     QCoreApplication::sendEvent(controller->canvas(), &event);
   }
 
-  testing::KeptOCRChoices keptChoices;
+  testing::KeptSettings keptChoices{AppSettings::shared().defaults()};
   std::shared_ptr<Script> script = std::make_shared<Script>();
   std::unique_ptr<OCRWindowController> controller;
   std::vector<QString> announced;
