@@ -14,11 +14,17 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <wayland-client.h>
 #include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -52,6 +58,56 @@ struct Run {
   Offer offer;
   bool handedOver = false;
   std::shared_ptr<std::atomic<bool>> serving = std::make_shared<std::atomic<bool>>(true);
+};
+
+// A connection of its own to the compositor, found as every Wayland client finds it; -1 without one.
+int compositorConnection() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return -1;
+  const int connection = ::fcntl(wl_display_get_fd(display), F_DUPFD_CLOEXEC, 0);
+  wl_display_disconnect(display);
+  return connection;
+}
+
+// wl-copy keeps what it reads in a folder of its own in /tmp and removes it only when it ends by itself, never on
+// a signal. So it speaks to the compositor over a connection opened here (WAYLAND_SOCKET): shutting that down
+// ends it as a lost compositor would, folder removed, and the compositor drops its copy as on a kill.
+class WlCopy final : public QProcess {
+ public:
+  explicit WlCopy(QObject* parent) : QProcess(parent), connection_(compositorConnection()) {
+    setStandardOutputFile(QProcess::nullDevice());
+    if (connection_ < 0) return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WAYLAND_SOCKET"), QString::number(connection_));
+    setProcessEnvironment(environment);
+    setChildProcessModifier([connection = connection_] { ::fcntl(connection, F_SETFD, 0); });
+    // Ended by itself, it leaves no copy held open by our end of the connection.
+    QObject::connect(this, &QProcess::finished, this, [this] { ::shutdown(connection_, SHUT_RDWR); });
+  }
+  WlCopy(const WlCopy&) = delete;
+  WlCopy& operator=(const WlCopy&) = delete;
+
+  ~WlCopy() override {
+    end();
+    if (connection_ >= 0) ::close(connection_);
+  }
+
+  // Waits at most a second for a clean end (a copy still being read gets its end of input too); a signal only
+  // for a wl-copy that still runs then.
+  void end() {
+    if (state() == NotRunning) return;
+    if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
+    closeWriteChannel();
+    if (waitForFinished(1000)) return;
+    terminate();
+    if (!waitForFinished(1000)) {
+      kill();
+      waitForFinished(1000);
+    }
+  }
+
+ private:
+  int connection_;
 };
 
 // The wl-copy run, on a thread of its own. It stays to serve its copy until a newer copy replaces it; the one
@@ -88,8 +144,7 @@ class Runs {
     const Offer& offer = run.offer;
     // Runs left side by side could set their copies in any order: the older copy goes first.
     endAll();
-    auto* process = new QProcess(&context_);
-    process->setStandardOutputFile(QProcess::nullDevice());
+    auto* process = new WlCopy(&context_);
     auto taken = std::make_shared<bool>(false);
     auto ending = std::make_shared<bool>(false);
     QObject::connect(process, &QProcess::errorOccurred, process, [process, run, taken, ending](QProcess::ProcessError error) {
@@ -117,7 +172,7 @@ class Runs {
     QTimer::singleShot(takeBound, process, [process, run, taken, ending] {
       if (*taken || process->state() == QProcess::NotRunning) return;
       *ending = true;
-      process->kill();
+      process->end();
       failed(run, QStringLiteral("it did not read the copy within %1 s").arg(takeBound.count()));
     });
     process->start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("--type"), offer.type});
@@ -127,13 +182,6 @@ class Runs {
   void endAll() {
     for (QProcess* process : context_.findChildren<QProcess*>()) {
       process->disconnect();
-      if (process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(1000)) {
-          process->kill();
-          process->waitForFinished(1000);
-        }
-      }
       delete process;
     }
   }

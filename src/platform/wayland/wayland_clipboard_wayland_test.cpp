@@ -1,0 +1,82 @@
+#include "platform/wayland/wayland_clipboard.h"
+
+#include "platform/testing/event_loop.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pictavo::wayland {
+namespace {
+
+// A picture no other copy on this machine holds, larger than a pipe takes at once.
+QByteArray noisePicture() {
+  QImage image(320, 240, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return buffer.data();
+}
+
+QByteArray pasted() {
+  QProcess paste;
+  paste.start(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+  if (!paste.waitForFinished(10'000) || paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0) return {};
+  return paste.readAllStandardOutput();
+}
+
+// The files of wl-copy's folders in /tmp holding `picture` or a start of it longer than the header all PNGs share.
+std::vector<std::string> leftHolding(const QByteArray& picture) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& folder : std::filesystem::directory_iterator("/tmp", ignored)) {
+    if (!folder.path().filename().string().starts_with("wl-copy-buffer-")) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(), ignored)) {
+      const auto size = entry.file_size(ignored);
+      if (ignored || size <= 64 || size > std::uintmax_t(picture.size())) continue;
+      QFile file(QString::fromStdString(entry.path().string()));
+      if (file.open(QIODevice::ReadOnly) && picture.startsWith(file.readAll())) found.push_back(entry.path().string());
+    }
+  }
+  return found;
+}
+
+// A copy replaced by a newer one and the last copy, ended as the application quits, leave nothing of
+// themselves in /tmp; the clipboard holds each copy while its run serves.
+TEST(WaylandClipboardWaylandTest, EndedCopiesLeaveNoPictureBehind) {
+  WaylandClipboard::install();
+  const QByteArray first = noisePicture();
+  const QByteArray second = noisePicture();
+
+  QMimeData one;
+  one.setData(QStringLiteral("image/png"), first);
+  ASSERT_TRUE(WaylandClipboard::handOver(one));
+  ASSERT_TRUE(processEventsUntil([&] { return pasted() == first; })) << "the first copy never served";
+  QMimeData two;
+  two.setData(QStringLiteral("image/png"), second);
+  ASSERT_TRUE(WaylandClipboard::handOver(two));
+  ASSERT_TRUE(processEventsUntil([&] { return pasted() == second; })) << "the second copy never served";
+  EXPECT_EQ(leftHolding(first), std::vector<std::string>{});
+  // The serving run's own file is seen: the look finds what it looks for.
+  EXPECT_EQ(leftHolding(second).size(), 1u);
+
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
+  EXPECT_EQ(leftHolding(second), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pictavo::wayland
