@@ -249,6 +249,14 @@ class X11DisplayServer final : public DisplayServer {
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                    bool showsCursor, BareDesktop bare = BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
+  void drawDirectly(std::uint32_t window) override {
+    // Our automatic redirection of the root's children is what gives the window a pixmap; a compositing
+    // manager's own redirection, if any, stays. The answer is not waited for.
+    if (!hasComposite_) return;
+    xcb_discard_reply(connection_,
+                      xcb_composite_unredirect_window_checked(connection_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC).sequence);
+    xcb_flush(connection_);
+  }
   std::optional<int> cursorSize() override {
     auto resources = property(root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 65536 / 4);
     const QByteArrayView text = resources ? QByteArrayView(static_cast<const char*>(xcb_get_property_value(resources.get())),

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -204,6 +205,41 @@ TEST(X11DisplayServerTest, AGrabKeptElsewhereIsNotOverwrittenByTheNextOne) {
   EXPECT_EQ(third->constBits(), pixels);
   EXPECT_EQ(third->convertToFormat(QImage::Format_RGB32), secondDrawn);
   other.unmap(second);
+}
+
+// Our own redirection gives every top-level window a pixmap of its own (any client may name it); a window drawn
+// directly has none, shown again too, and still shows on screen and in grabs as drawn.
+TEST(X11DisplayServerTest, AWindowDrawnDirectlyHasNoPixmapAndStillShows) {
+  OtherClient other;
+  const QRect area(40, 40, 200, 150);
+  const QImage drawn = pattern(area.size(), 9);
+  const xcb_window_t w = other.window(area, drawn, 1, "Direct", "direct");
+  auto server = connectX11({});
+  ASSERT_TRUE(server);
+  other.map(w);
+  xcb_connection_t* c = other.connection();
+  const auto hasPixmap = [&] {
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, w, pixmap));
+    const bool named = !error;
+    std::free(error);
+    if (named) xcb_free_pixmap(c, pixmap);
+    return named;
+  };
+  ASSERT_TRUE(hasPixmap());
+  server->drawDirectly(w);
+  // The request goes over the display server's own connection: wait until the X server has taken it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (hasPixmap() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_FALSE(hasPixmap());
+  other.unmap(w);
+  other.map(w);
+  EXPECT_FALSE(hasPixmap());
+  EXPECT_EQ(other.screenArea(area), drawn);
+  auto image = server->grabScreen(area, {}, false);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), drawn);
+  other.unmap(w);
 }
 
 // The server's pixels land in memory shared with it: a picture kept after its display server is gone keeps
