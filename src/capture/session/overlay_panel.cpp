@@ -23,13 +23,14 @@ bool isClampedMouseEvent(QEvent::Type type) {
 
 }  // namespace
 
-OverlayPanel::OverlayPanel(const QRect& frame, const QRectF& modelFrame)
+OverlayPanel::OverlayPanel(const QRect& frame, const QRectF& modelFrame, bool seeThrough)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
-      modelFrame_(modelFrame) {
+      modelFrame_(modelFrame),
+      seeThrough_(seeThrough) {
   setObjectName(QStringLiteral("overlay.panel"));
   // Chosen before the native window exists: the visual must carry alpha for an early, see-through panel.
-  setAttribute(Qt::WA_TranslucentBackground);
+  if (seeThrough_) setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_ShowWithoutActivating, false);
   setMouseTracking(true);

@@ -26,12 +26,15 @@ class OverlayPanel : public QWidget {
     std::function<bool()> buttonsDown;
   };
 
-  // `frame` in Qt's logical coordinates; `modelFrame` the same monitor in model points.
-  OverlayPanel(const QRect& frame, const QRectF& modelFrame);
+  // `frame` in Qt's logical coordinates; `modelFrame` the same monitor in model points. Only a see-through
+  // panel's visual carries alpha: that needs a compositing manager, and without one the X server composes a
+  // window with alpha itself, into a screen-sized pixmap it makes anew each time the panel shows.
+  OverlayPanel(const QRect& frame, const QRectF& modelFrame, bool seeThrough = true);
   ~OverlayPanel() override;
 
   bool allowsKey() const { return allowsKey_; }
   void setAllowsKey(bool value) { allowsKey_ = value; }
+  bool seeThrough() const { return seeThrough_; }
   // A translucent panel shows what lies below until its canvas has pixels.
   void setOpaque(bool opaque);
   bool isOpaque() const { return opaque_; }
@@ -94,6 +97,7 @@ class OverlayPanel : public QWidget {
   QRectF modelFrame_;
   ScreenshotCanvasView* canvas_ = nullptr;
   bool allowsKey_ = true;
+  bool seeThrough_ = true;
   bool opaque_ = true;
   double alpha_ = 1;
   bool edgeMonitored_ = false;

@@ -64,6 +64,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   static int countdownSeconds(double delay);
 
   // The panel pool.
+  // A panel for `screen` whose native window is made and drawn directly.
+  OverlayPanel* newPanel(const ScreenInfo& screen, bool seeThrough);
   OverlayPanel* takeSpare(const ScreenInfo& screen);
   // A screen's model frame in Qt's logical coordinates, below the current primary screen.
   QRect logicalFrame(const QRectF& frame) const;

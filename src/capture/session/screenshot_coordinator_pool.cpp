@@ -15,7 +15,21 @@ constexpr QSizeF rehearsalSize{1200, 800};
 
 }  // namespace
 
+OverlayPanel* ScreenshotCoordinator::newPanel(const ScreenInfo& screen, bool seeThrough) {
+  auto* panel = new OverlayPanel(logicalFrame(screen.frame), screen.frame, seeThrough);
+  if (services_.drawDirectly) services_.drawDirectly(static_cast<std::uint32_t>(panel->winId()));
+  return panel;
+}
+
 OverlayPanel* ScreenshotCoordinator::takeSpare(const ScreenInfo& screen) {
+  // A compositing manager started or stopped since a panel was made: its visual no longer fits.
+  const auto unfit = [this](OverlayPanel* panel) {
+    if (panel->seeThrough() == compositor_) return false;
+    panel->closePanel();
+    return true;
+  };
+  std::erase_if(spares_, unfit);
+  std::erase_if(dormant_, [&](const Dormant& d) { return unfit(d.panel); });
   auto spare = std::find_if(spares_.begin(), spares_.end(),
                             [&](OverlayPanel* panel) { return panel->modelFrame() == screen.frame; });
   if (spare == spares_.end()) {
@@ -98,15 +112,15 @@ void ScreenshotCoordinator::warmUp() {
 
   rehearsePointerLater();
 
+  const bool seeThrough = services_.hasCompositor && services_.hasCompositor();
   for (const ScreenInfo& screen : screens) {
     const bool pooled =
         std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
         std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
     if (pooled) continue;
-    auto* panel = new OverlayPanel(logicalFrame(screen.frame), screen.frame);
-    panel->shrink();
     // The native window is made now; mapping waits for a session.
-    panel->winId();
+    OverlayPanel* panel = newPanel(screen, seeThrough);
+    panel->shrink();
     dormant_.push_back({panel, screen.frame});
   }
 }

@@ -39,7 +39,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   if (panel) {
     mark("panel.spare");
   } else {
-    panel = new OverlayPanel(logicalFrame(screen.frame), screen.frame);
+    panel = newPanel(screen, compositor_);
     mark("panel.new");
   }
   const bool waits = !image;

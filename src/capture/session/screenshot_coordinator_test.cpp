@@ -353,6 +353,34 @@ TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   EXPECT_EQ(coordinator_->panels().size(), 2u);
 }
 
+// A panel carries alpha only where a compositing manager can show it see-through, and each panel's window is
+// drawn directly; a pooled panel made before a compositing manager came or went is closed and made anew.
+TEST_F(CoordinatorTest, PanelsAreSeeThroughOnlyWithACompositorAndDrawnDirectly) {
+  bool compositor = false;
+  std::vector<std::uint32_t> direct;
+  services_.hasCompositor = [&compositor] { return compositor; };
+  services_.drawDirectly = [&direct](std::uint32_t window) { direct.push_back(window); };
+  coordinator_->warmUp();
+  ASSERT_EQ(coordinator_->dormant().size(), 1u);
+  OverlayPanel* dormant = coordinator_->dormant()[0].panel;
+  EXPECT_FALSE(dormant->seeThrough());
+  EXPECT_EQ(direct, std::vector<std::uint32_t>{std::uint32_t(dormant->winId())});
+
+  openSession();
+  EXPECT_EQ(coordinator_->panels()[0], dormant);
+  coordinator_->canvasDidCancel();
+  drain();
+
+  compositor = true;
+  openSession();
+  OverlayPanel* made = coordinator_->panels()[0];
+  EXPECT_NE(made, dormant);
+  EXPECT_TRUE(made->seeThrough());
+  ASSERT_EQ(direct.size(), 2u);
+  EXPECT_EQ(direct[1], std::uint32_t(made->winId()));
+  EXPECT_TRUE(coordinator_->spares().empty());
+}
+
 // A spoken-label controller listens to the whole application: made only for a canvas whose tool bar shows.
 TEST_F(CoordinatorTest, ASpokenLabelControllerIsMadeOnlyWhereASelectionLocks) {
   struct Control : SpokenLabelControl {

@@ -77,6 +77,10 @@ SessionServices SessionServices::defaults() {
   s.focusWindow = [](std::uint32_t window) { SessionX11::focusWindow(window); };
   s.watchScreenChanges = watchScreens;
   s.hasCompositor = [] { return SessionX11::hasCompositor(); };
+  s.drawDirectly = [](std::uint32_t window) {
+    if (const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer())
+      server->drawDirectly(window);
+  };
   s.leavesOwnWindowsOut = [] {
     const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
     return !server || server->capabilities().leavesWindowsOut;

@@ -55,6 +55,8 @@ struct SessionServices {
   std::function<std::shared_ptr<void>(std::function<void()>)> watchScreenChanges;
   // Translucent early panels need a compositing manager.
   std::function<bool()> hasCompositor;
+  // An overlay panel's native window, drawn straight to the screen: no grab reads its pixels back.
+  std::function<void(std::uint32_t window)> drawDirectly;
   // Whether screen pictures can leave the application's windows out; where they cannot, no overlay may wait
   // on screen for its picture.
   std::function<bool()> leavesOwnWindowsOut;
@@ -107,6 +109,7 @@ struct SessionServices {
     visit("focusWindow", focusWindow);
     visit("watchScreenChanges", watchScreenChanges);
     visit("hasCompositor", hasCompositor);
+    visit("drawDirectly", drawDirectly);
     visit("leavesOwnWindowsOut", leavesOwnWindowsOut);
     visit("unavailableModes", unavailableModes);
     visit("deliver", deliver);

@@ -90,6 +90,11 @@ class DisplayServer {
   // cannot leave them out. At once where the picture follows X's own view of what is mapped.
   virtual void waitUntilGone(const std::vector<std::uint32_t>& windows) { (void)windows; }
 
+  // One of the application's own windows whose pixels no grab reads back (the overlay): drawn straight to the
+  // screen rather than into a screen-sized pixmap the server makes anew each time it is shown. Nothing where
+  // the desktop composes every window anyway.
+  virtual void drawDirectly(std::uint32_t window) { (void)window; }
+
   // The pointer size the desktop asks cursor themes for, in pixels; none when the desktop sets none.
   virtual std::optional<int> cursorSize() = 0;
 

@@ -19,7 +19,7 @@ namespace {
 // Every block of allocate() starts with this, so that one free function serves both kinds.
 struct alignas(16) BlockHeader {
   std::size_t mapped;  // 0 for a block from the C library
-  std::size_t spare;
+  std::size_t tag;     // the backing's, for a mapped block
 };
 
 std::size_t pageRounded(std::size_t bytes) {
@@ -33,13 +33,13 @@ std::size_t pageRounded(std::size_t bytes) {
 struct BlockPool::State {
   using Clock = std::chrono::steady_clock;
   struct Mapping {
-    void* address = nullptr;
-    std::size_t bytes = 0;
+    Mapped block;
     Clock::time_point freed;
   };
 
   Limits limits;
   const char* threadName;
+  Backing backing;
   mutable std::mutex mutex;
   std::condition_variable changed;
   std::vector<Mapping> free;  // oldest first
@@ -47,7 +47,7 @@ struct BlockPool::State {
   bool stopping = false;
   std::thread reaper;
 
-  State(Limits l, const char* name) : limits(l), threadName(name) {}
+  State(Limits l, const char* name, Backing b) : limits(l), threadName(name), backing(std::move(b)) {}
 
   // At least `bytes` (already at or above the smallest); null address when nothing can be mapped.
   Mapping take(std::size_t bytes) {
@@ -56,7 +56,8 @@ struct BlockPool::State {
       // The smallest free block that fits without wasting more than half of itself.
       auto best = free.end();
       for (auto it = free.begin(); it != free.end(); ++it) {
-        if (it->bytes >= bytes && it->bytes / 2 <= bytes && (best == free.end() || it->bytes < best->bytes)) best = it;
+        const std::size_t size = it->block.bytes;
+        if (size >= bytes && size / 2 <= bytes && (best == free.end() || size < best->block.bytes)) best = it;
       }
       if (best != free.end()) {
         const Mapping mapping = *best;
@@ -65,18 +66,29 @@ struct BlockPool::State {
         return mapping;
       }
     }
-    const std::size_t mapped = pageRounded(bytes);
-    void* address = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED) return {};
+    Mapped block;
+    if (backing.map) {
+      block = backing.map(bytes);
+    } else {
+      block.bytes = pageRounded(bytes);
+      block.address = ::mmap(nullptr, block.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block.address == MAP_FAILED) block.address = nullptr;
+    }
+    if (!block.address) return {};
     std::lock_guard lock(mutex);
     ++inUse;
-    return {address, mapped, {}};
+    return {block, {}};
   }
 
-  void giveBack(void* address, std::size_t bytes) {
+  void unmap(const Mapped& block) const {
+    if (backing.unmap) backing.unmap(block);
+    else ::munmap(block.address, block.bytes);
+  }
+
+  void giveBack(const Mapped& block) {
     std::lock_guard lock(mutex);
     --inUse;
-    free.push_back({address, bytes, Clock::now()});
+    free.push_back({block, Clock::now()});
     if (stopping) return unmapBeyond(0);
     if (!reaper.joinable()) reaper = std::thread([this] { reap(); });
     changed.notify_one();
@@ -85,7 +97,7 @@ struct BlockPool::State {
   // Unmaps the oldest free blocks until at most `count` are left; the mutex is held.
   void unmapBeyond(std::size_t count) {
     while (free.size() > count) {
-      ::munmap(free.front().address, free.front().bytes);
+      unmap(free.front().block);
       free.erase(free.begin());
     }
   }
@@ -97,7 +109,7 @@ struct BlockPool::State {
       unmapBeyond(limits.kept);
       const Clock::time_point now = Clock::now();
       while (!free.empty() && free.front().freed + limits.idle <= now) {
-        ::munmap(free.front().address, free.front().bytes);
+        unmap(free.front().block);
         free.erase(free.begin());
       }
       if (free.empty()) changed.wait(lock);
@@ -109,7 +121,8 @@ struct BlockPool::State {
 BlockPool::Lease::Lease(Lease&& other) noexcept
     : state_(std::move(other.state_)),
       address_(std::exchange(other.address_, nullptr)),
-      bytes_(std::exchange(other.bytes_, 0)) {}
+      bytes_(std::exchange(other.bytes_, 0)),
+      tag_(std::exchange(other.tag_, 0)) {}
 
 BlockPool::Lease& BlockPool::Lease::operator=(Lease&& other) noexcept {
   if (this != &other) {
@@ -117,16 +130,17 @@ BlockPool::Lease& BlockPool::Lease::operator=(Lease&& other) noexcept {
     state_ = std::move(other.state_);
     address_ = std::exchange(other.address_, nullptr);
     bytes_ = std::exchange(other.bytes_, 0);
+    tag_ = std::exchange(other.tag_, 0);
   }
   return *this;
 }
 
 BlockPool::Lease::~Lease() {
-  if (address_) state_->giveBack(address_, bytes_);
+  if (address_) state_->giveBack({address_, bytes_, tag_});
 }
 
-BlockPool::BlockPool(Limits limits, const char* threadName)
-    : state_(std::make_shared<State>(limits, threadName)) {}
+BlockPool::BlockPool(Limits limits, const char* threadName, Backing backing)
+    : state_(std::make_shared<State>(limits, threadName, std::move(backing))) {}
 
 BlockPool::~BlockPool() {
   std::thread reaper;
@@ -150,9 +164,10 @@ void* BlockPool::allocate(std::size_t bytes) {
     return header + 1;
   }
   const State::Mapping mapping = state_->take(whole);
-  if (!mapping.address) return nullptr;
-  auto* header = static_cast<BlockHeader*>(mapping.address);
-  header->mapped = mapping.bytes;
+  if (!mapping.block.address) return nullptr;
+  auto* header = static_cast<BlockHeader*>(mapping.block.address);
+  header->mapped = mapping.block.bytes;
+  header->tag = mapping.block.tag;
   return header + 1;
 }
 
@@ -160,17 +175,18 @@ void BlockPool::deallocate(void* block) {
   if (!block) return;
   BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
   if (header->mapped == 0) return std::free(header);
-  state_->giveBack(header, header->mapped);
+  state_->giveBack({header, header->mapped, static_cast<std::uint32_t>(header->tag)});
 }
 
 BlockPool::Lease BlockPool::lease(std::size_t bytes) {
   Lease lease;
   if (bytes < state_->limits.smallest || bytes > SIZE_MAX - 65536) return lease;
   const State::Mapping mapping = state_->take(bytes);
-  if (!mapping.address) return lease;
+  if (!mapping.block.address) return lease;
   lease.state_ = state_;
-  lease.address_ = mapping.address;
-  lease.bytes_ = mapping.bytes;
+  lease.address_ = mapping.block.address;
+  lease.bytes_ = mapping.block.bytes;
+  lease.tag_ = mapping.block.tag;
   return lease;
 }
 

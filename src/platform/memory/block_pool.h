@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pictavo::memory {
@@ -20,6 +22,19 @@ class BlockPool {
     std::size_t smallest = 1 << 20;
   };
 
+  // One block as its backing mapped it; `tag` is the backing's own name for it.
+  struct Mapped {
+    void* address = nullptr;
+    std::size_t bytes = 0;
+    std::uint32_t tag = 0;
+  };
+  // Where blocks come from: by default this process's anonymous memory. `map` gives a page-aligned block of at
+  // least the bytes asked, or a null address; `unmap` ends one, on any thread.
+  struct Backing {
+    std::function<Mapped(std::size_t bytes)> map;
+    std::function<void(const Mapped&)> unmap;
+  };
+
   // One mapped block, handed back when the lease ends; it may outlive the pool.
   class Lease {
    public:
@@ -29,6 +44,7 @@ class BlockPool {
     ~Lease();
 
     void* data() const { return address_; }
+    std::uint32_t tag() const { return tag_; }
     explicit operator bool() const { return address_ != nullptr; }
 
    private:
@@ -36,10 +52,11 @@ class BlockPool {
     std::shared_ptr<State> state_;
     void* address_ = nullptr;
     std::size_t bytes_ = 0;
+    std::uint32_t tag_ = 0;
   };
 
   // `threadName` names the thread that unmaps (at most 15 characters).
-  BlockPool(Limits limits, const char* threadName);
+  BlockPool(Limits limits, const char* threadName, Backing backing = {});
   ~BlockPool();
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;

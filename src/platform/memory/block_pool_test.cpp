@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -195,6 +198,54 @@ TEST(BlockPoolTest, LeasesMayOutliveThePoolAndEndOnAnyThread) {
   EXPECT_EQ(static_cast<std::uint8_t*>(survivors[2].data())[kPicture - 1], 3);
   survivors.pop_back();
   std::thread([&] { survivors.clear(); }).join();
+}
+
+// A backing of the caller's (the grabs' shared memory): its blocks are mapped and ended through it, with its tag
+// on each lease and each block unmapped once, whether it ends idle, beyond the kept ones or with the pool.
+TEST(BlockPoolTest, ABackingMapsAndEndsEveryBlockOnceWithItsTag) {
+  struct Ledger {
+    std::mutex mutex;
+    std::vector<std::uint32_t> mapped, unmapped;
+  };
+  auto ledger = std::make_shared<Ledger>();
+  BlockPool::Backing backing;
+  backing.map = [ledger](std::size_t bytes) -> BlockPool::Mapped {
+    std::lock_guard lock(ledger->mutex);
+    const auto tag = std::uint32_t(100 + ledger->mapped.size());
+    ledger->mapped.push_back(tag);
+    return {::operator new(bytes), bytes, tag};
+  };
+  backing.unmap = [ledger](const BlockPool::Mapped& block) {
+    std::lock_guard lock(ledger->mutex);
+    ledger->unmapped.push_back(block.tag);
+    ::operator delete(block.address);
+  };
+  const auto unmapped = [&] {
+    std::lock_guard lock(ledger->mutex);
+    return ledger->unmapped;
+  };
+  {
+    BlockPool pool(limits(1, 1h), "test-blocks", backing);
+    BlockPool::Lease first = pool.lease(kPicture);
+    BlockPool::Lease second = pool.lease(kPicture);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first.tag(), 100u);
+    EXPECT_EQ(second.tag(), 101u);
+    first = {};
+    second = {};
+    // One free block is kept; the older one goes.
+    ASSERT_TRUE(eventually([&] { return unmapped().size() == 1; }));
+    EXPECT_EQ(unmapped(), std::vector<std::uint32_t>{100});
+    BlockPool::Lease again = pool.lease(kPicture);
+    EXPECT_EQ(again.tag(), 101u);
+    void* allocated = pool.allocate(kPicture);  // the malloc-like road maps through it too
+    ASSERT_TRUE(allocated);
+    pool.deallocate(allocated);
+  }
+  EXPECT_EQ(ledger->mapped, (std::vector<std::uint32_t>{100, 101, 102}));
+  std::vector<std::uint32_t> ended = unmapped();
+  std::ranges::sort(ended);
+  EXPECT_EQ(ended, (std::vector<std::uint32_t>{100, 101, 102}));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -59,13 +59,67 @@ constexpr std::array<WindowType, kTypeDnd - kTypeNormal + 1> kTypeOrder = {
     WindowType::utility, WindowType::splash, WindowType::dialog, WindowType::dropdownMenu,
     WindowType::popupMenu, WindowType::tooltip, WindowType::notification, WindowType::combo, WindowType::dnd};
 
-// A shared-memory segment attached to the server, reused across grabs and grown when needed.
-struct ShmSegment {
-  xcb_shm_seg_t seg = 0;
-  int id = -1;
-  void* address = nullptr;
-  std::size_t size = 0;
+// The padding byte of a 24-bit pixel is undefined; Qt expects it set.
+void setPadding(std::uint32_t* line, int width) {
+  for (int x = 0; x < width; ++x) line[x] |= 0xff000000u;
+}
+
+// The connection the grabs' shared-memory segments are attached on, while the display server has it: a segment
+// may be unmapped on the pool's thread, or after the display server is gone.
+struct ShmLink {
+  std::mutex mutex;
+  xcb_connection_t* connection = nullptr;
+  std::atomic<bool> refused = false;
 };
+
+// Grabs land in memory shared with the server and the picture is made over that memory itself: the first grab
+// pays for one screen of new pages, not a segment and a copy. A segment is a memfd the server maps too.
+ImageBufferPool::Backing shmBacking(const std::shared_ptr<ShmLink>& link) {
+  ImageBufferPool::Backing backing;
+  backing.map = [link](std::size_t bytes) -> memory::BlockPool::Mapped {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    bytes = (bytes + page - 1) / page * page;
+    const int fd = ::memfd_create("pictavo-grab", MFD_CLOEXEC);
+    if (fd < 0) return {};
+    void* address = ::ftruncate(fd, off_t(bytes)) == 0
+                        ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                        : MAP_FAILED;
+    std::lock_guard lock(link->mutex);
+    if (address == MAP_FAILED || !link->connection) {
+      ::close(fd);
+      if (address != MAP_FAILED) ::munmap(address, bytes);
+      return {};
+    }
+    const xcb_shm_seg_t seg = xcb_generate_id(link->connection);
+    // xcb closes the descriptor once it is sent; the mapping stays.
+    auto error = takeReply(xcb_request_check(link->connection, xcb_shm_attach_fd_checked(link->connection, seg, fd, 0)));
+    if (error) {
+      link->refused = true;
+      ::munmap(address, bytes);
+      return {};
+    }
+    return {address, bytes, seg};
+  };
+  backing.unmap = [link](const memory::BlockPool::Mapped& block) {
+    {
+      std::lock_guard lock(link->mutex);
+      if (link->connection) {
+        xcb_shm_detach(link->connection, block.tag);
+        xcb_flush(link->connection);
+      }
+    }
+    ::munmap(block.address, block.bytes);
+  };
+  return backing;
+}
+
+// Descriptors pass only over a local socket.
+bool isLocal(xcb_connection_t* connection) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return ::getsockname(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+         address.ss_family == AF_UNIX;
+}
 
 // Listens for RandR changes on a connection of its own until destroyed.
 class ScreenWatcher {
@@ -139,7 +193,14 @@ class X11DisplayServer final : public DisplayServer {
       auto version = shm && shm->present
                          ? takeReply(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr))
                          : takeReply<xcb_shm_query_version_reply_t>(nullptr);
-      hasShm_ = version != nullptr;
+      // Segments from descriptors came with version 1.2.
+      hasShm_ = version && (version->major_version > 1 || version->minor_version >= 2) && isLocal(connection_);
+      if (hasShm_) {
+        shmLink_->connection = connection_;
+        ImageBufferPool::Limits limits;
+        limits.kept = 2;
+        shmPictures_ = std::make_unique<ImageBufferPool>(limits, shmBacking(shmLink_));
+      }
     }
     const auto* composite = xcb_get_extension_data(connection_, &xcb_composite_id);
     if (composite && composite->present) {
@@ -173,7 +234,11 @@ class X11DisplayServer final : public DisplayServer {
   }
 
   ~X11DisplayServer() override {
-    releaseShm();
+    shmPictures_.reset();
+    {
+      std::lock_guard lock(shmLink_->mutex);
+      shmLink_->connection = nullptr;
+    }
     xcb_disconnect(connection_);
   }
 
@@ -184,6 +249,14 @@ class X11DisplayServer final : public DisplayServer {
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                    bool showsCursor, BareDesktop bare = BareDesktop::unknown) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
+  void drawDirectly(std::uint32_t window) override {
+    // Our automatic redirection of the root's children is what gives the window a pixmap; a compositing
+    // manager's own redirection, if any, stays. The answer is not waited for.
+    if (!hasComposite_) return;
+    xcb_discard_reply(connection_,
+                      xcb_composite_unredirect_window_checked(connection_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC).sequence);
+    xcb_flush(connection_);
+  }
   std::optional<int> cursorSize() override {
     auto resources = property(root_, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 65536 / 4);
     const QByteArrayView text = resources ? QByteArrayView(static_cast<const char*>(xcb_get_property_value(resources.get())),
@@ -219,24 +292,25 @@ class X11DisplayServer final : public DisplayServer {
   std::optional<QImage> getImage(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth);
   std::optional<QImage> getImageShm(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth);
   QImage::Format formatFor(std::uint8_t depth) const;
+  // Whether pixels of `depth` come as Qt keeps them: 32 bits each, least significant byte first.
+  bool readsAsIs(std::uint8_t depth) const;
   std::optional<QImage> toImage(const std::uint8_t* data, std::size_t length, QSize size, std::uint8_t depth);
   bool repair(QImage& image, const QRect& area, const QRegion& damaged, const std::vector<Child>& children,
               const std::set<xcb_window_t>& leftOutFrames, BareDesktop bare);
   void paintCursor(QImage& image, QPoint origin);
-  void releaseShm();
 
   xcb_connection_t* connection_;
   X11Options options_;
   xcb_screen_t* screen_ = nullptr;
   xcb_window_t root_ = 0;
   std::array<xcb_atom_t, kAtomCount> atoms_{};
-  bool hasShm_ = false;
+  std::atomic<bool> hasShm_ = false;
   bool hasComposite_ = false;
   bool hasXfixes_ = false;
   bool hasMonitors_ = false;
   bool hasClientIDs_ = false;
-  std::mutex shmMutex_;
-  ShmSegment shm_;
+  std::shared_ptr<ShmLink> shmLink_ = std::make_shared<ShmLink>();
+  std::unique_ptr<ImageBufferPool> shmPictures_;
 };
 
 std::vector<Monitor> X11DisplayServer::monitors() {
@@ -465,15 +539,19 @@ QImage::Format X11DisplayServer::formatFor(std::uint8_t depth) const {
   return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-std::optional<QImage> X11DisplayServer::toImage(const std::uint8_t* data, std::size_t length, QSize size,
-                                                std::uint8_t depth) {
+bool X11DisplayServer::readsAsIs(std::uint8_t depth) const {
   const xcb_setup_t* setup = xcb_get_setup(connection_);
-  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return std::nullopt;
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (depth != 24 && depth != 32)) return false;
   int bitsPerPixel = 0;
   for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
     if (it.data->depth == depth) bitsPerPixel = it.data->bits_per_pixel;
   }
-  if (bitsPerPixel != 32 || (depth != 24 && depth != 32)) return std::nullopt;
+  return bitsPerPixel == 32;
+}
+
+std::optional<QImage> X11DisplayServer::toImage(const std::uint8_t* data, std::size_t length, QSize size,
+                                                std::uint8_t depth) {
+  if (!readsAsIs(depth)) return std::nullopt;
   const std::size_t stride = std::size_t(size.width()) * 4;
   if (length < stride * size.height()) return std::nullopt;
   QImage image = ImageBufferPool::grabs().image(size, formatFor(depth));
@@ -481,10 +559,7 @@ std::optional<QImage> X11DisplayServer::toImage(const std::uint8_t* data, std::s
   for (int y = 0; y < size.height(); ++y) {
     auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
     std::memcpy(line, data + y * stride, stride);
-    // The padding byte of a 24-bit pixel is undefined; Qt expects it set.
-    if (depth == 24) {
-      for (int x = 0; x < size.width(); ++x) line[x] |= 0xff000000u;
-    }
+    if (depth == 24) setPadding(line, size.width());
   }
   return image;
 }
@@ -503,44 +578,23 @@ std::optional<QImage> X11DisplayServer::getImage(xcb_drawable_t drawable, const 
 }
 
 std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, const QRect& area, std::uint8_t depth) {
-  std::lock_guard lock(shmMutex_);
-  const std::size_t needed = std::size_t(area.width()) * area.height() * 4;
-  if (shm_.size < needed) {
-    releaseShm();
-    const int id = ::shmget(IPC_PRIVATE, needed, IPC_CREAT | 0600);
-    if (id < 0) {
-      hasShm_ = false;
-      return std::nullopt;
-    }
-    void* address = ::shmat(id, nullptr, 0);
-    const xcb_shm_seg_t seg = xcb_generate_id(connection_);
-    Reply<xcb_generic_error_t> error = takeReply<xcb_generic_error_t>(nullptr);
-    if (address != reinterpret_cast<void*>(-1)) {
-      error = takeReply(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, seg, id, 0)));
-    }
-    // Marked for removal at once: the segment goes away with the last detach, even if we crash.
-    ::shmctl(id, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1) || error) {
-      if (address != reinterpret_cast<void*>(-1)) ::shmdt(address);
-      hasShm_ = false;  // a remote server, or one that refuses: plain GetImage from now on
-      return std::nullopt;
-    }
-    shm_ = {seg, id, address, needed};
+  if (!readsAsIs(depth)) return std::nullopt;
+  // A small area (and one whose segment cannot be had) takes plain GetImage.
+  std::optional<ImageBufferPool::Tagged> picture = shmPictures_->tagged(area.size(), formatFor(depth));
+  if (!picture) {
+    if (shmLink_->refused) hasShm_ = false;  // a server that refuses segments: plain GetImage from now on
+    return std::nullopt;
   }
   auto reply = takeReply(xcb_shm_get_image_reply(
       connection_, xcb_shm_get_image(connection_, drawable, area.x(), area.y(), area.width(), area.height(), ~0u,
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, shm_.seg, 0),
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, picture->tag, 0),
       nullptr));
-  if (!reply) return std::nullopt;
-  return toImage(static_cast<const std::uint8_t*>(shm_.address), shm_.size, area.size(), reply->depth);
-}
-
-void X11DisplayServer::releaseShm() {
-  if (!shm_.address) return;
-  xcb_shm_detach(connection_, shm_.seg);
-  xcb_flush(connection_);
-  ::shmdt(shm_.address);
-  shm_ = {};
+  if (!reply || reply->depth != depth) return std::nullopt;
+  QImage& image = picture->image;
+  if (depth == 24) {
+    for (int y = 0; y < area.height(); ++y) setPadding(reinterpret_cast<std::uint32_t*>(image.scanLine(y)), area.width());
+  }
+  return std::move(image);
 }
 
 bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& damaged,

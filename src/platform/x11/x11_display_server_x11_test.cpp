@@ -1,10 +1,9 @@
 #include "platform/x11/x11_display_server.h"
-#include "platform/x11/image_buffer_pool.h"
-#include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 
 #include <QImage>
 
+#include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -142,21 +141,36 @@ TEST(X11DisplayServerTest, AWindowWithoutItsProcessIsOwnedByTheClientThatMadeIt)
   }
 }
 
+// Every pixel's padding byte reads opaque, as Qt expects of a 24-bit screen's picture.
+bool paddingSet(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (line[x] >> 24 != 0xff) return false;
+    }
+  }
+  return true;
+}
+
 TEST(X11DisplayServerTest, ScreenGrabsGiveExactPixelsWithAndWithoutSharedMemory) {
   OtherClient other;
-  const QImage drawn = pattern({320, 240}, 3);
-  const xcb_window_t w = other.window(QRect(100, 80, 320, 240), drawn, 1, "Pattern", "pattern");
+  // Large enough for a segment of its own; the part below is small enough for plain GetImage.
+  const QRect area(100, 80, 720, 480);
+  const QImage drawn = pattern(area.size(), 3);
+  const xcb_window_t w = other.window(area, drawn, 1, "Pattern", "pattern");
   for (const bool shm : {true, false}) {
     auto server = connectX11({.display = {}, .useShm = shm});
     ASSERT_TRUE(server);
     other.map(w);
-    auto image = server->grabScreen(QRect(100, 80, 320, 240), {}, false);
+    auto image = server->grabScreen(area, {}, false);
     ASSERT_TRUE(image) << shm;
     EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), drawn) << shm;
+    EXPECT_TRUE(paddingSet(*image)) << shm;
     // A part of it, straddling the window's edge.
-    auto part = server->grabScreen(QRect(400, 300, 40, 40), {}, false);
+    auto part = server->grabScreen(QRect(800, 540, 40, 40), {}, false);
     ASSERT_TRUE(part);
-    EXPECT_EQ(part->pixel(0, 0), drawn.pixel(300, 220));
+    EXPECT_EQ(part->pixel(0, 0), drawn.pixel(700, 460));
+    EXPECT_TRUE(paddingSet(*part)) << shm;
     other.unmap(w);
   }
 }
@@ -186,12 +200,67 @@ TEST(X11DisplayServerTest, AGrabKeptElsewhereIsNotOverwrittenByTheNextOne) {
   // Once no copy is left, the next grab of that size writes into the same pixels rather than new ones.
   const uchar* pixels = next->constBits();
   next.reset();
-  ASSERT_TRUE(processEventsUntil([] { return ImageBufferPool::grabs().freeBuffers() > 0; }));
   std::optional<QImage> third = server->grabScreen(area, {}, false);
   ASSERT_TRUE(third);
   EXPECT_EQ(third->constBits(), pixels);
   EXPECT_EQ(third->convertToFormat(QImage::Format_RGB32), secondDrawn);
   other.unmap(second);
+}
+
+// Our own redirection gives every top-level window a pixmap of its own (any client may name it); a window drawn
+// directly has none, shown again too, and still shows on screen and in grabs as drawn.
+TEST(X11DisplayServerTest, AWindowDrawnDirectlyHasNoPixmapAndStillShows) {
+  OtherClient other;
+  const QRect area(40, 40, 200, 150);
+  const QImage drawn = pattern(area.size(), 9);
+  const xcb_window_t w = other.window(area, drawn, 1, "Direct", "direct");
+  auto server = connectX11({});
+  ASSERT_TRUE(server);
+  other.map(w);
+  xcb_connection_t* c = other.connection();
+  const auto hasPixmap = [&] {
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_composite_name_window_pixmap_checked(c, w, pixmap));
+    const bool named = !error;
+    std::free(error);
+    if (named) xcb_free_pixmap(c, pixmap);
+    return named;
+  };
+  ASSERT_TRUE(hasPixmap());
+  server->drawDirectly(w);
+  // The request goes over the display server's own connection: wait until the X server has taken it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (hasPixmap() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_FALSE(hasPixmap());
+  other.unmap(w);
+  other.map(w);
+  EXPECT_FALSE(hasPixmap());
+  EXPECT_EQ(other.screenArea(area), drawn);
+  auto image = server->grabScreen(area, {}, false);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), drawn);
+  other.unmap(w);
+}
+
+// The server's pixels land in memory shared with it: a picture kept after its display server is gone keeps
+// them, and letting it go then is safe.
+TEST(X11DisplayServerTest, AGrabOutlivesItsDisplayServer) {
+  OtherClient other;
+  const QRect area(0, 0, 1024, 600);
+  const QImage drawn = pattern(area.size(), 5);
+  const xcb_window_t w = other.window(area, drawn, 1, "Pattern", "pattern");
+  other.map(w);
+  std::optional<QImage> grab;
+  {
+    auto server = connectX11({});
+    ASSERT_TRUE(server);
+    grab = server->grabScreen(area, {}, false);
+    std::optional<QImage> dropped = server->grabScreen(area, {}, false);
+    ASSERT_TRUE(grab && dropped);
+  }
+  EXPECT_EQ(grab->convertToFormat(QImage::Format_RGB32), drawn);
+  grab.reset();
+  other.unmap(w);
 }
 
 TEST(X11DisplayServerTest, LeftOutWindowShowsTheWindowsBelowIt) {

@@ -86,8 +86,9 @@ void OverlaySelectionFrame::setShape(const std::optional<Shape>& shape, bool dim
   const std::optional<Shape> previous = shape_;
   const bool changed = previous != shape;
   const bool morph = animated && previous && shape && !RecordingMotion::isReduced();
-  // The fade starts from a picture of the old look.
-  if (animated && !morph && changed) RecordingMotion::crossFade(this, 0.12);
+  // The fade starts from a picture of the old look, when it was on screen: a frame about to show first shows
+  // its shape at once, as the overlay itself appears.
+  if (animated && !morph && changed && painted_) RecordingMotion::crossFade(this, 0.12);
   shape_ = shape;
   dims_ = dims;
   apply(previous, morph);
@@ -128,6 +129,7 @@ void OverlaySelectionFrame::resizeEvent(QResizeEvent* event) {
 }
 
 void OverlaySelectionFrame::paintEvent(QPaintEvent*) {
+  painted_ = true;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const Paths shown = shownPaths();

@@ -64,6 +64,7 @@ class OverlaySelectionFrame : public QWidget {
 
   std::optional<Shape> shape_;
   bool dims_ = true;
+  bool painted_ = false;
   Outlines shown_;
 };
 

@@ -2,8 +2,10 @@
 #include "capture/overlay/views/overlay_selection_frame.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/motion/animations.h"
+#include "platform/testing/event_loop.h"
 
 #include <QImage>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,12 @@ namespace pictavo {
 namespace {
 
 using Shape = OverlaySelectionFrame::Shape;
+
+// Paints the frame where it shows, once its window is on screen.
+void paintShown(QWidget& window, OverlaySelectionFrame& frame) {
+  ASSERT_TRUE(processEventsUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+  frame.repaint();
+}
 
 TEST(OverlaySelectionFrameTest, DimsEverythingOutsideTheShapeByTheEvenOddRule) {
   OverlaySelectionFrame frame;
@@ -61,7 +69,7 @@ TEST(OverlaySelectionFrameTest, HighlightBorderLiesInsideWithOnePointLessRadius)
   EXPECT_EQ(frame.paths().border->boundingRect(), QRectF(9, 9, 102, 82));
 }
 
-// A frame shown in a window, where animations run.
+// A frame shown in a window and painted there, where animations run.
 struct ShownFrame : ::testing::Test {
   QWidget window;
   OverlaySelectionFrame* frame = new OverlaySelectionFrame(&window);
@@ -69,6 +77,7 @@ struct ShownFrame : ::testing::Test {
     window.resize(300, 200);
     frame->resize(300, 200);
     window.show();
+    paintShown(window, *frame);
   }
   void TearDown() override { SystemAppearance::setCurrent(SystemAppearance{}); }
 };
@@ -91,6 +100,28 @@ TEST_F(ShownFrame, AnimatedChangesMorphFromTheShownPaths) {
   frame->setShape(Shape{QRectF(10, 10, 50, 50), false, 0, true}, true, true);
   EXPECT_EQ(Animations::find(frame, "overlay.morph"), nullptr);
   EXPECT_NE(Animations::find(frame, "rec.crossFade"), nullptr);
+}
+
+// A screen-sized frame about to show for the first time: its old look was never on screen, so its first shape
+// shows at once, with no picture of the old look to fade from.
+TEST(OverlaySelectionFrameTest, AFrameNotYetPaintedTakesItsFirstShapeWithoutACrossFade) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced);
+    SystemAppearance::setCurrent(SystemAppearance{.reduceMotion = reduced});
+    QWidget window;
+    auto* frame = new OverlaySelectionFrame(&window);
+    window.resize(300, 200);
+    frame->resize(300, 200);
+    window.show();
+    frame->setShape(Shape{QRectF(10, 10, 50, 50), true, 8, false}, true, true);
+    EXPECT_EQ(Animations::find(frame, "rec.crossFade"), nullptr);
+    EXPECT_EQ(frame->paths().border->boundingRect(), QRectF(11, 11, 48, 48));
+    // Once painted, a change fades from what was seen.
+    paintShown(window, *frame);
+    frame->setShape(std::nullopt, true, true);
+    EXPECT_NE(Animations::find(frame, "rec.crossFade"), nullptr);
+  }
+  SystemAppearance::setCurrent(SystemAppearance{});
 }
 
 TEST_F(ShownFrame, ReducedMotionJumpsAndCrossFades) {
