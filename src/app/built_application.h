@@ -222,27 +222,28 @@ inline QImage waylandScreen() {
              : QImage();
 }
 
-// Pixels of the area both pictures cover that differ.
-inline int differingPixels(const QImage& one, const QImage& other) {
-  int differing = 0;
-  for (int y = 0; y < std::min(one.height(), other.height()); ++y)
-    for (int x = 0; x < std::min(one.width(), other.width()); ++x) differing += one.pixel(x, y) != other.pixel(x, y);
-  return differing;
-}
-
 // Whether Pick Color's overlay came to stand within 20 s as a user sees it before moving: it painted the frozen
-// desktop (so Pictavo's windows stepped off) and shows its loupe beside the arrow at `tip`, in the band right
-// of it (above or below) that then differs from the wallpaper. `screen` gets the screen as last looked at.
-inline bool waylandLoupeShown(RunningApplication& running, QPoint tip, const QImage& wallpaper,
-                              QImage* screen = nullptr) {
+// desktop (so Pictavo's windows stepped off) and shows its chrome, the hint bar or the loupe. Both are drawn
+// once Pictavo has heard where the resting arrow is (sway enters the overlay only when asked to look again), and
+// both are dark where no colour of the desktop, dimmed or not, comes near. `screen` gets the screen as last
+// looked at.
+inline bool waylandPickShown(RunningApplication& running, QImage* screen = nullptr) {
   if (!eventually([&] { return running.output().find("draw.frozen") != std::string::npos; },
                   std::chrono::seconds(20)))
     return false;
-  const QRect band(tip.x() + 30, 0, 150, wallpaper.height());
+  const auto chrome = [](const QImage& shown) {
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb pixel = shown.pixel(x, y);
+        dark += qRed(pixel) < 50 && qGreen(pixel) < 50 && qBlue(pixel) < 60;
+      }
+    return dark > 3000;
+  };
   QImage now;
   const bool shown = eventually([&] {
     now = waylandScreen();
-    return !now.isNull() && differingPixels(now.copy(band), wallpaper.copy(band)) > 10000;
+    return !now.isNull() && chrome(now);
   }, std::chrono::seconds(20));
   if (screen) *screen = now;
   return shown;

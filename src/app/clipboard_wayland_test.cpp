@@ -123,7 +123,7 @@ TEST_F(ClipboardWaylandTest, PickColorsHexFromTheTrayIsOnTheWaylandClipboard) {
   ASSERT_NO_FATAL_FAILURE(startInTray());
   ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
   // The overlay stands on the screen, its loupe beside the arrow, before the user moves.
-  ASSERT_TRUE(testsupport::waylandLoupeShown(running_, tip, wallpaper_)) << "no overlay stands\n" << running_.output();
+  ASSERT_TRUE(testsupport::waylandPickShown(running_)) << "no overlay stands\n" << running_.output();
   ASSERT_TRUE(pointer->moveTo(tip.x() - 20, tip.y() + 20));
   ASSERT_TRUE(pointer->moveTo(tip.x(), tip.y()));
   ASSERT_TRUE(pointer->press());

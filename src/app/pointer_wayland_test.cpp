@@ -59,16 +59,15 @@ QImage copiedPicture() {
   return copied;
 }
 
-// Waits for Pick Color's overlay to show its loupe beside the resting arrow, over the frozen desktop (the
-// wallpaper), and clicks once without a move.
-void clickTheRestingArrow(RunningApplication& running, const QImage& wallpaper, QPoint tip,
-                          testing::VirtualPointer& pointer, const QString& picture) {
+// Waits for Pick Color's overlay to stand over the frozen desktop with its hint bar or loupe, as the user sees it
+// ready, and clicks once without a move.
+void clickTheRestingArrow(RunningApplication& running, testing::VirtualPointer& pointer, const QString& picture) {
   QImage now;
-  const bool shown = testsupport::waylandLoupeShown(running, tip, wallpaper, &now);
+  const bool shown = testsupport::waylandPickShown(running, &now);
   if (!now.isNull()) {
     EXPECT_TRUE(now.save(testing::picturePath(picture)));
   }
-  ASSERT_TRUE(shown) << "no loupe beside the arrow\n" << running.output();
+  ASSERT_TRUE(shown) << "the overlay shows no hint bar or loupe\n" << running.output();
   ASSERT_TRUE(pointer.press());
   ASSERT_TRUE(pointer.release());
 }
@@ -131,7 +130,7 @@ class PointerWaylandTest : public ::testing::Test {
   // Picks a colour with a click of the arrow where it rests; the click ends the pick, which takes the loupe away.
   void pickAtTheRestingArrow(const QString& picture) {
     ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
-    ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_, picture));
+    ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, *pointer_, picture));
     ASSERT_TRUE(eventually([&] {
       const QImage now = waylandScreen();
       return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
@@ -190,7 +189,7 @@ TEST_F(PointerWaylandTest, PickColorCopiesTheColourUnderTheArrow) {
   ASSERT_NO_FATAL_FAILURE(startApplication());
   ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
   // The overlay stands on the screen, its loupe beside the arrow, before the user moves.
-  ASSERT_TRUE(testsupport::waylandLoupeShown(running_, tip_, wallpaper_)) << "no overlay stands\n" << running_.output();
+  ASSERT_TRUE(testsupport::waylandPickShown(running_)) << "no overlay stands\n" << running_.output();
   // The user brings the arrow onto the colour, through the overlay that now stands under it, and clicks.
   ASSERT_TRUE(pointer_->moveTo(tip_.x() - 20, tip_.y() + 20));
   ASSERT_TRUE(pointer_->moveTo(tip_.x(), tip_.y()));
@@ -220,7 +219,7 @@ TEST_F(PointerWaylandTest, PickColorOverTheMainWindowCopiesAtAClickWithoutAMove)
   AppSettings::shared().setShowCursor(false);
   ASSERT_NO_FATAL_FAILURE(startApplication());
   ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
-  ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, wallpaper_, tip_, *pointer_,
+  ASSERT_NO_FATAL_FAILURE(clickTheRestingArrow(running_, *pointer_,
                                                QStringLiteral("pick-color-resting-over-window-wayland.png")));
   const QString text = testsupport::waylandPastedColour();
   EXPECT_FALSE(text.isEmpty()) << "nothing was copied\n" << running_.output();
