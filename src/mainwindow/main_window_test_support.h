@@ -2,7 +2,6 @@
 
 // A private history and a main window over it, with a History page that records what it is asked.
 
-#include "capture/delivery/delivery_test_support.h"
 #include "capture/store/capture_entry.h"
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
@@ -12,6 +11,8 @@
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QDir>
 #include <QImage>
@@ -102,9 +103,9 @@ inline std::vector<CaptureEntry> writeChippedCaptures(const std::filesystem::pat
 // Tests in one process share the settings (the window's frame among them) and the temporary folder: the fixture
 // starts from an empty history and leaves both as it found them.
 struct MainWindowFixture {
-  KeptSettings keptSettings{AppSettings::shared().defaults()};
+  testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   std::filesystem::path folder = std::filesystem::path(QDir::tempPath().toStdString()) / "History";
-  RemovedPaths removed{{folder}};
+  testing::RemovedPaths removed{{folder}};
   std::unique_ptr<CaptureStore> store;
   std::unique_ptr<MainWindowController> main;
   std::vector<QString> searches;

@@ -16,6 +16,7 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_environment.h"
 #include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -106,9 +107,9 @@ inline std::filesystem::path quietSettings(AppSettings& settings) {
   return folder;
 }
 
-using testing::KeptSettings;
-
 using testing::KeptEnvironment;
+using testing::KeptSettings;
+using testing::RemovedPaths;
 
 // The delivery hooks and the notice presenter, put back when it ends: recorders fill them with themselves.
 struct KeptHooks {
@@ -116,17 +117,6 @@ struct KeptHooks {
   ~KeptHooks() {
     DeliveryHooks::shared() = hooks;
     CaptureUI::setPresenter({});
-  }
-};
-
-// Files and folders that are gone when it starts, and removed again once nothing writes into them any more.
-struct RemovedPaths {
-  std::vector<std::filesystem::path> paths;
-  explicit RemovedPaths(std::vector<std::filesystem::path> removed) : paths(std::move(removed)) { remove(); }
-  ~RemovedPaths() { remove(); }
-  void remove() const {
-    std::error_code ignored;
-    for (const auto& path : paths) std::filesystem::remove_all(path, ignored);
   }
 };
 

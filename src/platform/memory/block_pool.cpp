@@ -66,12 +66,13 @@ struct BlockPool::State {
         return mapping;
       }
     }
+    const std::size_t whole = pageRounded(bytes);
     Mapped block;
     if (backing.map) {
-      block = backing.map(bytes);
+      block = backing.map(whole);
     } else {
-      block.bytes = pageRounded(bytes);
-      block.address = ::mmap(nullptr, block.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      block.bytes = whole;
+      block.address = ::mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (block.address == MAP_FAILED) block.address = nullptr;
     }
     if (!block.address) return {};

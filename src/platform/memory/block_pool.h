@@ -28,8 +28,8 @@ class BlockPool {
     std::size_t bytes = 0;
     std::uint32_t tag = 0;
   };
-  // Where blocks come from: by default this process's anonymous memory. `map` gives a page-aligned block of at
-  // least the bytes asked, or a null address; `unmap` ends one, on any thread.
+  // Where blocks come from: by default this process's anonymous memory. `map` is asked for a whole number of
+  // pages and gives a page-aligned block of that size, or a null address; `unmap` ends one, on any thread.
   struct Backing {
     std::function<Mapped(std::size_t bytes)> map;
     std::function<void(const Mapped&)> unmap;

@@ -77,8 +77,6 @@ struct ShmLink {
 ImageBufferPool::Backing shmBacking(const std::shared_ptr<ShmLink>& link) {
   ImageBufferPool::Backing backing;
   backing.map = [link](std::size_t bytes) -> memory::BlockPool::Mapped {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    bytes = (bytes + page - 1) / page * page;
     const int fd = ::memfd_create("pictavo-grab", MFD_CLOEXEC);
     if (fd < 0) return {};
     void* address = ::ftruncate(fd, off_t(bytes)) == 0
