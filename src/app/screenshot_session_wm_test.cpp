@@ -16,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -96,6 +98,32 @@ class User : public testing::TypingXClient {
     }
     std::free(tree);
     return found;
+  }
+
+  // Whether process `pid` keeps an overlay panel in waiting: unmapped, override-redirect, of the screen's size
+  // or shrunk to 1 × 1.
+  bool hasDormantPanel(qint64 pid) {
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    bool found = false;
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+      auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr);
+      const bool candidate = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+      std::free(attributes);
+      const QSize size = candidate ? ownFrame(children[i], pid).size() : QSize();
+      found = size == QSize(1, 1) || size == QSize(screen_->width_in_pixels, screen_->height_in_pixels);
+    }
+    std::free(tree);
+    return found;
+  }
+
+  // Whether a compositing manager holds the screen's selection.
+  bool compositorRuns() {
+    auto* owner = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr);
+    const bool runs = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    return runs;
   }
 
   // From now on, windows mapped on the root are heard, in the order the server maps them.
@@ -181,10 +209,11 @@ class ScreenshotSessionTest : public ::testing::Test {
     CompressionSettings::setCompressImages(settings, false);
   }
   void TearDown() override {
-    if (running_.state() != QProcess::NotRunning) {
-      running_.terminate();
-      if (!running_.waitForFinished(10'000)) running_.kill();
-      running_.waitForFinished(5'000);
+    for (QProcess* process : {&running_, &compositor_}) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->terminate();
+      if (!process->waitForFinished(10'000)) process->kill();
+      process->waitForFinished(5'000);
     }
     user_.reset();
     if (previousDisplay_) setenv("DISPLAY", previousDisplay_->c_str(), 1);
@@ -224,6 +253,67 @@ class ScreenshotSessionTest : public ::testing::Test {
     return false;
   }
 
+  // A compositing manager, as most desktops run one, up once it holds the screen's selection.
+  bool startCompositor() {
+    compositor_.start(QStringLiteral("xcompmgr"), {});
+    return compositor_.waitForStarted(10'000) && eventually([&] { return user_->compositorRuns(); });
+  }
+  // Launched and past its warm-up: the shortcut held and a panel kept in waiting.
+  bool launchAndSettle() {
+    launch();
+    return eventually([&] {
+      return user_->keysGrabbed(QStringLiteral("alt+z")) && user_->hasDormantPanel(running_.processId());
+    });
+  }
+
+  // Three areas in a row over another program's window, each with one Alt+Z, the overlay still up a second
+  // later, a drag and one Return; each filed picture is exactly its area.
+  void fileThreeAreas() {
+    const QImage picture = patternPicture({1600, 900});
+    const xcb_window_t window = user_->pictureWindow(QRect(400, 300, 1600, 900), picture);
+    user_->setClassAndTitle(window, "Viewer", QStringLiteral("Picture"));
+    user_->map(window);
+    ASSERT_TRUE(eventually([&] { return user_->framed(window); }));
+    QPoint origin;
+    ASSERT_TRUE(eventually([&] {
+      origin = user_->origin(window);
+      return user_->screenPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
+    }));
+    const auto filed = [] { return filesNamed(AppPaths::applicationSupport() / "Captures", "image.png"); };
+    std::vector<std::filesystem::path> known = filed();
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      user_->altZ();
+      ASSERT_TRUE(eventually([&] { return overlays().size() == 1 && !user_->canGrabKeyboard(); }, std::chrono::seconds(30)))
+          << output();
+      // Not taken back a moment later.
+      QThread::sleep(1);
+      ASSERT_EQ(overlays(), std::vector<QRect>{QRect(0, 0, 3840, 2160)}) << output();
+      ASSERT_FALSE(user_->canGrabKeyboard()) << output();
+
+      const QRect area(origin + QPoint(200 + 100 * round, 100 + 50 * round), QSize(600, 350));
+      user_->drag(area.topLeft(), area.topLeft() + QPoint(area.width(), area.height()));
+      user_->tap(returnKeysym);
+      std::vector<std::filesystem::path> now;
+      ASSERT_TRUE(eventually([&] { return (now = filed()).size() == known.size() + 1; })) << output();
+      const auto added = std::find_if(now.begin(), now.end(), [&](const std::filesystem::path& path) {
+        return std::find(known.begin(), known.end(), path) == known.end();
+      });
+      ASSERT_NE(added, now.end());
+      const QImage expected = picture.copy(QRect(area.topLeft() - origin, area.size()));
+      std::optional<QImage> stored;
+      // Read once it is whole.
+      ASSERT_TRUE(eventually([&] {
+        stored = QImage(QString::fromStdString(added->string()));
+        return !stored->isNull();
+      }));
+      EXPECT_TRUE(samePixels(*stored, expected)) << stored->width() << "×" << stored->height();
+      EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
+      known = now;
+    }
+    EXPECT_EQ(QString::fromStdString(output()).count(QStringLiteral("keyboard grab refused")), 0) << output();
+  }
+
   std::optional<QImage> clipboardPicture() {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
@@ -240,6 +330,7 @@ class ScreenshotSessionTest : public ::testing::Test {
   std::unique_ptr<User> user_;
   QProcess running_;
   QString log_;
+  QProcess compositor_;
 };
 
 TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
@@ -310,6 +401,24 @@ TEST_F(ScreenshotSessionTest, AreaShortcutFreezesTheScreenAndEscapeLeavesNoGrab)
   user_->tap(escapeKeysym);
   EXPECT_TRUE(eventually([&] { return overlays().empty() && user_->canGrabKeyboard(); })) << output();
   EXPECT_EQ(running_.state(), QProcess::Running) << output();
+}
+
+// The desktops most people have: a compositing manager, and no published background picture.
+TEST_F(ScreenshotSessionTest, WithACompositorStartedFirstEveryAreaShortcutFilesItsArea) {
+  xcb_delete_property(user_->connection(), user_->screen()->root, user_->atom("_XROOTPMAP_ID"));
+  user_->sync();
+  ASSERT_TRUE(startCompositor());
+  ASSERT_TRUE(launchAndSettle()) << output();
+  fileThreeAreas();
+}
+
+// The panel kept in waiting was made for a desktop without one.
+TEST_F(ScreenshotSessionTest, WithACompositorStartedLaterEveryAreaShortcutFilesItsArea) {
+  xcb_delete_property(user_->connection(), user_->screen()->root, user_->atom("_XROOTPMAP_ID"));
+  user_->sync();
+  ASSERT_TRUE(launchAndSettle()) << output();
+  ASSERT_TRUE(startCompositor());
+  fileThreeAreas();
 }
 
 TEST_F(ScreenshotSessionTest, TwoMonitorsFreezeTogether) {

@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include <utility>
+
 namespace pictavo {
 namespace {
 
@@ -62,11 +64,12 @@ KeyboardGrab& KeyboardGrab::shared() {
   return *grab;
 }
 
-void KeyboardGrab::acquire(std::uint32_t window) {
+void KeyboardGrab::acquire(std::uint32_t window, std::function<void()> refused) {
   if (!backend_.grab) return;
   if (held_ && window_ == window) return;
   generation_ = std::make_shared<int>(0);
   window_ = window;
+  refused_ = std::move(refused);
   attempts_ = 0;
   attempt();
 }
@@ -84,6 +87,7 @@ void KeyboardGrab::attempt() {
   if (attempts_ >= retryLimit) {
     Log(QStringLiteral("Session")).error(QStringLiteral("keyboard grab refused %1 times").arg(attempts_));
     window_ = 0;
+    if (const std::function<void()> refused = std::exchange(refused_, {})) refused();
     return;
   }
   std::weak_ptr<int> alive = generation_;
@@ -112,6 +116,7 @@ void KeyboardGrab::beat() { lastBeat_ = steadyMillis(); }
 void KeyboardGrab::release() {
   generation_ = std::make_shared<int>(0);
   window_ = 0;
+  refused_ = {};
   attempts_ = 0;
   if (held_.exchange(false) && backend_.ungrab) backend_.ungrab();
 }

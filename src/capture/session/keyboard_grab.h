@@ -38,8 +38,9 @@ class KeyboardGrab {
   static KeyboardGrab& shared();
   static Backend x11Backend();
 
-  // Grabs for `window` now, or keeps retrying on the main timers until it holds or gives up.
-  void acquire(std::uint32_t window);
+  // Grabs for `window` now, or keeps retrying on the main timers until it holds or gives up; `refused` runs
+  // when it gives up.
+  void acquire(std::uint32_t window, std::function<void()> refused = {});
   // Every way out ends here: stops retrying and releases a held grab.
   void release();
   bool isHeld() const { return held_; }
@@ -57,6 +58,7 @@ class KeyboardGrab {
   Backend backend_;
   std::chrono::milliseconds stall_;
   std::uint32_t window_ = 0;
+  std::function<void()> refused_;
   int attempts_ = 0;
   std::shared_ptr<int> generation_ = std::make_shared<int>(0);
   std::atomic<bool> held_{false};

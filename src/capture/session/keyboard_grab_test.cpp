@@ -67,6 +67,26 @@ TEST_F(KeyboardGrabTest, GivesUpAfterTheRetryLimit) {
   EXPECT_EQ(static_cast<int>(windows_.size()), KeyboardGrab::retryLimit);
 }
 
+// The holder hears once when the grab is given up, never after it let go or once the grab held.
+TEST_F(KeyboardGrabTest, TellsOfAGrabGivenUpOnly) {
+  struct Case {
+    int refusals;
+    bool releases;
+    int told;
+  };
+  for (const Case c : {Case{1000, false, 1}, Case{1000, true, 0}, Case{3, false, 0}}) {
+    SCOPED_TRACE(c.refusals);
+    KeyboardGrab grab(backend(), 1h);
+    refusals_ = c.refusals;
+    int told = 0;
+    grab.acquire(7, [&told] { ++told; });
+    if (c.releases) grab.release();
+    timers_.advance(KeyboardGrab::retryInterval * (KeyboardGrab::retryLimit + 5));
+    EXPECT_EQ(told, c.told);
+    grab.release();
+  }
+}
+
 TEST_F(KeyboardGrabTest, ReleaseStopsRetryingAndUngrabsOnlyAHeldGrab) {
   KeyboardGrab grab(backend(), 1h);
   refusals_ = 2;

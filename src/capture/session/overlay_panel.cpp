@@ -108,6 +108,9 @@ void OverlayPanel::orderFrontRegardless() {
     if (pointerHeard_) *pointerHeard_ = true;
     pointerHeard_.reset();
     if (canvas_ && wayland::pointerPlaceNeedsAsking()) canvas_->setPointerPlaceUnknown();
+    // Hidden through its native window (as our windows are set aside for a grab), Qt still counts the panel
+    // shown, and show() alone would map nothing.
+    if (!testAttribute(Qt::WA_WState_Hidden)) hide();
   }
   show();
   raise();

@@ -126,6 +126,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
                                  std::optional<QImage> image);
   void grabCompleted(const std::shared_ptr<PendingGrab>& pending, ScreenCaptureManager::ScreenResult result);
   void showPanel(OverlayPanel* panel);
+  // The overlay never got the keyboard: without its keys the session could not even be cancelled.
+  void keyboardRefused();
   void dropDisplay(OverlayPanel* panel);
   void makeActive(OverlayPanel* panel);
   OverlayPanel* panelOf(const ScreenshotCanvasModel& canvas) const;

@@ -103,10 +103,22 @@ void ScreenshotCoordinator::showPanel(OverlayPanel* panel) {
   if (!panel->isOpaque() && !compositor_) return;
   if (panel->allowsKey() && panel == activeWindow_) {
     panel->makeKeyAndOrderFront();
-    if (keyboard_) keyboard_->acquire(static_cast<std::uint32_t>(panel->winId()));
+    if (!keyboard_) return;
+    keyboard_->acquire(static_cast<std::uint32_t>(panel->winId()),
+                       [this, alive = std::weak_ptr<int>(lifetime_), session = session_] {
+                         if (alive.lock() && session == session_) keyboardRefused();
+                       });
   } else {
     panel->orderFrontRegardless();
   }
+}
+
+void ScreenshotCoordinator::keyboardRefused() {
+  if (!isCapturing_) return;
+  const CaptureMode mode = mode_;
+  tearDown(false);
+  pendingThen_.reset();
+  failed(false, [this, mode] { retryNewSession(mode); });
 }
 
 void ScreenshotCoordinator::requestFrozenScreen(const ScreenInfo& screen, bool isPointerScreen,

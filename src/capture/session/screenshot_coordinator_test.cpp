@@ -1,5 +1,7 @@
 #include "capture/session/session_test_support.h"
 
+#include "capture/engine/own_windows_aside.h"
+
 #include "capture/overlay/hud/overlay_hud_button.h"
 #include "capture/overlay/toolbar/overlay_toolbar_view.h"
 #include "capture/overlay/views/overlay_mode_bar.h"
@@ -100,6 +102,52 @@ TEST_F(CoordinatorTest, EarlyPanelIsSeeThroughAndTakesNoKeysUntilItsPictureArriv
   EXPECT_FALSE(canvas().isAwaitingScreenImage());
   EXPECT_TRUE(panel->isVisible());
   EXPECT_TRUE(keyboard_.isHeld());
+}
+
+// A grab that cannot leave our windows out sets them aside, the waiting panel too, and the panel comes back
+// with its picture, ready for keys.
+TEST_F(CoordinatorTest, AnEarlyPanelSetAsideForTheGrabShowsAgainWithItsPicture) {
+  coordinator_->begin(CaptureMode::area, true);
+  OverlayPanel* panel = coordinator_->panels().at(0);
+  ASSERT_TRUE(panel->isVisible());
+  drain();
+  OwnWindowsAside aside = OwnWindowsAside::over({}, QRectF(0, 0, 1920, 1080));
+  ASSERT_EQ(aside.ids(), std::vector<std::uint32_t>{std::uint32_t(panel->winId())});
+  ASSERT_FALSE(panel->windowHandle()->isVisible());
+  aside.restore();
+
+  completeGrab(0);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_TRUE(panel->windowHandle()->isVisible());
+  EXPECT_TRUE(keyboard_.isHeld());
+  coordinator_->canvasDidCancel();
+  drain();
+  EXPECT_FALSE(panel->windowHandle()->isVisible());
+}
+
+// Without the keyboard the overlay could not even be cancelled: the session ends with the failure notice, and
+// the next request opens an overlay again.
+TEST_F(CoordinatorTest, AKeyboardThatIsNeverHadEndsTheSessionAndTheNextOneOpens) {
+  refusals_ = 1'000'000;
+  openSession();
+  ASSERT_EQ(coordinator_->panels().size(), 1u);
+  OverlayPanel* panel = coordinator_->panels()[0];
+  timers_.advance(KeyboardGrab::retryInterval * (KeyboardGrab::retryLimit + 1));
+  EXPECT_TRUE(coordinator_->panels().empty());
+  EXPECT_FALSE(coordinator_->isCapturing());
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_FALSE(failures_[0].ownWindows);
+  drain();
+  EXPECT_FALSE(panel->isVisible());
+
+  refusals_ = 0;
+  openSession();
+  ASSERT_EQ(coordinator_->panels().size(), 1u);
+  EXPECT_TRUE(coordinator_->panels()[0]->isVisible());
+  EXPECT_TRUE(keyboard_.isHeld());
+  coordinator_->canvasDidCancel();
+  timers_.advance(5s);
+  EXPECT_EQ(failures_.size(), 1u);
 }
 
 TEST_F(CoordinatorTest, WithoutCompositorTheEarlyPanelIsMappedOnlyWithItsPicture) {
