@@ -7,7 +7,12 @@
 
 #include <QImage>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -122,6 +127,100 @@ TEST(QuickPanelWmTest, AScreenReaderCopiesTheNewestCaptureAndItsMenuShowsDeleteI
   EXPECT_LT(bottom - top, 30) << top << " to " << bottom;
   EXPECT_GT(top, shown.height() * 3 / 4);
   pressKeys(QStringLiteral("Escape"));
+}
+
+// The window `window` sits in among the root's children: itself or the window manager's frame around it.
+xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t window) {
+  for (;;) {
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    if (!tree) return XCB_NONE;
+    const xcb_window_t parent = tree->parent, root = tree->root;
+    std::free(tree);
+    if (parent == root || parent == XCB_NONE) return window;
+    window = parent;
+  }
+}
+
+// Where each of the root's children stands, bottom first.
+std::vector<xcb_window_t> stacking(xcb_connection_t* c, xcb_window_t root) {
+  std::vector<xcb_window_t> order;
+  if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    order.assign(children, children + xcb_query_tree_children_length(tree));
+    std::free(tree);
+  }
+  return order;
+}
+
+// The window the window manager made active (_NET_ACTIVE_WINDOW).
+xcb_window_t activeWindow(testing::OtherXClient& client) {
+  auto* reply = xcb_get_property_reply(
+      client.connection(),
+      xcb_get_property(client.connection(), 0, client.screen()->root, client.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  const xcb_window_t active = reply && xcb_get_property_value_length(reply) == 4
+                                  ? *static_cast<xcb_window_t*>(xcb_get_property_value(reply))
+                                  : XCB_NONE;
+  std::free(reply);
+  return active;
+}
+
+// A click on another program's window that lies over the quick panel brings that window forward, and the panel
+// stays above it, its buttons painted and within reach.
+TEST(QuickPanelWmTest, AnotherProgramsWindowClickedOverThePanelStaysBelowIt) {
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(true);
+  settings.setOverlayAutoHide(0);
+  settings.setCopyAfterCapture(false);
+  CompressionSettings::setCompressImages(settings, false);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  ASSERT_TRUE(pressShortcut(QStringLiteral("alt+z"))) << running.output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << running.output();
+  drag({300, 200}, {700, 450});
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
+
+  std::optional<ShownWindow> panel;
+  ASSERT_TRUE(eventually([&] {
+    const QString id = visibleWindows({QStringLiteral("--pid"), QString::number(running.pid()), QStringLiteral("--name"),
+                                       QStringLiteral("^Quick Overlay$")})
+                           .value(0);
+    panel.reset();
+    for (const ShownWindow& window : shownWindows(running.pid()))
+      if (!id.isEmpty() && window.id == id) panel = window;
+    return panel.has_value();
+  }, std::chrono::seconds(30))) << running.output();
+
+  // Another program's window over the whole screen, in a colour the panel never paints, then a click on it.
+  testing::OtherXClient other;
+  constexpr QRgb magenta = qRgb(255, 0, 255);
+  const QRect screen(0, 0, other.screen()->width_in_pixels, other.screen()->height_in_pixels);
+  const xcb_window_t cover = other.plainWindow(screen, magenta & 0xffffff, false);
+  other.setClassAndTitle(cover, "XTerm", QStringLiteral("Terminal"));
+  other.map(cover);
+  ASSERT_TRUE(eventually([&] { return other.framed(cover); }));
+  const QPoint away = panel->frame.center().x() > screen.center().x() ? QPoint(200, screen.center().y())
+                                                                       : QPoint(screen.width() - 200, screen.center().y());
+  ASSERT_TRUE(eventually([&] { return other.screenPixel(away) == (magenta & 0xffffff); }));
+  click(away);
+  ASSERT_TRUE(eventually([&] { return activeWindow(other) == cover; })) << "the click did not bring the window forward";
+
+  // The panel's own pixels, none of the other window's, inside its rounded edges and shadow.
+  const QRect inside = panel->frame.adjusted(30, 30, -30, -30);
+  int covered = 0;
+  ASSERT_TRUE(eventually([&] {
+    const QImage shown = other.screenArea(inside);
+    covered = pixelsNear(shown, QColor(magenta));
+    return !shown.isNull() && covered == 0;
+  }, std::chrono::seconds(10))) << covered << " of the panel's pixels show the other window";
+  const std::vector<xcb_window_t> order = stacking(other.connection(), other.screen()->root);
+  const auto at = [&](xcb_window_t window) {
+    return std::find(order.begin(), order.end(), topLevel(other.connection(), window)) - order.begin();
+  };
+  EXPECT_GT(at(xcb_window_t(panel->id.toULong())), at(cover));
+  other.unmap(cover);
 }
 
 }  // namespace

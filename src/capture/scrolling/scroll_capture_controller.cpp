@@ -416,7 +416,7 @@ void ScrollCaptureController::cancel() {
     autoStep_ = QUuid::createUuid();
     // The question is an ordinary dialog: a panel kept on top would hide it, and the mask, above every window
     // the window manager stacks, would dim it.
-    if (panel_) panel_->setLevel(HUDPanel::floatingLevel);
+    if (panel_) panel_->setLevel(HUDPanel::normalLevel);
     if (mask_) mask_->hide();
     const bool discard =
         platform_.confirm &&

@@ -277,7 +277,7 @@ TEST_F(ScrollCaptureControllerTest, KeysAndCancel) {
   press(Qt::Key_Escape);
   EXPECT_FALSE(controller.isActive());
   EXPECT_EQ(controller.panel()->level(), HUDPanel::statusBarLevel);
-  const std::vector<std::pair<int, bool>> lowered(2, {HUDPanel::floatingLevel, false});
+  const std::vector<std::pair<int, bool>> lowered(2, {HUDPanel::normalLevel, false});
   EXPECT_EQ(levelsWhileAsking, lowered);
   EXPECT_EQ(maskWhileAsking, std::vector<bool>(2, false));
   EXPECT_TRUE(fake.delivered.empty());

@@ -5,7 +5,7 @@
 
 namespace pictavo {
 
-QuickPanelWindow::QuickPanelWindow() : HUDPanel(QSize(320, 300), 3) {
+QuickPanelWindow::QuickPanelWindow() : HUDPanel(QSize(320, 300), HUDPanel::floatingLevel) {
   setWindowTitle(L10n::localized(QStringLiteral("Quick Overlay")));
   setObjectName(QStringLiteral("quick.panel"));
   // A Wayland desktop places a managed window itself (sway centres a utility window); unmanaged, as the

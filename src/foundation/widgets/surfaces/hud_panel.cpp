@@ -18,7 +18,7 @@ namespace pictavo {
 
 HUDPanel::HUDPanel(QSize size, int level) : QWidget(nullptr), level_(level) {
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
-  setWindowFlag(Qt::WindowStaysOnTopHint, level > floatingLevel);
+  setWindowFlag(Qt::WindowStaysOnTopHint, level > normalLevel);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -80,7 +80,7 @@ void HUDPanel::applyFocusPolicy() {
 void HUDPanel::setLevel(int level) {
   if (level == level_) return;
   level_ = level;
-  const bool onTop = level > floatingLevel;
+  const bool onTop = level > normalLevel;
   // As for the input flag: a visible panel keeps its native window, which takes the state from the flag.
   overrideWindowFlags(onTop ? windowFlags() | Qt::WindowStaysOnTopHint : windowFlags() & ~Qt::WindowStaysOnTopHint);
   if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, onTop);

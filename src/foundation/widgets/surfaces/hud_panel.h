@@ -16,8 +16,10 @@ class HUDPanel : public QWidget {
 
  public:
   // The window levels HUDs use: the status bar's for most, the screen saver's for one recording panel, the
-  // floating one while a question must show above the panel. X11 has no levels: above the floating level a
-  // panel stays on top of every window; at it or below, it is an ordinary window a dialog can cover.
+  // floating one for the quick panel, the normal one while a question must show above the panel. X11 has no
+  // levels: above the normal level a panel stays on top of every other program's window; at it, it is an
+  // ordinary window a dialog can cover.
+  static constexpr int normalLevel = 0;
   static constexpr int floatingLevel = 3;
   static constexpr int statusBarLevel = 25;
   static constexpr int screenSaverLevel = 1000;
