@@ -253,6 +253,22 @@ class ScreenshotSessionTest : public ::testing::Test {
     return false;
   }
 
+  // Another program's window showing `picture`, as a viewer does; where its top-left pixel lies once the window
+  // manager has placed it and the server has painted it.
+  std::optional<QPoint> showPicture(const QImage& picture) {
+    const xcb_window_t window = user_->pictureWindow(QRect(400, 300, picture.width(), picture.height()), picture);
+    user_->setClassAndTitle(window, "Viewer", QStringLiteral("Picture"));
+    user_->map(window);
+    if (!eventually([&] { return user_->framed(window); })) return std::nullopt;
+    QPoint origin;
+    if (!eventually([&] {
+          origin = user_->origin(window);
+          return user_->screenPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
+        }))
+      return std::nullopt;
+    return origin;
+  }
+
   // A compositing manager, as most desktops run one, up once it holds the screen's selection.
   bool startCompositor() {
     compositor_.start(QStringLiteral("xcompmgr"), {});
@@ -270,15 +286,9 @@ class ScreenshotSessionTest : public ::testing::Test {
   // later, a drag and one Return; each filed picture is exactly its area.
   void fileThreeAreas() {
     const QImage picture = patternPicture({1600, 900});
-    const xcb_window_t window = user_->pictureWindow(QRect(400, 300, 1600, 900), picture);
-    user_->setClassAndTitle(window, "Viewer", QStringLiteral("Picture"));
-    user_->map(window);
-    ASSERT_TRUE(eventually([&] { return user_->framed(window); }));
-    QPoint origin;
-    ASSERT_TRUE(eventually([&] {
-      origin = user_->origin(window);
-      return user_->screenPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
-    }));
+    const std::optional<QPoint> shownAt = showPicture(picture);
+    ASSERT_TRUE(shownAt);
+    const QPoint origin = *shownAt;
     const auto filed = [] { return filesNamed(AppPaths::applicationSupport() / "Captures", "image.png"); };
     std::vector<std::filesystem::path> known = filed();
     for (int round = 0; round < 3; ++round) {
@@ -336,16 +346,9 @@ class ScreenshotSessionTest : public ::testing::Test {
 TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {
   AppSettings::shared().setSaveAfterCapture(true);
   const QImage picture = patternPicture({1600, 900});
-  const xcb_window_t window = user_->pictureWindow(QRect(400, 300, 1600, 900), picture);
-  user_->setClassAndTitle(window, "Viewer", QStringLiteral("Picture"));
-  user_->map(window);
-  ASSERT_TRUE(eventually([&] { return user_->framed(window); }));
-  // Shown once the window manager has placed it and the server has painted it.
-  QPoint origin;
-  ASSERT_TRUE(eventually([&] {
-    origin = user_->origin(window);
-    return user_->screenPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
-  }));
+  const std::optional<QPoint> shownAt = showPicture(picture);
+  ASSERT_TRUE(shownAt);
+  const QPoint origin = *shownAt;
 
   launch();
   ASSERT_TRUE(openOverlay()) << output();
