@@ -1,6 +1,7 @@
 #include "platform/defaults/user_defaults.h"
 
 #include "platform/files/file_ops.h"
+#include "platform/json/json_depth.h"
 #include "platform/json/json_qt.h"
 #include "platform/log/log.h"
 #include "platform/paths/app_paths.h"
@@ -79,8 +80,9 @@ std::optional<UserDefaults::Value> UserDefaults::fromJson(const nlohmann::json& 
     case nlohmann::json::value_t::number_integer:
       return Value{json.get<std::int64_t>()};
     case nlohmann::json::value_t::number_unsigned: {
+      // Past the store's range a number is carried as it stands, never rounded into a double.
       const auto number = json.get<std::uint64_t>();
-      if (number > static_cast<std::uint64_t>(INT64_MAX)) return Value{static_cast<double>(number)};
+      if (number > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
       return Value{static_cast<std::int64_t>(number)};
     }
     case nlohmann::json::value_t::number_float:
@@ -132,19 +134,30 @@ void UserDefaults::loadLocked(const std::optional<FileIdentity>& current) const 
     if (contents.error().code != ENOENT) setAsideDamagedLocked();
     return;
   }
-  // Bounded while it is parsed: a file of nothing but brackets would otherwise cost gigabytes.
-  json::ParseLimits limits;
-  limits.depth = maximumDepth;
-  const auto document = json::parse(*contents, limits);
-  if (!document || !document->is_object()) {
+  // Validated without building anything, then split into members: a value of any depth costs only its bytes, and
+  // one the store cannot read leaves the others readable.
+  const auto members = nlohmann::json::accept(*contents) ? json::objectMembers(*contents) : std::nullopt;
+  if (!members) {
     setAsideDamagedLocked();
     return;
   }
-  for (const auto& [key, json] : document->items()) {
+  json::ParseLimits limits;
+  limits.depth = maximumDepth;
+  for (const auto& [key, text] : *members) {
     // A value of a kind this store never writes reads as absent but is written back as it was read: it may be
     // another version's.
-    if (auto value = fromJson(json)) values_.emplace(QString::fromStdString(key), std::move(*value));
-    else foreign_.emplace(key, json);
+    std::optional<Value> value;
+    if (json::nestsWithin(text, maximumDepth)) {
+      if (const auto parsed = json::parse(text, limits)) value = fromJson(*parsed);
+    }
+    const QString name = QString::fromStdString(key);
+    if (value) {
+      values_.insert_or_assign(name, std::move(*value));
+      foreign_.erase(key);
+    } else {
+      foreign_.insert_or_assign(key, std::string(text));
+      values_.erase(name);
+    }
   }
 }
 
@@ -214,9 +227,16 @@ PosixResult<> UserDefaults::storeValue(const std::optional<Value>& value, const 
   if (value) values_.insert_or_assign(key, *value); else values_.erase(key);
   foreign_.erase(key.toStdString());
 
-  nlohmann::json document(foreign_);
-  for (const auto& [k, v] : values_) document[k.toStdString()] = toJson(v);
-  auto written = FileOps::writeAtomically(file_, document.dump(), 0600);
+  // Compact with keys in code-point order, as the JSON library writes an object; foreign values keep their text.
+  std::map<std::string, std::string> members = foreign_;
+  for (const auto& [k, v] : values_) members.insert_or_assign(k.toStdString(), toJson(v).dump());
+  std::string document = "{";
+  for (const auto& [k, text] : members) {
+    if (document.size() > 1) document += ',';
+    document += nlohmann::json(k).dump() + ':' + text;
+  }
+  document += '}';
+  auto written = FileOps::writeAtomically(file_, document, 0600);
   // What was not written was not changed: reads go on answering what the file holds.
   if (!written) loadLocked(identity());
   else loaded_ = identity();

@@ -23,14 +23,15 @@ namespace pictavo {
 // Each read looks at the file's identity first and reloads it when another process replaced it; each write
 // re-reads under an advisory lock, applies the one change and replaces the file atomically, so two processes
 // never lose each other's writes. A file that does not parse reads as empty and is moved aside, never
-// overwritten. So is a file that is not a regular file, is larger than `maximumFileSize` or nests deeper than
-// `maximumDepth`: the parse stays bounded whatever the file holds.
+// overwritten. So is a file that is not a regular file or is larger than `maximumFileSize`. Values of kinds the
+// store does not read, however deep, are kept as the file's own text and written back unchanged.
 class UserDefaults {
  public:
   using Value = std::variant<bool, std::int64_t, double, QString, QStringList, QByteArray>;
 
   static constexpr std::size_t maximumFileSize = 4u << 20;
-  // The store writes two levels (the object, then a list or a data value); anything deeper is not its file.
+  // The store writes two levels (the object, then a list or a data value); a value nesting deeper is never one
+  // of its own and is carried as text, unparsed.
   static constexpr int maximumDepth = 8;
   using DamagedFileObserver = std::function<void(const std::filesystem::path& keptAs)>;
 
@@ -75,8 +76,8 @@ class UserDefaults {
   std::filesystem::path file_;
   mutable std::mutex mutex_;
   mutable std::map<QString, Value> values_;
-  // Stored values of kinds this store does not read, kept to be written back unchanged.
-  mutable std::map<std::string, nlohmann::json> foreign_;
+  // Stored values of kinds this store does not read: their text in the file, to be written back unchanged.
+  mutable std::map<std::string, std::string> foreign_;
   mutable std::optional<FileIdentity> loaded_;
   mutable bool everLoaded_ = false;
   mutable std::optional<std::filesystem::path> unreportedDamage_;

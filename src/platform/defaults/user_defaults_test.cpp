@@ -131,7 +131,6 @@ TEST_F(UserDefaultsTest, ADamagedFileReadsAsEmptyAndIsKeptAside) {
 TEST_F(UserDefaultsTest, HostileFilesAreKeptAsideAndReported) {
   const std::string flatButLarge =
       R"({"k": 1, "pad": ")" + std::string(UserDefaults::maximumFileSize, 'x') + R"("})";
-  const std::string nested = R"({"k": 1, "deep": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -140,7 +139,7 @@ TEST_F(UserDefaultsTest, HostileFilesAreKeptAsideAndReported) {
       {"fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
       {"folder", [](const fs::path& at) { fs::create_directory(at); }},
       {"oversized", [&](const fs::path& at) { std::ofstream(at) << flatButLarge; }},
-      {"nested", [&](const fs::path& at) { std::ofstream(at) << nested; }},
+      {"unclosed brackets", [](const fs::path& at) { std::ofstream(at) << R"({"k": 1, "l": )" + std::string(100'000, '['); }},
       {"truncated", [](const fs::path& at) { std::ofstream(at) << R"({"k": 1, "l": ["a", )"; }},
       {"not an object", [](const fs::path& at) { std::ofstream(at) << R"([{"k": 1}])"; }},
       {"not text", [](const fs::path& at) { std::ofstream(at) << std::string("\0\xff\xfe{", 4); }},
@@ -205,6 +204,38 @@ TEST_F(UserDefaultsTest, ValuesOfUnknownShapeSurviveAWriteOfAnotherKey) {
   ASSERT_TRUE(defaults.remove(QStringLiteral("mixed")));
   EXPECT_EQ(nlohmann::json::parse(*FileOps::readFile(file)),
             nlohmann::json::parse(R"({"nested": "mine", "other": 2})"));
+}
+
+// A value the store cannot read, however deep or large, costs the others nothing and goes back to the file as it
+// stood when another key is written.
+TEST_F(UserDefaultsTest, AValueOfAnyDepthOrRangeIsCarriedAsItStandsAndTheRestReads) {
+  const auto nestedArrays = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const auto nestedObjects = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"a": )";
+    return text + "1" + std::string(depth, '}');
+  };
+  const std::string cases[] = {
+      nestedObjects(UserDefaults::maximumDepth + 1),
+      nestedArrays(100'000),
+      R"({"list": [1, {"x": [true, null]}], "s": "a \"}\" b"})",
+      "18446744073709551615",
+  };
+  for (const std::string& carried : cases) {
+    SCOPED_TRACE(carried.substr(0, 40));
+    removeFileAndItsCompanions();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "{\"a\": true, \"carried\": " << carried << " ,\n \"z\": [\"x\"]}";
+    UserDefaults defaults(file);
+    EXPECT_EQ(defaults.value(QStringLiteral("a")), UserDefaults::Value(true));
+    EXPECT_EQ(defaults.value(QStringLiteral("z")), UserDefaults::Value(QStringList{QStringLiteral("x")}));
+    EXPECT_FALSE(defaults.value(QStringLiteral("carried")).has_value());
+    EXPECT_TRUE(damagedCopies().empty());
+
+    ASSERT_TRUE(defaults.set(std::int64_t{2}, QStringLiteral("b")));
+    EXPECT_EQ(*FileOps::readFile(file), R"({"a":true,"b":2,"carried":)" + carried + R"(,"z":["x"]})");
+    EXPECT_EQ(UserDefaults(file).value(QStringLiteral("a")), UserDefaults::Value(true));
+  }
 }
 
 TEST_F(UserDefaultsTest, TheFileIsPrivateToTheUser) {

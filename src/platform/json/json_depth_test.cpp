@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -27,6 +29,26 @@ TEST(JsonDepth, CountsOnlyBracketsOutsideTexts) {
   };
   for (const Case& c : cases) EXPECT_EQ(json::nestsWithin(c.text, 3), c.within) << c.text;
   EXPECT_FALSE(json::nestsWithin(nested(500'000, '{', '}'), 64));
+}
+
+TEST(JsonDepth, SplitsAnObjectIntoItsMembersAsTheyStand) {
+  using Members = std::vector<std::pair<std::string, std::string_view>>;
+  struct Case {
+    std::string text;
+    std::optional<Members> members;
+  };
+  const Case cases[] = {
+      {" { } ", Members{}},
+      {R"({"a":1,"b":"x"})", Members{{"a", "1"}, {"b", R"("x")"}}},
+      {"{ \"a\" :\n [1, {\"c\": [2]}] \t, \"b\" : null }", Members{{"a", R"([1, {"c": [2]}])"}, {"b", "null"}}},
+      {R"({"k\"e\u0079": "},{\"", "n": {}})", Members{{"k\"ey", R"("},{\"")"}, {"n", "{}"}}},
+      {R"({"a":1,"a":2})", Members{{"a", "1"}, {"a", "2"}}},
+      {R"([{"a":1}])", std::nullopt},
+      {R"("{")", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json::objectMembers(c.text), c.members) << c.text;
+  const std::string deep = R"({"d":)" + nested(200'000) + "}";
+  EXPECT_EQ(json::objectMembers(deep), (Members{{"d", std::string_view(deep).substr(5, 400'000)}}));
 }
 
 }  // namespace
