@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 
@@ -102,6 +103,42 @@ TEST_F(RunningApplicationTest, AMistypedLinkIsExplainedOnScreenAndWhereItWasType
   EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Pictavo can't follow this link")); },
                          std::chrono::seconds(30)))
       << output();
+}
+
+// Two starts at the same moment with the same home: whichever takes the lock files both pictures, and the other
+// hands its own over and ends, even while the first is still starting.
+TEST_F(RunningApplicationTest, TwoStartsAtOnceBothFileTheirPicture) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  const QString folder = QDir::home().filePath(QStringLiteral("To open"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QStringList pictures;
+  for (const Qt::GlobalColor color : {Qt::red, Qt::blue}) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(color);
+    pictures << QDir(folder).filePath(QStringLiteral("%1.png").arg(pictures.size()));
+    ASSERT_TRUE(picture.save(pictures.last()));
+  }
+
+  const auto filed = [] { return CaptureStore::shared().allEntries().value_or(std::vector<CaptureEntry>{}).size(); };
+  const std::size_t before = filed();
+  QProcess second;
+  for (QProcess* start : {&running, &second}) start->setProcessChannelMode(QProcess::MergedChannels);
+  running.start(application, {pictures[0]});
+  second.start(application, {pictures[1]});
+  ASSERT_TRUE(running.waitForStarted(30'000) && second.waitForStarted(30'000));
+  ASSERT_TRUE(eventually([&] { return running.waitForFinished(50) || second.waitForFinished(50); }))
+      << "neither start handed its picture over";
+  QProcess& handedOver = running.state() == QProcess::NotRunning ? running : second;
+  QProcess& holder = &handedOver == &running ? second : running;
+  EXPECT_EQ(handedOver.exitCode(), 0) << QString::fromLocal8Bit(handedOver.readAll()).toStdString();
+  EXPECT_TRUE(eventually([&] { return filed() == before + 2; })) << QString::fromLocal8Bit(holder.readAll()).toStdString();
+  EXPECT_EQ(holder.state(), QProcess::Running);
+  if (second.state() != QProcess::NotRunning) {
+    second.terminate();
+    if (!second.waitForFinished(10'000)) second.kill();
+    second.waitForFinished(5'000);
+  }
 }
 
 // Usage and version come from the starting process itself: no display is needed, and a running copy never hears

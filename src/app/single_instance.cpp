@@ -12,10 +12,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -29,6 +32,9 @@ constexpr qint64 requestLimitBytes = 1 << 20;
 // limit already bounds how many values it holds.
 constexpr json::ParseLimits requestLimits{.depth = 4, .values = std::size_t(requestLimitBytes)};
 constexpr int handOverTimeoutMs = 5000;
+// How long a later start waits for a holder that took the lock but is not listening yet: a start on a busy
+// machine takes seconds.
+constexpr int startingHolderTimeoutMs = 30'000;
 constexpr qsizetype maxLinksPerHandOver = OpenImage::maxPictures;
 
 bool peerIsThisUser(qintptr fd) {
@@ -36,6 +42,15 @@ bool peerIsThisUser(qintptr fd) {
   socklen_t length = sizeof credentials;
   return ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
          credentials.uid == ::getuid();
+}
+
+// Whether another process holds the lock: a start that has not begun to listen yet.
+bool lockIsHeld() {
+  const int fd = ::open(SingleInstance::lockPath().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 }  // namespace
@@ -163,12 +178,24 @@ QList<QUrl> SingleInstance::firstLinks(QList<QUrl> urls, qsizetype offered) {
 
 bool SingleInstance::send(const std::string& line) {
   QLocalSocket socket;
-  socket.connectToServer(QString::fromStdString(socketPath().string()));
-  if (!socket.waitForConnected(handOverTimeoutMs)) return false;
+  // A holder takes the lock before it can listen: a start that lost the lock by a moment finds no socket yet, or
+  // the last run's, and waits while the holder still holds it.
+  const QDeadlineTimer starting(startingHolderTimeoutMs);
+  for (;;) {
+    socket.connectToServer(QString::fromStdString(socketPath().string()));
+    if (socket.waitForConnected(handOverTimeoutMs)) break;
+    const bool notListening = socket.error() == QLocalSocket::ServerNotFoundError ||
+                              socket.error() == QLocalSocket::ConnectionRefusedError;
+    if (!notListening || starting.hasExpired() || !lockIsHeld()) return false;
+    socket.abort();
+    QThread::msleep(50);
+  }
   socket.write(line.data(), static_cast<qint64>(line.size()));
   if (!socket.waitForBytesWritten(handOverTimeoutMs)) return false;
+  // A holder that has just begun to listen answers once its launch is done.
+  const QDeadlineTimer answering(startingHolderTimeoutMs);
   while (!socket.canReadLine())
-    if (!socket.waitForReadyRead(handOverTimeoutMs)) return false;
+    if (!socket.waitForReadyRead(int(answering.remainingTime()))) return false;
   return socket.readLine().trimmed() == "ok";
 }
 

@@ -20,7 +20,8 @@ class QLocalSocket;
 namespace pictavo {
 
 // One running application per user. The first instance holds a lock file in the private runtime folder
-// and listens on a socket beside it; a later start hands its links and files to it and exits.
+// and listens on a socket beside it; a later start hands its links and files to it and exits, waiting for a holder
+// that is still starting.
 class SingleInstance : public QObject {
   Q_OBJECT
 
