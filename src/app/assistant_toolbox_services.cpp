@@ -11,6 +11,7 @@
 #include "assistant/tools/mcp_live_interactive_capture.h"
 #include "assistant/tools/mcp_toolbox.h"
 #include "capture/delivery/capture_actions.h"
+#include "capture/delivery/delivery_hooks.h"
 #include "capture/session/model/capture_options.h"
 #include "capture/session/screenshot_coordinator.h"
 #include "capture/store/capture_store.h"
@@ -64,8 +65,9 @@ MCPToolboxActions assistantToolboxActions(ShellServices& services) {
     };
   }
   if (services.openEditor) {
+    // The document the toolbox read is the one opened: a screenshot whose project is gone opens from its picture.
     actions.openEditor = [](const CaptureDocument& document) {
-      if (const auto& open = ShellServices::shared().openEditor) open(document.id);
+      if (const auto& open = DeliveryHooks::shared().openEditor) open(document);
     };
   }
   actions.openRecording = [](const QUuid& id) { RecordingActions::openInEditor(id, CaptureStore::shared()); };
