@@ -1,6 +1,7 @@
 #include "media/export/camera_recording.h"
 
 #include "capture/engine/recording/events/recording_events.h"
+#include "media/export/movie_reader.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -18,11 +19,8 @@ std::optional<CameraRecording> CameraRecording::lookUp(const std::filesystem::pa
   // A name that leads out of the recording's folder, or to the folder itself, is no camera file.
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   const auto file = recording.parent_path() / name;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-
   AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  if (MovieReader::openInput(&format, file) < 0) return std::nullopt;
   std::optional<CameraRecording> found;
   if (avformat_find_stream_info(format, nullptr) >= 0) {
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -30,6 +30,9 @@ TEST(CameraRecording, OnlyAFileOfThatNameBesideTheRecordingCounts) {
   ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString((folder / "sound.m4a").string()),
                                         {.seconds = 1, .video = false}));
   fs::create_directory(folder / "camera.mp4.d");
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(exporttest::makeRecording(elsewhere.filePath(QStringLiteral("movie.mp4")), {.seconds = 1, .audioTracks = 0}));
+  fs::create_symlink(elsewhere.filePath(QStringLiteral("movie.mp4")).toStdString(), folder / "linked.mp4");
   struct Row {
     QString file;
     bool inVideo;
@@ -46,6 +49,7 @@ TEST(CameraRecording, OnlyAFileOfThatNameBesideTheRecordingCounts) {
       {QStringLiteral("missing.mp4"), false, false},
       {QStringLiteral("camera.mp4.d"), false, false},
       {QStringLiteral("sound.m4a"), false, false},  // no video
+      {QStringLiteral("linked.mp4"), false, false},  // a movie outside the folder
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file.toStdString());

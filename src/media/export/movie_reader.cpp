@@ -3,6 +3,7 @@
 #include "capture/engine/recording/ffmpeg_error.h"
 #include "capture/engine/recording/yuv420_conversion.h"
 #include "foundation/l10n/l10n.h"
+#include "platform/files/file_ops.h"
 #include "media/scene/frame_buffer_pool.h"
 
 extern "C" {
@@ -16,6 +17,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <unistd.h>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -113,6 +115,7 @@ const SrgbEncoder& srgbEncoder() {
 }  // namespace
 
 struct MovieReader::State {
+  std::filesystem::path file;  // opened again, the same careful way, for each pass over a sound track
   std::unique_ptr<AVFormatContext, MovieFormatCloser> format;
   std::unique_ptr<AVCodecContext, MovieCodecCloser> video;
   std::unique_ptr<AVFrame, MovieFrameFreer> frame{av_frame_alloc()};
@@ -144,6 +147,15 @@ VideoExportError openFailure(int status) {
 
 }  // namespace
 
+int MovieReader::openInput(AVFormatContext** format, const std::filesystem::path& file) {
+  const auto opened = FileOps::openUnlinked(file, std::numeric_limits<std::uint64_t>::max());
+  if (!opened) return AVERROR(opened.error().code);
+  const std::string name = "file:/proc/self/fd/" + std::to_string(*opened);
+  const int status = avformat_open_input(format, name.c_str(), nullptr, nullptr);
+  ::close(*opened);  // FFmpeg holds its own
+  return status;
+}
+
 std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::open(const std::filesystem::path& file) {
   return openFile(file, true);
 }
@@ -159,8 +171,8 @@ std::expected<std::unique_ptr<MovieReader>, VideoExportError> MovieReader::openF
   reader->d_ = std::make_unique<State>();
   State& d = *reader->d_;
   AVFormatContext* raw = nullptr;
-  if (const int status = avformat_open_input(&raw, file.c_str(), nullptr, nullptr); status < 0)
-    return std::unexpected(openFailure(status));
+  if (const int status = openInput(&raw, file); status < 0) return std::unexpected(openFailure(status));
+  d.file = file;
   d.format.reset(raw);
   if (const int status = avformat_find_stream_info(raw, nullptr); status < 0) return std::unexpected(openFailure(status));
   for (unsigned i = 0; i < raw->nb_streams; ++i) {
@@ -485,7 +497,7 @@ std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
   auto source = std::make_shared<MovieAudioSource>();
   {
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, file.c_str(), nullptr, nullptr) < 0) return streams;
+    if (openInput(&raw, file) < 0) return streams;
     source->format.reset(raw);
     if (avformat_find_stream_info(raw, nullptr) < 0) return streams;
   }
@@ -530,7 +542,7 @@ std::vector<std::unique_ptr<MovieReader::AudioStream>> MovieReader::openAudio(
 
 bool MovieReader::readAudio(int track, int channels, const std::function<bool(const float*, std::size_t)>& sink) {
   if (track < 0 || track >= int(d_->audioStreams.size()) || channels < 1) return false;
-  const auto streams = openAudio(d_->format->url, {track}, [channels](int) { return channels; });
+  const auto streams = openAudio(d_->file, {track}, [channels](int) { return channels; });
   if (!streams.front()) return false;
   AudioStream& stream = *streams.front();
   std::int64_t counted = 0;

@@ -16,14 +16,20 @@
 #include <span>
 #include <vector>
 
+struct AVFormatContext;
 struct AVFrame;
 
 namespace pictavo {
 
 // The one FFmpeg layer of the video side: a movie file's facts, its video frames as pictures and its audio tracks as
-// 48 kHz float samples. Nothing else sees FFmpeg.
+// 48 kHz float samples. Nothing else sees FFmpeg. Every movie it reads is a history item's file: neither the file
+// nor its folder is followed when it is a link, and only a regular file is read.
 class MovieReader {
  public:
+  // FFmpeg's input for such a file, opened here and read by FFmpeg through the descriptor's own name, so that a
+  // link put in its place after the check reaches nothing; FFmpeg's status (negative: AVERROR of why not).
+  static int openInput(AVFormatContext** format, const std::filesystem::path& file);
+
   struct Frame {
     QImage image;  // premultiplied ARGB32, rows from the top, in the stored orientation; null when `planes` holds it
     // The decoder's own picture, where the reader was asked to keep it (see keepPlanes).

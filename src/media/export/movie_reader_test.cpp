@@ -157,6 +157,33 @@ TEST(MovieReader, AFileThatHoldsNoMovieIsCalledDamaged) {
   }
 }
 
+// A recording's folder holds its own files: a link in it, to a movie or to a folder outside, is never read.
+TEST(MovieReader, AFileOrFolderThatIsALinkIsNotRead) {
+  QTemporaryDir root;
+  const std::filesystem::path outside = root.filePath(QStringLiteral("outside")).toStdString();
+  const std::filesystem::path item = root.filePath(QStringLiteral("item")).toStdString();
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(item);
+  ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString((outside / "video.mp4").string()), {.seconds = 1}));
+  std::filesystem::create_symlink(outside / "video.mp4", item / "camera.mp4");
+  std::filesystem::create_directory_symlink(outside, root.filePath(QStringLiteral("linked")).toStdString());
+  struct Row {
+    std::filesystem::path file;
+    bool read;
+  };
+  const Row rows[] = {
+      {outside / "video.mp4", true},
+      {item / "camera.mp4", false},
+      {std::filesystem::path(root.filePath(QStringLiteral("linked")).toStdString()) / "video.mp4", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file.string());
+    EXPECT_EQ(MovieReader::open(row.file).has_value(), row.read);
+    EXPECT_EQ(MovieReader::openSound(row.file).has_value(), row.read);
+    EXPECT_EQ(MovieReader::openAudio(row.file, {0}, [](int) { return 1; }, 48000).at(0) != nullptr, row.read);
+  }
+}
+
 TEST(RecordingAudioRoles, UnnamedTracksTakeTheMissingRoles) {
   using R = RecordingAudioRole;
   const QString mic = QStringLiteral("Pictavo Microphone"), system = QStringLiteral("Pictavo System Audio");

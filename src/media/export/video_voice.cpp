@@ -50,9 +50,10 @@ std::optional<std::string> encodeMeasured(const Measured& record) {
   return json.dump();
 }
 
+// Of a regular file only: a link in a recording's folder is none of its files.
 std::optional<double> modificationSeconds(const std::filesystem::path& file) {
   struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return double(info.st_mtim.tv_sec) + double(info.st_mtim.tv_nsec) / 1e9;
 }
 
@@ -62,7 +63,7 @@ std::expected<std::optional<std::pair<std::filesystem::path, int>>, VideoExportE
   if (denoised) {
     const auto file = sidecar(recording, ".voice.m4a");
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return std::nullopt;
     auto reader = MovieReader::openSound(file);
     if (!reader) return std::unexpected(reader.error());
     if ((*reader)->info().audioRoles.empty()) return std::nullopt;

@@ -11,7 +11,7 @@ std::expected<std::optional<std::filesystem::path>, VideoExportError> VoicePrepa
     const std::filesystem::path& recording) {
   const auto file = VideoVoice::sidecar(recording, ".voice.m4a");
   std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) return std::nullopt;
   auto reader = MovieReader::openSound(file);
   if (!reader) return std::unexpected(reader.error());
   if ((*reader)->info().audioRoles.empty()) return std::nullopt;

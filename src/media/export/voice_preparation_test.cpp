@@ -2,6 +2,7 @@
 
 #include "media/export/movie_export_test_support.h"
 #include "media/export/video_export.h"
+#include "media/export/video_voice.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -60,6 +61,28 @@ TEST(VoicePreparation, NoiseReductionGivesTheSidecarAndMeasuresIt) {
   const auto stopped = VoicePreparation::prepare(recording, voiceEdit(false, true), {Role::microphone}, cancelled);
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error(), VideoExportError::cancelled());
+}
+
+// A voice sidecar that is a link to a sound outside the recording's folder is never used: the voice is made again
+// from the recording, in place of the link, and the sound outside is left as it was.
+TEST(VoicePreparation, AVoiceSidecarThatIsALinkIsMadeAgain) {
+  QTemporaryDir dir, elsewhere;
+  const fs::path recording = fs::path(dir.path().toStdString()) / "video.mp4";
+  const fs::path tone = elsewhere.filePath(QStringLiteral("tone.m4a")).toStdString();
+  // The sound outside is newer than the recording, as a voice made from it would be.
+  ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString(recording.string()), {.seconds = 2, .channels = 1}));
+  ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString(tone.string()), {.seconds = 1, .video = false}));
+  const auto toneSize = fs::file_size(tone);
+  const fs::path sidecar = recording.parent_path() / "video.voice.m4a";
+  fs::create_symlink(tone, sidecar);
+  EXPECT_FALSE(VideoVoice::isFresh(sidecar, recording));
+
+  VideoExportTask task;
+  const auto prepared = VoicePreparation::prepare(recording, voiceEdit(true, false), {Role::microphone}, task);
+  ASSERT_TRUE(prepared);
+  ASSERT_EQ(prepared->voice, sidecar);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(sidecar)));
+  EXPECT_EQ(fs::file_size(tone), toneSize);
 }
 
 // The real peer: FFmpeg's EBU R128 meter on the exported movie.
