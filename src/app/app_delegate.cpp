@@ -219,6 +219,23 @@ void prepareAndExit(QPointer<QObject> guard, bool mustEnd) {
   });
 }
 
+// A request to leave the event loop (a session manager's Die sends one, right after the application agreed to the
+// end of the session) runs `end` instead, so the running work is finished rather than cut off as the loop ends.
+class QuitRequests : public QObject {
+ public:
+  QuitRequests(std::function<void()> end, QObject* parent) : QObject(parent), end_(std::move(end)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != qApp || event->type() != QEvent::Quit) return false;
+    end_();
+    return true;
+  }
+
+ private:
+  std::function<void()> end_;
+};
+
 bool reviewAccepts() {
   const auto& review = ShellServices::shared().reviewUnsavedChanges;
   return !review || review();
@@ -259,6 +276,7 @@ void AppDelegate::followDesktopSession() {
     if (mayAsk) manager.release();
   }, Qt::DirectConnection);
   new TerminationSignal([this] { terminate(); }, this);
+  new QuitRequests([this] { terminate(); }, this);
 }
 
 void AppDelegate::applicationWillTerminate() {

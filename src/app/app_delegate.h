@@ -101,7 +101,7 @@ class AppDelegate : public QObject {
   // application ends with status 0 whatever it answered; nothing is asked.
   void terminate();
   static constexpr std::chrono::seconds terminationWaitLimit{10};
-  // Answers the desktop's end-of-session request and SIGTERM from now on.
+  // Answers the desktop's end-of-session request, its session manager's Die and SIGTERM from now on.
   void followDesktopSession();
   void applicationWillTerminate();
 
