@@ -4,6 +4,7 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -201,14 +202,31 @@ void RedactionImageRep::draw(QPainter& painter, const QRectF& canvas) const {
   painter.restore();
 }
 
-RedactionImageRep::Part RedactionImageRep::blurPart(const RedactionBlocks& blocks, double radius, const QRectF& rect,
-                                                    QSizeF logicalSize) {
+namespace {
+
+// The picture's pixels (origin bottom-left) under `rect`, with the one-pixel seam every blurred part has.
+QRect coveredPixels(const RedactionBlocks& blocks, const QRectF& rect, QSizeF logicalSize) {
   const double k = blocks.width / std::max(logicalSize.width(), 1.0);
   const QRectF scaled(rect.left() * k - 1, rect.top() * k - 1, rect.width() * k + 2, rect.height() * k + 2);
-  const QRect pixels = scaled.toAlignedRect().intersected(QRect(0, 0, blocks.width, blocks.height));
-  Part part{QRectF(pixels.x() / k, pixels.y() / k, pixels.width() / k, pixels.height() / k), std::nullopt};
+  return scaled.toAlignedRect().intersected(QRect(0, 0, blocks.width, blocks.height));
+}
+
+RedactionImageRep::Part partOver(const RedactionBlocks& blocks, double radius, const QRect& pixels, QSizeF logicalSize) {
+  const double k = blocks.width / std::max(logicalSize.width(), 1.0);
+  RedactionImageRep::Part part{QRectF(pixels.x() / k, pixels.y() / k, pixels.width() / k, pixels.height() / k),
+                               std::nullopt};
   if (!pixels.isEmpty()) part.image = blocks.blurredImage(radius, pixels);
   return part;
+}
+
+// Past this many pieces the union of a strength's blur items is blurred as its bounding rectangle.
+constexpr int maximumBlurPieces = 16;
+
+}  // namespace
+
+RedactionImageRep::Part RedactionImageRep::blurPart(const RedactionBlocks& blocks, double radius, const QRectF& rect,
+                                                    QSizeF logicalSize) {
+  return partOver(blocks, radius, coveredPixels(blocks, rect, logicalSize), logicalSize);
 }
 
 RedactionImagePtr RedactionImageRep::image(RedactionBlocks blocks, std::vector<Part> parts, QSizeF logicalSize) {
@@ -252,10 +270,17 @@ RenderAssets makeAssets(const QImage& image, const std::vector<AnnotationItem>& 
       assets.setBlur(nullptr, s);
       continue;
     }
-    std::vector<RedactionImageRep::Part> parts;
+    // The union of the strength's items is blurred once, piece by piece: items over the same place share their
+    // pixels, so a thousand whole-picture blurs hold one picture, not a thousand. Each piece is blurred with its
+    // surroundings, so its pixels are those of the item's own patch.
+    QRegion covered;
     for (const auto& item : items)
       if (item.tool == AnnotationTool::blur && item.strength == s)
-        parts.push_back(RedactionImageRep::blurPart(*blocks, radius, item.rect(), logicalSize));
+        covered += coveredPixels(*blocks, item.rect(), logicalSize);
+    std::vector<QRect> pieces(covered.begin(), covered.end());
+    if (covered.rectCount() > maximumBlurPieces) pieces = {covered.boundingRect()};
+    std::vector<RedactionImageRep::Part> parts;
+    for (const QRect& piece : pieces) parts.push_back(partOver(*blocks, radius, piece, logicalSize));
     assets.setBlur(RedactionImageRep::image(std::move(*blocks), std::move(parts), logicalSize), s);
   }
   return assets;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -204,8 +205,49 @@ TEST(RedactionAssets, DocumentAssetsHoldExactlyTheStrengthsInUse) {
   const auto blurAssets = RedactionAssets::makeAssets(image, {outside}, fixedSeed(1), {60, 40});
   auto rep = std::dynamic_pointer_cast<const RedactionImageRep>(blurAssets.blur);
   ASSERT_TRUE(rep);
-  ASSERT_EQ(rep->parts().size(), 1u);
-  EXPECT_FALSE(rep->parts()[0].image);
+  EXPECT_TRUE(std::none_of(rep->parts().begin(), rep->parts().end(), [](const auto& part) { return part.image; }));
+}
+
+// Blur items of one strength share their blurred pixels: however many overlap, the assets hold about one picture's
+// worth, and every item draws as it would from a patch of its own.
+TEST(RedactionAssets, OverlappingBlursShareOnePatchAndDrawAsTheirOwn) {
+  const QImage image = texturedImage(160, 120, 6);
+  const QSizeF size(160, 120);
+  const auto blur = [](QRectF rect) {
+    AnnotationItem item(AnnotationTool::blur, {}, StrokeSize::small, rect.topLeft(), rect.bottomRight());
+    item.strength = RedactionStrength::strong;
+    return item;
+  };
+  struct Case {
+    const char* name;
+    std::vector<AnnotationItem> items;
+    std::size_t maximumParts;
+  };
+  std::vector<AnnotationItem> thousand(1000, blur({0, 0, 160, 120}));
+  std::vector<AnnotationItem> scattered;
+  for (int i = 0; i < 40; ++i) scattered.push_back(blur({double(i * 3 % 140), double(i * 7 % 100), 20, 15}));
+  const Case cases[] = {
+      {"a thousand over the whole picture", thousand, 1},
+      {"two apart", {blur({5, 5, 30, 20}), blur({100, 80, 40, 30})}, 2},
+      {"forty scattered", scattered, std::size_t(16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RenderAssets shared = RedactionAssets::makeAssets(image, c.items, fixedSeed(3), size);
+    const auto rep = std::dynamic_pointer_cast<const RedactionImageRep>(shared.blurs.at(RedactionStrength::strong));
+    ASSERT_TRUE(rep);
+    EXPECT_LE(rep->parts().size(), c.maximumParts);
+
+    // Each item's own patch, as a renderer that blurs item by item would have it.
+    const double radius = RedactionStrengths::blurRadius(RedactionStrength::strong);
+    std::vector<RedactionImageRep::Part> own;
+    for (const AnnotationItem& item : c.items)
+      if (own.size() < 50) own.push_back(RedactionImageRep::blurPart(rep->blocks(), radius, item.rect(), size));
+    RenderAssets separate;
+    separate.setBlur(RedactionImageRep::image(rep->blocks(), own, size), RedactionStrength::strong);
+    const std::vector<AnnotationItem> drawn(c.items.begin(), c.items.begin() + std::min<std::size_t>(c.items.size(), 50));
+    EXPECT_EQ(render(image, drawn, shared), render(image, drawn, separate));
+  }
 }
 
 // A blurred part computed from a small region equals the same region of a whole-picture blur.
