@@ -15,6 +15,9 @@ QString posixSentence(int code, const std::optional<std::filesystem::path>& url)
   if (code == ENOSPC || code == EDQUOT)
     return L10n::localized(
         QStringLiteral("There isn't enough space to save it. Free up some space on the disk, then try again."));
+  // A whole disk that can't be written to needs no file's name to be understood.
+  if (code == EROFS && file.isEmpty())
+    return L10n::localized(QStringLiteral("The disk can't be written to. Choose another place, then try again."));
   if (!file.isEmpty()) {
     if (code == EACCES || code == EPERM)
       return L10n::localized(QStringLiteral("Pictavo isn't allowed to use “%@”. Check its permissions, then try again."),
