@@ -3,6 +3,7 @@
 #include "app/shell_text.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/capture_work.h"
+#include "media/export/quick_export.h"
 
 #include <QThreadPool>
 
@@ -24,6 +25,8 @@ RetentionSweep::Hooks RetentionSweep::liveHooks() {
   hooks.sweepLeftovers = [] {
     CaptureWork::perform<bool>(shellText("Loading…"), 0, true, [] {
       CaptureStore::shared().removeLeftovers(QDateTime::currentDateTimeUtc());
+      // Killed exports and renders leave their partial files among the quick exports.
+      QuickExport::sweepOnce();
       return true;
     }, [](bool) {});
   };

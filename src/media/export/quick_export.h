@@ -18,8 +18,11 @@ std::filesystem::path quickExportsFolder();
 // A new folder (mode 0700) holding the file named from the title with the extension. The first call of the
 // process sweeps the quick-exports folder first.
 std::filesystem::path quickExportURL(const QString& title, const QString& extension);
-// Removes entries older than a day, and empty ones older than ten minutes; links are removed, never followed.
+// Removes entries older than a day, and empty ones older than ten minutes; the partial files of killed exports at
+// once, with their folders; links are removed, never followed.
 void sweepQuickExports(const std::filesystem::path& folder, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// The sweep of the quick-exports folder, once per process: at launch, or before the first export.
+void sweepOnce();
 
 }  // namespace QuickExport
 }  // namespace pictavo

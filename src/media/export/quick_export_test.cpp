@@ -45,11 +45,25 @@ TEST(QuickExport, SweepRemovesStaleFoldersAndNeverFollowsLinks) {
     if (row.holdsFile) std::ofstream(exports / row.name / "Pictavo Recording.gif") << "gif";
     age(exports / row.name, now, row.ageSeconds);
   }
+  // Killed exports: a folder with nothing but its partial file goes at once, and a finished file keeps its folder.
+  fs::create_directory(exports / "killed");
+  std::ofstream(exports / "killed" / ".0A1B.partial.mp4") << "half";
+  fs::create_directory(exports / "finished");
+  std::ofstream(exports / "finished" / "Pictavo Recording.mp4") << "whole";
+  std::ofstream(exports / "finished" / ".2C3D.partial.mp4") << "half";
+  std::ofstream(elsewhere / ".4E5F.partial.mp4") << "not ours";
+  fs::create_directory(exports / "linked");
+  fs::create_symlink(elsewhere / ".4E5F.partial.mp4", exports / "linked" / ".4E5F.partial.mp4");
   fs::create_directory_symlink(elsewhere, exports / "link");
   age(exports / "link", now, 90'000);
 
   QuickExport::sweepQuickExports(exports, now);
   for (const Row& row : rows) EXPECT_EQ(fs::exists(exports / row.name), row.kept) << row.name;
+  EXPECT_FALSE(fs::exists(exports / "killed"));
+  EXPECT_TRUE(fs::exists(exports / "finished" / "Pictavo Recording.mp4"));
+  EXPECT_FALSE(fs::exists(exports / "finished" / ".2C3D.partial.mp4"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(exports / "linked")));
+  EXPECT_TRUE(fs::exists(elsewhere / ".4E5F.partial.mp4"));
   EXPECT_EQ(fs::symlink_status(exports / "link").type(), fs::file_type::not_found);
   EXPECT_TRUE(fs::exists(elsewhere / "keep.txt"));
 }
