@@ -17,6 +17,9 @@ constexpr int kPollMs = 10;
 constexpr int kLimitMs = 1000;
 
 int holds = 0;
+// Captures in flight with our windows aside: the first to finish must not bring a window back over a screen that
+// another is still taking.
+int openAsides = 0;
 std::vector<QPointer<QWindow>>& heldBack() {
   static std::vector<QPointer<QWindow>> windows;
   return windows;
@@ -30,8 +33,15 @@ void showAgain(const std::vector<QPointer<QWindow>>& windows) {
 
 }  // namespace
 
+OwnWindowsAside::OwnWindowsAside(OwnWindowsAside&& other) noexcept
+    : windows_(std::move(other.windows_)), open_(std::exchange(other.open_, false)) {}
+
+OwnWindowsAside::~OwnWindowsAside() { restore(); }
+
 OwnWindowsAside OwnWindowsAside::over(const CaptureExclusion::Pins& pins, const QRectF& rect) {
   OwnWindowsAside aside;
+  aside.open_ = true;
+  ++openAsides;
   const std::vector<std::uint32_t> numbers =
       CaptureExclusion::ownWindowsOnScreen(CaptureExclusion::ownWindows(), pins, rect);
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -70,18 +80,17 @@ void OwnWindowsAside::whenGone(std::function<void()> then) const {
 }
 
 void OwnWindowsAside::restore() {
-  if (holds > 0) {
-    heldBack().insert(heldBack().end(), windows_.begin(), windows_.end());
-  } else {
-    showAgain(windows_);
-  }
+  if (!std::exchange(open_, false)) return;
+  --openAsides;
+  heldBack().insert(heldBack().end(), windows_.begin(), windows_.end());
   windows_.clear();
+  if (holds == 0 && openAsides == 0) showAgain(std::exchange(heldBack(), {}));
 }
 
 OwnWindowsAside::Hold::Hold() { ++holds; }
 
 OwnWindowsAside::Hold::~Hold() {
-  if (--holds > 0) return;
+  if (--holds > 0 || openAsides > 0) return;
   showAgain(std::exchange(heldBack(), {}));
 }
 

@@ -15,6 +15,14 @@ namespace pictavo {
 // screen's picture, and put back afterwards. Pins and the status item stay. Main thread only.
 class OwnWindowsAside {
  public:
+  OwnWindowsAside() = default;
+  OwnWindowsAside(OwnWindowsAside&& other) noexcept;
+  OwnWindowsAside& operator=(OwnWindowsAside&&) = delete;
+  OwnWindowsAside(const OwnWindowsAside&) = delete;
+  OwnWindowsAside& operator=(const OwnWindowsAside&) = delete;
+  // One never restored puts its windows back as restore() does.
+  ~OwnWindowsAside();
+
   // Hides our shown windows over `rect` (model points), pins and the status item excepted.
   static OwnWindowsAside over(const CaptureExclusion::Pins& pins, const QRectF& rect);
 
@@ -24,8 +32,8 @@ class OwnWindowsAside {
   // Runs `then` on the main queue once the hidden windows have left the screen and the compositor has had a
   // frame to draw the screen without them; at once when nothing was hidden.
   void whenGone(std::function<void()> then) const;
-  // Shows again the windows that are still hidden and still exist; while a Hold lives, only once the last
-  // one goes.
+  // Shows again the windows that are still hidden and still exist; while a Hold lives, or another capture still has
+  // our windows aside, only once the last of them is done. Once.
   void restore();
 
   // Kept while an overlay stands over the screens: a window shown again comes back above it in X's stacking
@@ -41,6 +49,7 @@ class OwnWindowsAside {
 
  private:
   std::vector<QPointer<QWindow>> windows_;
+  bool open_ = false;  // counted among the captures that have our windows aside
 };
 
 }  // namespace pictavo
