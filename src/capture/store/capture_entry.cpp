@@ -68,6 +68,8 @@ std::expected<CaptureEntry, DecodingError> CaptureEntry::decode(std::string_view
     entry.sourceApp = optionalField(object, "sourceApp", toText);
     entry.qrCount = optionalField(object, "qrCount", toInt64);
     entry.byteCount = optionalField(object, "byteCount", toInt64);
+    // A size below zero was never measured: the item's size is unknown, not echoed.
+    if (entry.byteCount && *entry.byteCount < 0) entry.byteCount.reset();
     entry.frameCount = optionalField(object, "frameCount", toInt64);
     entry.duration = optionalField(object, "duration", toDouble);
     entry.mediaFile = optionalField(object, "mediaFile", toText);

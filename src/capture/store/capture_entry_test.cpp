@@ -129,6 +129,17 @@ TEST(CaptureEntryTest, HostileMetadataIsRefusedWhileItIsParsed) {
   for (const auto& row : rows) EXPECT_EQ(CaptureEntry::decode(row.text).has_value(), row.reads) << row.name;
 }
 
+// Metadata that lies about the file's size reads as an item of unknown size; one that tells it keeps it.
+TEST(CaptureEntryTest, ANegativeSizeIsNoSize) {
+  for (const std::int64_t bytes : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{5120}}) {
+    CaptureEntry entry = sampleEntry();
+    entry.byteCount = bytes;
+    const auto read = CaptureEntry::decode(entry.encoded().value());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->byteCount, bytes < 0 ? std::nullopt : std::optional(bytes)) << bytes;
+  }
+}
+
 TEST(CaptureEntryTest, UnknownKeysAreNotWrittenBack) {
   const auto entry = CaptureEntry::decode(entryFixture("screenshot.json")).value();
   EXPECT_EQ(entry.encoded().value().find("futureField"), std::string::npos);
