@@ -58,6 +58,7 @@ struct TutorialExportOptions {
 
   static QString defaultFooterText();
   static QString defaultLanguage();
+  bool operator==(const TutorialExportOptions&) const = default;
 };
 
 // A step's heading in the exports: its title on one line, numbered from 1 when numbers are shown.
