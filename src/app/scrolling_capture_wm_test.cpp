@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -368,6 +369,16 @@ root.mainloop()
 // official protocol client) and the command's stitch every line once.
 TEST(ScrollingCaptureWmTest, AFocusedTextWindowIsScrolledToItsEndByAnAssistantAndTheCommand) {
   AppSettings& settings = AppSettings::shared();
+  // Put back for the tests that run after this one in the same process.
+  const auto restore = qScopeGuard([&settings, overlay = settings.showQuickOverlay(), copies = settings.copyAfterCapture(),
+                                    allows = settings.allowMCP(), known = settings.mcpKnownClients(),
+                                    compresses = CompressionSettings::compressImages(settings)] {
+    settings.setShowQuickOverlay(overlay);
+    settings.setCopyAfterCapture(copies);
+    settings.setAllowMCP(allows);
+    settings.setMcpKnownClients(known);
+    CompressionSettings::setCompressImages(settings, compresses);
+  });
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(false);
   settings.setAllowMCP(true);
