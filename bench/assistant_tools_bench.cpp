@@ -30,7 +30,7 @@ namespace {
 
 MCPToolResult relayCapture(const MCPValue& arguments) {
   MCPRelay relay(MCPSocket::path());
-  relay.launchApp = [] {};
+  relay.launchApp = [] { return -1; };
   return relay.call("capture_screenshot", arguments, "Pictavo command line", MCPChannel::cli);
 }
 
@@ -96,7 +96,7 @@ class BusyClients {
  private:
   void work(int client) {
     MCPRelay relay(MCPSocket::path());
-    relay.launchApp = [] {};
+    relay.launchApp = [] { return -1; };
     const std::vector<std::pair<std::string, MCPValue>> calls = {
         {"list_windows", MCPValue::object()},
         {"list_displays", MCPValue::object()},

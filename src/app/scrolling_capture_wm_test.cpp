@@ -3,20 +3,27 @@
 // the page and Return start the capture, Auto-Scroll stitches the page to its end, and Done files one picture of
 // the whole page.
 #include "app/recording_e2e_support.h"
+#include "app/test_pictures.h"
 #include "app/tk_window.h"
 #include "capture/scrolling/scroll_page_fixture.h"
 #include "imagelib/bridge/image_compression.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/source_path.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +362,112 @@ root.mainloop()
   ASSERT_FALSE(filed.isNull()) << scrolled.output;
   // Right of the text, where each row shows its line's colour alone.
   EXPECT_TRUE(holdsEveryLine(filed, filed.width() - 8, 240, lineHeight)) << scrolled.output << "\n" << running.output();
+}
+
+// A focused text window of 300 lines, as a user leaves it after typing: its insertion cursor blinks and the
+// window manager draws its title bar as the active one. Both an assistant's scrolling capture (through the
+// official protocol client) and the command's stitch every line once.
+TEST(ScrollingCaptureWmTest, AFocusedTextWindowIsScrolledToItsEndByAnAssistantAndTheCommand) {
+  AppSettings& settings = AppSettings::shared();
+  // Put back for the tests that run after this one in the same process.
+  const auto restore = qScopeGuard([&settings, overlay = settings.showQuickOverlay(), copies = settings.copyAfterCapture(),
+                                    allows = settings.allowMCP(), known = settings.mcpKnownClients(),
+                                    compresses = CompressionSettings::compressImages(settings)] {
+    settings.setShowQuickOverlay(overlay);
+    settings.setCopyAfterCapture(copies);
+    settings.setAllowMCP(allows);
+    settings.setMcpKnownClients(known);
+    CompressionSettings::setCompressImages(settings, compresses);
+  });
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(false);
+  settings.setAllowMCP(true);
+  settings.setMcpKnownClients({QStringLiteral("configured-check")});
+  CompressionSettings::setCompressImages(settings, false);
+
+  TkWindow notes;
+  const std::uint32_t shown = notes.startPython(QStringLiteral("Focused notes"), R"(import tkinter as tk
+import tkinter.font as tkfont
+root = tk.Tk()
+root.title("Focused notes")
+root.geometry("500x400+100+100")
+font = ("DejaVu Sans Mono", 12)
+text = tk.Text(root, font=font, borderwidth=0, highlightthickness=0, padx=0, pady=0)
+text.pack(fill="both", expand=True)
+# Black lines on white that look alike but for their numbers; only a narrow right margin tells them apart.
+for i in range(300):
+    blue = 70 + 26 * (i // 36) if i < 288 else 83 + 26 * (i // 36 - 8)
+    text.tag_configure("l%d" % i, rmargin=12, rmargincolor="#%02x%02x%02x" % (70 + 36 * (i % 6), 70 + 36 * (i // 6 % 6), blue))
+    text.insert("end", "line %d\n" % i, "l%d" % i)
+text.mark_set("insert", "1.4")
+print(tkfont.Font(font=font).metrics("linespace"), flush=True)
+def focused():
+    root.focus_force()
+    text.focus_set()
+# A line on standard input brings the page back to its top, focused, and says so.
+import sys
+def top(*_):
+    sys.stdin.readline()
+    text.yview_moveto(0)
+    focused()
+    print("top", flush=True)
+root.tk.createfilehandler(sys.stdin, tk.READABLE, top)
+root.after(100, focused)
+root.mainloop()
+)");
+  ASSERT_NE(shown, 0u) << notes.error;
+  const QString window = QString::number(shown);
+  QByteArray said;
+  ASSERT_TRUE(eventually([&] {
+    notes.process().waitForReadyRead(100);
+    said += notes.process().readAllStandardOutput();
+    return said.count('\n') >= 1;
+  }));
+  const int lineHeight = said.split('\n').front().toInt();
+  ASSERT_GT(lineHeight, 0);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const QString client = QString::fromStdString((sourceFolder(__FILE__) / "../assistant/server/sdk_check").string());
+  if (QFileInfo::exists(client + QStringLiteral("/node_modules/.installed-lock.json"))) {
+    nlohmann::json environment = nlohmann::json::object();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DISPLAY"})
+      if (!qgetenv(name).isEmpty()) environment[name] = qgetenv(name).toStdString();
+    const nlohmann::json configuration = {
+        {"mcpServers", {{"pictavo", {{"command", builtApplication().toStdString()}, {"args", {"--mcp"}}, {"env", environment}}}}}};
+    QProcess node;
+    node.setWorkingDirectory(client);
+    node.start(QStringLiteral("node"), {QStringLiteral("call_configured.mjs"), QString::fromStdString(configuration.dump()),
+                                        QStringLiteral("scrolling_capture"),
+                                        QStringLiteral(R"({"window_id":%1,"format":"png","max_dimension":8192,"max_seconds":60})").arg(window)});
+    ASSERT_TRUE(node.waitForFinished(180'000)) << running.output();
+    const QByteArray error = node.readAllStandardError();
+    const nlohmann::json result = nlohmann::json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+    ASSERT_TRUE(result.is_object()) << error.toStdString();
+    ASSERT_EQ(result["isError"], false) << result.dump().substr(0, 2000) << "\n" << running.output();
+    const QImage answered = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(result["content"][0]["data"].get<std::string>())));
+    ASSERT_FALSE(answered.isNull());
+    answered.save(testing::picturePath(QStringLiteral("focused-notes-assistant.png")));
+    EXPECT_TRUE(holdsEveryLine(answered, answered.width() - 8, 300, lineHeight)) << result["content"][1].dump();
+  } else {
+    std::cerr << "the protocol client is not installed in " << client.toStdString() << ": only the command scrolls\n";
+  }
+  said.clear();
+  notes.process().write("top\n");
+  ASSERT_TRUE(eventually([&] {
+    notes.process().waitForReadyRead(100);
+    said += notes.process().readAllStandardOutput();
+    return said.contains("top");
+  }));
+
+  const QString path = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/focused.png");
+  const CommandRun scrolled = pictavoCommand({QStringLiteral("scroll"), QStringLiteral("--id"), window,
+                                              QStringLiteral("--max-seconds"), QStringLiteral("60"),
+                                              QStringLiteral("-o"), path});
+  ASSERT_EQ(scrolled.exitCode, 0) << scrolled.output << "\n" << running.output();
+  const QImage filed(path);
+  ASSERT_FALSE(filed.isNull()) << scrolled.output;
+  EXPECT_TRUE(holdsEveryLine(filed, filed.width() - 8, 300, lineHeight)) << scrolled.output << "\n" << running.output();
 }
 
 }  // namespace

@@ -140,18 +140,30 @@ TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
   helper.waitForFinished(30'000);
   // The same text as an assistant uses it: its protocol client starts the helper with the few variables it
   // passes on by default and what the configuration adds, and a tool call reaches the running application.
+  // What an application the helper starts needs to show: the display this one shows on.
+  EXPECT_EQ(server["env"]["DISPLAY"], qgetenv("DISPLAY").toStdString()) << configuration.dump();
   const QString client = QString::fromStdString((testsupport::sourceFolder(__FILE__) / "../assistant/server/sdk_check").string());
   if (QFileInfo::exists(client + QStringLiteral("/node_modules/.installed-lock.json"))) {
-    QProcess node;
-    node.setWorkingDirectory(client);
-    node.start(QStringLiteral("node"), {QStringLiteral("call_configured.mjs"), QString::fromUtf8(pastedText),
-                                        QStringLiteral("list_displays")});
-    ASSERT_TRUE(node.waitForFinished(120'000)) << running.output();
-    const QByteArray error = node.readAllStandardError();
-    const nlohmann::json result = nlohmann::json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
-    ASSERT_TRUE(result.is_object()) << error.toStdString();
+    const auto callConfigured = [&](const QByteArray& configured) {
+      QProcess node;
+      node.setWorkingDirectory(client);
+      node.start(QStringLiteral("node"), {QStringLiteral("call_configured.mjs"), QString::fromUtf8(configured),
+                                          QStringLiteral("list_displays")});
+      EXPECT_TRUE(node.waitForFinished(120'000)) << running.output();
+      const QByteArray error = node.readAllStandardError();
+      const nlohmann::json result = nlohmann::json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+      EXPECT_TRUE(result.is_object()) << error.toStdString();
+      return result;
+    };
+    const nlohmann::json result = callConfigured(pastedText);
     EXPECT_EQ(result["isError"], false) << result.dump();
     EXPECT_NE(result["content"][0]["text"].get<std::string>().find("\"displays\""), std::string::npos) << result.dump();
+    // Without the configuration's variables the helper can't find the open application, and says it is open.
+    nlohmann::json bare = configuration;
+    bare["mcpServers"]["pictavo"].erase("env");
+    const nlohmann::json unreached = callConfigured(QByteArray::fromStdString(bare.dump()));
+    EXPECT_EQ(unreached["isError"], true) << unreached.dump();
+    EXPECT_TRUE(unreached["content"][0]["text"].get<std::string>().starts_with("Pictavo is open, but")) << unreached.dump();
   } else {
     std::cerr << "the protocol client is not installed in " << client.toStdString()
               << " (scripts/install-deps installs it with npm): the pasted configuration was not given to it\n";

@@ -31,8 +31,17 @@ bool isReplaceableMarkdownExport(const std::filesystem::path& item);
 std::expected<void, StoreError> pdf(const TutorialDocument& guide, const std::filesystem::path& destination,
                                     const TutorialExportOptions& options);
 int pdfPageCount(const TutorialDocument& guide, const TutorialExportOptions& options);
+// A quick guess from the stored pictures, for the moment before encodedBytes() is known.
 std::int64_t estimatedBytes(const TutorialDocument& guide, TutorialExportOptions::Format format,
                             const TutorialExportOptions& options);
+// What an export in `format` writes, counted as it is made without writing it anywhere (every picture is drawn
+// and encoded: not for the interface thread). A Markdown export's folder counts its files.
+std::expected<std::int64_t, CaptureError> encodedBytes(const TutorialDocument& guide,
+                                                        TutorialExportOptions::Format format,
+                                                        const TutorialExportOptions& options);
+std::expected<std::int64_t, CaptureError> htmlBytes(const TutorialDocument& guide, const TutorialExportOptions& options);
+std::expected<std::int64_t, CaptureError> markdownBytes(const TutorialDocument& guide,
+                                                         const TutorialExportOptions& options);
 
 }  // namespace TutorialExport
 }  // namespace pictavo

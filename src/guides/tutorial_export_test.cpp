@@ -226,6 +226,7 @@ TEST(TutorialMarkdownExport, AFailedPictureLeavesTheDestinationAndNoStagingFolde
 struct PdfFacts {
   int pages = -1;
   QString pageSize;
+  QString title;
   QString text;
 };
 
@@ -241,6 +242,8 @@ PdfFacts inspect(const fs::path& file) {
   if (pages.exitCode == 0) facts.pages = pages.out.trimmed().toInt();
   const auto size = QRegularExpression(QStringLiteral("Page size:\\s+(\\S+ x \\S+) pts")).match(infoText);
   if (size.hasMatch()) facts.pageSize = size.captured(1);
+  const auto title = QRegularExpression(QStringLiteral("(?m)^Title:\\s+(.*)$")).match(infoText);
+  if (title.hasMatch()) facts.title = title.captured(1);
   facts.text = QString::fromUtf8(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).out);
   return facts;
 }
@@ -266,6 +269,7 @@ TEST(TutorialPDFExport, PagesFollowTheLayout) {
     EXPECT_EQ(facts.pages, row.pages) << row.steps << row.onePerPage;
     if (row.pages == 0) continue;
     EXPECT_EQ(facts.pageSize, QString::fromLatin1(row.size));
+    EXPECT_EQ(facts.title, QStringLiteral("Setup guide"));
     for (int page = 1; page <= row.pages; ++page)
       EXPECT_TRUE(facts.text.contains(QStringLiteral("Setup guide · %1").arg(page))) << facts.text.toStdString();
     EXPECT_EQ(facts.text.count(QStringLiteral("Footer line")), row.pages);
@@ -306,6 +310,36 @@ TEST(TutorialPDFExport, AFolderThatCannotHoldTheFileFailsAndKeepsTheDestination)
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().is(CaptureError::Kind::imageUnavailable));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// Pictures whose markers and numbers are drawn and encoded again take more than the stored ones: what the sheet
+// says is counted from what each export writes.
+TEST(TutorialExportEstimates, TheCountedSizeIsWhatTheExportWrites) {
+  const fs::path folder = freshFolder("counted");
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Counted"), 3);
+  guide.steps[1].note = QStringLiteral("A note that is shown.");
+  TutorialExportOptions options = fixedOptions();
+  options.footer = true;
+  const auto sizeOf = [](const fs::path& item) {
+    if (!fs::is_directory(item)) return std::int64_t(fs::file_size(item));
+    std::int64_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(item))
+      if (entry.is_regular_file()) total += std::int64_t(entry.file_size());
+    return total;
+  };
+  using F = TutorialExportOptions::Format;
+  for (const bool onePerPage : {true, false}) {
+    options.onePerPage = onePerPage;
+    ASSERT_TRUE(TutorialExport::pdf(guide, folder / "guide.pdf", options));
+    ASSERT_TRUE(TutorialExport::htmlFile(guide, folder / "guide.html", options));
+    ASSERT_TRUE(TutorialExport::markdown(guide, folder / "Guide", options));
+    EXPECT_EQ(TutorialExport::encodedBytes(guide, F::pdf, options), sizeOf(folder / "guide.pdf")) << onePerPage;
+    EXPECT_EQ(TutorialExport::encodedBytes(guide, F::html, options), sizeOf(folder / "guide.html"));
+    EXPECT_EQ(TutorialExport::encodedBytes(guide, F::markdown, options), sizeOf(folder / "Guide"));
+  }
+  TutorialDocument broken = guidetest::guide(QStringLiteral("Broken"), 1);
+  broken.steps[0].imagePNG = guidetest::pngHeader(4, 4);
+  EXPECT_FALSE(TutorialExport::encodedBytes(broken, F::pdf, options));
 }
 
 TEST(TutorialExportEstimates, SizesFromTheStoredPictures) {

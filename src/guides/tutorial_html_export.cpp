@@ -66,6 +66,16 @@ std::expected<QString, CaptureError> html(const TutorialDocument& guide, const T
   return QString::fromUtf8(page);
 }
 
+std::expected<std::int64_t, CaptureError> htmlBytes(const TutorialDocument& guide, const TutorialExportOptions& options) {
+  std::int64_t count = 0;
+  const auto written = writePage(guide, options, [&](const QByteArray& piece) -> std::expected<void, StoreError> {
+    count += piece.size();
+    return {};
+  });
+  if (!written) return std::unexpected(*written.error().capture());
+  return count;
+}
+
 std::expected<void, StoreError> htmlFile(const TutorialDocument& guide, const std::filesystem::path& destination,
                                          const TutorialExportOptions& options) {
   const std::filesystem::path staged =

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
 #include <system_error>
 
 namespace pictavo::TutorialExport {
@@ -78,11 +79,10 @@ std::expected<void, StoreError> putInPlace(const std::filesystem::path& staging,
   return {};
 }
 
-std::expected<void, StoreError> buildMarkdown(const TutorialDocument& guide, const std::filesystem::path& staging,
-                                              const TutorialExportOptions& options) {
-  std::error_code error;
-  std::filesystem::create_directories(staging / "images", error);
-  if (error) return std::unexpected(PosixError{error.value(), "mkdir", staging});
+// README.md and images/step-NNN.png, each handed to `put` with its name in the folder as soon as it is made.
+std::expected<void, StoreError> writeMarkdown(
+    const TutorialDocument& guide, const TutorialExportOptions& options,
+    const std::function<std::expected<void, StoreError>(const std::string&, const QByteArray&)>& put) {
   const TutorialRenderOptions render = TutorialRenderOptions::of(options, guide.markerQColor());
   QString text = QStringLiteral("# ") + markdownEscape(singleLine(guide.title), false) + QStringLiteral("\n\n");
   for (std::size_t i = 0; i < guide.steps.size(); ++i) {
@@ -90,16 +90,24 @@ std::expected<void, StoreError> buildMarkdown(const TutorialDocument& guide, con
     const QString file = QString::asprintf("step-%03d.png", int(i) + 1);
     const auto png = step.renderedPNG(int(i) + 1, render);
     if (!png) return std::unexpected(png.error());
-    if (auto written = writeBytes(staging / "images" / file.toStdString(), *png); !written)
-      return std::unexpected(written.error());
+    if (auto written = put("images/" + file.toStdString(), *png); !written) return std::unexpected(written.error());
     const QString heading = markdownEscape(exportHeading(step, int(i), options), false);
     text += QStringLiteral("## ") + heading + QStringLiteral("\n\n");
     if (options.includeNotes && !step.note.isEmpty()) text += markdownEscape(step.note, true) + QStringLiteral("\n\n");
     text += QStringLiteral("![") + heading + QStringLiteral("](images/") + file + QStringLiteral(")\n\n");
   }
   if (options.footer) text += QStringLiteral("---\n\n") + markdownEscape(options.footerText, true) + QLatin1Char('\n');
-  if (auto written = writeBytes(staging / "README.md", text.toUtf8()); !written) return std::unexpected(written.error());
-  return {};
+  return put("README.md", text.toUtf8());
+}
+
+std::expected<void, StoreError> buildMarkdown(const TutorialDocument& guide, const std::filesystem::path& staging,
+                                              const TutorialExportOptions& options) {
+  std::error_code error;
+  std::filesystem::create_directories(staging / "images", error);
+  if (error) return std::unexpected(PosixError{error.value(), "mkdir", staging});
+  return writeMarkdown(guide, options, [&](const std::string& name, const QByteArray& bytes) {
+    return writeBytes(staging / name, bytes);
+  });
 }
 
 }  // namespace
@@ -135,6 +143,17 @@ bool isReplaceableMarkdownExport(const std::filesystem::path& item) {
   return std::all_of(pictures->begin(), pictures->end(), [](const std::string& name) {
     return stepName.match(QString::fromStdString(name)).hasMatch();
   });
+}
+
+std::expected<std::int64_t, CaptureError> markdownBytes(const TutorialDocument& guide,
+                                                         const TutorialExportOptions& options) {
+  std::int64_t count = 0;
+  const auto written = writeMarkdown(guide, options, [&](const std::string&, const QByteArray& bytes) -> std::expected<void, StoreError> {
+    count += bytes.size();
+    return {};
+  });
+  if (!written) return std::unexpected(*written.error().capture());
+  return count;
 }
 
 std::expected<void, StoreError> markdown(const TutorialDocument& guide, const std::filesystem::path& destination,

@@ -209,6 +209,29 @@ std::expected<void, CaptureError> layOut(PdfPages& pages, const TutorialDocument
   return {};
 }
 
+// The whole PDF into `device`.
+std::expected<void, CaptureError> writePDFTo(QIODevice& device, const TutorialDocument& guide,
+                                             const TutorialExportOptions& options) {
+  if (guide.steps.empty()) {
+    const QByteArray bytes = emptyPDF();
+    if (device.write(bytes) != bytes.size()) return std::unexpected(CaptureError::imageUnavailable());
+    return {};
+  }
+  const QSizeF size = options.onePerPage ? QSizeF(842, 595) : QSizeF(595, 842);
+  QPdfWriter writer(&device);
+  writer.setTitle(singleLine(guide.title));
+  writer.setCreator(QStringLiteral("Pictavo"));
+  writer.setResolution(72);
+  writer.setPageSize(QPageSize(size, QPageSize::Point));
+  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QPainter painter;
+  if (!painter.begin(&writer)) return std::unexpected(CaptureError::imageUnavailable());
+  PdfPages pages(writer, painter, size, guide, options);
+  const auto laid = layOut(pages, guide, options, TutorialRenderOptions::of(options, guide.markerQColor()));
+  painter.end();
+  return laid;
+}
+
 std::expected<void, StoreError> writePDF(const TutorialDocument& guide, int fd, const std::filesystem::path& staged,
                                          const TutorialExportOptions& options) {
   QFile file;
@@ -216,26 +239,28 @@ std::expected<void, StoreError> writePDF(const TutorialDocument& guide, int fd, 
     ::close(fd);
     return std::unexpected(CaptureError::imageUnavailable());
   }
-  if (guide.steps.empty()) {
-    const QByteArray bytes = emptyPDF();
-    if (file.write(bytes) != bytes.size() || !file.flush()) return std::unexpected(PosixError{EIO, "write", staged});
-  } else {
-    const QSizeF size = options.onePerPage ? QSizeF(842, 595) : QSizeF(595, 842);
-    QPdfWriter writer(&file);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(size, QPageSize::Point));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer)) return std::unexpected(CaptureError::imageUnavailable());
-    PdfPages pages(writer, painter, size, guide, options);
-    const auto laid = layOut(pages, guide, options, TutorialRenderOptions::of(options, guide.markerQColor()));
-    painter.end();
-    if (!laid) return std::unexpected(laid.error());
-    if (!file.flush()) return std::unexpected(PosixError{EIO, "write", staged});
-  }
+  if (auto written = writePDFTo(file, guide, options); !written) return std::unexpected(written.error());
+  if (!file.flush()) return std::unexpected(PosixError{EIO, "write", staged});
   if (auto synced = FileOps::syncFile(file.handle(), staged); !synced) return std::unexpected(synced.error());
   return {};
 }
+
+// Counts what is written and keeps none of it.
+class CountingDevice : public QIODevice {
+ public:
+  CountingDevice() { open(QIODevice::WriteOnly); }
+  std::int64_t count() const { return count_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char*, qint64 length) override {
+    count_ += length;
+    return length;
+  }
+
+ private:
+  std::int64_t count_ = 0;
+};
 
 }  // namespace
 
@@ -257,6 +282,19 @@ std::expected<void, StoreError> pdf(const TutorialDocument& guide, const std::fi
 int pdfPageCount(const TutorialDocument& guide, const TutorialExportOptions& options) {
   const int steps = int(guide.steps.size());
   return options.onePerPage ? steps : (steps + 1) / 2;
+}
+
+std::expected<std::int64_t, CaptureError> encodedBytes(const TutorialDocument& guide,
+                                                        TutorialExportOptions::Format format,
+                                                        const TutorialExportOptions& options) {
+  switch (format) {
+    case TutorialExportOptions::Format::html: return htmlBytes(guide, options);
+    case TutorialExportOptions::Format::markdown: return markdownBytes(guide, options);
+    case TutorialExportOptions::Format::pdf: break;
+  }
+  CountingDevice counted;
+  if (auto written = writePDFTo(counted, guide, options); !written) return std::unexpected(written.error());
+  return counted.count();
 }
 
 std::int64_t estimatedBytes(const TutorialDocument& guide, TutorialExportOptions::Format format,

@@ -63,12 +63,17 @@ const std::vector<MarkerColor>& markerColors() {
 
 QColor redactionFill() { return ColorCode::fromRgb(0x3D3D3D); }
 
-QPointF badgeCenter(QPointF click, bool showMarker) {
-  return showMarker ? click + QPointF(markerDiameter / 2, markerDiameter / 2) : click;
+QPointF badgeCenter(QPointF click, bool showMarker, std::optional<QSizeF> picture) {
+  if (!showMarker) return click;
+  const double r = markerDiameter / 2;
+  QPointF center = click + QPointF(r, r);
+  if (picture && center.y() + badgeHeight / 2 > picture->height()) center.setY(click.y() - r);
+  if (picture && center.x() + badgeHeight / 2 > picture->width()) center.setX(click.x() - r);
+  return center;
 }
 
 void drawMarker(QPainter& painter, QPointF click, int number, const QColor& color, bool showMarker, bool showNumber,
-                bool rightClick) {
+                bool rightClick, std::optional<QSizeF> picture) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   if (showMarker) {
@@ -82,8 +87,10 @@ void drawMarker(QPainter& painter, QPointF click, int number, const QColor& colo
     painter.drawEllipse(click, markerDiameter / 2, markerDiameter / 2);
   }
   if (showNumber) {
-    // The badge sits up and to the right of the click; the painter's y runs down.
-    const QPointF center = showMarker ? click + QPointF(markerDiameter / 2, -markerDiameter / 2) : click;
+    // Worked out in y-up points; the painter's y runs down.
+    const double height = picture ? picture->height() : 0;
+    const QPointF up = badgeCenter(QPointF(click.x(), height - click.y()), showMarker, picture);
+    const QPointF center(up.x(), height - up.y());
     const QString text = QString::number(number);
     const QFont font = Theme::digitsFont(13, Theme::FontWeight::bold);
     const QFontMetricsF metrics(font);
@@ -134,7 +141,7 @@ std::expected<QImage, CaptureError> TutorialStep::renderedImage(int number, cons
     painter.scale(image.width() / logicalWidth, image.height() / logicalHeight);
     const QPointF click(clickPoint.x(), logicalHeight - clickPoint.y());
     TutorialStyle::drawMarker(painter, click, number, options.markerColor, options.showMarker, options.showNumber,
-                              isRightClick);
+                              isRightClick, QSizeF(logicalWidth, logicalHeight));
   }
   image.setDevicePixelRatio(image.width() / logicalWidth);
   return image;

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -35,12 +37,14 @@ struct MarkerColor {
 const std::vector<MarkerColor>& markerColors();
 QColor redactionFill();
 
-// The badge centre for a click, both in the picture's y-up points.
-QPointF badgeCenter(QPointF click, bool showMarker);
+// The badge centre for a click, both in the picture's y-up points: up and to the right of the rings, turned below
+// or to the left where that would leave a picture of `picture` points, so the number always shows.
+QPointF badgeCenter(QPointF click, bool showMarker, std::optional<QSizeF> picture = std::nullopt);
 
-// Draws the rings and the badge at `click`, given in the painter's own y-down coordinates.
+// Draws the rings and the badge at `click`, given in the painter's own y-down coordinates, over a picture of
+// `picture` points when given.
 void drawMarker(QPainter& painter, QPointF click, int number, const QColor& color, bool showMarker, bool showNumber,
-                bool rightClick);
+                bool rightClick, std::optional<QSizeF> picture = std::nullopt);
 
 }  // namespace TutorialStyle
 
@@ -58,6 +62,7 @@ struct TutorialExportOptions {
 
   static QString defaultFooterText();
   static QString defaultLanguage();
+  bool operator==(const TutorialExportOptions&) const = default;
 };
 
 // A step's heading in the exports: its title on one line, numbered from 1 when numbers are shown.

@@ -74,6 +74,30 @@ TEST(TutorialStepRendering, BadgeSitsUpAndRightOfTheClickWhenTheMarkerShows) {
   EXPECT_EQ(QImage::fromData(*png).size(), QSize(400, 400));
 }
 
+// A click near the picture's top or right edge (a window's title bar, its close button) keeps its number: the
+// badge turns below or to the left of the rings, whole inside the picture, as the canvas finds it.
+TEST(TutorialStepRendering, NearAnEdgeTheBadgeTurnsInsideThePicture) {
+  const QColor red = TutorialStyle::markerColors()[0].color;
+  struct Row {
+    const char* name;
+    QPointF click;      // y-up points of a 200 × 200 picture
+    QPointF badge;
+  };
+  for (const Row& row : {Row{"top", {100, 195}, {120, 175}}, Row{"right", {190, 50}, {170, 70}},
+                         Row{"top right corner", {195, 196}, {175, 176}}}) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(TutorialStyle::badgeCenter(row.click, true, QSizeF(200, 200)), row.badge);
+    TutorialStep step = guidetest::step(QStringLiteral("s"), QSize(400, 400), QSizeF(200, 200));
+    step.clickPoint = row.click;
+    const auto image = step.renderedImage(1, {true, true, red});
+    ASSERT_TRUE(image);
+    const QRect badge = extentOf(*image, red);
+    EXPECT_NEAR(badge.center().x() / 2.0, row.badge.x(), 1.5);
+    EXPECT_NEAR(badge.center().y() / 2.0, 200 - row.badge.y(), 1.5);
+    EXPECT_NEAR(badge.height() / 2.0, 22, 1.5) << "the whole badge";
+  }
+}
+
 TEST(TutorialStepRendering, UnreadablePicturesFail) {
   TutorialStep step = guidetest::step(QStringLiteral("s"));
   step.imagePNG = guidetest::pngHeader(10, 10);

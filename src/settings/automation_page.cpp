@@ -6,7 +6,6 @@
 #include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/stack_view.h"
-#include "platform/paths/app_paths.h"
 #include "settings/page_controls.h"
 #include "settings/settings_pages.h"
 #include "settings/settings_services.h"
@@ -133,7 +132,7 @@ QWidget* assistantsGroup(SettingsWindowController& controller) {
   const QString command = QString::fromStdString(CommandLineInstaller::manualCommand(executable));
   // The folders go with it: an assistant starts the helper with few variables of its own.
   const std::expected<std::string, std::string> written =
-      MCPService::clientConfiguration(executable, AppPaths::folderEnvironment());
+      MCPService::clientConfiguration(executable, MCPService::configurationEnvironment());
   const QString configuration = QString::fromStdString(written.value_or(std::string()));
   OBButton* copyConfiguration = SettingsUI::button(text("Copy Configuration"), OBButton::Style::secondary,
                                                    QStringLiteral("settings.mcp.copy"), [configuration] {

@@ -211,8 +211,10 @@ DeviceMenus deviceMenus(const RecordingOptions& options) {
   const auto snapshot = RecordingDevices::snapshot();
   return {RecordingDevices::menu(snapshot ? snapshot->microphones : std::vector<RecordingDevices::Device>{},
                                  text("Don't record the microphone"), options.microphoneID),
-          RecordingDevices::menu(snapshot ? snapshot->cameras : std::vector<RecordingDevices::Device>{},
-                                 text("Default Camera"), options.cameraID)};
+          RecordingDevices::noCameraFound()
+              ? RecordingDevices::Menu{{text("No Camera")}, {std::nullopt}, 0}
+              : RecordingDevices::menu(snapshot ? snapshot->cameras : std::vector<RecordingDevices::Device>{},
+                                       text("Default Camera"), options.cameraID)};
 }
 
 void fill(QComboBox* popUp, const RecordingDevices::Menu& menu) {
@@ -250,7 +252,7 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
   // Listing can stall on the sound server: the pop-ups wait for the background listing.
   const bool listed = RecordingDevices::snapshot().has_value();
   microphones->setEnabled(listed);
-  cameras->setEnabled(listed);
+  cameras->setEnabled(listed && !RecordingDevices::noCameraFound());
   QPointer<QComboBox> weakMicrophones(microphones);
   QPointer<QComboBox> weakCameras(cameras);
   RecordingDevices::refresh([&settings, menus, weakMicrophones, weakCameras](const RecordingDevices::Snapshot&) {
@@ -261,7 +263,7 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
     }
     if (weakCameras) {
       fill(weakCameras, menus->cameras);
-      weakCameras->setEnabled(true);
+      weakCameras->setEnabled(!RecordingDevices::noCameraFound());
     }
   });
 

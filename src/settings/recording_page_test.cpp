@@ -157,6 +157,10 @@ TEST_F(RecordingPageTest, TheCameraRowSaysNoCameraIsConnectedWhenThereIsNone) {
     show(SettingsSection::recording);
     EXPECT_EQ(shows(none), !connected);
     EXPECT_EQ(shows(blocked), connected);
+    // Under "No camera is connected." the box offers no default camera, as the recording bar doesn't.
+    auto* cameras = find<QComboBox>("settings.recording.camera");
+    EXPECT_EQ(titles(cameras), connected ? (QStringList{"Default Camera", "Webcam"}) : QStringList{"No Camera"});
+    EXPECT_EQ(cameras->isEnabled(), connected);
   }
   RecordingDevices::lister() = nullptr;
   RecordingDevices::resetForTesting();

@@ -63,7 +63,7 @@ TEST(MCPHelperTest, SpeaksTheProtocolOverPipesAndRelaysToolCalls) {
   ASSERT_TRUE(listener->start());
   MCPRelay relay(path);
   relay.isEnabled = [] { return true; };
-  relay.launchApp = [] {};
+  relay.launchApp = [] { return -1; };
 
   const std::string script =
       std::string(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26","clientInfo":{"name":"Bot"}}})") +
@@ -118,7 +118,7 @@ TEST(MCPHelperTest, ABurstOfCallsWaitsItsTurnInsteadOfBeingRefused) {
   ASSERT_TRUE(listener->start());
   MCPRelay relay(path);
   relay.isEnabled = [] { return true; };
-  relay.launchApp = [] {};
+  relay.launchApp = [] { return -1; };
 
   std::string script =
       std::string(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})") + "\n";

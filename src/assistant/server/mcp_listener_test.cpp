@@ -271,7 +271,7 @@ TEST(MCPListenerTest, IdleConnectionsAreClosedAndFreeTheirSlots) {
 
   MCPRelay relay(path);
   relay.isEnabled = [] { return true; };
-  relay.launchApp = [] {};
+  relay.launchApp = [] { return -1; };
   EXPECT_EQ(relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp), MCPToolResult::text("answered"));
   listener->stop();
 }

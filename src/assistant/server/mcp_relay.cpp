@@ -3,13 +3,21 @@
 #include "assistant/server/mcp_line_reader.h"
 #include "assistant/server/mcp_socket.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+
+#include <QScopeGuard>
 
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,10 +49,31 @@ std::optional<std::string> runningExecutablePath() {
 
 MCPRelay::MCPRelay(std::string socketPath) : socketPath_(std::move(socketPath)) {}
 
-const std::string MCPRelay::withoutRuntimeFolderMessage =
-    "Pictavo was looked for only in its data folder: this assistant started Pictavo's server without "
-    "XDG_RUNTIME_DIR, where Pictavo's connection is. Copy the configuration again in Pictavo Settings › Automation "
-    "and paste it into the assistant's settings.";
+const std::string MCPRelay::withoutRuntimeFolderOpenMessage =
+    "Pictavo is open, but this assistant started Pictavo's server without XDG_RUNTIME_DIR, where Pictavo's "
+    "connection is, so it can't reach Pictavo. Copy the configuration again in Pictavo Settings › Automation and "
+    "paste it into the assistant's settings.";
+
+const std::string MCPRelay::withoutRuntimeFolderClosedMessage =
+    "Pictavo isn't open, and this assistant started Pictavo's server without XDG_RUNTIME_DIR, where Pictavo's "
+    "connection is, so it could reach Pictavo neither now nor once it is open. Copy the configuration again in "
+    "Pictavo Settings › Automation and paste it into the assistant's settings.";
+
+std::string MCPRelay::settingsNotFoundMessage(const std::string& folder) {
+  return "No Pictavo settings were found in " + folder +
+         ", so Pictavo doesn't allow AI assistants or the command line from here yet. Ask the user to open Pictavo "
+         "Settings › Automation and turn on \"Allow AI assistants and the command line\"; when it is on already, "
+         "Pictavo keeps its settings elsewhere: copy the configuration there again and paste it into the "
+         "assistant's settings.";
+}
+
+const std::string MCPRelay::withoutDisplayMessage =
+    "Pictavo isn't open, and this assistant started Pictavo's server without a display (DISPLAY or "
+    "WAYLAND_DISPLAY), so it can't open Pictavo. Ask the user to open Pictavo, or to copy the configuration again "
+    "in Pictavo Settings › Automation and paste it into the assistant's settings.";
+
+const std::string MCPRelay::launchEndedMessage =
+    "Pictavo was started but closed again before it answered. Ask the user to open Pictavo, then try again.";
 
 const std::string MCPRelay::unwritableRequestMessage =
     "The request couldn't be sent: one of its texts isn't valid UTF-8.";
@@ -62,15 +91,8 @@ MCPToolResult MCPRelay::call(const std::string& tool, const MCPValue& arguments,
   const std::optional<std::string> request = requestLine(tool, arguments, client, channel);
   if (!request) return MCPToolResult::error(unwritableRequestMessage, MCPErrorKind::usage);
 
-  const std::optional<int> fd = connect();
-  if (!fd) {
-    if (!isEnabled()) return MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled);
-    // Looked for only where this process's own environment points: without the runtime folder that is the
-    // reason, and nothing was launched.
-    if (AppPaths::runtimeFolderIsFallback())
-      return MCPToolResult::error(withoutRuntimeFolderMessage, MCPErrorKind::unreachable);
-    return MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable);
-  }
+  const std::expected<int, MCPToolResult> fd = connect();
+  if (!fd) return fd.error();
   const RelayConnection connection(*fd);
   MCPSocket::setReceiveTimeout(connection.fd(), validated->relayTimeout());
   // A listener that turns the connection away answers and closes at once, perhaps before the request is all
@@ -83,40 +105,79 @@ MCPToolResult MCPRelay::call(const std::string& tool, const MCPValue& arguments,
   return MCPToolResult::fromRelayReply(MCPJSON::parse(message->bytes));
 }
 
-std::optional<int> MCPRelay::connect() const {
-  if (const std::optional<int> fd = MCPSocket::connect(socketPath_)) return fd;
-  if (!isEnabled()) return std::nullopt;
-  // Without the runtime folder the application that runs listens elsewhere, and one launched from here would
-  // have no display to open on: waiting for it would only delay the answer.
-  if (AppPaths::runtimeFolderIsFallback()) return std::nullopt;
-  launchApp();
+std::expected<int, MCPToolResult> MCPRelay::connect() const {
+  if (const std::optional<int> fd = MCPSocket::connect(socketPath_)) return *fd;
+  // Looked for only where this process's own environment points: without the runtime folder that is the
+  // reason, whatever the settings found there say, and nothing is launched that could not be reached either.
+  if (AppPaths::runtimeFolderIsFallback())
+    return std::unexpected(MCPToolResult::error(
+        applicationIsRunning() ? withoutRuntimeFolderOpenMessage : withoutRuntimeFolderClosedMessage,
+        MCPErrorKind::unreachable));
+  const std::optional<bool> enabled = isEnabled();
+  if (!enabled)
+    return std::unexpected(
+        MCPToolResult::error(settingsNotFoundMessage(AppPaths::configFolder().string()), MCPErrorKind::disabled));
+  if (!*enabled) return std::unexpected(MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled));
+  const std::expected<int, std::string> launched = launchApp();
+  if (!launched) return std::unexpected(MCPToolResult::error(launched.error(), MCPErrorKind::unreachable));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(launchTimeout);
+  const auto closeWatch = qScopeGuard([&] {
+    if (*launched >= 0) ::close(*launched);
+  });
   while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(retryInterval));
-    if (const std::optional<int> fd = MCPSocket::connect(socketPath_)) return fd;
+    // The started process ending is seen at once: there is nothing left to wait for but one last look.
+    bool ended = false;
+    if (*launched >= 0) {
+      pollfd watch{*launched, POLLIN, 0};
+      ended = ::poll(&watch, 1, int(retryInterval * 1000)) > 0;
+    } else {
+      std::this_thread::sleep_for(std::chrono::duration<double>(retryInterval));
+    }
+    if (const std::optional<int> fd = MCPSocket::connect(socketPath_)) return *fd;
+    if (ended) return std::unexpected(MCPToolResult::error(launchEndedMessage, MCPErrorKind::unreachable));
   }
-  return std::nullopt;
+  if (!isEnabled().value_or(false))
+    return std::unexpected(MCPToolResult::error(MCPMessages::turnedOff, MCPErrorKind::disabled));
+  return std::unexpected(MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable));
 }
 
-bool MCPRelay::defaultIsEnabled() {
+std::optional<bool> MCPRelay::defaultIsEnabled() {
+  std::error_code error;
+  if (!std::filesystem::exists(UserDefaults::standard().file(), error)) return std::nullopt;
   // Every read goes to the shared settings file, so a change the application made a moment ago is seen.
   return AppSettings::shared().allowMCP();
 }
 
-void MCPRelay::defaultLaunchApp() {
+std::expected<int, std::string> MCPRelay::defaultLaunchApp() {
+  const auto shown = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] != '\0';
+  };
+  // Started where no display is, the application could only quit.
+  if (!shown("DISPLAY") && !shown("WAYLAND_DISPLAY")) return std::unexpected(withoutDisplayMessage);
   const std::optional<std::string> executable = runningExecutablePath();
-  if (!executable) return;
+  if (!executable) return std::unexpected(launchEndedMessage);
   const std::string flag = "--mcp-launch";
   char* const argv[] = {const_cast<char*>(executable->c_str()), const_cast<char*>(flag.c_str()), nullptr};
+  // The middle process tells the started one's id through this pipe, so that its end can be watched.
+  int started[2];
+  if (::pipe2(started, O_CLOEXEC) != 0) return std::unexpected(launchEndedMessage);
 
   // Fork twice so the application is nobody's child here and leaves no zombie behind; only async-signal-safe
   // calls between fork and exec.
   const pid_t child = ::fork();
-  if (child < 0) return;
+  if (child < 0) {
+    ::close(started[0]);
+    ::close(started[1]);
+    return std::unexpected(launchEndedMessage);
+  }
   if (child == 0) {
     ::setsid();
     const pid_t grandchild = ::fork();
-    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    if (grandchild != 0) {
+      if (grandchild > 0) (void)!::write(started[1], &grandchild, sizeof grandchild);
+      ::_exit(grandchild < 0 ? 1 : 0);
+    }
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
       ::dup2(null, STDIN_FILENO);
@@ -127,9 +188,19 @@ void MCPRelay::defaultLaunchApp() {
     ::execv(argv[0], argv);
     ::_exit(127);
   }
+  ::close(started[1]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  pid_t application = 0;
+  ssize_t read = 0;
+  while ((read = ::read(started[0], &application, sizeof application)) < 0 && errno == EINTR) {
+  }
+  ::close(started[0]);
+  if (read != ssize_t(sizeof application)) return std::unexpected(launchEndedMessage);
+  // Without a pidfd (an older kernel) the wait runs its full length.
+  const int watch = int(::syscall(SYS_pidfd_open, application, 0));
+  return watch >= 0 ? watch : -1;
 }
 
 }  // namespace pictavo

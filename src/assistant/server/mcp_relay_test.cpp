@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pictavo {
@@ -29,14 +31,19 @@ std::string relayTestPath() {
 struct CountingRelay {
   int enabledReads = 0;
   int launches = 0;
-  bool enabled = false;
+  std::optional<bool> enabled = false;
+  bool running = false;
   MCPRelay relay{relayTestPath()};
   CountingRelay() {
     relay.isEnabled = [this] {
       ++enabledReads;
       return enabled;
     };
-    relay.launchApp = [this] { ++launches; };
+    relay.launchApp = [this] {
+      ++launches;
+      return -1;
+    };
+    relay.applicationIsRunning = [this] { return running; };
     relay.launchTimeout = 0.3;
   }
 };
@@ -99,14 +106,74 @@ TEST(MCPRelayTest, AnApplicationThatNeverListensIsNotReachable) {
   EXPECT_EQ(result, MCPToolResult::error(MCPMessages::notReachable, MCPErrorKind::unreachable));
   EXPECT_EQ(counting.launches, 1);
 
-  // Started as an assistant may start it, without the runtime folder: the answer says where it looked, and
-  // nothing is launched that could not be reached.
+  // Started as an assistant may start it, without the runtime folder: the answer says so before anything the
+  // settings found there say (none are found there), whether Pictavo is open or not, and nothing is launched
+  // that could not be reached.
   const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
   const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtimeFolder); });
   ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
-            MCPToolResult::error(MCPRelay::withoutRuntimeFolderMessage, MCPErrorKind::unreachable));
+  const struct {
+    std::optional<bool> enabled;
+    bool running;
+    const std::string& message;
+  } rows[] = {
+      {std::nullopt, false, MCPRelay::withoutRuntimeFolderClosedMessage},
+      {std::nullopt, true, MCPRelay::withoutRuntimeFolderOpenMessage},
+      {false, true, MCPRelay::withoutRuntimeFolderOpenMessage},
+      {true, false, MCPRelay::withoutRuntimeFolderClosedMessage},
+  };
+  for (const auto& row : rows) {
+    counting.enabled = row.enabled;
+    counting.running = row.running;
+    EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
+              MCPToolResult::error(row.message, MCPErrorKind::unreachable));
+  }
   EXPECT_EQ(counting.launches, 1);
+}
+
+TEST(MCPRelayTest, SettingsThatAreNotFoundAreNotOff) {
+  CountingRelay counting;
+  counting.enabled = std::nullopt;
+  EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
+            MCPToolResult::error(MCPRelay::settingsNotFoundMessage(AppPaths::configFolder().string()),
+                                 MCPErrorKind::disabled));
+  EXPECT_EQ(counting.launches, 0);
+}
+
+TEST(MCPRelayTest, WhatCannotStartIsNotWaitedFor) {
+  CountingRelay counting;
+  counting.enabled = true;
+  counting.relay.launchTimeout = 60;
+  // Nothing could be started: its reason is the answer, at once.
+  counting.relay.launchApp = [] { return std::expected<int, std::string>(std::unexpect, "No display here."); };
+  EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
+            MCPToolResult::error("No display here.", MCPErrorKind::unreachable));
+
+  // Started, and it quits before it listens: the answer comes when it has quit, not after the wait.
+  pid_t started = -1;
+  counting.relay.launchApp = [&] {
+    started = ::fork();
+    if (started == 0) ::_exit(1);
+    return int(::syscall(SYS_pidfd_open, started, 0));
+  };
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(counting.relay.call("list_displays", MCPValue::object(), "A", MCPChannel::mcp),
+            MCPToolResult::error(MCPRelay::launchEndedMessage, MCPErrorKind::unreachable));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+  ASSERT_GT(started, 0);
+  ::waitpid(started, nullptr, 0);
+}
+
+TEST(MCPRelayTest, WithoutADisplayNothingIsStarted) {
+  const QByteArray display = qgetenv("DISPLAY");
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  const auto restore = qScopeGuard([&] {
+    for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", wayland}})
+      value.isNull() ? (void)qunsetenv(name) : (void)qputenv(name, value);
+  });
+  qunsetenv("DISPLAY");
+  qputenv("WAYLAND_DISPLAY", "");
+  EXPECT_EQ(MCPRelay::defaultLaunchApp(), std::unexpected(MCPRelay::withoutDisplayMessage));
 }
 
 TEST(MCPRelayTest, LaunchesTheApplicationAndSendsOneRequestLine) {
@@ -127,6 +194,8 @@ TEST(MCPRelayTest, LaunchesTheApplicationAndSendsOneRequestLine) {
       });
       EXPECT_TRUE(listener->start());
     });
+    // A started process that stays up: this one.
+    return int(::syscall(SYS_pidfd_open, ::getpid(), 0));
   };
   const MCPToolResult result =
       counting.relay.call("list_displays", MCPValue::object(), "Pictavo command line", MCPChannel::cli);

@@ -5,8 +5,10 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
+#include "platform/paths/app_paths.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace pictavo {
 
@@ -95,6 +97,16 @@ void MCPService::handleRequest(const std::string& request, MCPListener::Reply re
 }
 
 std::string MCPService::executablePath() { return runningExecutablePath().value_or(fallbackExecutablePath); }
+
+std::vector<std::pair<std::string, std::string>> MCPService::configurationEnvironment() {
+  std::vector<std::pair<std::string, std::string>> variables = AppPaths::folderEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE",
+                           "XDG_CURRENT_DESKTOP", "SWAYSOCK"}) {
+    const char* value = std::getenv(name);
+    if (value && value[0] != '\0') variables.emplace_back(name, value);
+  }
+  return variables;
+}
 
 std::expected<std::string, std::string> MCPService::clientConfiguration(
     const std::string& command, const std::vector<std::pair<std::string, std::string>>& environment) {

@@ -64,9 +64,12 @@ class MCPService {
   static std::string executablePath();
   // {"mcpServers":{"pictavo":{"command":<command>,"args":["--mcp"],"env":{<environment>}}}}, "env" only when
   // given: an assistant starts the helper with few variables of its own, and these let it find the running
-  // application (AppPaths::folderEnvironment()). Fails, saying why, when the command or a value isn't UTF-8.
+  // application (configurationEnvironment()). Fails, saying why, when the command or a value isn't UTF-8.
   static std::expected<std::string, std::string> clientConfiguration(
       const std::string& command, const std::vector<std::pair<std::string, std::string>>& environment = {});
+  // What a helper started with an assistant's few variables needs from this session: the folders
+  // (AppPaths::folderEnvironment()) and, for an application it starts, the display and session it shows in.
+  static std::vector<std::pair<std::string, std::string>> configurationEnvironment();
 
   // The answer every request gets while no toolbox is installed.
   static const std::string toolsUnavailableMessage;

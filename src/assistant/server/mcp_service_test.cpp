@@ -144,11 +144,23 @@ TEST(MCPServiceTest, ClientConfigurationCarriesTheFoldersThatFindTheApplication)
   EXPECT_EQ(MCPService::clientConfiguration("/usr/bin/Pictavo", {{"XDG_RUNTIME_DIR", "/run/user/1000"}, {"HOME", "/home/u"}}),
             R"({"mcpServers":{"pictavo":{"command":"/usr/bin/Pictavo","args":["--mcp"],)"
             R"("env":{"HOME":"/home/u","XDG_RUNTIME_DIR":"/run/user/1000"}}}})");
-  // What this process has: its runtime folder, where the socket is, and nothing unset.
-  const std::string here = *MCPService::clientConfiguration("/usr/bin/Pictavo", AppPaths::folderEnvironment());
+  // What this process has: its runtime folder, where the socket is, the display an application started from
+  // the helper opens on, and nothing unset.
+  const QByteArray display = qgetenv("DISPLAY");
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  const auto restore = qScopeGuard([&] {
+    for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"WAYLAND_DISPLAY", wayland}})
+      value.isNull() ? (void)qunsetenv(name) : (void)qputenv(name, value);
+  });
+  qputenv("DISPLAY", ":57");
+  qunsetenv("WAYLAND_DISPLAY");
+  const std::string here =
+      *MCPService::clientConfiguration("/usr/bin/Pictavo", MCPService::configurationEnvironment());
   const MCPValue environment = (*MCPJSON::parse(here))["mcpServers"]["pictavo"]["env"];
   EXPECT_EQ(environment["XDG_RUNTIME_DIR"], std::getenv("XDG_RUNTIME_DIR"));
   EXPECT_EQ(environment["HOME"], std::getenv("HOME"));
+  EXPECT_EQ(environment["DISPLAY"], ":57");
+  EXPECT_FALSE(environment.contains("WAYLAND_DISPLAY")) << here;
 }
 
 TEST(MCPServiceTest, AConfigurationThatCannotBeWrittenSaysWhy) {

@@ -13,9 +13,17 @@ namespace {
 
 constexpr std::size_t largestEditPatch = 1000000;
 
+// Refuses `value` of the argument `name` unless it is one of `accepted`, naming them all.
 template <typename List>
-bool oneOf(const std::string& value, const List& accepted) {
-  return std::find(std::begin(accepted), std::end(accepted), value) != std::end(accepted);
+void requireOneOf(const std::string& name, const std::string& value, const List& accepted) {
+  if (std::find(std::begin(accepted), std::end(accepted), value) != std::end(accepted)) return;
+  std::string message = quoted(name) + " must be ";
+  const std::size_t count = std::size(accepted);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) message += i + 1 == count ? " or " : ", ";
+    message += "\"" + std::string(accepted[i]) + "\"";
+  }
+  throw MCPArgumentError{message + "."};
 }
 
 }  // namespace
@@ -94,19 +102,17 @@ MCPToolCall::Kind exportRecording(const MCPValue& arguments, const Extra& extra)
   if (options.fps && *options.fps != 15 && *options.fps != 30 && *options.fps != 60 && *options.fps != 120)
     refuse("\"fps\" must be 15, 30, 60 or 120.");
 
+  // Each refused value names the ones taken: the command's user has no tool schema to look them up in.
   static const char* const formats[] = {"mp4", "gif"};
   static const char* const resolutions[] = {"original", "1080p", "720p", "480p"};
   static const char* const codecs[] = {"h264", "hevc"};
   static const char* const qualities[] = {"high", "standard", "small"};
-  static const std::int64_t rates[] = {15, 30, 60, 120};
-  const bool fpsAllowed =
-      !options.fps || (std::find(std::begin(rates), std::end(rates), *options.fps) != std::end(rates) &&
-                       (options.format != "gif" || *options.fps <= 30));
-  if (!oneOf(options.format, formats) || !oneOf(options.resolution, resolutions) || !oneOf(options.codec, codecs) ||
-      !oneOf(options.quality, qualities) || !fpsAllowed)
-    throw MCPArgumentError{
-        "Invalid recording export settings. Use the format, resolution, fps, codec and quality values in the tool "
-        "schema."};
+  requireOneOf("format", options.format, formats);
+  requireOneOf("resolution", options.resolution, resolutions);
+  requireOneOf("codec", options.codec, codecs);
+  requireOneOf("quality", options.quality, qualities);
+  if (options.format == "gif" && options.fps && *options.fps > 30)
+    refuse("\"fps\" must be 15 or 30 for a GIF.");
   options.outputPath = outputPath(arguments);
   return call;
 }

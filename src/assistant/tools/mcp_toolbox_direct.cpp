@@ -63,8 +63,10 @@ void MCPToolbox::recordingStatus(const Reply& reply) {
   const MCPRecordingState state = recorder_->state();
   MCPValue answer = {{"state", recordingPhaseName(state.phase)}};
   if (!state.isIdle()) {
-    // Not counting down: waiting for the user to answer a card.
+    // Not counting down: waiting for the user to answer a card. Counting down, nothing is recorded yet: what the
+    // countdown has left is what changes.
     if (const std::string prompt = recorder_->waitingPrompt(); !prompt.empty()) answer["waiting_for"] = prompt;
+    else if (state.phase == MCPRecordingState::Phase::countdown) answer["seconds_left"] = state.secondsLeft;
     answer["elapsed_seconds"] = std::round(recorder_->elapsed() * 10) / 10;
     answer["started_by"] = recording_ ? "assistant or command line" : "user";
     if (const RecordingTarget* target = recorder_->target()) {

@@ -21,7 +21,8 @@ class FakeRecorder final : public MCPRecorder {
   std::optional<RecordingTarget> started;
   std::optional<RecordingOptions> options;
 
-  MCPRecordingState state() const override { return {phase, 0}; }
+  int secondsLeft = 0;
+  MCPRecordingState state() const override { return {phase, phase == Phase::countdown ? secondsLeft : 0}; }
   double elapsed() const override { return 4.25; }
   const RecordingTarget* target() const override { return started ? &*started : nullptr; }
   bool start(const RecordingTarget& target, const RecordingOptions& chosen) override {
@@ -230,6 +231,19 @@ TEST_F(RecordingToolsTest, AStartWaitingOnACardAnswersAtOnceWithTheCard) {
                            "waits for the answer. Call stop_screen_recording to cancel it.");
   EXPECT_EQ(fieldsOf(*call("get_recording_status")).value("waiting_for", ""), "No camera is connected");
   EXPECT_EQ(call("stop_screen_recording")->joinedText(), "The recording was cancelled before it started.");
+}
+
+// Through the countdown the status says what it has left, not a recorded time that stays at nought.
+TEST_F(RecordingToolsTest, TheStatusCountsTheCountdownDown) {
+  recorder.phase = Phase::countdown;
+  for (const int left : {3, 2, 1}) {
+    recorder.secondsLeft = left;
+    const MCPValue fields = fieldsOf(*call("get_recording_status"));
+    EXPECT_EQ(fields.value("state", ""), "countdown");
+    EXPECT_EQ(fields.value("seconds_left", -1), left);
+  }
+  recorder.phase = Phase::recording;
+  EXPECT_FALSE(fieldsOf(*call("get_recording_status")).contains("seconds_left"));
 }
 
 TEST_F(RecordingToolsTest, TheTimeLimitStopsTheRecordingAndAStopWithoutAFiledMovieSaysSo) {

@@ -66,10 +66,13 @@ inline ::testing::AssertionResult samePicture(const QImage& actual, const QImage
 }
 
 // A text window's lines on backgrounds of their own colour: line i on 70 + 36 (i mod 6), 70 + 36 (i div 6 mod 6),
-// 70 + 26 (i div 36) (the scripts that draw them write the same rule). The line a colour is, if any.
+// 70 + 26 (i div 36), and from line 288 on, past the last blue, 83 + 26 (i div 36 − 8) (the scripts that draw them
+// write the same rule). The line a colour is, if any.
 inline std::optional<int> colouredLine(QRgb colour) {
   const int r = qRed(colour) - 70, g = qGreen(colour) - 70, b = qBlue(colour) - 70;
-  if (r < 0 || g < 0 || b < 0 || r % 36 || g % 36 || b % 26 || r / 36 > 5 || g / 36 > 5) return std::nullopt;
+  if (r < 0 || g < 0 || b < 0 || r % 36 || g % 36 || r / 36 > 5 || g / 36 > 5) return std::nullopt;
+  if (b % 26 == 13) return r / 36 + 6 * (g / 36) + 36 * (8 + b / 26);
+  if (b % 26) return std::nullopt;
   return r / 36 + 6 * (g / 36) + 36 * (b / 26);
 }
 

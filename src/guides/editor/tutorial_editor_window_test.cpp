@@ -14,6 +14,7 @@
 
 #include "app/test_pictures.h"
 #include "guides/guide_test_support.h"
+#include "guides/tutorial_export.h"
 #include "guides/tutorial_library.h"
 #include "guides/tutorial_style.h"
 #include "foundation/widgets/buttons/ob_button.h"
@@ -476,6 +477,22 @@ TEST_F(TutorialEditorTest, AnExportThroughItsButtonIsNamedFilteredCountedAnnounc
   };
   exportAs(TutorialExportOptions::Format::pdf);
   EXPECT_TRUE(revealed.empty());
+}
+
+// The sheet's size is the one the export writes, counted off the interface thread once the choice is made.
+TEST_F(TutorialEditorTest, TheExportSheetGivesTheSizeTheExportWrites) {
+  const TutorialDocument guide = guidetest::guide(QStringLiteral("Counted"), 2);
+  TutorialExportSheet sheet(guide);
+  sheet.setFormat(TutorialExportOptions::Format::html);
+  ASSERT_TRUE(processEventsUntil([&] { return !sheet.isMeasuring(); }, std::chrono::seconds(60)));
+  const auto written = TutorialExport::encodedBytes(guide, TutorialExportOptions::Format::html, sheet.currentOptions());
+  ASSERT_TRUE(written);
+  EXPECT_NE(*written, TutorialExport::estimatedBytes(guide, TutorialExportOptions::Format::html, sheet.currentOptions()));
+  EXPECT_EQ(sheet.estimateText(), QStringLiteral("One file with 2 images · about ") + Format::bytes(*written));
+  EXPECT_EQ(sheet.findChild<QLabel*>(QStringLiteral("tutorial.export.estimate"))->text(), sheet.estimateText());
+  // The run remembers the last choice: PDF again, as the next sheet starts by default.
+  sheet.setFormat(TutorialExportOptions::Format::pdf);
+  ASSERT_TRUE(processEventsUntil([&] { return !sheet.isMeasuring(); }, std::chrono::seconds(60)));
 }
 
 TEST_F(TutorialEditorTest, TheExportSheetSaysWhatWillBeWrittenAndRemembersTheChoice) {

@@ -11,8 +11,10 @@
 #include "foundation/widgets/buttons/themed_check_box.h"
 #include "foundation/widgets/label/label.h"
 #include "guides/tutorial_export.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QHBoxLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -117,9 +119,36 @@ TutorialExportOptions TutorialExportSheet::currentOptions() const {
   return options;
 }
 
+const TutorialExportSheet::Measured* TutorialExportSheet::measuredNow() const {
+  const TutorialExportOptions options = currentOptions();
+  const auto found = std::ranges::find_if(
+      measured_, [&](const Measured& m) { return m.format == format() && m.options == options; });
+  return found == measured_.end() ? nullptr : &*found;
+}
+
+void TutorialExportSheet::measure() {
+  if (measuring_ || measuredNow()) return;
+  measuring_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  QThreadPool::globalInstance()->start([this, alive, guide = guide_, format = format(), options = currentOptions()] {
+    const auto counted = TutorialExport::encodedBytes(guide, format, options);
+    const std::optional<std::int64_t> bytes = counted ? std::optional(*counted) : std::nullopt;
+    MainQueue::async([this, alive, format, options, bytes] {
+      if (!alive.lock()) return;
+      measuring_ = false;
+      measured_.push_back({format, options, bytes});
+      estimate_->setText(estimateText());
+      measure();
+    });
+  });
+}
+
 QString TutorialExportSheet::estimateText() const {
   const TutorialExportOptions options = currentOptions();
-  const QString size = pictavo::Format::bytes(TutorialExport::estimatedBytes(guide_, format(), options));
+  const Measured* measured = measuredNow();
+  const QString size = pictavo::Format::bytes(measured && measured->bytes
+                                                  ? *measured->bytes
+                                                  : TutorialExport::estimatedBytes(guide_, format(), options));
   const qint64 steps = qint64(guide_.steps.size());
   switch (format()) {
     case Format::html: return L10n::localized(QStringLiteral("One file with %d images · about %@"), {steps, size});
@@ -145,6 +174,7 @@ void TutorialExportSheet::changed() {
   remembered() = {format(), currentOptions()};
   onePerPage_->setEnabled(format() == Format::pdf);
   estimate_->setText(estimateText());
+  measure();
   exportButton_->setTitle(exportTitle());
   exportButton_->setEnabled(!guide_.steps.empty());
   preview_->setOptions(currentOptions());

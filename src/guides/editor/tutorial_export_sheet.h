@@ -5,7 +5,11 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 
@@ -29,13 +33,25 @@ class TutorialExportSheet : public QWidget {
 
   Format format() const;
   TutorialExportOptions currentOptions() const;
+  // The size is what the export will write once that has been counted off the interface thread, a guess
+  // from the stored pictures until then.
   QString estimateText() const;
+  bool isMeasuring() const { return measuring_; }
   QString exportTitle() const;
   void setFormat(Format format);
   TutorialPagePreview* preview() const { return preview_; }
 
  private:
+  struct Measured {
+    Format format;
+    TutorialExportOptions options;
+    std::optional<std::int64_t> bytes;  // none: it couldn't be counted
+  };
+
   void changed();
+  const Measured* measuredNow() const;
+  // Counts the current choice's export unless known; one count runs at a time, the newest choice next.
+  void measure();
 
   TutorialDocument guide_;
   SegmentedControl* formatControl_ = nullptr;
@@ -47,6 +63,9 @@ class TutorialExportSheet : public QWidget {
   TutorialPagePreview* preview_ = nullptr;
   Label* estimate_ = nullptr;
   OBButton* exportButton_ = nullptr;
+  std::vector<Measured> measured_;
+  bool measuring_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace pictavo

@@ -129,7 +129,7 @@ bool TutorialStepCanvas::hitsMarker(QPointF view) const {
   const QPointF c = step_->clickPoint;
   const double reach = std::max(TutorialStyle::markerDiameter / 2 + 6, 14 / viewScale());
   if (std::hypot(q.x() - c.x(), q.y() - c.y()) <= reach) return true;
-  const QPointF badge = TutorialStyle::badgeCenter(c, true);
+  const QPointF badge = TutorialStyle::badgeCenter(c, true, step_->logicalSize);
   return std::hypot(q.x() - badge.x(), q.y() - badge.y()) <= TutorialStyle::badgeHeight / 2 + 4;
 }
 
@@ -240,7 +240,7 @@ void TutorialStepCanvas::paintEvent(QPaintEvent*) {
   painter.translate(r.topLeft());
   painter.scale(s, s);
   TutorialStyle::drawMarker(painter, QPointF(step_->clickPoint.x(), step_->logicalSize.height() - step_->clickPoint.y()),
-                            number_, markerColor_, true, true, step_->isRightClick);
+                            number_, markerColor_, true, true, step_->isRightClick, step_->logicalSize);
   painter.restore();
   painter.restore();
 

@@ -20,6 +20,12 @@
 #include "media/export/video_scene_source.h"
 #include "media/export/voice_preparation.h"
 #include "platform/dispatch/usable_cores.h"
+#include "platform/paths/app_paths.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include <algorithm>
 #include <cmath>
@@ -259,6 +265,61 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   if (progress) progress(1.0);
   if (auto finished = encoder->finish(); !finished) return std::unexpected(finished.error());
   return {};
+}
+
+namespace {
+
+// The bytes of a movie file's video packets: without the container and the encoder's headers, which a sample of a
+// few seconds would otherwise count as rate.
+std::optional<std::int64_t> videoPacketBytes(const std::filesystem::path& file) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  std::optional<std::int64_t> total;
+  const int video = avformat_find_stream_info(format, nullptr) >= 0
+                        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                        : -1;
+  if (AVPacket* packet = video >= 0 ? av_packet_alloc() : nullptr) {
+    total = 0;
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == video) *total += packet->size;
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+  }
+  avformat_close_input(&format);
+  return total;
+}
+
+}  // namespace
+
+std::expected<double, VideoExportError> sampleMovieRateFactor(const std::filesystem::path& source,
+                                                             const VideoEdit& edit, Events events,
+                                                             const VideoExportSettings& settings,
+                                                             const VideoFileInfo& info) {
+  // One key-frame interval of the encoder (two seconds), so the key frame's share is the export's.
+  constexpr double stretch = 2.0;
+  const VideoSourceRange kept = edit.keptRange(info.duration);
+  const double middle = (kept.lower + kept.upper) / 2;
+  VideoEdit sample = edit;
+  sample.start = std::max(kept.lower, middle - stretch / 2);
+  sample.end = std::min(kept.upper, middle + stretch / 2);
+  const double seconds = VideoEditExport::outputDuration(sample, info.duration);
+  VideoExportSettings movie = settings;
+  movie.format = RecordingFormat::video;
+  const std::int64_t nominal = movie.estimatedByteCount(sample, info);
+  if (!(seconds > 0) || nominal <= 0) return std::unexpected(VideoExportError::failed(QStringLiteral("Nothing to sample")));
+  auto folder = AppPaths::makeTemporaryFolder("Orbeni-Estimate", AppPaths::TemporarySize::large);
+  if (!folder) return std::unexpected(VideoExportError::failed(QString::fromStdString(folder.error().message())));
+  const std::filesystem::path file = *folder / "sample.mp4";
+  VideoExportTask task;
+  const auto written = writeMovie(source, sample, std::move(events), movie, file, task, {});
+  const std::optional<std::int64_t> bytes = written ? videoPacketBytes(file) : std::nullopt;
+  std::error_code error;
+  std::filesystem::remove_all(*folder, error);
+  if (!written) return std::unexpected(written.error());
+  if (!bytes) return std::unexpected(VideoExportError::failed(QStringLiteral("The sample couldn't be read")));
+  const double video = double(nominal) - VideoExportSettings::audioBytes(sample, info);
+  return double(*bytes) / std::max(video, 1.0);
 }
 
 }  // namespace pictavo::VideoExport

@@ -3,7 +3,10 @@
 #include "capture/engine/recording/recording_writer.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/export/video_export_settings.h"
+#include "media/export/video_export_test_support.h"
+#include "media/export/video_file_info.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -263,6 +266,43 @@ TEST(VideoExportMovie, MutedRecordingHasNoSoundAndAFileWithoutVideoIsRefused) {
   const auto refused = write(sound, VideoEdit{}, {}, folder.filePath(QStringLiteral("none.mp4")));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), VideoExportError::noVideo());
+}
+
+// A screen recording mostly stands still and takes far less than the rate it is encoded at: the estimate follows a
+// stretch of the edit written as the export writes it, where the nominal rate was off severalfold.
+TEST(VideoExportMovie, TheEstimateFollowsWhatASampleOfTheEditTook) {
+  QTemporaryDir folder;
+  struct Case {
+    const char* name;
+    QString source;
+  };
+  const Case cases[] = {
+      {"a still page with a moving pointer",
+       "color=c=0xf4f4f4:s=640x360:r=30:d=8[b];color=c=0x203060:s=12x18:r=30:d=8[p];"
+       "[b]drawbox=x=40:y=40:w=400:h=30:c=0x808080:t=fill[page];[page][p]overlay=x='100+t*40':y=200"},
+      {"moving texture", "testsrc2=s=640x360:r=30:d=8"},
+  };
+  double worstNominal = 0;
+  for (const Case& c : cases) {
+    const QString movie = folder.filePath(QStringLiteral("%1.mp4").arg(QString::fromLatin1(c.name)));
+    const auto made = ffmpeg({"-f", "lavfi", "-i", c.source, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                              "yuv420p", movie});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const auto info = VideoFileInfo::load(movie.toStdString());
+    ASSERT_TRUE(info) << c.name;
+    VideoExportSettings settings;
+    settings.framesPerSecond = 30;
+    const auto factor = VideoExport::sampleMovieRateFactor(movie.toStdString(), VideoEdit{}, nullptr, settings, *info);
+    ASSERT_TRUE(factor) << c.name << ": " << factor.error().message.toStdString();
+    const double estimate = double(settings.estimatedByteCount(VideoEdit{}, *info, std::nullopt, *factor));
+    const double nominal = double(settings.estimatedByteCount(VideoEdit{}, *info));
+    const QString out = folder.filePath(QStringLiteral("%1-out.mp4").arg(QString::fromLatin1(c.name)));
+    ASSERT_TRUE(write(movie, VideoEdit{}, settings, out)) << c.name;
+    const double written = double(QFileInfo(out).size());
+    EXPECT_NEAR(estimate / written, 1.0, 0.35) << c.name << ": " << estimate << " estimated, " << written << " written";
+    worstNominal = std::max(worstNominal, std::max(nominal / written, written / nominal));
+  }
+  EXPECT_GT(worstNominal, 2.0);
 }
 
 }  // namespace

@@ -84,9 +84,17 @@ QSizeF VideoExportSettings::outputSize(const std::optional<VideoLook>& look, QSi
   return pixelSize(VideoSceneCanvas::size(look.value_or(VideoLook{}), sourceSize));
 }
 
+double VideoExportSettings::audioBytes(const VideoEdit& edit, const VideoFileInfo& info) {
+  constexpr double audioBitRate = 128'000;
+  if (std::ranges::none_of(info.audioRoles, [&](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); }))
+    return 0;
+  return VideoEditExport::outputDuration(edit, info.duration) * audioBitRate * 0.125;
+}
+
 std::int64_t VideoExportSettings::estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info,
-                                                     std::optional<double> gifBytesPerPixelFrame) const {
-  constexpr double audioBitRate = 128'000, gifFixedBytesPerPixelFrame = 0.2, gifMaximumDuration = 30;
+                                                     std::optional<double> gifBytesPerPixelFrame,
+                                                     double movieRateFactor) const {
+  constexpr double gifFixedBytesPerPixelFrame = 0.2, gifMaximumDuration = 30;
   const QSizeF shown = edit.croppedSize(info.pixelSize);
   const QSizeF size = pixelSize(VideoSceneCanvas::size(edit.look.value_or(VideoLook{}), shown));
   const double seconds = VideoEditExport::outputDuration(edit, info.duration);
@@ -95,11 +103,8 @@ std::int64_t VideoExportSettings::estimatedByteCount(const VideoEdit& edit, cons
     bytes = size.width() * size.height() * std::min(gifMaximumDuration, seconds) *
             std::min(framesPerSecond, gifMaximumFrameRate) * gifBytesPerPixelFrame.value_or(gifFixedBytesPerPixelFrame);
   } else {
-    double bits = double(RecordingWriter::exportBitRate(framesPerSecond, quality, codec, size.width(), size.height()));
-    if (std::ranges::any_of(info.audioRoles,
-                            [&](RecordingAudioRole role) { return !VideoEditExport::mutes(edit, role); }))
-      bits += audioBitRate;
-    bytes = seconds * bits * 0.125;
+    const double bits = double(RecordingWriter::exportBitRate(framesPerSecond, quality, codec, size.width(), size.height()));
+    bytes = seconds * bits * movieRateFactor * 0.125 + audioBytes(edit, info);
   }
   return std::isfinite(bytes) && bytes > 0 ? static_cast<std::int64_t>(bytes) : 0;
 }

@@ -60,9 +60,13 @@ struct VideoExportSettings {
   QSizeF outputSize(const std::optional<VideoLook>& look, QSizeF sourceSize) const;
   // Bytes an export of `edit` over the file is likely to take: the bit rate (plus audio unless every track is
   // muted) over the edited length, or for a GIF a cost per pixel and frame within its length and rate limits: the
-  // one measured on frames of this edit when given, else a fixed one.
+  // one measured on frames of this edit when given, else a fixed one. A movie's video takes `movieRateFactor` of
+  // the nominal rate: what a sample of this edit was measured to take (VideoExport::sampleMovieRateFactor).
   std::int64_t estimatedByteCount(const VideoEdit& edit, const VideoFileInfo& info,
-                                  std::optional<double> gifBytesPerPixelFrame = std::nullopt) const;
+                                  std::optional<double> gifBytesPerPixelFrame = std::nullopt,
+                                  double movieRateFactor = 1.0) const;
+  // The bytes of a movie's sound over the edited length: none when every track is muted.
+  static double audioBytes(const VideoEdit& edit, const VideoFileInfo& info);
 };
 
 }  // namespace pictavo

@@ -51,6 +51,11 @@ std::optional<Snapshot> snapshot() {
   return listing().last;
 }
 
+bool noCameraFound() {
+  const std::optional<Snapshot> last = snapshot();
+  return last && last->cameras.empty();
+}
+
 std::vector<Device> microphones() {
   std::vector<Device> devices;
   for (const auto& source : PulseAudioCapture::sources()) devices.push_back({source.name, source.description});

@@ -27,6 +27,9 @@ struct Snapshot {
 
 // The last listed devices; none before the first listing ends. Reading it lists nothing.
 std::optional<Snapshot> snapshot();
+// A listing ended and found no camera. "Default Camera" stands for cameras not listed yet: after such a listing
+// there is none to offer or show, in the recording bar's menu and pill and in Settings alike.
+bool noCameraFound();
 // Lists now and blocks: sound-server input sources (monitors left out) and video capture devices.
 std::vector<Device> microphones();
 std::vector<Device> cameras();

@@ -147,6 +147,14 @@ std::optional<RecordingTarget> RecordingSelectionView::currentTarget() const {
     if (!selectedWindow_->ownerName.isEmpty()) target.sourceApp = selectedWindow_->ownerName;
   } else {
     target.title = *selection_ == bounds() ? viewText("Full Screen") : viewText("Screen recording");
+    // Named after the application the recording shows, as the command names it: the whole display after the
+    // frontmost application, an area after the one whose window is under its middle, as a screenshot is.
+    const bool whole = *selection_ == bounds();
+    for (const DetectedWindow& w : windows_) {
+      if (w.windowID == 0 || w.ownerName.isEmpty() || !(whole || w.frame.contains(selection_->center()))) continue;
+      target.sourceApp = w.ownerName;
+      break;
+    }
   }
   return target;
 }

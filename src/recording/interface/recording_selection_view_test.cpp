@@ -119,6 +119,18 @@ TEST_F(SelectionFixture, AreaTargetIsInGlobalBottomLeftPoints) {
   EXPECT_EQ(target->windowID, std::nullopt);
 }
 
+// An area is named after the application whose window is under its middle, as a screenshot of an area is (over
+// no window, after none); the whole display after the frontmost application, as the command names it.
+TEST_F(SelectionFixture, AnAreaCarriesTheApplicationUnderItsMiddle) {
+  view->choose(Target::area);
+  drag(QPointF(150, 150), QPointF(450, 350));
+  EXPECT_EQ(view->currentTarget()->sourceApp, QStringLiteral("Editor"));
+  drag(QPointF(600, 500), QPointF(900, 800));
+  EXPECT_EQ(view->currentTarget()->sourceApp, std::nullopt);
+  view->choose(Target::fullScreen);
+  EXPECT_EQ(view->currentTarget()->sourceApp, QStringLiteral("Editor")) << "the frontmost application";
+}
+
 TEST_F(SelectionFixture, HandlesAreHitInTheirOrderOnSmallSelections) {
   view->choose(Target::area);
   drag(QPointF(100, 100), QPointF(116, 116));

@@ -188,14 +188,18 @@ void RecordingSetupBar::setSelectionPixelSize(const std::optional<QSize>& size) 
 
 void RecordingSetupBar::setDevices(std::vector<RecordingDevices::Device> microphones,
                                    std::vector<RecordingDevices::Device> cameras) {
-  if (microphones == microphones_ && cameras == cameras_) return;
+  // Refreshed even when the lists stay the same: an empty list after a listing says no camera is connected.
   microphones_ = std::move(microphones);
   cameras_ = std::move(cameras);
   refresh();
 }
 
+bool RecordingSetupBar::showsNoCamera() const {
+  return !options_.showsCamera || (!options_.cameraID && RecordingDevices::noCameraFound());
+}
+
 QString RecordingSetupBar::cameraTitle() const {
-  if (!options_.showsCamera) return setupText("No Camera");
+  if (showsNoCamera()) return setupText("No Camera");
   if (!options_.cameraID) return setupText("Default Camera");
   for (const auto& camera : cameras_)
     if (camera.id == *options_.cameraID) return camera.name;
@@ -214,7 +218,7 @@ void RecordingSetupBar::refresh() {
 
   const QString camera = cameraTitle();
   cameraPill_->setText(camera);
-  cameraPill_->setOn(options_.showsCamera);
+  cameraPill_->setOn(!showsNoCamera());
   cameraPill_->setLabel(L10n::localized(QStringLiteral("Camera: %@"), {camera}));
 
   const QString microphone = microphoneTitle(options_.microphoneID, microphones_);

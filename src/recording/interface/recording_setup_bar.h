@@ -87,6 +87,8 @@ class RecordingSetupBar : public OverlayHUDBar {
   void animateIn();
 
   QString cameraTitle() const;
+  // Off, or on for the default camera after a listing found none.
+  bool showsNoCamera() const;
   void showLevel(float level);
   MicrophoneLevelMonitor* levelMonitor() const { return levelMonitor_.get(); }
 

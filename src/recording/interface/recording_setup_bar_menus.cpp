@@ -117,7 +117,7 @@ RecordingChoiceMenu* RecordingSetupBar::cameraMenu() {
     };
   };
   std::vector<Row> rows;
-  rows.push_back({menuText("No Camera"), !options_.showsCamera, QStringLiteral("rec.menu.camera.none"), false, false,
+  rows.push_back({menuText("No Camera"), showsNoCamera(), QStringLiteral("rec.menu.camera.none"), false, false,
                   handler([](RecordingOptions& o) { o.showsCamera = false; })});
   for (std::size_t i = 0; i < cameras_.size(); ++i) {
     const auto& camera = cameras_[i];
@@ -128,8 +128,7 @@ RecordingChoiceMenu* RecordingSetupBar::cameraMenu() {
                       o.cameraID = id;
                     })});
   }
-  // The default stands for cameras not listed yet; once a listing found none, there is none to offer.
-  if (cameras_.empty() && !snapshot)
+  if (cameras_.empty() && !RecordingDevices::noCameraFound())
     rows.push_back({menuText("Default Camera"), options_.showsCamera && !options_.cameraID,
                     QStringLiteral("rec.menu.camera.default"), false, false, handler([](RecordingOptions& o) {
                       o.showsCamera = true;

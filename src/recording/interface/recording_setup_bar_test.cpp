@@ -136,13 +136,22 @@ TEST_F(SetupBarFixture, CameraMenuWhenNoCameraIsConnectedOffersNone) {
   bool listed = false;
   RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { listed = true; });
   ASSERT_TRUE(processEventsUntil([&] { return listed; }));
-  make({}, true, {}, {});
-  bar->cameraPill()->click();
-  const auto& rows = bar->openMenu()->rows();
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].identifier, "rec.menu.camera.none");
-  EXPECT_TRUE(rows[0].isChecked);
-  EXPECT_TRUE(rows[1].isFooter);
+  // The pill says what the menu says, the camera switched on or not: without a camera there is none.
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "camera on" : "camera off");
+    RecordingOptions options;
+    options.showsCamera = on;
+    make(options, true, {}, {});
+    EXPECT_EQ(bar->cameraPill()->text(), "No Camera");
+    EXPECT_FALSE(bar->cameraPill()->isOn());
+    bar->cameraPill()->click();
+    const auto& rows = bar->openMenu()->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].identifier, "rec.menu.camera.none");
+    EXPECT_TRUE(rows[0].isChecked);
+    EXPECT_TRUE(rows[1].isFooter);
+    bar->openMenu()->choose(0);
+  }
 }
 
 TEST_F(SetupBarFixture, UnknownMicrophoneIsShownAsNotConnected) {

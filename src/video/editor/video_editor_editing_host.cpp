@@ -9,6 +9,7 @@
 #include "video/timeline/video_timeline_view.h"
 
 #include "media/export/gif_export.h"
+#include "media/export/video_export.h"
 #include "platform/dispatch/dispatch_queue.h"
 
 #include <QThreadPool>
@@ -206,7 +207,10 @@ VideoExportPaneInputs exportInputs(VideoEditorWindowController& editor, bool exp
 void VideoEditorEditingHost::refreshExportPane() {
   VideoExportPaneInputs inputs = exportInputs(editor_, exports_->isExporting());
   if (inputs.settings.format == RecordingFormat::gif && inputs.info) measureGIF(inputs.edit, inputs.settings.resolution);
+  if (inputs.settings.format == RecordingFormat::video && inputs.info && !inputs.exporting)
+    measureMovie(inputs.edit, inputs.settings);
   inputs.gifBytesPerPixel = gifBytesPerPixel_;
+  inputs.movieRateFactor = movieRateFactor_;
   const auto state = VideoExportPaneModel::state(inputs);
   pane_->show(state);
   for (QWidget* command : std::initializer_list<QWidget*>{editor_.headerExportButton(), editor_.headerCopyButton(),
@@ -230,6 +234,25 @@ void VideoEditorEditingHost::measureGIF(const VideoEdit& edit, VideoResolution r
           gifMeasuring_ = false;
           gifMeasured_ = GIFMeasure{edit, resolution};
           if (measured) gifBytesPerPixel_ = measured;
+          refreshExportPane();
+        });
+      });
+}
+
+// Screen pictures mostly stand still, so a movie takes far less than the rate it is encoded at: a stretch of this
+// edit is written off the interface thread and the estimate follows what it took. One measure at a time.
+void VideoEditorEditingHost::measureMovie(const VideoEdit& edit, const VideoExportSettings& settings) {
+  if (movieMeasuring_ || (movieMeasured_ && movieMeasured_->edit == edit && movieMeasured_->settings == settings)) return;
+  movieMeasuring_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  QThreadPool::globalInstance()->start(
+      [this, alive, source = editor_.videoURL(), events = editor_.events(), edit, settings, info = *editor_.info()] {
+        auto measured = VideoExport::sampleMovieRateFactor(source, edit, events, settings, info);
+        MainQueue::async([this, alive, edit, settings, measured = measured ? std::optional(*measured) : std::nullopt] {
+          if (!alive.lock()) return;
+          movieMeasuring_ = false;
+          movieMeasured_ = MovieMeasure{edit, settings};
+          if (measured) movieRateFactor_ = *measured;
           refreshExportPane();
         });
       });

@@ -83,6 +83,7 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   void connectExportPane();
   void changeSettings(const VideoExportSettings& settings);
   void measureGIF(const VideoEdit& edit, VideoResolution resolution);
+  void measureMovie(const VideoEdit& edit, const VideoExportSettings& settings);
 
   VideoEditorWindowController& editor_;
   VideoSegmentEdits segments_{*this};
@@ -100,6 +101,13 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   std::optional<GIFMeasure> gifMeasured_;    // what the last GIF measure was of
   bool gifMeasuring_ = false;
   std::optional<double> gifBytesPerPixel_;   // the last measure's result
+  struct MovieMeasure {
+    VideoEdit edit;
+    VideoExportSettings settings;
+  };
+  std::optional<MovieMeasure> movieMeasured_;  // what the last movie measure was of
+  bool movieMeasuring_ = false;
+  double movieRateFactor_ = 1.0;               // the last movie measure's result
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

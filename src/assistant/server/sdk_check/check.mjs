@@ -79,6 +79,8 @@ for (const version of versions) {
   checkSchemas(tools);
 
   // The application is not running and assistants are not allowed: a well-formed error result, not a fault.
+  mkdirSync(join(process.env.XDG_CONFIG_HOME, "Orbeni"), { recursive: true });
+  writeFileSync(join(process.env.XDG_CONFIG_HOME, "Orbeni", "settings.json"), '{"Orbeni.AllowMCP":false}');
   const refused = await client.callTool({ name: "list_displays", arguments: {} });
   assert.equal(refused.isError, true);
   assert.match(refused.content[0].text, /isn't allowing AI assistants/);
@@ -109,11 +111,14 @@ try {
 
 // Started as an assistant application starts it when the configuration carries no "env": with the SDK's default
 // environment (HOME, PATH and a few more; no XDG_RUNTIME_DIR, no display). Pictavo cannot be reached from there,
-// and the first thing the answer says is why; it comes at once, and nothing was launched that left a lock behind.
-{
+// and the first thing the answer says is why, whatever settings that environment finds (here: none, or a switch
+// that is on); it comes at once, says Pictavo isn't open, and nothing was launched that left a lock behind.
+for (const settings of [undefined, '{"Orbeni.AllowMCP":true}']) {
   const config = join(process.env.HOME, ".config", "Orbeni");
-  mkdirSync(config, { recursive: true });
-  writeFileSync(join(config, "settings.json"), '{"Orbeni.AllowMCP":true}');
+  if (settings) {
+    mkdirSync(config, { recursive: true });
+    writeFileSync(join(config, "settings.json"), settings);
+  }
   const client = new Client({ name: "sdk-check", version: "1.0.0" });
   await client.connect(new StdioClientTransport({ command: executable, args: ["--mcp"], stderr: "inherit" }));
   const asked = Date.now();
@@ -121,10 +126,36 @@ try {
   const took = Date.now() - asked;
   await client.close();
   assert.equal(result.isError, true);
-  assert.match(result.content[0].text, /^Pictavo was looked for only in its data folder: .*XDG_RUNTIME_DIR/);
+  assert.match(result.content[0].text, /^Pictavo isn't open, and this assistant started Pictavo's server without XDG_RUNTIME_DIR/);
   // The relay's launch wait is 15 s; an answer without it takes a moment.
   assert.ok(took < 2000, `answered after ${took} ms`);
   assert.ok(!existsSync(join(process.env.HOME, ".local", "share", "Orbeni", "Pictavo.lock")), "a lock file was left");
   rmSync(config, { recursive: true, force: true });
-  console.log(`without the configuration's environment: answered in ${took} ms with the reason`);
+  console.log(`without the configuration's environment (${settings ? "switch on" : "no settings"}): answered in ${took} ms with the reason`);
+}
+
+// With the folders a configuration carries and assistants allowed, but Pictavo not running: an application
+// started without a display, or on one that can't be opened, is not waited for.
+{
+  const folders = ["HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"];
+  const env = Object.fromEntries(folders.map((name) => [name, process.env[name]]));
+  const config = join(process.env.XDG_CONFIG_HOME, "Orbeni");
+  mkdirSync(config, { recursive: true });
+  writeFileSync(join(config, "settings.json"), '{"Orbeni.AllowMCP":true}');
+  for (const [display, expected] of [[undefined, /^Pictavo isn't open, and this assistant started Pictavo's server without a display/],
+                                     [":97", /^Pictavo was started but closed again before it answered/]]) {
+    const client = new Client({ name: "sdk-check", version: "1.0.0" });
+    await client.connect(new StdioClientTransport({
+      command: executable, args: ["--mcp"], env: display ? { ...env, DISPLAY: display, QT_QPA_PLATFORM: "xcb" } : env,
+      stderr: "inherit" }));
+    const asked = Date.now();
+    const result = await client.callTool({ name: "list_displays", arguments: {} });
+    const took = Date.now() - asked;
+    await client.close();
+    assert.equal(result.isError, true);
+    assert.match(result.content[0].text, expected);
+    assert.ok(took < 10000, `answered after ${took} ms`);
+    console.log(`configured, Pictavo not running, display ${display ?? "none"}: answered in ${took} ms`);
+  }
+  rmSync(config, { recursive: true, force: true });
 }

@@ -100,7 +100,9 @@ ToolLines listOrExplain(Lines lines, const char* whenEmpty) {
 ToolLines recordingStatusLine(const MCPValue& object) {
   std::string line = textField(object, "state").value_or("idle");
   if (const auto waiting = textField(object, "waiting_for")) line += "\twaiting for an answer to \"" + *waiting + "\"";
-  if (const auto elapsed = numberField(object, "elapsed_seconds"))
+  if (const auto left = numberField(object, "seconds_left"))
+    line += "\t" + formatNumber(*left, std::chars_format::fixed, 0) + " s left";
+  else if (const auto elapsed = numberField(object, "elapsed_seconds"))
     line += "\t" + formatNumber(*elapsed, std::chars_format::fixed, 1) + " s";
   if (const auto startedBy = textField(object, "started_by")) line += "\tstarted by " + *startedBy;
   return {{line}, ""};

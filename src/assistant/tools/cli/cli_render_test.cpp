@@ -109,6 +109,8 @@ TEST(PictavoCLIRenderTest, EachToolPrintsItsLines) {
        {{"state", "countdown"}, {"waiting_for", "No camera is connected"}, {"elapsed_seconds", 0}},
        {"countdown\twaiting for an answer to \"No camera is connected\"\t0.0 s\n", "", 0}},
       {"get_recording_status", {{"elapsed_seconds", 0.05}}, {"idle\t0.1 s\n", "", 0}},
+      {"get_recording_status", {{"state", "countdown"}, {"seconds_left", 2}, {"elapsed_seconds", 0}, {"started_by", "user"}},
+       {"countdown\t2 s left\tstarted by user\n", "", 0}},
       {"open_window", {{"page", "home"}, {"note", "Opened."}}, {"", "Opened.\n", 0}},
       {"list_tools_unknown", {{"b", 1}}, {"{\"b\":1}\n", "", 0}},
   };

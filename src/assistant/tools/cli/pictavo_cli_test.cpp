@@ -78,7 +78,7 @@ struct FakeApplication {
   MCPRelay relay() const {
     MCPRelay relay(path);
     relay.isEnabled = [] { return true; };
-    relay.launchApp = [] {};
+    relay.launchApp = [] { return -1; };
     relay.launchTimeout = 0;
     return relay;
   }
@@ -174,7 +174,10 @@ TEST(PictavoCLIRunTest, WordsThatAreNotUTF8AreRefusedNamingTheirOption) {
 TEST(PictavoCLIRunTest, WithAssistantsTurnedOffTheStatusIsFour) {
   MCPRelay relay((AppPaths::runtimeFolder() / "nobody.sock").string());
   relay.isEnabled = [] { return false; };
-  relay.launchApp = [] { ADD_FAILURE() << "the application was started"; };
+  relay.launchApp = [] {
+    ADD_FAILURE() << "the application was started";
+    return -1;
+  };
   const RunOutput output = runCommand({"windows"}, relay);
   EXPECT_EQ(output.status, 4);
   EXPECT_EQ(output.out, "");

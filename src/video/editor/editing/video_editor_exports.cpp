@@ -15,6 +15,7 @@
 #include "media/export/video_edit_export.h"
 #include "media/export/view/video_export_sheet.h"
 #include "media/scene/video_time_map.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
 #include "recording/session/recording_library_calls.h"
 #include "recording/session/recording_services.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -373,13 +375,26 @@ void VideoEditorExports::copyVideo() {
     }
     return;
   }
-  // The movie just exported or copied with the same edit and settings: no second render.
-  if (const auto rendered = reusableRender()) {
-    if (auto copied = ticket.perform([&] { return RecordingActions::copyFileURLToPasteboard(*rendered); }); !copied) {
+  const auto putOnClipboard = [ticket](const std::filesystem::path& file) {
+    if (auto copied = ticket.perform([&] { return RecordingActions::copyFileURLToPasteboard(file); }); !copied) {
       CaptureUI::present(copied.error());
     } else {
-      toastCopied(*rendered);
+      toastCopied(file);
     }
+  };
+  // The movie just exported or copied with the same edit and settings: no second render.
+  if (const auto rendered = reusableRender()) {
+    if (rendered->parent_path().parent_path() == QuickExport::quickExportsFolder()) return putOnClipboard(*rendered);
+    // An export is the user's own file, to move, change or delete: the clipboard gets a copy of its own, made off
+    // the interface thread (a movie can be large).
+    const std::filesystem::path destination = quickDestination();
+    QThreadPool::globalInstance()->start([source = *rendered, destination, putOnClipboard] {
+      auto made = FileOps::copyOverRegularFile(source, destination);
+      MainQueue::async([made = std::move(made), destination, putOnClipboard] {
+        if (!made) return CaptureUI::present(made.error());
+        putOnClipboard(destination);
+      });
+    });
     return;
   }
   runExport(quickDestination(), L10n::localized(QStringLiteral("Preparing to Copy…")), false, false,

@@ -95,10 +95,12 @@ std::vector<QString> namesIn(const std::filesystem::path& folder) {
   return names;
 }
 
-QString readText(const std::filesystem::path& file) {
+QByteArray readBytes(const std::filesystem::path& file) {
   QFile f(QString::fromStdString(file.string()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+QString readText(const std::filesystem::path& file) { return QString::fromUtf8(readBytes(file)); }
 
 TEST_F(VideoEditorExportsTest, ExportWritesTheMovieAndItsSubtitlesBesideItNeverOverIt) {
   VideoEdit edit;
@@ -386,7 +388,7 @@ TEST_F(VideoEditorExportsTest, CopyOfAnUntouchedRecordingIsTheRecordingItself) {
   EXPECT_NE(QGuiApplication::clipboard()->mimeData()->urls()[0].toLocalFile().toStdString(), host.movie.string());
 }
 
-TEST_F(VideoEditorExportsTest, CopyRightAfterAnExportHandsOutTheExportedMovieWithoutRenderingAgain) {
+TEST_F(VideoEditorExportsTest, CopyRightAfterAnExportHandsOutACopyOfTheExportedMovieWithoutRenderingAgain) {
   VideoEdit edit;
   edit.end = 1.0;
   host.start(edit);
@@ -398,9 +400,14 @@ TEST_F(VideoEditorExportsTest, CopyRightAfterAnExportHandsOutTheExportedMovieWit
     return data && data->urls().size() == 1 ? data->urls()[0].toLocalFile().toStdString() : std::string();
   };
 
+  QGuiApplication::clipboard()->clear();
   exports.copyVideo();
   EXPECT_FALSE(exports.isExporting()) << "the same edit and settings need no second render";
-  EXPECT_EQ(copiedURL(), exported.string());
+  // A file of its own, not the user's export, which they may move, change or delete.
+  ASSERT_TRUE(processEventsUntil([&] { return copiedURL().ends_with("/Demo.mp4"); }));
+  const std::filesystem::path copy = copiedURL();
+  EXPECT_NE(copy, exported);
+  EXPECT_EQ(readBytes(copy), readBytes(exported));
 
   bool shared = false;
   exports.makeShareFile([&](VideoEditorExports::FileResult file) {

@@ -84,7 +84,7 @@ VideoExportPaneState state(const VideoExportPaneInputs& inputs) {
     if (loaded) {
       const auto made = preset.make(*inputs.info, settings, suggested);
       shown.chosen = made == settings;
-      shown.byteSize = Format::bytes(made.estimatedByteCount(inputs.edit, *inputs.info, inputs.gifBytesPerPixel));
+      shown.byteSize = Format::bytes(made.estimatedByteCount(inputs.edit, *inputs.info, inputs.gifBytesPerPixel, inputs.movieRateFactor));
     }
     state.presets.push_back(shown);
   }
@@ -129,7 +129,8 @@ VideoExportPaneState state(const VideoExportPaneInputs& inputs) {
 
   if (loaded) {
     state.estimateValue = localized(QStringLiteral("About %1"))
-                              .arg(Format::bytes(settings.estimatedByteCount(inputs.edit, *inputs.info, inputs.gifBytesPerPixel)));
+                              .arg(Format::bytes(settings.estimatedByteCount(inputs.edit, *inputs.info, inputs.gifBytesPerPixel,
+                                                                    inputs.movieRateFactor)));
     const int shownRate = isGIF ? std::min(settings.framesPerSecond, gifFrameRateLimit) : settings.framesPerSecond;
     state.estimateDetail = QStringList{VideoEditorFormat::time(outputDuration, 1),
                                        Format::pixelSize(settings.pixelSize(canvas)),

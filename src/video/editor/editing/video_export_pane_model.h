@@ -23,6 +23,8 @@ struct VideoExportPaneInputs {
   bool hasCaptionLines = false;
   // What a GIF frame of this edit was measured to take per pixel; none before a measure.
   std::optional<double> gifBytesPerPixel;
+  // What share of the nominal video bit rate a movie of this edit was measured to take; 1 before a measure.
+  double movieRateFactor = 1.0;
 };
 
 // Everything the Export tab shows, so that one refresh writes all of it.

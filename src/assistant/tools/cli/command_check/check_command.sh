@@ -110,7 +110,16 @@ expect_run 2 "$work/empty" "pictavo: $work/cwd/missing.json: No such file or dir
 run history --limit 0
 { [ "$status" = 2 ] && [ ! -s "$work/out" ] && grep -q '^pictavo: .*"limit"' "$work/err"; } ||
   fail "history --limit 0: status $status, '$(cat "$work/err")'"
+# A value export doesn't take is refused, naming the ones it takes.
+expect_run 2 "$work/empty" 'pictavo: "format" must be "mp4" or "gif".'$'\n' \
+  record export --capture 6a1b2c3d-0000-4000-8000-000000000001 --format webm
+expect_run 2 "$work/empty" 'pictavo: "resolution" must be "original", "1080p", "720p" or "480p".'$'\n' \
+  record export --capture 6a1b2c3d-0000-4000-8000-000000000001 --resolution 4k
 turned_off="pictavo: Pictavo isn't allowing AI assistants or the command line right now. Open Pictavo Settings › Automation and turn on \"Allow AI assistants and the command line\", then try again."$'\n'
+not_found="pictavo: No Pictavo settings were found in $XDG_CONFIG_HOME/Orbeni, so Pictavo doesn't allow AI assistants or the command line from here yet. Open Pictavo Settings › Automation and turn on \"Allow AI assistants and the command line\"; when it is on already, Pictavo keeps its settings elsewhere: copy the configuration there again and paste it into the assistant's settings."$'\n'
+expect_run 4 "$work/empty" "$not_found" displays
+wait
+printf '{"Orbeni.AllowMCP":false}' >"$XDG_CONFIG_HOME/Orbeni/settings.json"
 expect_run 4 "$work/empty" "$turned_off" displays
 expect_run 4 "$work/empty" "$turned_off" capture screen --no-history -o a.png
 run version --json
