@@ -56,6 +56,16 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
   if (listing) return RUN_ALL_TESTS();
 
+  const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
+  const std::string kind = wanted ? wanted : "offscreen";
+  std::optional<pictavo::testing::PrivateSystemTemporaryFolder> systemTemporary;
+  if (kind == "wayland") {
+    systemTemporary.emplace();
+    if (!systemTemporary->error().empty()) {
+      std::fprintf(stderr, "test session: %s\n", systemTemporary->error().c_str());
+      return 1;
+    }
+  }
   pictavo::testing::TemporaryHome home;
   std::optional<pictavo::testing::TestDisplay> display;
   std::optional<pictavo::testing::TestDisplay> spare;
@@ -63,8 +73,6 @@ int main(int argc, char** argv) {
   // Tests started from a desktop session see only the session they start themselves.
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("XDG_SESSION_TYPE");
-  const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
-  const std::string kind = wanted ? wanted : "offscreen";
   const auto newDisplay = [&]() -> std::optional<pictavo::testing::TestDisplay> {
     std::string error;
     auto started = pictavo::testing::TestDisplay::start({.windowManager = kind == "wm"}, &error);
