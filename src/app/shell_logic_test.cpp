@@ -23,6 +23,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_sound_server.h"
+#include "platform/testing/scratch_user_defaults.h"
 #include "recording/interface/recording_devices.h"
 
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ namespace pictavo {
 namespace {
 
 struct SettingsFixture {
-  UserDefaults defaults{AppPaths::configFolder() / "shell.json"};
+  testing::ScratchUserDefaults defaults{"shell.json"};
   ShellSettings settings{defaults};
 };
 
