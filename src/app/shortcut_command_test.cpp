@@ -11,6 +11,7 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -216,7 +217,7 @@ QString showCommandsFrom(const Notice& notice) {
 
 struct WaylandFixture {
   ScopedEnvironment session{"XDG_SESSION_TYPE", "wayland"};
-  UserDefaults defaults{AppPaths::configFolder() / "desktop-shortcuts.json"};
+  testing::ScratchUserDefaults defaults{"desktop-shortcuts.json"};
   AppSettings settings{defaults};
   std::vector<Notice> notices;
 

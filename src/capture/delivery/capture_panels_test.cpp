@@ -8,10 +8,9 @@
 #include "platform/testing/captured_standard_error.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_session_bus.h"
+#include "platform/testing/qt_session_bus.h"
 #include "platform/testing/stand_in_file_manager.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -326,10 +325,7 @@ TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   testing::StandInFileManager fileManager;
   ASSERT_TRUE(fileManager.serveOn(address));
-  // QtDBus keeps the first session bus the process reached: after another test's bus, this one's is out of reach.
-  const QDBusConnectionInterface* reached = QDBusConnection::sessionBus().interface();
-  if (!reached || !reached->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")))
-    GTEST_SKIP() << "this process's session bus is an earlier test's";
+  if (!testing::isQtSessionBus(address)) GTEST_SKIP() << "QtDBus keeps an earlier test's session bus in this process";
   FolderOpener opener;
 
   const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shot 8.png";
