@@ -24,11 +24,15 @@ TEST(AppDelegateTest, TrayMenuQuitsTheApplication) {
 
   QTimer::singleShot(0, quit, &QAction::trigger);
   // exec() returns only because the Quit item ended the loop; a safety timer fails the test instead of hanging.
+  // The timer goes with the test, so it cannot fire in a later one that shares this process.
   bool timedOut = false;
-  QTimer::singleShot(10'000, [&] {
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [&] {
     timedOut = true;
     QApplication::exit(1);
   });
+  safety.start(10'000);
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_FALSE(timedOut);
   delegate.applicationWillTerminate();

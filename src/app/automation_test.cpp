@@ -2,6 +2,7 @@
 #include "app/shell_services.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ class AutomationGateTest : public ::testing::Test {
     throw std::runtime_error("no such button");
   }
 
-  UserDefaults defaults{AppPaths::configFolder() / "gate.json"};
+  testing::ScratchUserDefaults defaults{"gate.json"};
   ShellSettings settings{defaults};
   std::vector<Notice> notices;
   QStringList ran;

@@ -5,6 +5,7 @@
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(ConfirmationFitTest, EveryLinkQuestionShowsItsWholeMessage) {
   services.showNotice = [&](const Notice& notice) { notices.push_back(notice); };
   services.pinsHidden = [] { return true; };
   services.canOpen = [](const QString&) { return true; };
-  UserDefaults defaults{AppPaths::configFolder() / "confirm.json"};
+  testing::ScratchUserDefaults defaults{"confirm.json"};
   ShellSettings settings{defaults};
   settings.setAllowURLAutomation(true);
 

@@ -9,6 +9,7 @@
 #include "platform/testing/kept_environment.h"
 
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,7 +61,7 @@ struct GnomeSession {
 
   testing::KeptEnvironment keptEnvironment{"GSETTINGS_SCHEMA_DIR", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"};
   std::vector<Notice> notices;
-  UserDefaults defaults{AppPaths::configFolder() / "gnome-shortcuts.json"};
+  testing::ScratchUserDefaults defaults{"gnome-shortcuts.json"};
   AppSettings settings{defaults};
   HotKeyManager manager{settings};
 };

@@ -2,6 +2,7 @@
 
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ class FakeGrabber final : public HotKeyGrabber {
 };
 
 struct ManagerFixture {
-  UserDefaults defaults{AppPaths::configFolder() / "hot-keys.json"};
+  testing::ScratchUserDefaults defaults{"hot-keys.json"};
   AppSettings settings{defaults};
   std::map<int, KeyCombo> grabbed;
   FakeGrabber* grabber = nullptr;

@@ -1,6 +1,7 @@
 #include "app/launch_at_login_manager.h"
 
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ QString validatorComplaints() {
 }
 
 struct LoginFixture {
-  UserDefaults defaults{AppPaths::configFolder() / "login.json"};
+  testing::ScratchUserDefaults defaults{"login.json"};
   AppSettings settings{defaults};
   QString prefix = QDir::homePath() + QStringLiteral("/prefix");
 

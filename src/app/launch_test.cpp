@@ -9,6 +9,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ namespace pictavo {
 namespace {
 
 struct LaunchFixture {
-  UserDefaults defaults{AppPaths::configFolder() / "launch.json"};
+  testing::ScratchUserDefaults defaults{"launch.json"};
   ShellSettings settings{defaults};
   QStringList log;
 
@@ -171,7 +172,8 @@ TEST(LaunchSequenceTest, QuitWaitsForTheEditorsAndTheRunningWork) {
   ASSERT_TRUE(reply);
   bool quit = false;
   QTimer::singleShot(0, [&] { reply(true); });
-  QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });
+  const QObject safety;  // its timer goes with the test instead of ending a later test's loop
+  QTimer::singleShot(5000, &safety, [] { QCoreApplication::exit(1); });
   quit = QCoreApplication::exec() == 0;
   EXPECT_TRUE(quit);
   ShellServices::shared() = ShellServices{};
@@ -239,7 +241,8 @@ TEST(LaunchSequenceTest, TerminationEndsAfterThePreparationWhateverItAnswers) {
   ASSERT_TRUE(reply);
   EXPECT_FALSE(reviewed);
   QTimer::singleShot(0, [&] { reply(false); });
-  QTimer::singleShot(5000, [&] { QCoreApplication::exit(1); });
+  const QObject safety;  // its timer goes with the test instead of ending a later test's loop
+  QTimer::singleShot(5000, &safety, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
   ShellServices::shared() = ShellServices{};
 }
@@ -267,7 +270,7 @@ TEST(ProcessModeTableTest, OnlyTheFirstArgumentAndTheExactNameChooseAHelper) {
 // ---- opened links and files ----
 
 TEST(OpenedURLsTest, PicturesGoFirstThenEachOtherURLToItsOwnerInOrder) {
-  UserDefaults defaults{AppPaths::configFolder() / "router.json"};
+  testing::ScratchUserDefaults defaults{"router.json"};
   ShellSettings settings{defaults};
   settings.setAllowURLAutomation(true);
   const QString folder = QString::fromStdString(AppPaths::home().string());
@@ -543,7 +546,7 @@ TEST(MainMenuTest, HasTheThreeMenusAndNoUpdateItemWithoutAFeed) {
 }
 
 TEST(WhatsNewTest, ShowsOncePerNotesVersionAfterOnboarding) {
-  UserDefaults defaults{AppPaths::configFolder() / "whatsnew.json"};
+  testing::ScratchUserDefaults defaults{"whatsnew.json"};
   ShellSettings settings{defaults};
   EXPECT_FALSE(WhatsNew::shouldShow(settings));
   settings.setOnboardingCompleted(true);

@@ -2,11 +2,14 @@
 #include "app/permission_prompt.h"
 #include "app/permissions.h"
 #include "app/shell_services.h"
+#include "app/shell_settings.h"
 #include "capture/engine/capture_platform.h"
 #include "platform/display/fake_display_server.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,8 @@ class PortalPermissionsTest : public ::testing::Test {
     return count;
   }
 
+  // The portal's answer is kept in the shared settings, which tests in one process share.
+  testing::KeptSettings keptSettings{ShellSettings::shared().defaults()};
   std::shared_ptr<display::FakeDisplayServer> portal = std::make_shared<display::FakeDisplayServer>();
   std::vector<Notice> notices;
 };
@@ -73,7 +78,7 @@ TEST_F(PortalPermissionsTest, TheScreenIsGrantedOnceThePortalAnswersAScreenshot)
 }
 
 TEST_F(PortalPermissionsTest, TurnOnTakesOnePortalScreenshot) {
-  UserDefaults defaults{AppPaths::configFolder() / "portal-prompt.json"};
+  testing::ScratchUserDefaults defaults{"portal-prompt.json"};
   ShellSettings settings{defaults};
   const OnboardingSystem system = PermissionPrompt::liveSystem();
   EXPECT_EQ(PermissionPrompt::openSettingsTitle(Permission::screenRecording, settings, system), QStringLiteral("Turn On…"));
@@ -83,7 +88,7 @@ TEST_F(PortalPermissionsTest, TurnOnTakesOnePortalScreenshot) {
 }
 
 TEST_F(PortalPermissionsTest, EventsAndInputSaySoInsteadOfAsking) {
-  UserDefaults defaults{AppPaths::configFolder() / "portal-prompt.json"};
+  testing::ScratchUserDefaults defaults{"portal-prompt.json"};
   ShellSettings settings{defaults};
   const OnboardingSystem system = PermissionPrompt::liveSystem();
   for (const Permission permission : {Permission::eventControl, Permission::inputMonitoring}) {

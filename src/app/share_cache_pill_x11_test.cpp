@@ -10,6 +10,7 @@
 #include "media/scene/video_edit.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 
 // A long render shows the share pill; its Cancel ends the render with a cancel and leaves no movie anywhere.
 TEST(ShareCachePill, CancelInThePillEndsTheRenderAndLeavesNoMovie) {
+  // Empty at the start, whatever earlier tests of this process exported.
+  const testing::RemovedPaths quickExports{{QuickExport::quickExportsFolder()}};
   installShareCache();
   const fs::path work = AppPaths::caches() / "pill-test";
   fs::create_directories(work);
@@ -61,6 +64,8 @@ TEST(ShareCachePill, CancelInThePillEndsTheRenderAndLeavesNoMovie) {
     return files;
   };
   EXPECT_TRUE(processEventsUntil([&] { return leftovers() == 0; }, std::chrono::seconds(20)));
+  // Filed in the history the process shares: a later test in it expects the history as it found it.
+  EXPECT_TRUE(store.delete_(filed->id));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_sound_server.h"
+#include "platform/testing/scratch_user_defaults.h"
 #include "recording/interface/recording_devices.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,7 +48,7 @@ namespace pictavo {
 namespace {
 
 struct SettingsFixture {
-  UserDefaults defaults{AppPaths::configFolder() / "shell.json"};
+  testing::ScratchUserDefaults defaults{"shell.json"};
   ShellSettings settings{defaults};
 };
 
@@ -492,6 +494,11 @@ TEST(RetentionSweepTest, ALaunchSweepsTheHistorysLeftoversWhateverTheRetention) 
   ageByADay(staged);
   ageByADay(rename);
 
+  // Entries earlier tests of this process filed stay out of it.
+  std::set<QUuid> earlier;
+  const auto found = store.allEntries().value();
+  for (const CaptureEntry& entry : found) earlier.insert(entry.id);
+
   RetentionSweep(f.settings, RetentionSweep::liveHooks()).run();
   ASSERT_TRUE(processEventsUntil([&] {
     return !std::filesystem::exists(deleting) && !std::filesystem::exists(staged) && !std::filesystem::exists(rename);
@@ -499,7 +506,8 @@ TEST(RetentionSweepTest, ALaunchSweepsTheHistorysLeftoversWhateverTheRetention) 
   std::vector<std::string> movies;
   const auto entries = store.allEntries().value();
   for (const CaptureEntry& entry : entries)
-    if (const auto movie = store.mediaURL(entry.id)) movies.push_back(FileOps::readFile(*movie).value());
+    if (const auto movie = store.mediaURL(entry.id); movie && !earlier.contains(entry.id))
+      movies.push_back(FileOps::readFile(*movie).value());
   EXPECT_EQ(movies, std::vector<std::string>{"the only copy"}) << "the staged recording is filed";
 }
 

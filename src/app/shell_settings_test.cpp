@@ -1,6 +1,7 @@
 #include "app/shell_settings.h"
 
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace pictavo {
 namespace {
 
 TEST(ShellSettings, SelfTimerDelayReadsOnlyTheOfferedDelays) {
-  UserDefaults defaults(AppPaths::configFolder() / "shell-settings.json");
+  testing::ScratchUserDefaults defaults{"shell-settings.json"};
   ShellSettings settings(defaults);
   struct Case {
     std::optional<UserDefaults::Value> stored;
@@ -28,7 +29,7 @@ TEST(ShellSettings, SelfTimerDelayReadsOnlyTheOfferedDelays) {
 }
 
 TEST(ShellSettings, WritesGoThroughTheSettingsStoreAndAnnounceTheChange) {
-  UserDefaults defaults(AppPaths::configFolder() / "shell-settings.json");
+  testing::ScratchUserDefaults defaults{"shell-settings.json"};
   ShellSettings shell(defaults);
   AppSettings settings(defaults);
   int notices = 0;

@@ -7,15 +7,19 @@
 #include "app/single_instance.h"
 #include "app/status_menu.h"
 #include "app/test_pictures.h"
+#include "capture/engine/capture_platform.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/display/fake_display_server.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QMenu>
@@ -216,7 +220,7 @@ QString showCommandsFrom(const Notice& notice) {
 
 struct WaylandFixture {
   ScopedEnvironment session{"XDG_SESSION_TYPE", "wayland"};
-  UserDefaults defaults{AppPaths::configFolder() / "desktop-shortcuts.json"};
+  testing::ScratchUserDefaults defaults{"desktop-shortcuts.json"};
   AppSettings settings{defaults};
   std::vector<Notice> notices;
 
@@ -251,6 +255,12 @@ TEST(DesktopShortcutsTest, OnWaylandEveryBoundActionIsHeldByTheDesktopAndItsComm
 TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUntilTheyChange) {
   WaylandFixture f;
   ScopedEnvironment desktop{"XDG_CURRENT_DESKTOP", "sway"};
+  // The portal's display server, as a Wayland session has it (no window list, own windows not left out), even
+  // where an earlier test in the process met another one first.
+  auto portal = std::make_shared<display::FakeDisplayServer>();
+  portal->setCapabilities({});
+  CapturePlatform::install(portal);
+  const auto uninstall = qScopeGuard([] { CapturePlatform::install(nullptr); });
   HotKeyManager manager(f.settings);
   manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
   const QString executable = QCoreApplication::applicationFilePath();

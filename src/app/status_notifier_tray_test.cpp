@@ -5,6 +5,7 @@
 #include "platform/status_notifier/testing/fake_status_notifier_watcher.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_session_bus.h"
+#include "platform/testing/qt_session_bus.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -57,6 +58,7 @@ class StatusNotifierTrayTest : public ::testing::Test {
     address_ = bus_.start();
     ASSERT_FALSE(address_.isEmpty()) << "no session bus";
     qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
+    if (!testing::isQtSessionBus(address_)) GTEST_SKIP() << "QtDBus keeps an earlier test's session bus in this process";
   }
   void TearDown() override {
     ActivityMonitor::shared().update({});

@@ -3,6 +3,7 @@
 // and the application ends with status 0.
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ namespace {
 using namespace testsupport;
 
 TEST(TerminationX11Test, ARecordingRunningWhenTheDesktopEndsTheApplicationIsFiledWhole) {
+  // The history and the recordings in progress as a fresh launch finds them, whatever earlier tests left there.
+  const testing::RemovedPaths history{{CaptureStore::defaultDirectory(), RecordingRecovery::directory()}};
   setRecordingSettings(0, false);
   AppSettings::shared().setAllowMCP(true);
   AppSettings::shared().setAllowMCPRecording(true);

@@ -99,6 +99,8 @@ TEST(VideoExportInstallation, TheSharePillCancelsTheRenderAndLeavesNothing) {
   // As the application does at its end: the cancelled render's threads finish before Qt goes.
   MediaWork::cancelAndJoin();
   EXPECT_FALSE(std::filesystem::exists(store.folderURL(filed->id) / "shared.mp4"));
+  // Filed in the history the process shares: a later test in it expects the history as it found it.
+  EXPECT_TRUE(store.delete_(filed->id));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/private_session_bus.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -116,6 +117,8 @@ class LibraryPageWindowTest : public ::testing::Test {
     settle(150);
   }
 
+  // The history starts empty and goes with the test, however many earlier tests of this process filed there.
+  testing::RemovedPaths history{{CaptureStore::defaultDirectory()}};
   CaptureStore store{CaptureStore::defaultDirectory()};
   AppSettings& settings = AppSettings::shared();
   std::vector<QUuid> real;
@@ -255,6 +258,7 @@ TEST(LibraryPageScreenReaderTest, FindsTheSearchFieldAndCopiesATileWithItsAction
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   testsupport::AccessibilityBus screenReader;
 
+  const testing::RemovedPaths history{{CaptureStore::defaultDirectory()}};
   CaptureStore store{CaptureStore::defaultDirectory()};
   const std::vector<QUuid> ids = writeRealPictures(store, QDateTime::currentDateTimeUtc());
   ASSERT_EQ(ids.size(), 3u);

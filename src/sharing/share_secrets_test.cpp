@@ -76,8 +76,22 @@ TEST(ShareSecretsTest, WithoutASecretServiceSecretsStayInMemory) {
   EXPECT_EQ(testing::readNow(*secrets, "install"), "");
 }
 
-TEST(ShareSecretsTest, TheDesktopKeyringHoldsTokensThatOtherProgramsRead) {
-  PrivateKeyring keyring;
+// One keyring for every test that needs one: GLib keeps the first session bus it reached for the life of the
+// process, so tests that share one would not reach a second keyring on a bus of its own.
+class ShareKeyringTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { keyring_ = new PrivateKeyring; }
+  static void TearDownTestSuite() {
+    delete keyring_;
+    keyring_ = nullptr;
+  }
+  PrivateKeyring& keyring = *keyring_;
+
+ private:
+  static inline PrivateKeyring* keyring_ = nullptr;
+};
+
+TEST_F(ShareKeyringTest, TheDesktopKeyringHoldsTokensThatOtherProgramsRead) {
   ASSERT_TRUE(keyring.answers());
   const auto secrets = ShareSecrets::standard();
   ASSERT_NE(dynamic_cast<KeychainSecrets*>(secrets.get()), nullptr);
@@ -98,8 +112,7 @@ TEST(ShareSecretsTest, TheDesktopKeyringHoldsTokensThatOtherProgramsRead) {
   EXPECT_EQ(PrivateKeyring::lookUp("share.abc"), "");
 }
 
-TEST(ShareSecretsTest, NewItemsAreLabelledWithTheServiceTheirTokensOpen) {
-  PrivateKeyring keyring;
+TEST_F(ShareKeyringTest, NewItemsAreLabelledWithTheServiceTheirTokensOpen) {
   ASSERT_TRUE(keyring.answers());
   const auto secrets = ShareSecrets::standard(QStringLiteral("links.example.org"));
   ASSERT_NE(dynamic_cast<KeychainSecrets*>(secrets.get()), nullptr);
@@ -109,8 +122,7 @@ TEST(ShareSecretsTest, NewItemsAreLabelledWithTheServiceTheirTokensOpen) {
   secrets->delete_("share.labelled");
 }
 
-TEST(ShareSecretsTest, AKeyringThatDoesNotAnswerNeverHoldsTheInterfaceThread) {
-  PrivateKeyring keyring;
+TEST_F(ShareKeyringTest, AKeyringThatDoesNotAnswerNeverHoldsTheInterfaceThread) {
   ASSERT_TRUE(keyring.answers());
   const auto secrets = ShareSecrets::standard();
   ASSERT_TRUE(testing::writeNow(*secrets, "token-1", "share.abc"));
@@ -129,6 +141,7 @@ TEST(ShareSecretsTest, AKeyringThatDoesNotAnswerNeverHoldsTheInterfaceThread) {
   ASSERT_TRUE(processEventsUntil([&] { return found.has_value(); }));
   EXPECT_EQ(stored, true);
   EXPECT_EQ(*found, "token-2");
+  secrets->delete_("share.abc");
 }
 
 }  // namespace

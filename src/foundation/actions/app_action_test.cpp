@@ -3,6 +3,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST(KeyComboTest, DisplayStrings) {
 }
 
 TEST(KeyComboTest, StoredShortcutsFallBackToTheDefault) {
-  UserDefaults defaults{AppPaths::configFolder() / "combo.json"};
+  testing::ScratchUserDefaults defaults{"combo.json"};
   AppSettings settings{defaults};
   EXPECT_EQ(settings.shortcut(AppAction::captureArea), (KeyCombo{6, KeyCombo::option}));
   settings.setShortcut(std::optional<KeyCombo>{KeyCombo{6, KeyCombo::option | KeyCombo::capsLock}},

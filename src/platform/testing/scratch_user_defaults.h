@@ -13,12 +13,12 @@ namespace detail {
 // Removes the file and its lock when made and when gone.
 class ScratchFile {
  protected:
-  explicit ScratchFile(std::filesystem::path file) : file_(std::move(file)) { remove(); }
-  ~ScratchFile() { remove(); }
+  explicit ScratchFile(std::filesystem::path file) : file_(std::move(file)) { removeFile(); }
+  ~ScratchFile() { removeFile(); }
   const std::filesystem::path& scratchFile() const { return file_; }
 
  private:
-  void remove() const {
+  void removeFile() const {
     std::error_code ignored;
     std::filesystem::remove(file_, ignored);
     std::filesystem::remove(file_.string() + ".lock", ignored);

@@ -37,7 +37,7 @@ class TestDisplay {
   pid_t windowManager_ = -1;
 };
 
-// Points HOME and the XDG folders at a new private folder for the life of the object, then removes it. A test
+// Points HOME, TMPDIR and the XDG folders at a new private folder for the life of the object, then removes it. A test
 // on a shared desktop keeps its runtime folder, where the desktop's sockets are.
 class TemporaryHome {
  public:

@@ -1,8 +1,8 @@
-// main() of every test executable. Each test runs in a process of its own, with HOME and the XDG folders pointing
-// at a private temporary folder, so no test touches the user's files or sees another test's state. ctest runs an
-// executable in shards (PICTAVO_TEST_SHARD="k/n"); a shard starts the executable and its display once and forks a
-// child for each of its tests (ForkedTests). With --gtest_filter (or PICTAVO_TEST_IN_PROCESS=1) the chosen tests
-// run in this one process instead, as a developer running one test by hand expects.
+// main() of every test executable. Each test runs in a process of its own, with HOME, TMPDIR and the XDG folders
+// pointing at a private temporary folder, so no test touches the user's files or sees another test's state. ctest
+// runs an executable in shards (PICTAVO_TEST_SHARD="k/n"); a shard starts the executable and its display once and
+// forks a child for each of its tests (ForkedTests). With --gtest_filter (or PICTAVO_TEST_IN_PROCESS=1) the chosen
+// tests run in this one process instead, as a developer running one test by hand expects.
 // PICTAVO_TEST_DISPLAY chooses the display: "offscreen" (default), "x11" (a private Xvfb), "wm" (Xvfb with a
 // window manager) or "wayland" (a private headless Wayland desktop with the desktop portal).
 
@@ -56,6 +56,16 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);
   if (listing) return RUN_ALL_TESTS();
 
+  const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
+  const std::string kind = wanted ? wanted : "offscreen";
+  std::optional<pictavo::testing::PrivateSystemTemporaryFolder> systemTemporary;
+  if (kind == "wayland") {
+    systemTemporary.emplace();
+    if (!systemTemporary->error().empty()) {
+      std::fprintf(stderr, "test session: %s\n", systemTemporary->error().c_str());
+      return 1;
+    }
+  }
   pictavo::testing::TemporaryHome home;
   std::optional<pictavo::testing::TestDisplay> display;
   std::optional<pictavo::testing::TestDisplay> spare;
@@ -63,8 +73,6 @@ int main(int argc, char** argv) {
   // Tests started from a desktop session see only the session they start themselves.
   ::unsetenv("WAYLAND_DISPLAY");
   ::unsetenv("XDG_SESSION_TYPE");
-  const char* wanted = std::getenv("PICTAVO_TEST_DISPLAY");
-  const std::string kind = wanted ? wanted : "offscreen";
   const auto newDisplay = [&]() -> std::optional<pictavo::testing::TestDisplay> {
     std::string error;
     auto started = pictavo::testing::TestDisplay::start({.windowManager = kind == "wm"}, &error);

@@ -4,13 +4,19 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace pictavo::testing {
 namespace {
@@ -68,7 +74,58 @@ bool writeWallpaper(const std::string& path, int width, int height) {
   return image.save(QString::fromStdString(path), "PNG");
 }
 
+bool writeFile(const char* path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  out.close();
+  return bool(out);
+}
+
+// An unprivileged user gets a mount namespace of their own only inside a user namespace, as themselves.
+bool enterOwnMountNamespace() {
+  if (::unshare(CLONE_NEWNS) == 0) return true;
+  if (errno != EPERM) return false;
+  const uid_t user = ::geteuid();
+  const gid_t group = ::getegid();
+  return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeFile("/proc/self/setgroups", "deny") &&
+         writeFile("/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1") &&
+         writeFile("/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1");
+}
+
 }  // namespace
+
+PrivateSystemTemporaryFolder::PrivateSystemTemporaryFolder() {
+  const auto why = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
+  std::string folder = "/tmp/pictavo-desktop-XXXXXX";
+  if (!::mkdtemp(folder.data())) {
+    error_ = why("cannot make a folder in /tmp");
+    return;
+  }
+  name_ = std::filesystem::path(folder).filename();
+  machineFolder_ = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Private first, so that the bind below stays in this namespace.
+  if (!enterOwnMountNamespace())
+    error_ = why("cannot enter a mount namespace (are user namespaces allowed?)");
+  else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    error_ = why("cannot make / private");
+  else if (::mount(folder.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0)
+    error_ = why("cannot bind a folder over /tmp");
+  else
+    bound_ = true;
+  if (bound_) ::setenv("TMPDIR", "/tmp", 1);
+}
+
+PrivateSystemTemporaryFolder::~PrivateSystemTemporaryFolder() {
+  std::error_code ignored;
+  if (bound_) {
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+  if (machineFolder_ >= 0) {
+    if (!name_.empty()) ::unlinkat(machineFolder_, name_.c_str(), AT_REMOVEDIR);
+    ::close(machineFolder_);
+  }
+}
 
 std::optional<WaylandSession> WaylandSession::start(const Options& options, std::string* error) {
   const auto fail = [error](std::string why) -> std::optional<WaylandSession> {

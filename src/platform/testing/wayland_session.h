@@ -46,4 +46,24 @@ class WaylandSession {
   pid_t keyboard_ = -1;
 };
 
+// The wlroots portal backend writes every screenshot to one fixed /tmp/out.png, so two desktops on one machine
+// would take each other's pictures. Gives this process, and everything it starts, a /tmp of its own: a private
+// folder bound over /tmp in a mount namespace of its own, removed with the object. Make it while the process has
+// one thread, before anything else is started.
+class PrivateSystemTemporaryFolder {
+ public:
+  PrivateSystemTemporaryFolder();
+  PrivateSystemTemporaryFolder(const PrivateSystemTemporaryFolder&) = delete;
+  PrivateSystemTemporaryFolder& operator=(const PrivateSystemTemporaryFolder&) = delete;
+  ~PrivateSystemTemporaryFolder();
+  // Empty once /tmp is this process's own; else why not.
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string error_;
+  std::string name_;  // of the private folder, in the machine's /tmp
+  int machineFolder_ = -1;
+  bool bound_ = false;
+};
+
 }  // namespace pictavo::testing

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace pictavo::testing {
@@ -18,6 +20,20 @@ TEST(WaylandSessionTest, GrimSeesTheWallpaperPixelForPixel) {
   const QImage seen = QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(seen.size(), expected.size());
   EXPECT_EQ(seen, expected);
+}
+
+// The portal backend writes every screenshot to /tmp/out.png: a desktop whose /tmp were the machine's would
+// hand its tests the pictures of another run's desktop.
+TEST(WaylandSessionTest, HasATemporaryFolderOfItsOwn) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line, boundOverTmp;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point;
+    fields >> id >> parent >> device >> root >> point;
+    if (point == "/tmp") boundOverTmp = root;
+  }
+  EXPECT_NE(boundOverTmp.find("/pictavo-desktop-"), std::string::npos) << "/tmp is " << boundOverTmp;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/wayland/portal_screen_cast.h"
 
-#include "platform/defaults/user_defaults.h"
+#include "platform/testing/scratch_user_defaults.h"
 #include "platform/wayland/fake_portal.h"
 
 #include <QDBusUnixFileDescriptor>
@@ -79,7 +79,7 @@ class PortalScreenCastTest : public ::testing::Test {
 
   testing::PrivateBus bus_;
   std::unique_ptr<PortalBus> portalBus_;
-  UserDefaults defaults_{std::filesystem::path(QDir::homePath().toStdString()) / "cast-defaults.json"};
+  pictavo::testing::ScratchUserDefaults defaults_{"cast-defaults.json"};
   QString session_;
   uint selectResponse_ = 0;
 };

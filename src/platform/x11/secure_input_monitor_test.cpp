@@ -45,6 +45,35 @@ bool accessibilityThreadRuns() {
   return false;
 }
 
+// A plain window-manager session, a container, a remote desktop: a session bus with nobody to start the
+// accessibility bus. The library counts itself set up after its failed first try, on no connection; a second
+// monitor that set it up again aborted the process in libdbus. Before the test of a bus that does not answer:
+// libdbus reads the session bus's address once a process, and tests in one process share it.
+TEST(SecureInputMonitorTest, ASessionBusWithoutAnAccessibilityBusLeavesEveryMonitorUnknown) {
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start(testing::PrivateSessionBus::Services::none);
+  ASSERT_FALSE(address.isEmpty());
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  qunsetenv("AT_SPI_BUS_ADDRESS");
+  // Counted from here: a test before this one in the same process may have set the library up already.
+  const int setUps = accessibilitySetUps().load() + 1;
+
+  auto first = SecureInputMonitor::start();
+  ASSERT_TRUE(processEventsUntil([&] { return accessibilitySetUps().load() == setUps && !accessibilityThreadRuns(); }));
+  EXPECT_FALSE(first->isListening());
+  EXPECT_EQ(first->answer(std::nullopt), SecureInputMonitor::Answer::unknown);
+  first.reset();
+
+  for (int i = 0; i < 2; ++i) {
+    auto next = SecureInputMonitor::start();
+    EXPECT_FALSE(next->isListening());
+    EXPECT_EQ(next->answer(1), SecureInputMonitor::Answer::unknown);
+    EXPECT_FALSE(next->describeElementAt({10, 10}, std::nullopt, 4, [](const auto&) {}));
+  }
+  EXPECT_FALSE(accessibilityThreadRuns());
+  EXPECT_EQ(accessibilitySetUps().load(), setUps);
+}
+
 // A session bus named but not answering (a stale address, a bus that went away) once ended the whole process:
 // the accessibility library passed its missing connection on to libdbus, whose check aborts.
 TEST(SecureInputMonitorTest, ABusThatDoesNotAnswerLeavesTheAnswerUnknown) {
@@ -57,32 +86,6 @@ TEST(SecureInputMonitorTest, ABusThatDoesNotAnswerLeavesTheAnswerUnknown) {
     monitor.reset();
     EXPECT_FALSE(SecureInputMonitor::start()->isListening());
   }
-}
-
-// A plain window-manager session, a container, a remote desktop: a session bus with nobody to start the
-// accessibility bus. The library counts itself set up after its failed first try, on no connection; a second
-// monitor that set it up again aborted the process in libdbus.
-TEST(SecureInputMonitorTest, ASessionBusWithoutAnAccessibilityBusLeavesEveryMonitorUnknown) {
-  testing::PrivateSessionBus bus;
-  const QString address = bus.start(testing::PrivateSessionBus::Services::none);
-  ASSERT_FALSE(address.isEmpty());
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-  qunsetenv("AT_SPI_BUS_ADDRESS");
-
-  auto first = SecureInputMonitor::start();
-  ASSERT_TRUE(processEventsUntil([] { return accessibilitySetUps().load() == 1 && !accessibilityThreadRuns(); }));
-  EXPECT_FALSE(first->isListening());
-  EXPECT_EQ(first->answer(std::nullopt), SecureInputMonitor::Answer::unknown);
-  first.reset();
-
-  for (int i = 0; i < 2; ++i) {
-    auto next = SecureInputMonitor::start();
-    EXPECT_FALSE(next->isListening());
-    EXPECT_EQ(next->answer(1), SecureInputMonitor::Answer::unknown);
-    EXPECT_FALSE(next->describeElementAt({10, 10}, std::nullopt, 4, [](const auto&) {}));
-  }
-  EXPECT_FALSE(accessibilityThreadRuns());
-  EXPECT_EQ(accessibilitySetUps().load(), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "video/inspector/video_sound_pane.h"
 #include "video/inspector/video_speed_pane.h"
 #include "video/inspector/video_zoom_pane.h"
+#include "platform/testing/scratch_user_defaults.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -72,7 +73,7 @@ RecordingCaptions pictureCaptions() {
 
 TEST(VideoPanePictures, EveryPaneDark) {
   SystemAppearance::setCurrent({.dark = true});
-  UserDefaults defaults(AppPaths::configFolder() / "pictures-defaults.json");
+  testing::ScratchUserDefaults defaults{"pictures-defaults.json"};
   AppSettings settings(defaults);
   {
     VideoLookPane pane(settings);

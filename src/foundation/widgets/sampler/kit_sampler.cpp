@@ -21,6 +21,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <memory>
 
 namespace pictavo {
 namespace {
@@ -114,8 +115,8 @@ QWidget* symbolButtonRow(SymbolButton::Style style, const ThemeColor& captionCol
   return row;
 }
 
-QWidget* windowControls() {
-  auto* sheet = new Sheet;
+std::unique_ptr<QWidget> windowControls() {
+  auto sheet = std::make_unique<Sheet>();
   auto* column = vStack({}, 14);
   column->addArrangedView(heading("Buttons"));
   column->addArrangedView(buttonGrid({OBButton::Style::primary, OBButton::Style::secondary, OBButton::Style::danger,
@@ -211,12 +212,12 @@ QWidget* windowControls() {
     progress->addArrangedView(vStack({line, caption(QString::number(fraction))}, 4));
   }
   column->addArrangedView(progress);
-  pinEdges(column, sheet, QMargins(20, 20, 20, 20));
+  pinEdges(column, sheet.get(), QMargins(20, 20, 20, 20));
   return sheet;
 }
 
-QWidget* hudControls() {
-  auto* hud = new HUDView;
+std::unique_ptr<QWidget> hudControls() {
+  auto hud = std::make_unique<HUDView>();
   auto* column = vStack({}, 12);
   const ThemeColor captionColor = Theme::hudTextSecondary();
   column->addArrangedView(heading("HUD", Theme::hudText()));
@@ -231,12 +232,12 @@ QWidget* hudControls() {
   line->setFixedSize(200, 4);
   line->setFraction(0.62);
   column->addArrangedView(line);
-  pinEdges(column, hud, QMargins(18, 16, 18, 16));
+  pinEdges(column, hud.get(), QMargins(18, 16, 18, 16));
   return hud;
 }
 
-QWidget* symbolSheet() {
-  auto* sheet = new Sheet;
+std::unique_ptr<QWidget> symbolSheet() {
+  auto sheet = std::make_unique<Sheet>();
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(2);
@@ -255,11 +256,12 @@ QWidget* symbolSheet() {
   auto* holder = new QWidget;
   holder->setLayout(grid);
   column->addArrangedView(holder);
-  pinEdges(column, sheet, QMargins(20, 16, 20, 16));
+  pinEdges(column, sheet.get(), QMargins(20, 16, 20, 16));
   return sheet;
 }
 
-QImage render(QWidget* widget) {
+// Takes the window it draws, which goes once drawn.
+QImage render(std::unique_ptr<QWidget> widget) {
   widget->adjustSize();
   widget->layout()->activate();
   widget->resize(widget->sizeHint());
@@ -278,6 +280,14 @@ QImage renderPanel(QWidget* panel) {
   image.setDevicePixelRatio(2);
   image.fill(Qt::transparent);
   panel->render(&image);
+  return image;
+}
+
+// Shows a notice card, draws it and takes it down again.
+QImage renderNotice(const Notice& notice) {
+  HUDPanel* card = NoticeCenter::shared().show(notice);
+  QImage image = renderPanel(card);
+  NoticeCenter::shared().dismiss(card);
   return image;
 }
 
@@ -311,20 +321,22 @@ int main(int argc, char** argv) {
   failed.title = "Couldn't capture this screen";
   failed.message = "The display may have changed while capturing. Your clipboard and history were not changed.";
   failed.actions = {{"Try Again", true, nullptr}, {"Close", false, nullptr}};
-  const QImage notice = renderPanel(NoticeCenter::shared().show(failed));
+  const QImage notice = renderNotice(failed);
   Notice permission;
   permission.style = Notice::Style::permission;
   permission.title = "Screen capture permission needed";
   permission.message = "Without it Pictavo can't capture the screen. Allow it when the desktop asks, then try again.";
-  const QImage permissionNotice = renderPanel(NoticeCenter::shared().show(permission));
+  const QImage permissionNotice = renderNotice(permission);
   Notice confirmation;
   confirmation.style = Notice::Style::warning;
   confirmation.title = "Open the clipboard image?";
   confirmation.message = "Another app or a web page asked Pictavo to open the image on your clipboard in the editor "
                          "and keep it in History. Allow it only if you started this.";
   confirmation.actions = {{"Allow", true, nullptr}, {"Cancel", false, nullptr}};
-  const QImage confirmationNotice = renderPanel(NoticeCenter::shared().show(confirmation));
+  const QImage confirmationNotice = renderNotice(confirmation);
   const QImage symbols = render(symbolSheet());
+  // The dismissed cards go now, while the application still runs.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   const int gap = 24;
   const QSize lightSize = lightSheet.size() / 2;

@@ -19,10 +19,11 @@ using Chunk = RecordingEventJournalChunk;
 
 fs::path journalFixture(const char* name) { return testsupport::sourceFolder(__FILE__) / "testdata" / name; }
 
-const fs::path recordingsInProgress = fs::temp_directory_path() / "Recordings-in-progress";
+// Asked when used: the test main gives each test its own temporary folder only once the test starts.
+fs::path recordingsInProgress() { return fs::temp_directory_path() / "Recordings-in-progress"; }
 
 fs::path recordingFolder() {
-  const fs::path folder = recordingsInProgress / "journal";
+  const fs::path folder = recordingsInProgress() / "journal";
   fs::create_directories(folder);
   return folder;
 }
@@ -32,12 +33,12 @@ fs::path recordingFolder() {
 class RecordingEventJournalTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    fs::remove_all(recordingsInProgress / "journal");
-    if (!hadRecordingsInProgress_) fs::remove_all(recordingsInProgress);
+    fs::remove_all(recordingsInProgress() / "journal");
+    if (!hadRecordingsInProgress_) fs::remove_all(recordingsInProgress());
   }
 
  private:
-  bool hadRecordingsInProgress_ = fs::exists(recordingsInProgress);
+  bool hadRecordingsInProgress_ = fs::exists(recordingsInProgress());
 };
 
 fs::path writeJournal(std::string_view text) {
