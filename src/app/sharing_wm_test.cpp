@@ -246,8 +246,7 @@ QPoint rootOrigin(testing::OtherXClient& client, xcb_window_t window) {
   return at;
 }
 
-// The leftmost place inside `frame` showing `colour`, as the screen shows it: in the History, the capture's tile
-// rather than the inspector's preview on the right.
+// The leftmost place inside `frame` showing `colour`, as the screen shows it.
 std::optional<QPoint> findColour(const QRect& frame, QRgb colour) {
   const QImage shot =
       QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
@@ -294,14 +293,17 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   pressKeys(QStringLiteral("Return"));
   ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
 
-  // On the screen: the panel's warm-up shows it far off it for a moment.
+  // The panel by its title and on the screen: on a busy machine the slow-work card stands in the top corner at
+  // a size like the panel's, and the panel's warm-up shows it far off the screen for a moment.
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const auto isPanel = [&](const QRect& r) {
-    return r.width() > 64 && r.width() < 700 && r.height() > 64 && r.height() < 700 && screen.contains(r);
+  const auto quickPanel = [&]() -> std::optional<ShownWindow> {
+    const QStringList ids = visibleWindows({QStringLiteral("--name"), QStringLiteral("^Quick Overlay")});
+    for (const ShownWindow& window : shownWindows(running.pid()))
+      if (ids.contains(window.id) && screen.contains(window.frame)) return window;
+    return std::nullopt;
   };
   std::optional<ShownWindow> panel;
-  ASSERT_TRUE(eventually([&] { return (panel = windowWhere(running.pid(), isPanel)).has_value(); },
-                         std::chrono::seconds(30)))
+  ASSERT_TRUE(eventually([&] { return (panel = quickPanel()).has_value(); }, std::chrono::seconds(30)))
       << running.output();
 
   // The consent alert as this build lays it out: its buttons sit in the bottom right corner.
@@ -354,7 +356,7 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   // Escape on the panel puts the capture away, leaving the screen to the tray's menu.
   movePointer(panel->frame.center());
   ASSERT_TRUE(pressShortcut(QStringLiteral("Escape"))) << running.output();
-  ASSERT_TRUE(eventually([&] { return !windowWhere(running.pid(), isPanel); }, std::chrono::seconds(30)))
+  ASSERT_TRUE(eventually([&] { return !quickPanel(); }, std::chrono::seconds(30)))
       << running.output();
 
   // The tray's Open Pictavo shows the History; a right click on the capture, and Copy Link: the unchanged capture's link again.
@@ -373,11 +375,13 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
       << running.output();
   std::optional<QPoint> thumbnail;
   click(historyFrame.topLeft() + QPoint(90, 127));
-  // The tile is where it was a moment ago: the grid has laid the page out, so the right click lands on it.
+  // The tile is where it was a moment ago: the grid has laid the page out, so the right click lands on it. Only
+  // the grid's side is searched: on a busy machine the inspector's preview on the right is drawn before the tile.
+  const QRect grid(historyFrame.topLeft(), QSize(historyFrame.width() * 3 / 5, historyFrame.height()));
   ASSERT_TRUE(eventually(
                   [&] {
                     const std::optional<QPoint> before = thumbnail;
-                    thumbnail = findColour(historyFrame, colour);
+                    thumbnail = findColour(grid, colour);
                     return thumbnail && thumbnail == before;
                   },
                   std::chrono::seconds(30)))

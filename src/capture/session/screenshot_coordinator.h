@@ -73,7 +73,7 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void retirePanel(OverlayPanel* panel);
   void expireSpares();
   // Drives a hidden canvas once so the first session pays no first-drag costs.
-  void rehearsePointerLater();
+  void rehearsePointerLater(int session);
 
   void dispatch(const Outcome& outcome, bool allowsAutoBeautify);
 

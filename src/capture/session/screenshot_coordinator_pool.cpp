@@ -93,8 +93,9 @@ void ScreenshotCoordinator::expireSpares() {
 
 void ScreenshotCoordinator::warmUp() {
   // A session opened before the warm-up has paid its first-time costs already, and its panels go to the pool when
-  // it ends; drawing a throw-away canvas now would only stall the user's selection.
-  if (isActive()) return;
+  // it ends; drawing a throw-away canvas now would only stall the user's selection. A frozen session has no panel
+  // while its picture is on its way.
+  if (isCapturing_ || isActive()) return;
   if (services_.scrollingActive) services_.scrollingActive();
   // A recording selection opened in the first moments after launch is the user's: the warm-up leaves it open.
   const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
@@ -110,7 +111,7 @@ void ScreenshotCoordinator::warmUp() {
   }
   OverlayToolbarView::prewarm();
 
-  rehearsePointerLater();
+  rehearsePointerLater(session_);
 
   const bool seeThrough = services_.hasCompositor && services_.hasCompositor();
   for (const ScreenInfo& screen : screens) {
@@ -125,13 +126,15 @@ void ScreenshotCoordinator::warmUp() {
   }
 }
 
-void ScreenshotCoordinator::rehearsePointerLater() {
+void ScreenshotCoordinator::rehearsePointerLater(int session) {
   std::weak_ptr<int> alive = lifetime_;
-  MainTimers::shared().schedule(std::chrono::milliseconds(300), [this, alive] {
-    if (!alive.lock() || !panels_.empty()) return;
+  MainTimers::shared().schedule(std::chrono::milliseconds(300), [this, alive, session] {
+    // A session since the warm-up has paid the costs itself. Shown as a session ends, the window would move
+    // sway's keyboard, which sets sway's clipboard into X again over the copy just made.
+    if (!alive.lock() || session != session_ || isCapturing_ || !panels_.empty()) return;
     // Showing a window closes an open menu (the tray menu, just after login): wait until it is closed.
     if (QApplication::activePopupWidget()) {
-      rehearsePointerLater();
+      rehearsePointerLater(session);
       return;
     }
     // Drives the pointer handling once; the canvas has no delegate, so its selection goes nowhere.

@@ -485,6 +485,45 @@ TEST_F(CoordinatorTest, AWarmUpDuringASessionLeavesItAlone) {
   EXPECT_EQ(coordinator_->panels().size(), 2u);
 }
 
+// The rehearsal's window, told apart by where it is shown: far off every screen.
+struct RehearsalWatch : QObject {
+  int shown = 0;
+  RehearsalWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->x() <= -30000) ++shown;
+    return false;
+  }
+};
+
+// A frozen session without an early panel has none while its picture is on its way, and one that ends before
+// the rehearsal is due has paid the first-time costs itself: neither gets a warm-up's windows beside it.
+TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShowsNothing) {
+  RehearsalWatch watch;
+  coordinator_->begin(CaptureMode::area, false);
+  ASSERT_TRUE(coordinator_->panels().empty());
+  ASSERT_EQ(grabs_.size(), 1u);
+  coordinator_->warmUp();
+  timers_.advance(300ms);
+  EXPECT_TRUE(coordinator_->dormant().empty());
+  EXPECT_EQ(watch.shown, 0);
+  completeGrab(0);
+  ASSERT_EQ(coordinator_->panels().size(), 1u);
+  coordinator_->canvasDidCancel();
+  drain();
+
+  coordinator_->warmUp();
+  openSession();
+  coordinator_->canvasDidCancel();
+  drain();
+  timers_.advance(300ms);
+  EXPECT_EQ(watch.shown, 0);
+
+  coordinator_->warmUp();
+  timers_.advance(300ms);
+  EXPECT_EQ(watch.shown, 1) << "a warm-up with no session beside it rehearses";
+}
+
 TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
   int closed = 0;
   services_.closeRecordingSelection = [&] { ++closed; };

@@ -253,6 +253,22 @@ void startRun(Offer offer, bool handedOver) {
   state.runs->start(std::move(run));
 }
 
+// The X clipboard's owner is the compositor's window manager (it owns WM_S0 too), not another X program.
+bool compositorOwnsXClipboard() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || mirror().clipboardAtom == XCB_NONE) return false;
+  const auto owner = [connection](xcb_atom_t selection) -> xcb_window_t {
+    const auto reply =
+        x11::takeReply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : XCB_NONE;
+  };
+  const xcb_window_t clipboard = owner(mirror().clipboardAtom);
+  const xcb_window_t manager = owner(x11::internAtom(connection, "WM_S0"));
+  const std::uint32_t mask = xcb_get_setup(connection)->resource_id_mask;
+  return clipboard != XCB_NONE && manager != XCB_NONE && (clipboard & ~mask) == (manager & ~mask);
+}
+
 void takeBackCame() {
   Mirror& state = mirror();
   if (state.takeBackUntil.remainingTimeAsDuration() > takeBackRest) state.takeBackUntil = QDeadlineTimer(takeBackRest);
@@ -264,7 +280,14 @@ void decide() {
   if (!state.pending) return;
   Offer offer = std::move(*state.pending);
   state.pending.reset();
-  if (!state.runs || !holdsXClipboard() || xWindowFocused()) return;
+  if (!state.runs) return;
+  // The compositor put its own clipboard back into X before it took our copy (sway does whenever its focus moves
+  // to an X window, as when the overlay closes): nothing holds the copy then.
+  if (!holdsXClipboard()) {
+    if (compositorOwnsXClipboard()) startRun(std::move(offer), true);
+    return;
+  }
+  if (xWindowFocused()) return;
   startRun(std::move(offer), false);
 }
 

@@ -3,12 +3,18 @@
 #include "platform/testing/event_loop.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRasterWindow>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,6 +82,65 @@ TEST(WaylandClipboardWaylandTest, EndedCopiesLeaveNoPictureBehind) {
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   QCoreApplication::exec();
   EXPECT_EQ(leftHolding(second), std::vector<std::string>{});
+}
+
+class Shown : public QRasterWindow {
+ public:
+  explicit Shown(const QString& title) {
+    setTitle(title);
+    resize(200, 150);
+    show();
+  }
+
+ private:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::darkCyan); }
+};
+
+bool swaymsg(const QStringList& arguments, QByteArray* output = nullptr) {
+  QProcess run;
+  run.start(QStringLiteral("swaymsg"), arguments);
+  const bool ok = run.waitForFinished(10'000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+  if (output) *output = run.readAllStandardOutput();
+  return ok;
+}
+
+// sway puts its own clipboard back into X whenever its focus moves to an X window (a window shown, the overlay
+// closed). Where that comes before sway has asked for the types of our newer X copy, the copy still reaches the
+// clipboard, through wl-copy.
+TEST(WaylandClipboardWaylandTest, AnXCopyTheDesktopReplacedBeforeTakingItStillReachesTheClipboard) {
+  QProcess other;
+  other.start(QStringLiteral("wl-copy"), {QStringLiteral("someone else's words")});
+  ASSERT_TRUE(other.waitForFinished(10'000));
+  WaylandClipboard::install();
+  Shown first(QStringLiteral("first-window"));
+  Shown second(QStringLiteral("second-window"));
+  ASSERT_TRUE(processEventsUntil([] {
+    QByteArray tree;
+    return swaymsg({QStringLiteral("-t"), QStringLiteral("get_tree")}, &tree) && tree.contains("first-window") &&
+           tree.contains("second-window");
+  }));
+  ASSERT_TRUE(swaymsg({QStringLiteral("[title=first-window] focus")}));
+  // X gives us the clipboard once Qt has seen an event newer than the compositor's own hold of it.
+  const QByteArray picture = noisePicture();
+  ASSERT_TRUE(processEventsUntil([&] {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), picture);
+    QGuiApplication::clipboard()->setMimeData(data);
+    return WaylandClipboard::holdsXClipboard();
+  }));
+  // The focus moves while this process answers nothing, as a busy one does: the compositor takes the X
+  // clipboard back before it has asked for our copy.
+  ASSERT_TRUE(swaymsg({QStringLiteral("[title=second-window] focus")}));
+  QElapsedTimer busy;
+  busy.start();
+  while (WaylandClipboard::holdsXClipboard() && busy.elapsed() < 10'000) QThread::msleep(10);
+  ASSERT_FALSE(WaylandClipboard::holdsXClipboard());
+
+  EXPECT_TRUE(processEventsUntil([&] { return pasted() == picture; }, std::chrono::seconds(10)))
+      << "the copy never reached the clipboard";
+  // The run serving the copy ends with the application.
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
 }
 
 }  // namespace
