@@ -48,8 +48,9 @@ struct TopLevelWindow {
 };
 
 // What the desktop under a left-out window reads as where no background setter published a picture of it:
-// unknown (the grab fails, so a screenshot never shows a guess) or black (a recording keeps its frames).
-enum class BareDesktop { unknown, black };
+// unknown (the grab fails, so a screenshot never shows a guess) or flat (a recording keeps its frames): the one
+// colour the desktop shows around it, black where it shows none or more than one.
+enum class BareDesktop { unknown, flat };
 
 // What a backend can do. Callers ask before they offer a feature rather than fail when they use it.
 struct DisplayCapabilities {

@@ -2,6 +2,7 @@
 #include "platform/x11/cursor_image.h"
 #include "platform/x11/cursor_size.h"
 #include "platform/x11/image_buffer_pool.h"
+#include "platform/x11/window_shape.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QPainter>
@@ -15,7 +16,9 @@
 #include <xcb/xfixes.h>
 
 #include <array>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -270,6 +273,7 @@ class X11DisplayServer final : public DisplayServer {
   struct Child {
     xcb_window_t window = 0;
     QRect geometry;
+    int border = 0;
     bool viewable = false;
     bool inputOutput = true;
     bool overrideRedirect = false;
@@ -293,8 +297,8 @@ class X11DisplayServer final : public DisplayServer {
   // Whether pixels of `depth` come as Qt keeps them: 32 bits each, least significant byte first.
   bool readsAsIs(std::uint8_t depth) const;
   std::optional<QImage> toImage(const std::uint8_t* data, std::size_t length, QSize size, std::uint8_t depth);
-  bool repair(QImage& image, const QRect& area, const QRegion& damaged, const std::vector<Child>& children,
-              const std::set<xcb_window_t>& leftOutFrames, BareDesktop bare);
+  bool repair(QImage& image, const QRect& area, const QRegion& damaged, const QRegion& ours,
+              const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames, BareDesktop bare);
   void paintCursor(QImage& image, QPoint origin);
 
   xcb_connection_t* connection_;
@@ -378,6 +382,7 @@ std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren() {
     Child child;
     child.window = ids[i];
     child.geometry = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+    child.border = g->border_width;
     child.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
     child.inputOutput = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
     child.overrideRedirect = a->override_redirect;
@@ -595,7 +600,44 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
   return std::move(image);
 }
 
-bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& damaged,
+// The region as a few boxes to read, rectangles merged only where that reads little more than they hold: a frame
+// of dashes reads as four strips, not as its hundreds of dashes nor as the whole screen inside it.
+std::vector<QRect> boxesOf(const QRegion& region) {
+  std::vector<QRect> boxes;
+  const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+  for (const QRect& r : region) {
+    auto merged = std::ranges::find_if(boxes, [&](const QRect& box) {
+      return area(box | r) <= 2 * (area(box) + area(r)) + 256;
+    });
+    if (merged == boxes.end()) boxes.push_back(r);
+    else *merged |= r;
+  }
+  return boxes;
+}
+
+// The colour of the bare desktop in `image` (whose top-left is `origin`) over `bare`, when every pixel looked at
+// has it: a flat root colour (xsetroot's), or the one a compositing manager paints where no picture is published.
+std::optional<QRgb> flatColour(const QImage& image, QPoint origin, const QRegion& bare) {
+  constexpr qint64 kLooks = 4096;
+  qint64 pixels = 0;
+  for (const QRect& r : bare) pixels += qint64(r.width()) * r.height();
+  if (pixels == 0) return std::nullopt;
+  const int step = std::max(1, int(std::sqrt(double(pixels) / kLooks)));
+  std::optional<QRgb> colour;
+  for (const QRect& r : bare.translated(-origin)) {
+    for (int y = r.top(); y <= r.bottom(); y += step) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = r.left(); x <= r.right(); x += step) {
+        const QRgb seen = line[x] | 0xff000000u;
+        if (colour && *colour != seen) return std::nullopt;
+        colour = seen;
+      }
+    }
+  }
+  return colour;
+}
+
+bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& damaged, const QRegion& ours,
                               const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames,
                               BareDesktop bare) {
   if (!hasComposite_) return false;
@@ -606,20 +648,32 @@ bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& d
     QPainter painter(&patch);
     painter.translate(-area.topLeft());
     painter.setClipRegion(damaged);
-    if (bare == BareDesktop::black) {
-      painter.fillRect(damaged.boundingRect(), Qt::black);
-      known = damaged;
-    }
     // The desktop background, when a background setter published its pixmap.
     for (const xcb_atom_t atom : {atoms_[kRootPixmap], atoms_[kSetRootPixmap]}) {
       const std::optional<std::uint32_t> pixmap = cardinal(root_, atom, XCB_ATOM_PIXMAP);
       if (!pixmap || *pixmap == 0) continue;
-      const QRect bounds = damaged.boundingRect();
-      if (auto background = getImage(*pixmap, bounds, screen_->root_depth)) {
-        painter.drawImage(bounds.topLeft(), *background);
+      bool read = true;
+      for (const QRect& box : boxesOf(damaged)) {
+        auto background = getImage(*pixmap, box, screen_->root_depth);
+        if (!background) {
+          read = false;
+          break;
+        }
+        painter.drawImage(box.topLeft(), *background);
+      }
+      if (read) {
         known = damaged;
         break;
       }
+    }
+    if (known.isEmpty() && bare == BareDesktop::flat) {
+      // Else the desktop as it shows around our windows, where no window covers it.
+      QRegion shown = QRegion(area).subtracted(ours);
+      for (const Child& child : children) {
+        if (child.viewable && child.inputOutput && !leftOutFrames.contains(child.window)) shown -= child.geometry;
+      }
+      painter.fillRect(damaged.boundingRect(), QColor(flatColour(image, area.topLeft(), shown).value_or(qRgb(0, 0, 0))));
+      known = damaged;
     }
     for (const Child& child : children) {
       if (!child.viewable || !child.inputOutput || leftOutFrames.contains(child.window)) continue;
@@ -628,12 +682,17 @@ bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& d
       const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
       xcb_composite_name_window_pixmap(connection_, child.window, pixmap);
       auto depth = takeReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, pixmap), nullptr));
-      const QRect bounds = part.boundingRect();
-      std::optional<QImage> pixels;
-      if (depth) pixels = getImage(pixmap, bounds.translated(-child.geometry.topLeft()), depth->depth);
+      bool read = depth != nullptr;
+      for (const QRect& box : read ? boxesOf(part) : std::vector<QRect>()) {
+        std::optional<QImage> pixels = getImage(pixmap, box.translated(-child.geometry.topLeft()), depth->depth);
+        if (!pixels) {
+          read = false;
+          break;
+        }
+        painter.drawImage(box.topLeft(), *pixels);
+      }
       xcb_free_pixmap(connection_, pixmap);
-      if (!pixels) return false;
-      painter.drawImage(bounds.topLeft(), *pixels);
+      if (!read) return false;
       known += part;
     }
   }
@@ -661,11 +720,21 @@ std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const
     std::set<xcb_window_t> frames;
     for (const std::uint32_t id : leftOut) frames.insert(topLevelOf(id));
     const std::vector<Child> children = rootChildren();
-    QRegion damaged;
+    // What our windows cover is their shape: a frame of dashes leaves the picture inside it as it is.
+    std::vector<std::pair<const Child*, std::optional<WindowShape>>> shown;
     for (const Child& child : children) {
-      if (child.viewable && frames.contains(child.window)) damaged += child.geometry.intersected(area);
+      if (!child.viewable || !frames.contains(child.window)) continue;
+      shown.emplace_back(&child, hasXfixes_ ? std::optional<WindowShape>(std::in_place, connection_, child.window)
+                                            : std::nullopt);
     }
-    if (!damaged.isEmpty() && !repair(*image, area, damaged, children, frames, bare)) return std::nullopt;
+    QRegion ours;
+    for (auto& [child, shape] : shown) {
+      const std::optional<QRegion> region = shape ? shape->take() : std::nullopt;
+      const QPoint origin = child->geometry.topLeft() + QPoint(child->border, child->border);
+      ours += region ? region->translated(origin).intersected(child->geometry) : QRegion(child->geometry);
+    }
+    const QRegion damaged = ours.intersected(area);
+    if (!damaged.isEmpty() && !repair(*image, area, damaged, ours, children, frames, bare)) return std::nullopt;
   }
   if (showsCursor) paintCursor(*image, area.topLeft());
   if (requested != area) {

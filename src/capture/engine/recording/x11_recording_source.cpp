@@ -124,6 +124,8 @@ class X11RecordingSource::Capture {
     ContentLoader loadContent;
     ContentFilter filter;
     std::vector<std::uint32_t> leftOut;
+    // The windows the start asked to leave out, whether or not the content listed them yet.
+    std::vector<std::uint32_t> excluded;
     std::uint32_t displayID = 0;
     QRect rect;
     int framesPerSecond = 30;
@@ -167,16 +169,18 @@ class X11RecordingSource::Capture {
     bool delivered = false;
     std::vector<std::uint32_t> unrecorded;
     std::optional<std::uint64_t> unrecordedGeneration;
-    // The filter's windows and every window of ours that no recording shows, read anew for each picture so
-    // that a notice shown now is left out of its first frame.
+    // The filter's windows, those the start named and every window of ours that no recording shows, read anew
+    // for each picture so that a notice shown now is left out of its first frame.
     const auto withUnrecorded = [&](std::vector<std::uint32_t> windows) {
       const std::uint64_t generation = UnrecordedWindows::generation();
       if (generation != unrecordedGeneration) {
         unrecorded = UnrecordedWindows::list();
         unrecordedGeneration = generation;
       }
-      for (std::uint32_t window : unrecorded)
-        if (std::ranges::find(windows, window) == windows.end()) windows.push_back(window);
+      for (const auto* list : {&s_.excluded, &unrecorded}) {
+        for (std::uint32_t window : *list)
+          if (std::ranges::find(windows, window) == windows.end()) windows.push_back(window);
+      }
       return windows;
     };
     while (true) {
@@ -228,8 +232,9 @@ class X11RecordingSource::Capture {
           image.reset();
           leftOut = withUnrecorded(std::move(leftOut));
         }
-        // A frame with black where our controls stand over a bare desktop beats a recording without frames.
-        if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, display::BareDesktop::black);
+        // A frame with the desktop's flat colour (or black) where our controls stand over a desktop with no
+        // published picture beats a recording without frames.
+        if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, display::BareDesktop::flat);
       }
       if (!image) {
         if (!failingSince) failingSince = now;
@@ -352,6 +357,7 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   settings.filter = ScreenCaptureSource::recordingFilter(*content, *display, r.windowID, r.excludedWindows,
                                                          r.options.hidesDesktopIcons, ::getpid(), s);
   settings.leftOut = settings.filter.leftOut(content->windows);
+  settings.excluded = r.excludedWindows;
   settings.displayID = r.displayID;
   settings.rect = rect;
   settings.framesPerSecond = r.options.framesPerSecond;
