@@ -108,7 +108,6 @@ class GrabChangeWatch {
 };
 
 constexpr auto kContentRefresh = std::chrono::seconds(1);
-constexpr auto kComposingAfterCover = std::chrono::seconds(1);
 // How far into its slot a change still counts for it: the writer rounds a picture's time to the nearest slot.
 constexpr double kLateChangeShare = 0.4;
 // Grabs failing this long end the stream with an error.
@@ -161,7 +160,6 @@ class X11RecordingSource::Capture {
     // Besides those in flight: the writer's held picture and the one being grabbed.
     ShmScreenGrab direct(watch.connection(), watch.damage(), kFramesInFlight + 2);
     const QRect screen = watch.screen();
-    SteadyClock::time_point composingUntil;
     auto inFlight = std::make_shared<std::atomic<int>>(0);
     const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(s_.framesPerSecond, 1));
     auto next = SteadyClock::now();
@@ -202,11 +200,10 @@ class X11RecordingSource::Capture {
       // The writer is behind: the slot is skipped with the change still reported, so memory stays bounded and
       // the newest picture is taken once the writer catches up.
       if (inFlight->load() >= kFramesInFlight) continue;
-      // Grabbed in place with the damage emptied in the same flight, unless a window to leave out shows.
+      // Grabbed in place with the damage emptied in the same flight.
       direct.setLeftOut(leftOut);
       // Segments all kept by a consumer that holds on to pictures: the composing grab allocates instead.
-      const bool inPlace =
-          direct.usable() && direct.hasFreeSegment() && screen.contains(rect) && now >= composingUntil;
+      const bool inPlace = direct.usable() && direct.hasFreeSegment() && screen.contains(rect);
       bool changed = watch.changed(s_.showsCursor, !inPlace);
       // A change that comes early in the slot is still this slot's. Waiting for it costs nothing on a still
       // screen, and keeps a screen that changes about once a slot from losing the slots its changes just missed.
@@ -222,10 +219,11 @@ class X11RecordingSource::Capture {
       std::optional<QImage> image;
       {
         RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::grab);
+        // Where a window to leave out shows, the display server paints over it in place what lies beneath.
         if (inPlace) {
-          image = direct.grab(rect, changed, s_.showsCursor);
-          // A left-out window over the area tends to stay: compose for a while rather than grab twice.
-          if (!image && direct.usable()) composingUntil = now + kComposingAfterCover;
+          image = direct.grab(rect, changed, s_.showsCursor, [&](QImage& picture) {
+            return s_.server->leaveOut(picture, rect, leftOut, display::BareDesktop::flat);
+          });
         }
         // A window of ours that came or went during the grab: grabbed again without it.
         if (image && UnrecordedWindows::generation() != unrecordedGeneration) {

@@ -173,7 +173,8 @@ void ShmScreenGrab::setLeftOut(const std::vector<std::uint32_t>& windows) {
 
 bool ShmScreenGrab::hasFreeSegment() const { return !ring_ || ring_->hasFree(); }
 
-std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage, bool drawsPointer) {
+std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage, bool drawsPointer,
+                                          const LeaveOut& leaveOut) {
   if (!usable_ || rect.isEmpty()) return std::nullopt;
   if (!ring_ || ring_->size() != rect.size()) {
     if (ring_) ring_->detach(c_);
@@ -235,14 +236,17 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
     std::free(geometry);
     std::free(place);
   }
-  if (ok && covered) {
-    std::free(cursor);
-    return std::nullopt;
-  }
   if (!ok) {
     std::free(cursor);
     usable_ = !xcb_connection_has_error(c_);
     return std::nullopt;
+  }
+  if (covered) {
+    RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::composition);
+    if (!leaveOut || !leaveOut(image)) {
+      std::free(cursor);
+      return std::nullopt;
+    }
   }
   if (cursor) {
     RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::composition);
