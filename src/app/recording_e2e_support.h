@@ -152,6 +152,21 @@ inline void endProcess(QProcess& process) {
 
 using testing::PrivateSessionBus;
 
+// Whether a client owns the selection `name` within 20 s, as a program that looks for its owner finds it.
+inline bool selectionTaken(const char* name) {
+  testing::OtherXClient client;
+  const xcb_atom_t selection = client.atom(name);
+  return eventually(
+      [&] {
+        auto* reply = xcb_get_selection_owner_reply(client.connection(),
+                                                    xcb_get_selection_owner(client.connection(), selection), nullptr);
+        const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+        std::free(reply);
+        return owned;
+      },
+      std::chrono::seconds(20));
+}
+
 // trayer, a small tray host, on the test display.
 struct TrayHost {
   QProcess process;
@@ -164,19 +179,7 @@ struct TrayHost {
     if (!process.waitForFinished(5000)) process.kill();
   }
   // Once it owns the tray selection, where programs look for a tray.
-  bool ready() const {
-    testing::OtherXClient client;
-    const xcb_atom_t selection = client.atom("_NET_SYSTEM_TRAY_S0");
-    return eventually(
-        [&] {
-          auto* reply = xcb_get_selection_owner_reply(client.connection(),
-                                                      xcb_get_selection_owner(client.connection(), selection), nullptr);
-          const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-          std::free(reply);
-          return owned;
-        },
-        std::chrono::seconds(20));
-  }
+  bool ready() const { return selectionTaken("_NET_SYSTEM_TRAY_S0"); }
 };
 
 // xcompmgr, a compositing manager, on the test display while it lives.
@@ -188,19 +191,7 @@ struct CompositingManager {
     if (!process.waitForFinished(5000)) process.kill();
   }
   // Once it owns the compositing manager's selection, as programs look for one.
-  bool ready() const {
-    testing::OtherXClient client;
-    const xcb_atom_t selection = client.atom("_NET_WM_CM_S0");
-    return eventually(
-        [&] {
-          auto* reply = xcb_get_selection_owner_reply(client.connection(),
-                                                      xcb_get_selection_owner(client.connection(), selection), nullptr);
-          const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-          std::free(reply);
-          return owned;
-        },
-        std::chrono::seconds(20));
-  }
+  bool ready() const { return selectionTaken("_NET_WM_CM_S0"); }
 };
 
 // The brightness of pictures of `movie` inside `area` (root pixels), as another decoder reads them: four a second

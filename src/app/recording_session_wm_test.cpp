@@ -220,6 +220,18 @@ QSize movieSize(const fs::path& movie) {
   return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
 }
 
+// The record shortcut, then Return in the selection, as a user starts the source chosen last; true once the
+// recording has run `seconds`.
+::testing::AssertionResult startTheLastSourcesRecording(RunningApplication& running, double seconds) {
+  const auto failed = [&](const char* what) { return ::testing::AssertionFailure() << what << "\n" << running.output(); };
+  if (!pressShortcut(QStringLiteral("super+alt+m"))) return failed("the shortcut was not held");
+  if (!eventually(keyboardTaken, 20s)) return failed("no selection took the keyboard");
+  pressKeys(QStringLiteral("Return"));
+  if (!eventually(recordingBeingWritten, 30s)) return failed("no recording was written");
+  if (!eventually([&] { return recordedFor(seconds); }, 60s)) return failed("the recording did not go on");
+  return ::testing::AssertionSuccess();
+}
+
 // Each desktop with a compositing manager (true) and without.
 class RecordingDesktopWmTest : public ::testing::TestWithParam<bool> {};
 
@@ -245,11 +257,7 @@ TEST_P(RecordingDesktopWmTest, TheBareDesktopInsideARecordedAreaKeepsItsColour) 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
-  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
-  ASSERT_TRUE(eventually(keyboardTaken, 20s)) << output();
-  pressKeys(QStringLiteral("Return"));
-  ASSERT_TRUE(eventually(recordingBeingWritten, 30s)) << output();
-  ASSERT_TRUE(eventually([] { return recordedFor(2); }, 60s)) << output();
+  ASSERT_TRUE(startTheLastSourcesRecording(running, 2));
   // What the desktop shows there while it is recorded.
   const std::optional<QRgb> shown = testing::OtherXClient().screenPixel(area.center());
   ASSERT_TRUE(shown);
@@ -288,11 +296,7 @@ TEST_P(RecordingFirstPicturesWmTest, TheControlsAreInNoneOfTheFirstTenPictures) 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
-  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
-  ASSERT_TRUE(eventually(keyboardTaken, 20s)) << output();
-  pressKeys(QStringLiteral("Return"));
-  ASSERT_TRUE(eventually(recordingBeingWritten, 30s)) << output();
-  ASSERT_TRUE(eventually([] { return recordedFor(2); }, 60s)) << output();
+  ASSERT_TRUE(startTheLastSourcesRecording(running, 2));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   std::vector<ShownWindow> shown = shownWindows(running.pid());
   std::erase_if(shown, [&](const ShownWindow& w) { return !w.frame.intersects(screen); });
