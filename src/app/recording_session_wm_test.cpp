@@ -276,10 +276,11 @@ TEST_P(RecordingDesktopWmTest, TheBareDesktopInsideARecordedAreaKeepsItsColour) 
 // Each rate with a compositing manager and without.
 class RecordingFirstPicturesWmTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
-// Pictavo's own controls, on the screen from the start, are in none of the recording's first pictures.
+// Pictavo's own controls, on the screen from the start, are in none of the recording's first pictures; after
+// the countdown a new user has, which readies the recorder before the controls exist.
 TEST_P(RecordingFirstPicturesWmTest, TheControlsAreInNoneOfTheFirstTenPictures) {
   const auto [rate, composited] = GetParam();
-  setRecordingSettings(0, false);
+  setRecordingSettings(RecordingOptions{}.countdown, false);
   RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
   options.framesPerSecond = rate;
   RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
