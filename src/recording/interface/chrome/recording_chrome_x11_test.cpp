@@ -38,6 +38,7 @@ void saveChromePicture(const QImage& shot, const QRect& crop, const QString& nam
 }
 
 bool chromeIsRedder(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 140 && qBlue(pixel) < 140; }
+bool chromeIsYellow(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qBlue(pixel) < 100; }
 bool chromeIsOrange(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qBlue(pixel) < 160; }
 
 class RecordingChromeX11 : public ::testing::Test {
@@ -88,19 +89,19 @@ TEST_F(RecordingChromeX11, ClickRingShowsItsFillOnlyWhereACompositingManagerRuns
     }
     RecordingClickRings rings(RecordingClickRings::colorFor("#FFC400"));
     rings.show(QPointF(400, height - 300));
-    // Read while the ring shows: it goes half a second after the click.
+    // Read while the ring shows (it goes half a second after the click), once the desktop has drawn it.
     const QRect around(400 - 48, 300 - 48, 96, 96);
     QImage shot;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-          shot = other.screenArea(around);
-          for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-              if ((shot.pixel(x, y) & 0xFFFFFF) != chromeBackdrop) return true;
-          return false;
-        },
-        std::chrono::milliseconds(450)))
-        << "no ring on the screen";
+    const auto drawn = [&] {
+      shot = other.screenArea(around);
+      if (shot.isNull() || (shot.pixel(48 - 31, 48 - 31) & 0xFFFFFF) != chromeBackdrop) return false;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (chromeIsYellow(shot.pixel(x, y))) return true;
+      return false;
+    };
+    ASSERT_TRUE(processEventsUntil(drawn, std::chrono::milliseconds(450)))
+        << "no ring on the program beneath (a black square around it, or none at all)";
     saveChromePicture(shot, shot.rect(),
                       composited ? QStringLiteral("clickring-composited") : QStringLiteral("clickring-recording"));
     const QRgb middle = shot.pixel(48, 48);
@@ -112,8 +113,6 @@ TEST_F(RecordingChromeX11, ClickRingShowsItsFillOnlyWhereACompositingManagerRuns
     } else {
       EXPECT_EQ(middle & 0xFFFFFF, chromeBackdrop);
     }
-    // Around the ring, the program beneath either way: no black square.
-    EXPECT_EQ(shot.pixel(48 - 31, 48 - 31) & 0xFFFFFF, chromeBackdrop);
     rings.removeAll();
   }
   manager.terminate();

@@ -124,8 +124,9 @@ void RecordingClickRings::show(QPointF point) {
   }
   busy_.insert(window);
   window->setFrame(QRectF(point.x() - ringSize / 2, point.y() - ringSize / 2, ringSize, ringSize));
-  window->orderFrontRegardless();
+  // Set up before it shows: its first picture is the ring's, cut or see-through as the desktop allows.
   if (auto* ring = dynamic_cast<Ring*>(window->contentView())) ring->flash(color_);
+  window->orderFrontRegardless();
   // Held by the pool for the object's life; cancelled with it.
   std::erase_if(releases_, [](const MainTimers::Handle& handle) { return !handle.isPending(); });
   releases_.push_back(MainTimers::shared().schedule(duration, [this, window] {
