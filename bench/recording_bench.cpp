@@ -23,13 +23,16 @@
 #include <pthread.h>
 #include <time.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <map>
 #include <vector>
@@ -155,7 +158,8 @@ int benchLiveSeconds() {
 // says in how many frame slots the screen changed at all: no recorder can keep more distinct frames than that.
 class BenchScreenPainter {
  public:
-  BenchScreenPainter() : c_(xcb_connect(nullptr, nullptr)) {
+  // `bareBand`: rows at the bottom of the screen the window leaves to the desktop.
+  explicit BenchScreenPainter(int bareBand = 0) : c_(xcb_connect(nullptr, nullptr)) {
     // A busy server may refuse a connection for a moment after the previous run's went away.
     for (int attempt = 0; xcb_connection_has_error(c_) && attempt < 50; ++attempt) {
       xcb_disconnect(c_);
@@ -165,7 +169,7 @@ class BenchScreenPainter {
     if (xcb_connection_has_error(c_)) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
     size_ = QSize(screen->width_in_pixels, screen->height_in_pixels);
-    window_ = pictavo::bench::mapScreenWindow(c_, 0x336699);
+    window_ = pictavo::bench::mapScreenWindow(c_, 0x336699, bareBand);
     thread_ = std::thread([this] {
       for (std::uint32_t n = 0; !stopping_; ++n) {
         pictavo::bench::paintScreenWindow(c_, window_, (n * 2654435761u) & 0xFFFFFF);
@@ -215,6 +219,108 @@ class BenchScreenPainter {
   std::thread thread_;
 };
 
+// What a full-screen recording puts on the screen of its own, left out of its pictures: a frame of dashes along
+// the screen's edges (shaped to them) and the control pill over a band of desktop at the bottom that the painter
+// leaves bare; the desktop there is the root's flat colour, or a picture published as background setters do
+// when `published`. All undone at the end.
+class BenchChrome {
+ public:
+  static constexpr int bareBand = 160;
+
+  BenchChrome(QSize screen, bool published) : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    root_ = s->root;
+    std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 4, 0), nullptr));
+    rootPixmapAtom_ = atom("_XROOTPMAP_ID");
+    if (published) {
+      QImage wallpaper(screen, QImage::Format_RGB32);
+      for (int y = 0; y < screen.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(wallpaper.scanLine(y));
+        for (int x = 0; x < screen.width(); ++x) line[x] = qRgb((x / 8) % 2 ? 40 : 90, 120, (y / 8) % 2 ? 60 : 160);
+      }
+      wallpaper_ = xcb_generate_id(c_);
+      xcb_create_pixmap(c_, s->root_depth, wallpaper_, root_, std::uint16_t(screen.width()), std::uint16_t(screen.height()));
+      const xcb_gcontext_t gc = xcb_generate_id(c_);
+      xcb_create_gc(c_, gc, wallpaper_, 0, nullptr);
+      // In bands: one request may carry a few megabytes only.
+      const int rows = std::max(1, int(xcb_get_maximum_request_length(c_) * 4 / 2 / (screen.width() * 4)));
+      for (int y = 0; y < screen.height(); y += rows) {
+        const int h = std::min(rows, screen.height() - y);
+        xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, wallpaper_, gc, std::uint16_t(screen.width()), std::uint16_t(h), 0,
+                      std::int16_t(y), 0, s->root_depth, std::uint32_t(h * wallpaper.bytesPerLine()),
+                      wallpaper.constScanLine(y));
+      }
+      xcb_free_gc(c_, gc);
+      xcb_change_window_attributes(c_, root_, XCB_CW_BACK_PIXMAP, &wallpaper_);
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, rootPixmapAtom_, XCB_ATOM_PIXMAP, 32, 1, &wallpaper_);
+    } else {
+      const std::uint32_t flat = 0x336699;
+      xcb_change_window_attributes(c_, root_, XCB_CW_BACK_PIXEL, &flat);
+    }
+    xcb_clear_area(c_, 0, root_, 0, 0, 0, 0);
+    frame_ = window(QRect(QPoint(), screen), 0xff5a5a);
+    std::vector<xcb_rectangle_t> dashes;
+    const auto dash = [&](int x, int y, int w, int h) {
+      dashes.push_back({std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h)});
+    };
+    for (int x = 1; x < screen.width() - 1; x += 12) dash(x, 1, std::min(7, screen.width() - 1 - x), 2);
+    for (int x = 1; x < screen.width() - 1; x += 12) dash(x, screen.height() - 3, std::min(7, screen.width() - 1 - x), 2);
+    for (int y = 3; y < screen.height() - 3; y += 12) dash(1, y, 2, std::min(7, screen.height() - 3 - y));
+    for (int y = 3; y < screen.height() - 3; y += 12) dash(screen.width() - 3, y, 2, std::min(7, screen.height() - 3 - y));
+    const xcb_xfixes_region_t region = xcb_generate_id(c_);
+    xcb_xfixes_create_region(c_, region, std::uint32_t(dashes.size()), dashes.data());
+    xcb_xfixes_set_window_shape_region(c_, frame_, XCB_SHAPE_SK_BOUNDING, 0, 0, region);
+    xcb_xfixes_destroy_region(c_, region);
+    pill_ = window(QRect(screen.width() / 2 - 180, screen.height() - bareBand / 2 - 28, 360, 56), 0x1e1e1e);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  }
+  ~BenchChrome() {
+    if (xcb_connection_has_error(c_)) {
+      xcb_disconnect(c_);
+      return;
+    }
+    xcb_destroy_window(c_, frame_);
+    xcb_destroy_window(c_, pill_);
+    xcb_delete_property(c_, root_, rootPixmapAtom_);
+    const std::uint32_t black = 0;
+    xcb_change_window_attributes(c_, root_, XCB_CW_BACK_PIXEL, &black);
+    xcb_clear_area(c_, 0, root_, 0, 0, 0, 0);
+    if (wallpaper_) xcb_free_pixmap(c_, wallpaper_);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    xcb_disconnect(c_);
+  }
+  BenchChrome(const BenchChrome&) = delete;
+  BenchChrome& operator=(const BenchChrome&) = delete;
+
+  std::vector<std::uint32_t> windows() const { return {frame_, pill_}; }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+  }
+  xcb_window_t window(QRect rect, std::uint32_t rgb) {
+    const xcb_window_t w = xcb_generate_id(c_);
+    const std::uint32_t values[] = {rgb, 1};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, std::int16_t(rect.x()), std::int16_t(rect.y()),
+                      std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c_, w);
+    return w;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_ = 0;
+  xcb_atom_t rootPixmapAtom_ = XCB_ATOM_NONE;
+  xcb_pixmap_t wallpaper_ = 0;
+  xcb_window_t frame_ = 0;
+  xcb_window_t pill_ = 0;
+};
+
 // The engine's frame-repeat timer while `running`: every two frame intervals on the sample queue, the newest
 // picture repeated up to 0.1 s before the firing was due.
 void benchRepeatFrames(pictavo::DispatchQueue* queue, std::weak_ptr<pictavo::RecordingWriter> writer, int fps,
@@ -230,9 +336,11 @@ void benchRepeatFrames(pictavo::DispatchQueue* queue, std::weak_ptr<pictavo::Rec
 
 // The live path on the screen of $DISPLAY: grabs through the X11 source, the movie writer on a serial queue
 // (with the engine's frame-repeat timer when the movie keeps its rate), for benchLiveSeconds() at range(0) fps,
-// with a new user's options when range(1) is 1.
+// with a new user's options when range(1) is 1; with the recording's own chrome left out when range(2) is 1
+// (over a desktop with no published picture) or 2 (over a published one).
 void BM_RecordingX11Live(benchmark::State& state) {
-  BenchScreenPainter painter;
+  const int chromeKind = state.range(2);
+  BenchScreenPainter painter(chromeKind ? BenchChrome::bareBand : 0);
   auto server = pictavo::x11::connectX11();
   if (!painter.usable() || !server) {
     state.SkipWithError("needs an X display in DISPLAY (bench/recording_x11grab.sh starts one)");
@@ -245,6 +353,8 @@ void BM_RecordingX11Live(benchmark::State& state) {
   const auto url = pictavo::bench::scratchFile("recording-live.mp4");
   pictavo::bench::RecordedFrames recorded;
   double changed = 0;
+  std::optional<BenchChrome> chrome;
+  if (chromeKind) chrome.emplace(size, chromeKind == 2);
   pictavo::RecordingStageTimes::take();
   for (auto _ : state) {
     pictavo::DispatchQueue queue(QStringLiteral("Orbeni.ScreenRecorder.samples"));
@@ -261,6 +371,7 @@ void BM_RecordingX11Live(benchmark::State& state) {
     request.sourceRect = QRectF(QPointF(0, 0), QSizeF(size));
     request.pixelSize = size;
     request.options = options;
+    if (chrome) request.excludedWindows = chrome->windows();
     std::atomic<bool> started = false;
     pictavo::bench::BusyLoad load(benchBusyThreads());
     const double before = processCpuSeconds() - painter.cpuSeconds();
@@ -354,7 +465,8 @@ void BM_X11GrabReference(benchmark::State& state) {
 }  // namespace
 
 // {frames per second, a new user's options}: ffmpeg's row just before ours of the same rate and options, so that
-// the two meet the same load and ours can report its ratio to ffmpeg's.
+// the two meet the same load and ours can report its ratio to ffmpeg's; ours without and with its chrome
+// ({…, 0}, {…, 1} over a bare desktop, {…, 2} over a published picture).
 const bool registeredLiveRows = [] {
   for (const int fps : {30, 60}) {
     for (const int defaults : {0, 1}) {
@@ -363,11 +475,13 @@ const bool registeredLiveRows = [] {
           ->Unit(benchmark::kSecond)
           ->UseRealTime()
           ->Iterations(1);
-      benchmark::RegisterBenchmark("BM_RecordingX11Live", BM_RecordingX11Live)
-          ->Args({fps, defaults})
-          ->Unit(benchmark::kSecond)
-          ->UseRealTime()
-          ->Iterations(1);
+      for (const int chrome : {0, 1, 2}) {
+        benchmark::RegisterBenchmark("BM_RecordingX11Live", BM_RecordingX11Live)
+            ->Args({fps, defaults, chrome})
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime()
+            ->Iterations(1);
+      }
     }
   }
   return true;

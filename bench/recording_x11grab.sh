@@ -1,11 +1,13 @@
 #!/bin/sh
 # Sustained live recording of a changing 1920x1080 and 3840x2160 screen at 30 and 60 fps, picture only and with
 # a new user's options, ours against ffmpeg's x11grab with the same codec and preset on the same private Xvfb
-# display, beside threads spinning on half the cores. Usage: bench/recording_x11grab.sh [BUILD_DIR]
-# (a Release build, e.g. build/recording-bench). PICTAVO_BENCH_SECONDS sets the length (20 s),
-# PICTAVO_BENCH_BUSY_THREADS the spinning threads.
+# display, beside threads spinning on half the cores; ours also with its own chrome left out, over a desktop with
+# no published picture and over a published one. Usage: bench/recording_x11grab.sh [BUILD_DIR [BENCHMARK
+# OPTIONS…]] (a Release build, e.g. build/recording-bench; options such as --benchmark_filter=… replace the
+# default filter). PICTAVO_BENCH_SECONDS sets the length (20 s), PICTAVO_BENCH_BUSY_THREADS the spinning threads.
 set -eu
 build=${1:-build/recording-bench}
+[ $# -gt 0 ] && shift
 bench=$(find "$build" -name recording_bench -type f -perm -u+x | head -n 1)
 [ -n "$bench" ] || { echo "recording_bench not found under $build" >&2; exit 1; }
 for size in 1920x1080 3840x2160; do
@@ -16,7 +18,7 @@ for size in 1920x1080 3840x2160; do
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
   echo "== $size"
   QT_QPA_PLATFORM=offscreen DISPLAY=$display "$bench" --benchmark_filter='BM_RecordingX11Live|BM_X11GrabReference' \
-    --benchmark_counters_tabular=true
+    --benchmark_counters_tabular=true "$@"
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null || true
 done

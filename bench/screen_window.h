@@ -10,13 +10,14 @@
 
 namespace pictavo::bench {
 
-// Maps an unmanaged window over the whole first screen in `rgb`.
-inline xcb_window_t mapScreenWindow(xcb_connection_t* c, std::uint32_t rgb) {
+// Maps an unmanaged window over the whole first screen in `rgb`, or over all of it but `bareBand` rows at the
+// bottom.
+inline xcb_window_t mapScreenWindow(xcb_connection_t* c, std::uint32_t rgb, int bareBand = 0) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const xcb_window_t window = xcb_generate_id(c);
   const std::uint32_t values[] = {rgb, 1};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels,
-                    screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    std::uint16_t(screen->height_in_pixels - bareBand), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
   xcb_map_window(c, window);
   xcb_flush(c);

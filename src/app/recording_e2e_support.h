@@ -152,6 +152,21 @@ inline void endProcess(QProcess& process) {
 
 using testing::PrivateSessionBus;
 
+// Whether a client owns the selection `name` within 20 s, as a program that looks for its owner finds it.
+inline bool selectionTaken(const char* name) {
+  testing::OtherXClient client;
+  const xcb_atom_t selection = client.atom(name);
+  return eventually(
+      [&] {
+        auto* reply = xcb_get_selection_owner_reply(client.connection(),
+                                                    xcb_get_selection_owner(client.connection(), selection), nullptr);
+        const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+        std::free(reply);
+        return owned;
+      },
+      std::chrono::seconds(20));
+}
+
 // trayer, a small tray host, on the test display.
 struct TrayHost {
   QProcess process;
@@ -164,20 +179,44 @@ struct TrayHost {
     if (!process.waitForFinished(5000)) process.kill();
   }
   // Once it owns the tray selection, where programs look for a tray.
-  bool ready() const {
-    testing::OtherXClient client;
-    const xcb_atom_t selection = client.atom("_NET_SYSTEM_TRAY_S0");
-    return eventually(
-        [&] {
-          auto* reply = xcb_get_selection_owner_reply(client.connection(),
-                                                      xcb_get_selection_owner(client.connection(), selection), nullptr);
-          const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-          std::free(reply);
-          return owned;
-        },
-        std::chrono::seconds(20));
-  }
+  bool ready() const { return selectionTaken("_NET_SYSTEM_TRAY_S0"); }
 };
+
+// xcompmgr, a compositing manager, on the test display while it lives.
+struct CompositingManager {
+  QProcess process;
+  CompositingManager() { process.start(QStringLiteral("xcompmgr"), {}); }
+  ~CompositingManager() {
+    process.terminate();
+    if (!process.waitForFinished(5000)) process.kill();
+  }
+  // Once it owns the compositing manager's selection, as programs look for one.
+  bool ready() const { return selectionTaken("_NET_WM_CM_S0"); }
+};
+
+// The brightness of pictures of `movie` inside `area` (root pixels), as another decoder reads them: four a second
+// through the movie, or its first `firstPictures` pictures one by one.
+inline std::vector<double> meanBrightness(const std::filesystem::path& movie, const QRect& area, int firstPictures = 0) {
+  const QString crop =
+      QStringLiteral("crop=%1:%2:%3:%4,format=gray").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+  QStringList arguments = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                           QString::fromStdString(movie.string()), QStringLiteral("-vf"),
+                           firstPictures > 0 ? crop : QStringLiteral("fps=4,") + crop};
+  if (firstPictures > 0) arguments << QStringLiteral("-frames:v") << QString::number(firstPictures);
+  arguments << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-");
+  QProcess decoder;
+  decoder.start(QStringLiteral("ffmpeg"), arguments);
+  if (!decoder.waitForFinished(120'000)) return {};
+  const QByteArray bytes = decoder.readAllStandardOutput();
+  const qsizetype frame = qsizetype(area.width()) * area.height();
+  std::vector<double> means;
+  for (qsizetype at = 0; frame > 0 && at + frame <= bytes.size(); at += frame) {
+    double sum = 0;
+    for (qsizetype i = at; i < at + frame; ++i) sum += static_cast<unsigned char>(bytes[i]);
+    means.push_back(sum / double(frame));
+  }
+  return means;
+}
 
 // The built `Pictavo`, started at login as the desktop starts it, logging to its output.
 // Whether a window holds the keyboard, as the open recording selection does.

@@ -1,12 +1,14 @@
 // Screen recordings made with the built `Pictavo` as a user makes them: the record shortcut opens the
 // selection, Return starts the full screen, the shortcut stops it, and the movie reaches the history; the share
-// pill and the notice cards stay out of the picture, a screen reader hears the bar and the countdown, a GIF shows its progress, and
-// `record stop -o` keeps the recording's rate.
+// pill, the notice cards and the controls stay out of the picture (the controls from its first pictures), a desktop
+// with no published picture keeps its colour, a screen reader hears the bar and the countdown, a GIF shows its
+// progress, and `record stop -o` keeps the recording's rate.
 #include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/scene/video_edit.h"
+#include "recording/session/recording_last_source.h"
 #include "recording/session/recording_settings.h"
 
 #include <QElapsedTimer>
@@ -49,28 +51,6 @@ TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
   EXPECT_LT(duration, stopPress + 5.0);
   // Filed: the recording's in-progress folder is gone.
   EXPECT_TRUE(nothingInProgress());
-}
-
-// The brightness of each picture of `movie` inside `area` (root pixels), four pictures a second, as another
-// decoder reads them.
-std::vector<double> meanBrightness(const std::filesystem::path& movie, const QRect& area) {
-  QProcess decoder;
-  decoder.start(QStringLiteral("ffmpeg"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QString::fromStdString(movie.string()),
-                 QStringLiteral("-vf"),
-                 QStringLiteral("fps=4,crop=%1:%2:%3:%4,format=gray")
-                     .arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-                 QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
-  if (!decoder.waitForFinished(120'000)) return {};
-  const QByteArray bytes = decoder.readAllStandardOutput();
-  const qsizetype frame = qsizetype(area.width()) * area.height();
-  std::vector<double> means;
-  for (qsizetype at = 0; frame > 0 && at + frame <= bytes.size(); at += frame) {
-    double sum = 0;
-    for (qsizetype i = at; i < at + frame; ++i) sum += static_cast<unsigned char>(bytes[i]);
-    means.push_back(sum / double(frame));
-  }
-  return means;
 }
 
 // The frame on the screen of the window of `pid` whose name matches `name`; none while it is not shown.
@@ -224,6 +204,125 @@ TEST(RecordingSessionWmTest, ANoticeShownBeforeAndASharePillShownDuringARecordin
   copying.kill();
   copying.waitForFinished(5000);
 }
+
+// The root a flat colour, as `xsetroot -solid` leaves a desktop with no published picture; black again at the end.
+struct FlatRootColour {
+  explicit FlatRootColour(const QString& colour) { QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), colour}); }
+  ~FlatRootColour() { QProcess::execute(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("black")}); }
+  FlatRootColour(const FlatRootColour&) = delete;
+  FlatRootColour& operator=(const FlatRootColour&) = delete;
+};
+
+QSize movieSize(const fs::path& movie) {
+  const QStringList size = probed(movie, QStringLiteral("stream=width,height"));
+  if (size.isEmpty()) return {};
+  const QStringList parts = size.front().trimmed().split(u',');
+  return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
+// The record shortcut, then Return in the selection, as a user starts the source chosen last; true once the
+// recording has run `seconds`.
+::testing::AssertionResult startTheLastSourcesRecording(RunningApplication& running, double seconds) {
+  const auto failed = [&](const char* what) { return ::testing::AssertionFailure() << what << "\n" << running.output(); };
+  if (!pressShortcut(QStringLiteral("super+alt+m"))) return failed("the shortcut was not held");
+  if (!eventually(keyboardTaken, 20s)) return failed("no selection took the keyboard");
+  pressKeys(QStringLiteral("Return"));
+  if (!eventually(recordingBeingWritten, 30s)) return failed("no recording was written");
+  if (!eventually([&] { return recordedFor(seconds); }, 60s)) return failed("the recording did not go on");
+  return ::testing::AssertionSuccess();
+}
+
+// Each desktop with a compositing manager (true) and without.
+class RecordingDesktopWmTest : public ::testing::TestWithParam<bool> {};
+
+// An area of a desktop with no published picture, recorded from the selection where it was last chosen: every
+// picture shows the desktop's colour as the screen shows it, not black.
+TEST_P(RecordingDesktopWmTest, TheBareDesktopInsideARecordedAreaKeepsItsColour) {
+  FlatRootColour root(QStringLiteral("#336699"));
+  std::optional<CompositingManager> compositor;
+  if (GetParam()) {
+    compositor.emplace();
+    ASSERT_TRUE(compositor->ready());
+  }
+  setRecordingSettings(0, false);
+  allowTheCommandLine();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect area(screen.center() - QPoint(320, 200), QSize(640, 400));
+  RecordingLastSource last;
+  last.kind = RecordingLastSource::Kind::area;
+  last.rect = QRectF(area.x(), screen.height() - area.y() - area.height(), area.width(), area.height());
+  RecordingSettings::setRecordingLastSource(AppSettings::shared(), last);
+  const std::vector<fs::path> before = filedMovies();
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(startTheLastSourcesRecording(running, 2));
+  // What the desktop shows there while it is recorded.
+  const std::optional<QRgb> shown = testing::OtherXClient().screenPixel(area.center());
+  ASSERT_TRUE(shown);
+  pressKeys(QStringLiteral("super+alt+m"));
+
+  std::optional<fs::path> movie;
+  ASSERT_TRUE(eventually([&] { return (movie = newMovie(before)).has_value(); }, 90s)) << output();
+  const QSize size = movieSize(*movie);
+  ASSERT_EQ(size, area.size()) << "not the area recorded";
+  const std::vector<double> brightness = meanBrightness(*movie, QRect(QPoint(), size).adjusted(40, 40, -40, -40));
+  ASSERT_FALSE(brightness.empty());
+  for (std::size_t i = 0; i < brightness.size(); ++i)
+    EXPECT_NEAR(brightness[i], qGray(*shown), 12) << "picture " << i << " of the desktop shown as " << std::hex << *shown;
+}
+
+// Each rate with a compositing manager and without.
+class RecordingFirstPicturesWmTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+// Pictavo's own controls, on the screen from the start, are in none of the recording's first pictures; after
+// the countdown a new user has, which readies the recorder before the controls exist.
+TEST_P(RecordingFirstPicturesWmTest, TheControlsAreInNoneOfTheFirstTenPictures) {
+  const auto [rate, composited] = GetParam();
+  setRecordingSettings(RecordingOptions{}.countdown, false);
+  RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
+  options.framesPerSecond = rate;
+  RecordingSettings::setRecordingOptions(AppSettings::shared(), options);
+  allowTheCommandLine();
+  std::optional<CompositingManager> compositor;
+  if (composited) {
+    compositor.emplace();
+    ASSERT_TRUE(compositor->ready());
+  }
+  testing::OtherXClient desktop;
+  ASSERT_TRUE(showWhiteDesktop(desktop));
+  const std::vector<fs::path> before = filedMovies();
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(startTheLastSourcesRecording(running, 2));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  std::vector<ShownWindow> shown = shownWindows(running.pid());
+  std::erase_if(shown, [&](const ShownWindow& w) { return !w.frame.intersects(screen); });
+  ASSERT_FALSE(shown.empty()) << "no controls on the screen";
+  pressKeys(QStringLiteral("super+alt+m"));
+
+  std::optional<fs::path> movie;
+  ASSERT_TRUE(eventually([&] { return (movie = newMovie(before)).has_value(); }, 90s)) << output();
+  for (const ShownWindow& window : shown) {
+    const QRect area = window.frame.intersected(screen);
+    const std::vector<double> brightness = meanBrightness(*movie, area, 10);
+    ASSERT_EQ(brightness.size(), 10u);
+    for (std::size_t i = 0; i < brightness.size(); ++i)
+      EXPECT_GT(brightness[i], 245) << "picture " << i << " shows the window at " << area.x() << "," << area.y() << " "
+                                    << area.width() << "x" << area.height();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RecordingDesktopWmTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Composited" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(RatesAndDesktops, RecordingFirstPicturesWmTest,
+                         ::testing::Combine(::testing::Values(30, 60), ::testing::Bool()), [](const auto& info) {
+                           return std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "Composited" : "Plain");
+                         });
 
 // The application started on a session bus of the test's own with its accessibility on, as a screen reader
 // finds it.

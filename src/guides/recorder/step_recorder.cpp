@@ -431,7 +431,7 @@ void StepRecorder::recordClick(const ClickStyle& style, QPoint pixel) {
   // that part reads as black where nothing else is known beneath it, rather than losing the step. Taken now: a
   // picture that waited for the queue could hold the ripple of a later click, which is not among those left out.
   std::optional<QImage> shot =
-      display->grabScreen(grabbed, hooks.ownWindows(), hooks.showsCursor && hooks.showsCursor(), display::BareDesktop::black);
+      display->grabScreen(grabbed, hooks.ownWindows(), hooks.showsCursor && hooks.showsCursor(), display::BareDesktop::flat);
   std::weak_ptr<bool> alive = alive_;
   encodeQueue().async([this, alive, shot = std::move(shot), session = session_, step = std::move(step)]() mutable {
     std::optional<QByteArray> png;

@@ -48,8 +48,9 @@ struct TopLevelWindow {
 };
 
 // What the desktop under a left-out window reads as where no background setter published a picture of it:
-// unknown (the grab fails, so a screenshot never shows a guess) or black (a recording keeps its frames).
-enum class BareDesktop { unknown, black };
+// unknown (the grab fails, so a screenshot never shows a guess) or flat (a recording keeps its frames): the one
+// colour the desktop shows around it, black where it shows none or more than one.
+enum class BareDesktop { unknown, flat };
 
 // What a backend can do. Callers ask before they offer a feature rather than fail when they use it.
 struct DisplayCapabilities {
@@ -81,6 +82,13 @@ class DisplayServer {
   // they were not there. None when that cannot be done exactly: a left-out window is never shown instead.
   virtual std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                            bool showsCursor, BareDesktop bare = BareDesktop::unknown) = 0;
+  // Paints over `image`, the root's pixels of `area` read just now, what lies under the windows `leftOut` where
+  // they show; false when that cannot be done exactly (nothing here can).
+  virtual bool leaveOut(QImage& image, const QRect& area, const std::vector<std::uint32_t>& leftOut,
+                        BareDesktop bare) {
+    (void)image, (void)area, (void)leftOut, (void)bare;
+    return false;
+  }
   // The pixels of one window with its frame decorations, whether or not other windows cover it.
   virtual std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) = 0;
   // Whether the last grabScreen this thread made was refused by the desktop or its user (a portal's "no"),

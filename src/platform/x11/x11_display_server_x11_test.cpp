@@ -5,6 +5,7 @@
 
 #include <xcb/composite.h>
 #include <xcb/randr.h>
+#include <xcb/xfixes.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -310,22 +311,98 @@ TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundFailsUntilTheBack
   EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), expected);
 }
 
-// A recording asks for black there instead: its frames must keep coming while our controls stand over the
-// bare desktop.
-TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundReadsBlackWhenAskedSo) {
+// A desktop with no published picture: the root's own background is a flat colour, as `xsetroot -solid` sets
+// it. Restored to black at the end.
+class FlatDesktop {
+ public:
+  FlatDesktop(OtherClient& other, std::uint32_t pixel) : other_(other) {
+    xcb_screen_t* screen = other.screen();
+    xcb_delete_property(other.connection(), screen->root, other.atom("_XROOTPMAP_ID"));
+    xcb_delete_property(other.connection(), screen->root, other.atom("ESETROOT_PMAP_ID"));
+    paint(pixel);
+  }
+  ~FlatDesktop() { paint(other_.screen()->black_pixel); }
+  FlatDesktop(const FlatDesktop&) = delete;
+  FlatDesktop& operator=(const FlatDesktop&) = delete;
+
+ private:
+  void paint(std::uint32_t pixel) {
+    xcb_change_window_attributes(other_.connection(), other_.screen()->root, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(other_.connection(), 0, other_.screen()->root, 0, 0, 0, 0);
+    other_.sync();
+  }
+  OtherClient& other_;
+};
+
+// A window of ours shaped to a band 4 px wide around its edge, as the recording frame is shaped to its dashes.
+xcb_window_t bandWindow(OtherClient& other, QRect rect) {
+  const xcb_window_t window = other.window(rect, solid(rect.size(), 0x0000ff), 8, "Ours", "ours");
+  const QRect inner(4, 4, rect.width() - 8, rect.height() - 8);
+  const std::vector<xcb_rectangle_t> band = {
+      {0, 0, std::uint16_t(rect.width()), 4},
+      {0, 4, 4, std::uint16_t(inner.height())},
+      {std::int16_t(inner.right() + 1), 4, 4, std::uint16_t(inner.height())},
+      {0, std::int16_t(inner.bottom() + 1), std::uint16_t(rect.width()), 4}};
+  xcb_connection_t* c = other.connection();
+  std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+  const xcb_xfixes_region_t region = xcb_generate_id(c);
+  xcb_xfixes_create_region(c, region, std::uint32_t(band.size()), band.data());
+  xcb_xfixes_set_window_shape_region(c, window, XCB_SHAPE_SK_BOUNDING, 0, 0, region);
+  xcb_xfixes_destroy_region(c, region);
+  other.sync();
+  return window;
+}
+
+// Where no picture is published, a recording reads the desktop under our windows as the flat colour it shows
+// around them (a screenshot still refuses to guess), and a shaped window covers only its shape: the desktop
+// inside it is read as it is, with nothing to guess.
+TEST(X11DisplayServerTest, LeftOutWindowOverABareDesktopReadsItsFlatColourAndCoversOnlyItsShape) {
   auto server = connectX11();
   OtherClient other;
+  const QRgb desktop = qRgb(0x33, 0x66, 0x99);
+  FlatDesktop flat(other, 0x336699);
   const xcb_window_t below = other.window(QRect(440, 440, 80, 80), solid({80, 80}, 0x00ff00), 8, "Below", "below");
-  const xcb_window_t ours = other.window(QRect(500, 500, 80, 80), solid({80, 80}, 0x0000ff), 8, "Ours", "ours");
+  const xcb_window_t ours = bandWindow(other, QRect(500, 500, 80, 80));
   other.map(below);
   other.map(ours);
-  EXPECT_FALSE(server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, display::BareDesktop::unknown));
 
-  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, display::BareDesktop::black);
+  EXPECT_FALSE(server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, BareDesktop::unknown));
+  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, BareDesktop::flat);
   ASSERT_TRUE(image);
   const QImage rgb = image->convertToFormat(QImage::Format_RGB32);
-  EXPECT_EQ(rgb.pixel(30, 30), qRgb(0, 255, 0));  // the other window, under ours' corner
-  EXPECT_EQ(rgb.pixel(60, 60), qRgb(0, 0, 0));    // bare desktop where ours stood
+  struct Case {
+    const char* what;
+    QPoint at;  // in the grab
+    QRgb expected;
+  } cases[] = {
+      {"the other window under our band", {22, 22}, qRgb(0, 255, 0)},
+      {"the bare desktop under our band", {22, 80}, desktop},
+      {"the bare desktop inside our band", {60, 60}, desktop},
+      {"the other window inside our band", {36, 36}, qRgb(0, 255, 0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rgb.pixel(c.at), c.expected) << c.what;
+
+  // Inside the band alone nothing of ours shows: even a screenshot reads it without a guess.
+  auto inside = server->grabScreen(QRect(520, 520, 40, 40), {ours}, false, BareDesktop::unknown);
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->convertToFormat(QImage::Format_RGB32), solid({40, 40}, desktop));
+}
+
+// A desktop that shows no one colour around our window (a root pattern) reads black under it.
+TEST(X11DisplayServerTest, LeftOutWindowOverAPatternedBareDesktopReadsBlack) {
+  auto server = connectX11();
+  OtherClient other;
+  FlatDesktop flat(other, 0x336699);
+  xcb_screen_t* screen = other.screen();
+  const xcb_pixmap_t tile = other.pixmap(pattern({16, 16}, 3));
+  xcb_change_window_attributes(other.connection(), screen->root, XCB_CW_BACK_PIXMAP, &tile);
+  xcb_clear_area(other.connection(), 0, screen->root, 0, 0, 0, 0);
+  const xcb_window_t ours = other.window(QRect(500, 500, 80, 80), solid({80, 80}, 0x0000ff), 8, "Ours", "ours");
+  other.map(ours);
+
+  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, BareDesktop::flat);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32).pixel(60, 60), qRgb(0, 0, 0));
 }
 
 TEST(X11DisplayServerTest, WindowGrabKeepsTheCoveredPartsOfTheWindow) {

@@ -108,7 +108,6 @@ class GrabChangeWatch {
 };
 
 constexpr auto kContentRefresh = std::chrono::seconds(1);
-constexpr auto kComposingAfterCover = std::chrono::seconds(1);
 // How far into its slot a change still counts for it: the writer rounds a picture's time to the nearest slot.
 constexpr double kLateChangeShare = 0.4;
 // Grabs failing this long end the stream with an error.
@@ -124,6 +123,8 @@ class X11RecordingSource::Capture {
     ContentLoader loadContent;
     ContentFilter filter;
     std::vector<std::uint32_t> leftOut;
+    // The windows the start asked to leave out, whether or not the content listed them yet.
+    std::vector<std::uint32_t> excluded;
     std::uint32_t displayID = 0;
     QRect rect;
     int framesPerSecond = 30;
@@ -159,7 +160,6 @@ class X11RecordingSource::Capture {
     // Besides those in flight: the writer's held picture and the one being grabbed.
     ShmScreenGrab direct(watch.connection(), watch.damage(), kFramesInFlight + 2);
     const QRect screen = watch.screen();
-    SteadyClock::time_point composingUntil;
     auto inFlight = std::make_shared<std::atomic<int>>(0);
     const auto interval = std::chrono::nanoseconds(1'000'000'000 / std::max(s_.framesPerSecond, 1));
     auto next = SteadyClock::now();
@@ -167,16 +167,18 @@ class X11RecordingSource::Capture {
     bool delivered = false;
     std::vector<std::uint32_t> unrecorded;
     std::optional<std::uint64_t> unrecordedGeneration;
-    // The filter's windows and every window of ours that no recording shows, read anew for each picture so
-    // that a notice shown now is left out of its first frame.
+    // The filter's windows, those the start named and every window of ours that no recording shows, read anew
+    // for each picture so that a notice shown now is left out of its first frame.
     const auto withUnrecorded = [&](std::vector<std::uint32_t> windows) {
       const std::uint64_t generation = UnrecordedWindows::generation();
       if (generation != unrecordedGeneration) {
         unrecorded = UnrecordedWindows::list();
         unrecordedGeneration = generation;
       }
-      for (std::uint32_t window : unrecorded)
-        if (std::ranges::find(windows, window) == windows.end()) windows.push_back(window);
+      for (const auto* list : {&s_.excluded, &unrecorded}) {
+        for (std::uint32_t window : *list)
+          if (std::ranges::find(windows, window) == windows.end()) windows.push_back(window);
+      }
       return windows;
     };
     while (true) {
@@ -198,11 +200,10 @@ class X11RecordingSource::Capture {
       // The writer is behind: the slot is skipped with the change still reported, so memory stays bounded and
       // the newest picture is taken once the writer catches up.
       if (inFlight->load() >= kFramesInFlight) continue;
-      // Grabbed in place with the damage emptied in the same flight, unless a window to leave out shows.
+      // Grabbed in place with the damage emptied in the same flight.
       direct.setLeftOut(leftOut);
       // Segments all kept by a consumer that holds on to pictures: the composing grab allocates instead.
-      const bool inPlace =
-          direct.usable() && direct.hasFreeSegment() && screen.contains(rect) && now >= composingUntil;
+      const bool inPlace = direct.usable() && direct.hasFreeSegment() && screen.contains(rect);
       bool changed = watch.changed(s_.showsCursor, !inPlace);
       // A change that comes early in the slot is still this slot's. Waiting for it costs nothing on a still
       // screen, and keeps a screen that changes about once a slot from losing the slots its changes just missed.
@@ -218,18 +219,20 @@ class X11RecordingSource::Capture {
       std::optional<QImage> image;
       {
         RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::grab);
+        // Where a window to leave out shows, the display server paints over it in place what lies beneath.
         if (inPlace) {
-          image = direct.grab(rect, changed, s_.showsCursor);
-          // A left-out window over the area tends to stay: compose for a while rather than grab twice.
-          if (!image && direct.usable()) composingUntil = now + kComposingAfterCover;
+          image = direct.grab(rect, changed, s_.showsCursor, [&](QImage& picture) {
+            return s_.server->leaveOut(picture, rect, leftOut, display::BareDesktop::flat);
+          });
         }
         // A window of ours that came or went during the grab: grabbed again without it.
         if (image && UnrecordedWindows::generation() != unrecordedGeneration) {
           image.reset();
           leftOut = withUnrecorded(std::move(leftOut));
         }
-        // A frame with black where our controls stand over a bare desktop beats a recording without frames.
-        if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, display::BareDesktop::black);
+        // A frame with the desktop's flat colour (or black) where our controls stand over a desktop with no
+        // published picture beats a recording without frames.
+        if (!image) image = s_.server->grabScreen(rect, leftOut, s_.showsCursor, display::BareDesktop::flat);
       }
       if (!image) {
         if (!failingSince) failingSince = now;
@@ -352,6 +355,7 @@ void X11RecordingSource::contentArrived(std::shared_ptr<PendingStart> pending,
   settings.filter = ScreenCaptureSource::recordingFilter(*content, *display, r.windowID, r.excludedWindows,
                                                          r.options.hidesDesktopIcons, ::getpid(), s);
   settings.leftOut = settings.filter.leftOut(content->windows);
+  settings.excluded = r.excludedWindows;
   settings.displayID = r.displayID;
   settings.rect = rect;
   settings.framesPerSecond = r.options.framesPerSecond;

@@ -2,6 +2,7 @@
 
 #include "capture/engine/recording/recording_stage_times.h"
 #include "platform/x11/cursor_image.h"
+#include "platform/x11/window_shape.h"
 
 #include <xcb/damage.h>
 #include <xcb/shm.h>
@@ -172,7 +173,8 @@ void ShmScreenGrab::setLeftOut(const std::vector<std::uint32_t>& windows) {
 
 bool ShmScreenGrab::hasFreeSegment() const { return !ring_ || ring_->hasFree(); }
 
-std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage, bool drawsPointer) {
+std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage, bool drawsPointer,
+                                          const LeaveOut& leaveOut) {
   if (!usable_ || rect.isEmpty()) return std::nullopt;
   if (!ring_ || ring_->size() != rect.size()) {
     if (ring_) ring_->detach(c_);
@@ -194,15 +196,18 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
                                         std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u,
                                         XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0);
   // Asked after the grab, as the composing grab does: a window on screen now was on screen in the picture.
+  // What a window covers is its shape: the dashes of a frame around the area leave the area to this grab.
   struct LeftOutLook {
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t place;
+    std::optional<x11::WindowShape> shape;
   };
   std::vector<LeftOutLook> leftOut;
   for (std::uint32_t window : leftOutLooked_) {
     leftOut.push_back({xcb_get_window_attributes(c_, window), xcb_get_geometry(c_, window),
-                       xcb_translate_coordinates(c_, window, root_, 0, 0)});
+                       xcb_translate_coordinates(c_, window, root_, 0, 0),
+                       hasXfixes_ ? std::optional<x11::WindowShape>(std::in_place, c_, window) : std::nullopt});
   }
   const bool pointer = drawsPointer && hasXfixes_;
   xcb_xfixes_get_cursor_image_cookie_t cursorCookie{};
@@ -215,28 +220,33 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   std::free(reply);
   std::free(error);
   bool covered = false;
-  for (const LeftOutLook& look : leftOut) {
+  for (LeftOutLook& look : leftOut) {
     xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c_, look.attributes, nullptr);
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c_, look.geometry, nullptr);
     xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(c_, look.place, nullptr);
+    const std::optional<QRegion> shape = look.shape ? look.shape->take() : std::nullopt;
     if (attributes && geometry && place && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
       const int border = geometry->border_width;
       const QRect frame(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
                         geometry->height + 2 * border);
-      covered |= frame.intersects(rect);
+      const QPoint origin(place->dst_x, place->dst_y);
+      covered |= shape ? shape->translated(origin).intersects(rect) : frame.intersects(rect);
     }
     std::free(attributes);
     std::free(geometry);
     std::free(place);
   }
-  if (ok && covered) {
-    std::free(cursor);
-    return std::nullopt;
-  }
   if (!ok) {
     std::free(cursor);
     usable_ = !xcb_connection_has_error(c_);
     return std::nullopt;
+  }
+  if (covered) {
+    RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::composition);
+    if (!leaveOut || !leaveOut(image)) {
+      std::free(cursor);
+      return std::nullopt;
+    }
   }
   if (cursor) {
     RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::composition);

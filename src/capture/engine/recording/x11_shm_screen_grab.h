@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,12 +29,14 @@ class ShmScreenGrab {
   // False without MIT-SHM, for a screen that is not 32 bits a pixel, or after a grab failed.
   bool usable() const { return usable_; }
   bool hasFreeSegment() const;
-  // Windows (clients or frames) that must not show: a grab over any of them on screen gives none, for the
-  // display server's composing grab to take over.
+  // Windows (clients or frames) that must not show: a grab over any of them on screen is handed to `leaveOut`
+  // (the display server's repair) before the pointer is drawn.
   void setLeftOut(const std::vector<std::uint32_t>& windows);
+  // Paints over a picture of `rect` what lies under the left-out windows; false when it cannot.
+  using LeaveOut = std::function<bool(QImage& picture)>;
   // `rect` must lie inside the screen; none when the grab failed (usable() then says whether to try again)
-  // or a left-out window shows in it.
-  std::optional<QImage> grab(const QRect& rect, bool emptiesDamage, bool drawsPointer);
+  // or a left-out window shows in it and `leaveOut` could not take it out.
+  std::optional<QImage> grab(const QRect& rect, bool emptiesDamage, bool drawsPointer, const LeaveOut& leaveOut);
 
  private:
   class Ring;

@@ -1,10 +1,11 @@
-// The recording chrome on a real X display without a compositing manager: shaped windows over another
+// The recording chrome on a real X display, most without a compositing manager: shaped windows over another
 // program's window, as the user sees them (build/test/recording-frame-*.png, recording-clickring-*.png,
 // recording-keystrokes-*.png).
 #include "app/test_pictures.h"
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/x11/compositing_manager.h"
 #include "recording/interface/chrome/recording_chrome_window.h"
 #include "recording/interface/chrome/recording_click_rings.h"
 #include "recording/interface/chrome/recording_frame_window.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ void saveChromePicture(const QImage& shot, const QRect& crop, const QString& nam
 }
 
 bool chromeIsRedder(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 140 && qBlue(pixel) < 140; }
+bool chromeIsYellow(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qBlue(pixel) < 100; }
 bool chromeIsOrange(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qBlue(pixel) < 160; }
 
 class RecordingChromeX11 : public ::testing::Test {
@@ -72,22 +75,58 @@ TEST_F(RecordingChromeX11, FrameIsADashedBandThatLeavesTheAreaVisible) {
   EXPECT_NE(frame.windowNumber(), 0u);
 }
 
-TEST_F(RecordingChromeX11, ClickRingAndKeystrokeCardShowOverTheProgramBeneath) {
+// The ring's middle: its translucent fill over the program beneath where a compositing manager shows it, else
+// the program beneath as it is (a window without one cannot be translucent, so it is cut to its band).
+TEST_F(RecordingChromeX11, ClickRingShowsItsFillOnlyWhereACompositingManagerRuns) {
   const double height = QGuiApplication::primaryScreen()->geometry().height();
-  RecordingClickRings rings(RecordingClickRings::colorFor("#FFC400"));
-  rings.show(QPointF(400, height - 300));
-  // The ring at full size: the animation's end, before the window goes.
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
-  QImage shot = chromeScreenShot();
-  saveChromePicture(shot, QRect(400 - 48, 300 - 48, 96, 96), QStringLiteral("clickring-recording"));
-  EXPECT_EQ(shot.pixel(400, 300) & 0xFFFFFF, chromeBackdrop);  // the middle of the ring shows through
-  rings.removeAll();
+  QProcess manager;
+  for (const bool composited : {false, true}) {
+    SCOPED_TRACE(composited ? "compositing manager" : "none");
+    if (composited) {
+      manager.start(QStringLiteral("xcompmgr"), {});
+      ASSERT_TRUE(manager.waitForStarted(10'000));
+      ASSERT_TRUE(processEventsUntil([] { return x11::compositingManagerRuns() == true; }, std::chrono::seconds(10)));
+    }
+    RecordingClickRings rings(RecordingClickRings::colorFor("#FFC400"));
+    rings.show(QPointF(400, height - 300));
+    // Read while the ring shows (it goes half a second after the click), once the desktop has drawn it.
+    const QRect around(400 - 48, 300 - 48, 96, 96);
+    QImage shot;
+    const auto drawn = [&] {
+      shot = other.screenArea(around);
+      if (shot.isNull() || (shot.pixel(48 - 31, 48 - 31) & 0xFFFFFF) != chromeBackdrop) return false;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (chromeIsYellow(shot.pixel(x, y))) return true;
+      return false;
+    };
+    ASSERT_TRUE(processEventsUntil(drawn, std::chrono::milliseconds(450)))
+        << "no ring on the program beneath (a black square around it, or none at all)";
+    saveChromePicture(shot, shot.rect(),
+                      composited ? QStringLiteral("clickring-composited") : QStringLiteral("clickring-recording"));
+    const QRgb middle = shot.pixel(48, 48);
+    if (composited) {
+      // Yellow at 18 % over the blue beneath, fading: redder and less blue than the program, far from yellow.
+      EXPECT_GT(qRed(middle), qRed(chromeBackdrop) + 8);
+      EXPECT_LT(qBlue(middle), qBlue(chromeBackdrop) - 8);
+      EXPECT_LT(qRed(middle), 160);
+    } else {
+      EXPECT_EQ(middle & 0xFFFFFF, chromeBackdrop);
+    }
+    rings.removeAll();
+  }
+  manager.terminate();
+  manager.waitForFinished(5000);
+  ASSERT_TRUE(processEventsUntil([] { return x11::compositingManagerRuns() == false; }, std::chrono::seconds(10)));
+}
 
+TEST_F(RecordingChromeX11, KeystrokeCardShowsOverTheProgramBeneath) {
+  const double height = QGuiApplication::primaryScreen()->geometry().height();
   const QRectF area(100, height - 700, 1000, 600);
   RecordingKeystrokeHUD hud(area);
   hud.position(area);
   for (const char* key : {"H", "E", "L", "L", "O"}) hud.show(QString::fromLatin1(key), true);
-  shot = chromeScreenShot();
+  const QImage shot = chromeScreenShot();
   const QRect window = hud.window()->geometry();
   saveChromePicture(shot, window.adjusted(-20, -20, 20, 20), QStringLiteral("keystrokes-typing"));
   const QPoint cardCentre = window.topLeft() + hud.cardRect().center().toPoint();

@@ -3,6 +3,7 @@
 #include "capture/overlay/style/recording_motion.h"
 #include "foundation/theme/color_code.h"
 #include "foundation/theme/theme.h"
+#include "platform/x11/compositing_manager.h"
 #include "recording/interface/chrome/recording_chrome_window.h"
 
 #include <QPainter>
@@ -32,6 +33,8 @@ class RecordingClickRings::Ring : public QWidget {
   void flash(const QColor& color) {
     color_ = color;
     reduced_ = RecordingMotion::isReduced();
+    // Asked at each click: a compositing manager may have started or stopped since the last.
+    composited_ = x11::compositingManagerRuns().value_or(true);
     animation_.stop();
     progress_ = 0;
     apply();
@@ -68,13 +71,19 @@ class RecordingClickRings::Ring : public QWidget {
     return QRectF(width() / 2.0 - radius, height() / 2.0 - radius, 2 * radius, 2 * radius);
   }
 
-  // Without a compositing manager only the ring's band is shaped in, and the window's opacity does nothing.
+  // A compositing manager shows the translucent fill as drawn. Without one a translucent window paints black,
+  // so only the ring's band is shaped in, and the window's opacity does nothing.
   void apply() {
-    const QRectF c = circle();
-    QPainterPath outer, inner;
-    outer.addEllipse(c.adjusted(-2, -2, 2, 2));
-    inner.addEllipse(c.adjusted(2, 2, -2, -2));
-    window()->setMask(QRegion(outer.toFillPolygon().toPolygon()).subtracted(QRegion(inner.toFillPolygon().toPolygon())));
+    if (composited_) {
+      if (!window()->mask().isEmpty()) window()->clearMask();
+    } else {
+      const QRectF c = circle();
+      QPainterPath outer, inner;
+      outer.addEllipse(c.adjusted(-2, -2, 2, 2));
+      inner.addEllipse(c.adjusted(2, 2, -2, -2));
+      window()->setMask(
+          QRegion(outer.toFillPolygon().toPolygon()).subtracted(QRegion(inner.toFillPolygon().toPolygon())));
+    }
     window()->setWindowOpacity(opacity());
     update();
   }
@@ -83,6 +92,7 @@ class RecordingClickRings::Ring : public QWidget {
   QColor color_;
   double progress_ = 0;
   bool reduced_ = false;
+  bool composited_ = false;
 };
 
 RecordingClickRings::RecordingClickRings(QColor color) : color_(color) {}
@@ -114,8 +124,9 @@ void RecordingClickRings::show(QPointF point) {
   }
   busy_.insert(window);
   window->setFrame(QRectF(point.x() - ringSize / 2, point.y() - ringSize / 2, ringSize, ringSize));
-  window->orderFrontRegardless();
+  // Set up before it shows: its first picture is the ring's, cut or see-through as the desktop allows.
   if (auto* ring = dynamic_cast<Ring*>(window->contentView())) ring->flash(color_);
+  window->orderFrontRegardless();
   // Held by the pool for the object's life; cancelled with it.
   std::erase_if(releases_, [](const MainTimers::Handle& handle) { return !handle.isPending(); });
   releases_.push_back(MainTimers::shared().schedule(duration, [this, window] {

@@ -113,6 +113,8 @@ void RecordingLiveControls::buildControls(const RecordingTarget& target, const R
   pill->onMarker = relay(&Controls::marker);
   if (marker) pill->setMarkerShortcut(marker->displayString());
   d_->pillPanel = std::make_unique<HUDPanel>(pill->size(), HUDPanel::statusBarLevel);
+  // Listed before it is first mapped: no picture of the recording, its first included, shows the controls.
+  d_->pillPanel->setKeptOutOfRecordings(true);
   d_->pillPanel->setContentView(pill);
   d_->pill = pill;
   pill->onResize = [this, alive] {
