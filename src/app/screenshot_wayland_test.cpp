@@ -215,6 +215,69 @@ TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheO
   EXPECT_TRUE(running.isRunning()) << output();
 }
 
+// Two tiled windows: the first one hidden makes sway lay the other out again, and sway keeps drawing both until
+// that layout is drawn, well after its tree has let them go. Each picture holds the desktop only.
+TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTiledWindows) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setOnboardingCompleted(true);
+  settings.setShowQuickOverlay(false);
+  settings.setShowCursor(true);
+  // The launch's shortcut notice shows once per commands: an earlier test in this process may have shown it.
+  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  CompressionSettings::setCompressImages(settings, false);
+  const QImage wallpaper = waylandWallpaper();
+  ASSERT_FALSE(wallpaper.isNull());
+  // The main window, and Settings opened from it with its key.
+  RunningApplication running;
+  ASSERT_TRUE(running.start({})) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(eventually([&] {
+    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+  })) << output();
+  const auto tiled = [] {
+    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    return tree.ok && tree.output.contains("\"focused\": true") ? tree.output.count("\"class\": \"Pictavo\"") : 0;
+  };
+  ASSERT_TRUE(eventually([&] { return tiled() == 1; }, std::chrono::seconds(20))) << output();
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-M"), QStringLiteral("ctrl"), QStringLiteral("-k"),
+                                               QStringLiteral("comma"), QStringLiteral("-m"), QStringLiteral("ctrl")}).ok);
+  ASSERT_TRUE(eventually([&] { return tiled() == 2; }, std::chrono::seconds(20))) << output();
+  // The screen once it stops changing, with both windows on it.
+  const auto standing = [&] {
+    QImage last;
+    QImage now;
+    eventually([&] {
+      now = waylandScreen();
+      const bool still = !now.isNull() && !samePixels(now, wallpaper) && samePixels(now, last);
+      last = now;
+      return still;
+    }, std::chrono::seconds(20));
+    return now;
+  };
+
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen), AppAction::captureFullscreen, application);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  for (std::size_t shot = 1; shot <= 5; ++shot) {
+    ASSERT_FALSE(samePixels(standing(), wallpaper)) << "the windows do not stand on the screen\n" << output();
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+    std::vector<std::filesystem::path> entries;
+    ASSERT_TRUE(eventually([&] {
+      return (entries = filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).size() >= shot;
+    }, std::chrono::seconds(20))) << "capture " << shot << " did not come\n" << output();
+    ASSERT_EQ(entries.size(), shot);
+  }
+  for (const std::filesystem::path& entry : filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")) {
+    const QImage kept(QString::fromStdString(entry.string()));
+    EXPECT_TRUE(samePixels(kept, wallpaper)) << entry << " holds more than the desktop";
+    if (!samePixels(kept, wallpaper)) kept.save(testing::picturePath(QStringLiteral("tiled-windows-held.png")));
+  }
+  EXPECT_TRUE(running.isRunning()) << output();
+}
+
 // The quick overlay after a capture stands where Settings puts it (bottom right), not where the desktop centres
 // a utility window.
 TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
