@@ -3,6 +3,7 @@
 // Wayland clipboard and in the history exactly as the desktop's own screenshot tool sees the screen; the area
 // overlay takes the keyboard there.
 #include "app/built_application.h"
+#include "app/shell_settings.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
 #include "app/test_pictures.h"
@@ -170,6 +171,51 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
     for (int x = 0; x < red.width(); ++x) others += red.pixel(x, y) != wallpaper.pixel(probe);
   EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
   EXPECT_TRUE(running.isRunning()) << output();
+}
+
+// A link that starts Pictavo: the launch's notice comes up while the desktop takes the first picture. It is set
+// aside too, and the area dragged on the overlay is what is copied.
+TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesTheArea) {
+  AppSettings& settings = AppSettings::shared();
+  settings.setOnboardingCompleted(true);
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(true);
+  CompressionSettings::setCompressImages(settings, false);
+  ShellSettings::shared().setAllowURLAutomation(true);
+  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  const QImage wallpaper = waylandWallpaper();
+  ASSERT_FALSE(wallpaper.isNull());
+  std::string error;
+  const std::unique_ptr<testing::VirtualPointer> pointer =
+      testing::VirtualPointer::attach(wallpaper.width(), wallpaper.height(), &error);
+  ASSERT_TRUE(pointer) << error;
+  ASSERT_TRUE(pointer->moveTo(wallpaper.width() * 3 / 4, wallpaper.height() * 3 / 4));
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start({QStringLiteral("pictavo://capture?mode=area&then=copy")})) << running.output();
+  const auto output = [&] { return running.output(); };
+  const QPoint probe(wallpaper.width() / 4, wallpaper.height() / 4);
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = waylandScreen();
+    return !now.isNull() && qGray(now.pixel(probe)) < qGray(wallpaper.pixel(probe));
+  }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << output();
+  EXPECT_EQ(output().find("Couldn't capture"), std::string::npos) << output();
+
+  const QRect area(100, 80, 240, 160);
+  ASSERT_TRUE(pointer->drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
+  QImage copied;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << output();
+  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
+  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
+  const QImage red = copied.convertToFormat(QImage::Format_RGB32);
+  int others = 0;
+  for (int y = 0; y < red.height(); ++y)
+    for (int x = 0; x < red.width(); ++x) others += red.pixel(x, y) != wallpaper.pixel(probe);
+  EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
 }
 
 // With the pointer shown in pictures nothing waits for sway to hide it, so nothing gives the open main window

@@ -29,6 +29,8 @@ constexpr double kRaisedMinimumHeight = 80;
 // How long pictures are asked for while the desktop still draws windows set aside: sway draws a window it let
 // go of until the layout of the rest is drawn, and each layout waits up to 200 ms for its windows.
 constexpr std::chrono::milliseconds kDrawnLimit(2000);
+// Times our windows are set aside for one picture when another of ours comes up meanwhile.
+constexpr int kAsideRounds = 3;
 
 bool hidesDesktopIcons() { return AppSettings::shared().value(CaptureSettingKeys::hideDesktopIcons); }
 
@@ -42,6 +44,7 @@ struct ScreenRequest {
   bool hidesIcons = false;
   CaptureExclusion::Pins pins;
   std::int32_t ownPID = 0;
+  int asideRounds = 0;
   std::function<void(ScreenCaptureManager::ScreenResult)> completion;
 };
 
@@ -115,7 +118,18 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
     auto aside = std::make_shared<OwnWindowsAside>(OwnWindowsAside::over(request->pins, request->frame));
     aside->whenGone([request, aside] {
       const auto finish = [request, aside](ScreenCaptureManager::ScreenResult result) {
-        if (result && ownWindowsShowOver(*request)) result = std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen);
+        const bool showed =
+            (result || result.error() == ScreenCaptureFailure::ownWindowsOnScreen) && ownWindowsShowOver(*request);
+        // One of ours came up meanwhile (a notice the launch shows): it is set aside too and the picture asked for
+        // again, while those set aside so far stay off.
+        if (showed && ++request->asideRounds < kAsideRounds) {
+          request->completion = [aside, completion = std::move(request->completion)](auto again) {
+            aside->restore();
+            completion(std::move(again));
+          };
+          return grabScreenUnfiltered(request);
+        }
+        if (showed) result = std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen);
         // Back before the caller goes on: a window it shows now (the overlay with this picture) maps last and
         // keeps the keyboard.
         aside->restore();
