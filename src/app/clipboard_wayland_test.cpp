@@ -56,6 +56,20 @@ class ClipboardWaylandTest : public ::testing::Test {
     }, std::chrono::seconds(10))) << "a Pictavo window stays\n" << running_.output();
   }
 
+  // The application with its main window open and focused, the launch's shortcut notice closed.
+  void startWithMainWindow() {
+    AppSettings::shared().setOnboardingCompleted(true);
+    ASSERT_TRUE(running_.start({})) << running_.output();
+    ASSERT_TRUE(eventually([&] {
+      return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+    })) << running_.output();
+    ASSERT_TRUE(eventually([&] {
+      const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+      return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
+             !tree.output.contains("Add Pictavo");
+    })) << running_.output();
+  }
+
   void press(AppAction action) {
     const std::optional<QString> line = ShortcutCommand::bindsym(*defaultShortcut(action), action, application_);
     ASSERT_TRUE(line);
@@ -138,16 +152,7 @@ TEST_F(ClipboardWaylandTest, PickColorsHexFromTheTrayIsOnTheWaylandClipboard) {
 // open, where X may refuse us the copy) replaces the capture, not the other copy: it offers the picture alone.
 TEST_F(ClipboardWaylandTest, TheCompressedCopyOfACaptureOffersNoOtherProgramsText) {
   CompressionSettings::setCompressImages(AppSettings::shared(), true);
-  AppSettings::shared().setOnboardingCompleted(true);
-  ASSERT_TRUE(running_.start({})) << running_.output();
-  ASSERT_TRUE(eventually([&] {
-    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-  })) << running_.output();
-  ASSERT_TRUE(eventually([&] {
-    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
-    return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
-           !tree.output.contains("Add Pictavo");
-  })) << running_.output();
+  ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
   ASSERT_TRUE(runTool(QStringLiteral("wl-copy"), {QStringLiteral("someone else's words")}).ok);
   ASSERT_TRUE(eventually([&] {
     const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
@@ -186,19 +191,10 @@ TEST_F(ClipboardWaylandTest, TheCompressedCopyOfACaptureOffersNoOtherProgramsTex
 // capture still reaches it (straight through wl-copy), with the capture's own pixels, never the other copy's.
 // Nothing is handed to wl-copy again afterwards.
 TEST_F(ClipboardWaylandTest, AnAreaCopiedOverAnOpenWindowReplacesAnotherProgramsCopy) {
-  AppSettings::shared().setOnboardingCompleted(true);
   std::string error;
   const auto pointer = testing::VirtualPointer::attach(wallpaper_.width(), wallpaper_.height(), &error);
   ASSERT_TRUE(pointer) << error;
-  ASSERT_TRUE(running_.start({})) << running_.output();
-  ASSERT_TRUE(eventually([&] {
-    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-  })) << running_.output();
-  ASSERT_TRUE(eventually([&] {
-    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
-    return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
-           !tree.output.contains("Add Pictavo");
-  })) << running_.output();
+  ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
   ASSERT_TRUE(runTool(QStringLiteral("wl-copy"), {QStringLiteral("someone else's words")}).ok);
   ASSERT_TRUE(eventually([&] {
     const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});

@@ -34,6 +34,26 @@ using testsupport::waylandScreen;
 using testsupport::waylandWallpaper;
 using testsupport::wtypePresses;
 
+// Drags over the red quarter of the wallpaper on the overlay, presses Return, and checks that the area, all
+// `red`, is what the Wayland clipboard holds.
+void dragAreaAndCopy(testing::VirtualPointer& pointer, QRgb red, RunningApplication& running) {
+  const QRect area(100, 80, 240, 160);
+  ASSERT_TRUE(pointer.drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
+  QImage copied;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << running.output();
+  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
+  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
+  const QImage pixels = copied.convertToFormat(QImage::Format_RGB32);
+  int others = 0;
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x) others += pixels.pixel(x, y) != red;
+  EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
+}
+
 
 
 TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
@@ -154,22 +174,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << output();
 
   // A drag inside the red quarter, where the main window stood.
-  const QRect area(100, 80, 240, 160);
-  ASSERT_TRUE(pointer->drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
-  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
-
-  QImage copied;
-  ASSERT_TRUE(eventually([&] {
-    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
-    return paste.ok && copied.loadFromData(paste.output, "PNG");
-  }, std::chrono::seconds(20))) << "nothing was copied\n" << output();
-  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
-  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
-  const QImage red = copied.convertToFormat(QImage::Format_RGB32);
-  int others = 0;
-  for (int y = 0; y < red.height(); ++y)
-    for (int x = 0; x < red.width(); ++x) others += red.pixel(x, y) != wallpaper.pixel(probe);
-  EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
+  ASSERT_NO_FATAL_FAILURE(dragAreaAndCopy(*pointer, wallpaper.pixel(probe), running));
   EXPECT_TRUE(running.isRunning()) << output();
 }
 
@@ -201,21 +206,7 @@ TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesT
   }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << output();
   EXPECT_EQ(output().find("Couldn't capture"), std::string::npos) << output();
 
-  const QRect area(100, 80, 240, 160);
-  ASSERT_TRUE(pointer->drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
-  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
-  QImage copied;
-  ASSERT_TRUE(eventually([&] {
-    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
-    return paste.ok && copied.loadFromData(paste.output, "PNG");
-  }, std::chrono::seconds(20))) << "nothing was copied\n" << output();
-  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
-  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
-  const QImage red = copied.convertToFormat(QImage::Format_RGB32);
-  int others = 0;
-  for (int y = 0; y < red.height(); ++y)
-    for (int x = 0; x < red.width(); ++x) others += red.pixel(x, y) != wallpaper.pixel(probe);
-  EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
+  ASSERT_NO_FATAL_FAILURE(dragAreaAndCopy(*pointer, wallpaper.pixel(probe), running));
 }
 
 // With the pointer shown in pictures nothing waits for sway to hide it, so nothing gives the open main window
