@@ -27,8 +27,9 @@ endif()
 # again and nothing that was there before.
 install(CODE "
   set(_created)
-  # A staged install owns the folders it makes up to the staging folder, prefix included.
-  set(_top \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  # An install owns every folder it makes: a staged one those up to the staging folder, any other the
+  # prefix too and whatever above it was missing.
+  set(_top /)
   if(NOT \"\$ENV{DESTDIR}\" STREQUAL \"\")
     string(REGEX REPLACE \"/+$\" \"\" _top \"\$ENV{DESTDIR}\")
   endif()

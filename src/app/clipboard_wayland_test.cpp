@@ -56,6 +56,20 @@ class ClipboardWaylandTest : public ::testing::Test {
     }, std::chrono::seconds(10))) << "a Pictavo window stays\n" << running_.output();
   }
 
+  // The application with its main window open and focused, the launch's shortcut notice closed.
+  void startWithMainWindow() {
+    AppSettings::shared().setOnboardingCompleted(true);
+    ASSERT_TRUE(running_.start({})) << running_.output();
+    ASSERT_TRUE(eventually([&] {
+      return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+    })) << running_.output();
+    ASSERT_TRUE(eventually([&] {
+      const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+      return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
+             !tree.output.contains("Add Pictavo");
+    })) << running_.output();
+  }
+
   void press(AppAction action) {
     const std::optional<QString> line = ShortcutCommand::bindsym(*defaultShortcut(action), action, application_);
     ASSERT_TRUE(line);
@@ -134,23 +148,53 @@ TEST_F(ClipboardWaylandTest, PickColorsHexFromTheTrayIsOnTheWaylandClipboard) {
   EXPECT_EQ(text.toStdString(), "#28A03C");
 }
 
+// The smaller PNG of a capture copied while another program's text was on the clipboard (and a Pictavo window
+// open, where X may refuse us the copy) replaces the capture, not the other copy: it offers the picture alone.
+TEST_F(ClipboardWaylandTest, TheCompressedCopyOfACaptureOffersNoOtherProgramsText) {
+  CompressionSettings::setCompressImages(AppSettings::shared(), true);
+  ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
+  ASSERT_TRUE(runTool(QStringLiteral("wl-copy"), {QStringLiteral("someone else's words")}).ok);
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});
+    return paste.ok && paste.output == "someone else's words";
+  }));
+  std::string error;
+  const auto pointer = testing::VirtualPointer::attach(wallpaper_.width(), wallpaper_.height(), &error);
+  ASSERT_TRUE(pointer) << error;
+  ASSERT_TRUE(pointer->moveTo(wallpaper_.width() * 3 / 4, wallpaper_.height() * 3 / 4));
+  ASSERT_NO_FATAL_FAILURE(press(AppAction::captureArea));
+  const QPoint probe(wallpaper_.width() / 4, wallpaper_.height() / 4);
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = testsupport::waylandScreen();
+    return !now.isNull() && qGray(now.pixel(probe)) < qGray(wallpaper_.pixel(probe));
+  }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << running_.output();
+  ASSERT_TRUE(pointer->drag(100, 80, 340, 240));
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
+  std::vector<std::filesystem::path> entries;
+  ASSERT_TRUE(eventually([&] {
+    return !(entries = testsupport::filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).empty();
+  }, std::chrono::seconds(20))) << running_.output();
+  const auto stored = qsizetype(std::filesystem::file_size(entries.front()));
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste =
+        runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && !paste.output.isEmpty() && paste.output.size() < stored;
+  }, std::chrono::seconds(20))) << "the smaller PNG is not on the clipboard\n" << running_.output();
+  const ToolRun types = runTool(QStringLiteral("wl-paste"), {QStringLiteral("--list-types")});
+  ASSERT_TRUE(types.ok);
+  EXPECT_FALSE(types.output.contains("text")) << types.output.toStdString();
+  const ToolRun text = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("text/plain")});
+  EXPECT_FALSE(text.ok && text.output.contains("someone else")) << text.output.toStdString();
+}
+
 // Another program holds the clipboard while a Pictavo window is open: X may refuse us the clipboard then, and the
 // capture still reaches it (straight through wl-copy), with the capture's own pixels, never the other copy's.
 // Nothing is handed to wl-copy again afterwards.
 TEST_F(ClipboardWaylandTest, AnAreaCopiedOverAnOpenWindowReplacesAnotherProgramsCopy) {
-  AppSettings::shared().setOnboardingCompleted(true);
   std::string error;
   const auto pointer = testing::VirtualPointer::attach(wallpaper_.width(), wallpaper_.height(), &error);
   ASSERT_TRUE(pointer) << error;
-  ASSERT_TRUE(running_.start({})) << running_.output();
-  ASSERT_TRUE(eventually([&] {
-    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-  })) << running_.output();
-  ASSERT_TRUE(eventually([&] {
-    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
-    return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
-           !tree.output.contains("Add Pictavo");
-  })) << running_.output();
+  ASSERT_NO_FATAL_FAILURE(startWithMainWindow());
   ASSERT_TRUE(runTool(QStringLiteral("wl-copy"), {QStringLiteral("someone else's words")}).ok);
   ASSERT_TRUE(eventually([&] {
     const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n")});

@@ -187,20 +187,20 @@ TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
 
   // This test's own folder stands for an installed one.
   DesktopShortcuts::publish(manager, {QCoreApplication::applicationDirPath()});
-  const QString steps = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-recordSteps/");
-  EXPECT_TRUE(eventually([&] { return list().contains(steps); })) << list().toStdString();
-  // Window and Scrolling capture cannot work without a window list there: they get no key.
+  const QString full = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-captureFullscreen/");
+  EXPECT_TRUE(eventually([&] { return list().contains(full); })) << list().toStdString();
+  // Window and Scrolling capture cannot work without a window list there, nor Record Steps without the
+  // clicks: they get no key.
   for (const AppAction action : allCases<AppAction>())
     EXPECT_EQ(list().contains(QStringLiteral("pictavo-%1/").arg(rawValue(action))),
               manager.shortcut(action).has_value() && action != AppAction::captureWindow &&
-                  action != AppAction::captureScrolling)
+                  action != AppAction::captureScrolling && action != AppAction::recordSteps)
         << rawValue(action).toStdString();
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));
-  EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "command"),
-            QStringLiteral("'%1 --shortcut recordSteps'")
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "command"),
+            QStringLiteral("'%1 --shortcut captureFullscreen'")
                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
-  EXPECT_EQ(entry(QStringLiteral("pictavo-recordSteps"), "binding"), QStringLiteral("'<Alt><Super>r'"));
   processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // the writer's answer
   EXPECT_TRUE(session.notices.empty());
 }

@@ -6,6 +6,7 @@
 #include "app/shell_text.h"
 #include "capture/store/capture_error.h"
 #include "capture/store/capture_work.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -46,7 +47,7 @@ ImageServices::ImageServices() {
     for (const RecognizedTextLine& line : *lines) texts << line.text;
     return texts.join(u'\n');
   };
-  writeText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+  writeText = [](const QString& text) { ClipboardHandOver::putText(text); };
   showError = [](const QString& message) { presentError(message); };
   copied = [](const QString& text) { showToast({shellText("Text Copied"), sizeSummary(text), QStringLiteral("checkmark")}); };
 }

@@ -80,11 +80,35 @@
 #include <cerrno>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QTimer>
+#include <QEvent>
 #include <QPointer>
+#include <QWidget>
 
 namespace pictavo {
 namespace {
+
+// Where the stack last put a card, and the move sway needs at each of its shows: a card shown again after a
+// capture set it aside comes back centred otherwise.
+class SwayCardPlace final : public QObject {
+ public:
+  static void place(QWidget* card, QPoint topLeft) {
+    static auto* const filter = new SwayCardPlace(qApp);
+    if (!card->property(kPlace).isValid()) card->installEventFilter(filter);
+    card->setProperty(kPlace, topLeft);
+    if (card->isVisible()) move(card);
+  }
+
+ private:
+  static constexpr const char* kPlace = "pictavo.swayPlace";
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) move(static_cast<QWidget*>(watched));
+    return false;
+  }
+  static void move(QWidget* card) {
+    wayland::moveWindowWhenShown(std::uint32_t(card->winId()), card->property(kPlace).toPoint());
+  }
+};
 
 void presentPermissionPrompt(const PermissionPromptRequest& request) {
   const std::optional<Permission> permission = enumFromRaw<Permission>(request.permission);
@@ -298,13 +322,9 @@ void installInterfaceServices() {
     NoticeCenter::shared().show(notice);
   });
   ClipboardTakeBack::setCheck(wayland::WaylandClipboard::isTakeBack);
-  // sway centres every card on one spot; it is moved where the stack says once sway shows it.
+  // sway centres every card on one spot each time it maps it; it is moved where the stack says at each show.
   if (display::sessionKind() == display::SessionKind::wayland && QGuiApplication::platformName() == u"xcb")
-    NoticeCenter::setPlacement([](QWidget* card, QPoint topLeft) {
-      QTimer::singleShot(0, card, [card = QPointer<QWidget>(card), topLeft] {
-        if (card && card->isVisible()) wayland::moveWindowWhenShown(std::uint32_t(card->winId()), topLeft);
-      });
-    });
+    NoticeCenter::setPlacement(&SwayCardPlace::place);
   ClipboardHandOver::setHandOver(wayland::WaylandClipboard::handOver);
   // X reports a change each time the keyboard moves to another X window there; a copy would be refused as stale.
   if (wayland::WaylandClipboard::countsChanges())

@@ -2,6 +2,9 @@
 // maps, so each card would otherwise lie on the one before.
 #include "app/built_application.h"
 #include "app/shell_settings.h"
+#include "app/shortcut_command.h"
+#include "foundation/settings/app_settings.h"
+#include "platform/paths/app_paths.h"
 
 #include <QRect>
 
@@ -15,6 +18,8 @@ using testsupport::eventually;
 using testsupport::RunningApplication;
 using testsupport::runTool;
 using testsupport::ToolRun;
+using testsupport::filesNamed;
+using testsupport::wtypePresses;
 
 // Where sway shows the window whose name starts with `prefix`; empty when it shows none.
 QRect placeOf(const nlohmann::json& node, const std::string& prefix) {
@@ -106,6 +111,24 @@ TEST_F(NoticeWaylandTest, ACardSwayClosesLeavesNoGapAboveTheNext) {
     question = placeOf(swayTree(), "Capture the whole screen?");
     return !question.isEmpty() && inRightColumn(question) && std::abs(question.top() - 12) <= 4;
   }, std::chrono::seconds(20))) << question.x() << "," << question.y() << "\n" << running_.output();
+}
+
+// A card set aside for a full screen picture comes back where it stood, not where sway centres a window it maps.
+TEST_F(NoticeWaylandTest, ACardShownAgainAfterACaptureStandsInTheCornerAgain) {
+  AppSettings::shared().setShowQuickOverlay(false);
+  const std::optional<QString> line = ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen),
+                                                               AppAction::captureFullscreen, application_);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+  ASSERT_TRUE(eventually([&] { return !filesNamed(AppPaths::applicationSupport() / "Captures", "image.png").empty(); },
+                         std::chrono::seconds(20))) << running_.output();
+  QRect notice;
+  EXPECT_TRUE(eventually([&] {
+    notice = placeOf(swayTree(), "Add Pictavo");
+    return !notice.isEmpty() && inRightColumn(notice) && std::abs(notice.top() - 12) <= 4;
+  }, std::chrono::seconds(20))) << "the notice came back at " << notice.x() << "," << notice.y() << "\n"
+                                << running_.output();
 }
 
 }  // namespace

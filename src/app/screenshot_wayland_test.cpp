@@ -3,6 +3,7 @@
 // Wayland clipboard and in the history exactly as the desktop's own screenshot tool sees the screen; the area
 // overlay takes the keyboard there.
 #include "app/built_application.h"
+#include "app/shell_settings.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
 #include "app/test_pictures.h"
@@ -32,6 +33,26 @@ using testsupport::ToolRun;
 using testsupport::waylandScreen;
 using testsupport::waylandWallpaper;
 using testsupport::wtypePresses;
+
+// Drags over the red quarter of the wallpaper on the overlay, presses Return, and checks that the area, all
+// `red`, is what the Wayland clipboard holds.
+void dragAreaAndCopy(testing::VirtualPointer& pointer, QRgb red, RunningApplication& running) {
+  const QRect area(100, 80, 240, 160);
+  ASSERT_TRUE(pointer.drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
+  QImage copied;
+  ASSERT_TRUE(eventually([&] {
+    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
+    return paste.ok && copied.loadFromData(paste.output, "PNG");
+  }, std::chrono::seconds(20))) << "nothing was copied\n" << running.output();
+  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
+  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
+  const QImage pixels = copied.convertToFormat(QImage::Format_RGB32);
+  int others = 0;
+  for (int y = 0; y < pixels.height(); ++y)
+    for (int x = 0; x < pixels.width(); ++x) others += pixels.pixel(x, y) != red;
+  EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
+}
 
 
 
@@ -153,23 +174,39 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << output();
 
   // A drag inside the red quarter, where the main window stood.
-  const QRect area(100, 80, 240, 160);
-  ASSERT_TRUE(pointer->drag(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
-  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
-
-  QImage copied;
-  ASSERT_TRUE(eventually([&] {
-    const ToolRun paste = runTool(QStringLiteral("wl-paste"), {QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("image/png")});
-    return paste.ok && copied.loadFromData(paste.output, "PNG");
-  }, std::chrono::seconds(20))) << "nothing was copied\n" << output();
-  EXPECT_LE(std::abs(copied.width() - area.width()), 1) << copied.width();
-  EXPECT_LE(std::abs(copied.height() - area.height()), 1) << copied.height();
-  const QImage red = copied.convertToFormat(QImage::Format_RGB32);
-  int others = 0;
-  for (int y = 0; y < red.height(); ++y)
-    for (int x = 0; x < red.width(); ++x) others += red.pixel(x, y) != wallpaper.pixel(probe);
-  EXPECT_EQ(others, 0) << "the copy is not the desktop under the area";
+  ASSERT_NO_FATAL_FAILURE(dragAreaAndCopy(*pointer, wallpaper.pixel(probe), running));
   EXPECT_TRUE(running.isRunning()) << output();
+}
+
+// A link that starts Pictavo: the launch's notice comes up while the desktop takes the first picture. It is set
+// aside too, and the area dragged on the overlay is what is copied.
+TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesTheArea) {
+  AppSettings& settings = AppSettings::shared();
+  settings.setOnboardingCompleted(true);
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(true);
+  CompressionSettings::setCompressImages(settings, false);
+  ShellSettings::shared().setAllowURLAutomation(true);
+  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  const QImage wallpaper = waylandWallpaper();
+  ASSERT_FALSE(wallpaper.isNull());
+  std::string error;
+  const std::unique_ptr<testing::VirtualPointer> pointer =
+      testing::VirtualPointer::attach(wallpaper.width(), wallpaper.height(), &error);
+  ASSERT_TRUE(pointer) << error;
+  ASSERT_TRUE(pointer->moveTo(wallpaper.width() * 3 / 4, wallpaper.height() * 3 / 4));
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start({QStringLiteral("pictavo://capture?mode=area&then=copy")})) << running.output();
+  const auto output = [&] { return running.output(); };
+  const QPoint probe(wallpaper.width() / 4, wallpaper.height() / 4);
+  ASSERT_TRUE(eventually([&] {
+    const QImage now = waylandScreen();
+    return !now.isNull() && qGray(now.pixel(probe)) < qGray(wallpaper.pixel(probe));
+  }, std::chrono::seconds(20))) << "the overlay does not dim the screen\n" << output();
+  EXPECT_EQ(output().find("Couldn't capture"), std::string::npos) << output();
+
+  ASSERT_NO_FATAL_FAILURE(dragAreaAndCopy(*pointer, wallpaper.pixel(probe), running));
 }
 
 // With the pointer shown in pictures nothing waits for sway to hide it, so nothing gives the open main window
@@ -212,6 +249,69 @@ TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheO
   }, std::chrono::seconds(20))) << output();
   const QImage kept(QString::fromStdString(entries.front().string()));
   EXPECT_TRUE(samePixels(kept, wallpaper)) << "the picture holds more than the desktop\n" << output();
+  EXPECT_TRUE(running.isRunning()) << output();
+}
+
+// Two tiled windows: the first one hidden makes sway lay the other out again, and sway keeps drawing both until
+// that layout is drawn, well after its tree has let them go. Each picture holds the desktop only.
+TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTiledWindows) {
+  const QString application = testsupport::builtApplication();
+  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  AppSettings& settings = AppSettings::shared();
+  settings.setOnboardingCompleted(true);
+  settings.setShowQuickOverlay(false);
+  settings.setShowCursor(true);
+  // The launch's shortcut notice shows once per commands: an earlier test in this process may have shown it.
+  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  CompressionSettings::setCompressImages(settings, false);
+  const QImage wallpaper = waylandWallpaper();
+  ASSERT_FALSE(wallpaper.isNull());
+  // The main window, and Settings opened from it with its key.
+  RunningApplication running;
+  ASSERT_TRUE(running.start({})) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(eventually([&] {
+    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
+  })) << output();
+  const auto tiled = [] {
+    const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    return tree.ok && tree.output.contains("\"focused\": true") ? tree.output.count("\"class\": \"Pictavo\"") : 0;
+  };
+  ASSERT_TRUE(eventually([&] { return tiled() == 1; }, std::chrono::seconds(20))) << output();
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-M"), QStringLiteral("ctrl"), QStringLiteral("-k"),
+                                               QStringLiteral("comma"), QStringLiteral("-m"), QStringLiteral("ctrl")}).ok);
+  ASSERT_TRUE(eventually([&] { return tiled() == 2; }, std::chrono::seconds(20))) << output();
+  // The screen once it stops changing, with both windows on it.
+  const auto standing = [&] {
+    QImage last;
+    QImage now;
+    eventually([&] {
+      now = waylandScreen();
+      const bool still = !now.isNull() && !samePixels(now, wallpaper) && samePixels(now, last);
+      last = now;
+      return still;
+    }, std::chrono::seconds(20));
+    return now;
+  };
+
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen), AppAction::captureFullscreen, application);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  for (std::size_t shot = 1; shot <= 5; ++shot) {
+    ASSERT_FALSE(samePixels(standing(), wallpaper)) << "the windows do not stand on the screen\n" << output();
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+    std::vector<std::filesystem::path> entries;
+    ASSERT_TRUE(eventually([&] {
+      return (entries = filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")).size() >= shot;
+    }, std::chrono::seconds(20))) << "capture " << shot << " did not come\n" << output();
+    ASSERT_EQ(entries.size(), shot);
+  }
+  for (const std::filesystem::path& entry : filesNamed(AppPaths::applicationSupport() / "Captures", "image.png")) {
+    const QImage kept(QString::fromStdString(entry.string()));
+    EXPECT_TRUE(samePixels(kept, wallpaper)) << entry << " holds more than the desktop";
+    if (!samePixels(kept, wallpaper)) kept.save(testing::picturePath(QStringLiteral("tiled-windows-held.png")));
+  }
   EXPECT_TRUE(running.isRunning()) << output();
 }
 

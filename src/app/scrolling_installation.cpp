@@ -197,6 +197,8 @@ std::set<AppAction> unavailableActions() {
   std::set<AppAction> actions;
   if (unavailable)
     for (const CaptureMode mode : unavailable()) actions.insert(action(mode));
+  // Steps are the clicks made in every window, which Wayland shares with no application.
+  if (Permissions::isUnavailable(Permission::inputMonitoring)) actions.insert(AppAction::recordSteps);
   return actions;
 }
 

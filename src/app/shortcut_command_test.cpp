@@ -273,10 +273,12 @@ TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUnt
       << commands.toStdString();
   EXPECT_TRUE(commands.startsWith(QStringLiteral("bindsym Alt+z exec %1 --shortcut captureArea\n").arg(executable)));
   EXPECT_FALSE(commands.contains(QStringLiteral("openHistory")));
-  // Without a window list, Window and Scrolling capture get no line: neither would work.
+  // Without a window list, Window and Scrolling capture get no line, nor Record Steps without shared clicks:
+  // none would work.
   EXPECT_FALSE(commands.contains(QStringLiteral("captureWindow")));
   EXPECT_FALSE(commands.contains(QStringLiteral("captureScrolling")));
-  EXPECT_EQ(commands.count(QStringLiteral("bindsym ")), 8);
+  EXPECT_FALSE(commands.contains(QStringLiteral("recordSteps")));
+  EXPECT_EQ(commands.count(QStringLiteral("bindsym ")), 7);
 
   DesktopShortcuts::publish(manager);  // the next launch, nothing changed
   EXPECT_EQ(f.notices.size(), 1u);

@@ -3,6 +3,7 @@
 #include "app/app_windows.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/widgets/surfaces/themed_scroll_bars.h"
 
 #include <QClipboard>
@@ -44,7 +45,7 @@ ShortcutCommandsWindow::ShortcutCommandsWindow() : QWidget(nullptr, Qt::Window) 
   copy_ = buttons->addButton(shellText("Copy Commands"), QDialogButtonBox::AcceptRole);
   QPushButton* done = buttons->addButton(shellText("Done"), QDialogButtonBox::RejectRole);
   connect(copy_, &QPushButton::clicked, this, [this] {
-    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(commands());
+    ClipboardHandOver::putText(commands());
     showToast({shellText("Copied"), shellText("Shortcut commands"), QStringLiteral("doc.on.doc")});
   });
   connect(done, &QPushButton::clicked, this, &QWidget::close);

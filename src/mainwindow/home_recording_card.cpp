@@ -29,11 +29,14 @@ std::function<void(bool gif)>& HomeRecordingCard::startRecording() {
   return start;
 }
 
-HomeRecordingCard::HomeRecordingCard(const std::optional<QString>& shortcut, bool shortcutUnavailable, QWidget* parent)
+HomeRecordingCard::HomeRecordingCard(const std::optional<QString>& shortcut, bool shortcutUnavailable, bool recordsWindows,
+                                     QWidget* parent)
     : QWidget(parent) {
   titleLabel_ = makeLabel(L10n::localized(QStringLiteral("Record Screen")), 13.5, Theme::textPrimary(), 2, false,
                           Theme::FontWeight::semibold);
-  subtitleLabel_ = makeLabel(L10n::localized(QStringLiteral("Area, window or display")), 12, Theme::textTertiary(), 3);
+  subtitleLabel_ = makeLabel(L10n::localized(recordsWindows ? QStringLiteral("Area, window or display")
+                                                            : QStringLiteral("Area or display")),
+                             12, Theme::textTertiary(), 3);
   videoButton_ = new OBButton(L10n::localized(QStringLiteral("Video")), OBButton::Style::record, OBButton::Size::regular,
                               QStringLiteral("circle.fill"));
   videoButton_->setObjectName(QStringLiteral("home.record.video"));

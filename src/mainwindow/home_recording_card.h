@@ -24,7 +24,9 @@ class HomeRecordingCard : public QWidget, public GridSizing {
   // Takes whether the recording is a GIF; the default opens the recording source selection.
   static std::function<void(bool gif)>& startRecording();
 
-  HomeRecordingCard(const std::optional<QString>& shortcut, bool shortcutUnavailable, QWidget* parent = nullptr);
+  // `recordsWindows`: whether a window can be chosen to record (the subtitle names only what can).
+  HomeRecordingCard(const std::optional<QString>& shortcut, bool shortcutUnavailable, bool recordsWindows = true,
+                    QWidget* parent = nullptr);
 
   double preferredHeight(double width) const override;
   double textWidth(double width) const;

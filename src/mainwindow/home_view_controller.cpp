@@ -291,15 +291,15 @@ void HomeViewController::buildCards() {
   const bool recordInUse = unavailable && unavailable().contains(AppAction::recordScreen);
   const std::optional<KeyCombo> recordCombo = main_.settings().shortcut(AppAction::recordScreen);
   auto* recording = new HomeRecordingCard(recordCombo ? std::optional(recordCombo->displayString()) : std::nullopt,
-                                          recordInUse);
+                                          recordInUse, !cannot.contains(AppAction::captureWindow));
   recording->setObjectName(QStringLiteral("home.action.recordScreen"));
-  auto* record = new HomeActionGroup(
-      L10n::localized(QStringLiteral("Record")),
-      {recording, new HomeActionGroup::Divider,
-       makeActionRow(AppAction::recordSteps, title(AppAction::recordSteps),
-                     L10n::localized(QStringLiteral("Clicks become a tutorial"))),
-       makeActionRow(AppAction::phone, L10n::localized(QStringLiteral("Phone")),
-                     L10n::localized(QStringLiteral("Capture an Android phone, iPhone or iPad")))});
+  QList<QWidget*> records{recording, new HomeActionGroup::Divider};
+  if (!cannot.contains(AppAction::recordSteps))
+    records << makeActionRow(AppAction::recordSteps, title(AppAction::recordSteps),
+                             L10n::localized(QStringLiteral("Clicks become a tutorial")));
+  records << makeActionRow(AppAction::phone, L10n::localized(QStringLiteral("Phone")),
+                           L10n::localized(QStringLiteral("Capture an Android phone, iPhone or iPad")));
+  auto* record = new HomeActionGroup(L10n::localized(QStringLiteral("Record")), records);
   groupsGrid_->setItems({moreWays, textAndColor, record});
 }
 

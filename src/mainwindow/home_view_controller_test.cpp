@@ -10,6 +10,8 @@
 #include "mainui/grid.h"
 #include "mainwindow/main_window_test_support.h"
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -102,18 +104,24 @@ TEST(HomeViewControllerTest, CardsAreRebuiltOnlyWhenShortcutsOrConflictsChange) 
   EXPECT_TRUE(home.hint()->text().contains(QStringLiteral("Everything you capture lands in History.")));
 }
 
-// A desktop without a window list (Wayland) gets no Window card and no Scrolling row: neither would work there.
+// A desktop without a window list or shared clicks (Wayland) gets no Window card, no Scrolling row and no Record
+// Steps row: none would work there. Record Screen names only what it can record.
 TEST(HomeViewControllerTest, ActionsTheDesktopCannotDoAreNotOffered) {
   ServicesGuard guard;
   MainWindowServices::shared().unavailableActions = [] {
-    return std::set<AppAction>{AppAction::captureWindow, AppAction::captureScrolling};
+    return std::set<AppAction>{AppAction::captureWindow, AppAction::captureScrolling, AppAction::recordSteps};
   };
   MainWindowFixture fixture(0);
   QWidget* page = homeOf(fixture).view();
-  for (const char* gone : {"home.action.captureWindow", "home.action.captureScrolling"})
+  for (const char* gone : {"home.action.captureWindow", "home.action.captureScrolling", "home.action.recordSteps"})
     EXPECT_EQ(page->findChild<QWidget*>(QString::fromLatin1(gone)), nullptr) << gone;
-  for (const char* kept : {"home.action.captureArea", "home.action.captureFullscreen", "home.action.pinClipboard"})
+  for (const char* kept : {"home.action.captureArea", "home.action.captureFullscreen", "home.action.pinClipboard",
+                           "home.action.phone", "home.action.recordScreen"})
     EXPECT_NE(page->findChild<QWidget*>(QString::fromLatin1(kept)), nullptr) << kept;
+  QStringList texts;
+  for (const QLabel* label : page->findChild<QWidget*>(QStringLiteral("home.action.recordScreen"))->findChildren<QLabel*>())
+    texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Area or display"))) << texts.join(u'|').toStdString();
 }
 
 TEST(HomeViewControllerTest, TheHintsShortcutTakesThePrimaryTextColourOfTheAppearanceItIsDrawnIn) {

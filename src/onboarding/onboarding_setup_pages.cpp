@@ -1,5 +1,6 @@
 // The shortcuts, capture style and first capture pages.
 #include "capture/session/model/capture_options.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "capture/store/capture_store.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -76,7 +77,7 @@ QList<QWidget*> OnboardingWindowController::shortcutsPage() {
     const OnboardingServices::DesktopBinding how = binding();
     OBButton* copy = SettingsUI::button(pageText("Copy Commands"), OBButton::Style::secondary,
                                         QStringLiteral("onboarding.shortcuts.copyCommands"),
-                                        [commands = how.commands] { QGuiApplication::clipboard()->setText(commands); });
+                                        [commands = how.commands] { ClipboardHandOver::putText(commands); });
     Label* explanation = makeLabel(how.explanation, 12.5, Theme::textSecondary(), 0);
     setIdentifier(explanation, QStringLiteral("onboarding.shortcuts.desktopBinding"));
     rows.prepend(SettingsUI::wrap(hStack({explanation, new Spacer, copy}, 12), 6, 44,

@@ -1,4 +1,5 @@
 #include "assistant/server/command_line_installer.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "assistant/server/mcp_service.h"
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/widgets/buttons/switch_control.h"
@@ -24,7 +25,7 @@ using PageControls::settingSwitchRow;
 using PageControls::text;
 
 void copy(const QString& content, const QString& title, const QString& detail, const QString& symbol) {
-  QGuiApplication::clipboard()->setText(content);
+  ClipboardHandOver::putText(content);
   Toast::show(title, detail, symbol);
 }
 
@@ -80,7 +81,7 @@ void showInstallOutcome(const CommandLineInstaller::Outcome& outcome) {
     notice.message = text("It's in %@. If your shell doesn't find pictavo, add this line to ~/.profile: %@",
                           {QStringLiteral("~/.local/bin"), line});
     notice.actions = {NoticeAction{text("Close"), false, nullptr},
-                      NoticeAction{text("Copy Line"), true, [line] { QGuiApplication::clipboard()->setText(line); }}};
+                      NoticeAction{text("Copy Line"), true, [line] { ClipboardHandOver::putText(line); }}};
   } else {
     notice.style = Notice::Style::error;
     notice.title = text("The command line tool couldn't be installed");

@@ -1,5 +1,6 @@
 #include "sharing/sharing.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "capture/delivery/capture_actions.h"
 #include "capture/delivery/quick_drag.h"
 #include "capture/store/capture_store.h"
@@ -178,7 +179,7 @@ void showPicker(const std::vector<ShareItem>& items, QWidget* view, QRect rect, 
       QList<QUrl> urls;
       for (const auto& file : files) urls.append(QUrl::fromLocalFile(QString::fromStdString(file.string())));
       data->setUrls(urls);
-      QApplication::clipboard()->setMimeData(data);
+      ClipboardHandOver::put(data);
     });
     menu.exec(anchor->mapToGlobal(QPoint(rect.left(), rect.bottom())));
     if (onClose) onClose(chosen);

@@ -1,5 +1,6 @@
 #include "sharing/sharing.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
@@ -51,7 +52,7 @@ std::expected<void, PlatformError> writeToClipboard(const std::vector<QUrl>& url
   auto* data = new QMimeData;
   data->setText(lines.join(QLatin1Char('\n')));
   if (urls.size() == 1) data->setUrls({urls.front()});
-  QGuiApplication::clipboard()->setMimeData(data);
+  ClipboardHandOver::put(data);
   return {};
 }
 

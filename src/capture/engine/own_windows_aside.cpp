@@ -1,5 +1,7 @@
 #include "capture/engine/own_windows_aside.h"
 
+#include "platform/x11/window_contents.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTimer>
@@ -15,6 +17,9 @@ namespace {
 constexpr int kFrameMs = 35;
 constexpr int kPollMs = 10;
 constexpr int kLimitMs = 1000;
+// Points a side of a window's look, and how near a picture's colour must come to count as the window's.
+constexpr int kSamplesPerSide = 16;
+constexpr int kColourSlack = 12;
 
 int holds = 0;
 // Captures in flight with our windows aside: the first to finish must not bring a window back over a screen that
@@ -34,7 +39,7 @@ void showAgain(const std::vector<QPointer<QWindow>>& windows) {
 }  // namespace
 
 OwnWindowsAside::OwnWindowsAside(OwnWindowsAside&& other) noexcept
-    : windows_(std::move(other.windows_)), open_(std::exchange(other.open_, false)) {}
+    : windows_(std::move(other.windows_)), open_(std::exchange(other.open_, false)), looks_(std::move(other.looks_)) {}
 
 OwnWindowsAside::~OwnWindowsAside() { restore(); }
 
@@ -47,10 +52,52 @@ OwnWindowsAside OwnWindowsAside::over(const CaptureExclusion::Pins& pins, const 
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (!window->handle() || window->winId() == 0) continue;
     if (std::find(numbers.begin(), numbers.end(), std::uint32_t(window->winId())) == numbers.end()) continue;
-    window->hide();
+    aside.looks_.push_back(lookOf(x11::ownWindowContents(std::uint32_t(window->winId())), window->geometry()));
     aside.windows_.push_back(window);
   }
+  for (const QPointer<QWindow>& window : aside.windows_) window->hide();
   return aside;
+}
+
+OwnWindowsAside::Look OwnWindowsAside::lookOf(const QImage& shown, const QRect& geometry) {
+  Look look;
+  if (shown.isNull() || geometry.isEmpty()) return look;
+  const QImage pixels = shown.convertToFormat(QImage::Format_ARGB32);
+  for (int row = 0; row < kSamplesPerSide; ++row) {
+    for (int column = 0; column < kSamplesPerSide; ++column) {
+      const double u = (column + 0.5) / kSamplesPerSide;
+      const double v = (row + 0.5) / kSamplesPerSide;
+      const QRgb colour = pixels.pixel(std::min(int(u * pixels.width()), pixels.width() - 1),
+                                       std::min(int(v * pixels.height()), pixels.height() - 1));
+      // Where the window is see-through, the desktop decides what the picture shows.
+      if (qAlpha(colour) < 255) continue;
+      look.push_back({QPoint(geometry.x() + int(u * geometry.width()), geometry.y() + int(v * geometry.height())),
+                      colour});
+    }
+  }
+  return look;
+}
+
+bool OwnWindowsAside::showIn(const std::vector<Look>& looks, const QImage& picture, const QRectF& area) {
+  if (picture.isNull() || area.isEmpty()) return false;
+  const auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= kColourSlack && std::abs(qGreen(a) - qGreen(b)) <= kColourSlack &&
+           std::abs(qBlue(a) - qBlue(b)) <= kColourSlack;
+  };
+  return std::ranges::any_of(looks, [&](const Look& look) {
+    int seen = 0;
+    int alike = 0;
+    for (const Sample& sample : look) {
+      if (!area.contains(sample.place)) continue;
+      const int x = int((sample.place.x() - area.x()) * picture.width() / area.width());
+      const int y = int((sample.place.y() - area.y()) * picture.height() / area.height());
+      if (!picture.rect().contains(x, y)) continue;
+      ++seen;
+      alike += near(picture.pixel(x, y), sample.colour);
+    }
+    // Nearly every point alike: a desktop that happens to share a few of the window's colours is no window.
+    return seen >= 8 && alike * 10 >= seen * 9;
+  });
 }
 
 std::vector<std::uint32_t> OwnWindowsAside::ids() const {

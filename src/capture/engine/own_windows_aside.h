@@ -2,6 +2,7 @@
 
 #include "capture/engine/capture_exclusion.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 #include <QWindow>
@@ -26,7 +27,21 @@ class OwnWindowsAside {
   // Hides our shown windows over `rect` (model points), pins and the status item excepted.
   static OwnWindowsAside over(const CaptureExclusion::Pins& pins, const QRectF& rect);
 
+  // A hidden window's colours at a grid of points where it stood (Qt's logical coordinates), taken as it
+  // was hidden.
+  struct Sample {
+    QPoint place;
+    QRgb colour = 0;
+  };
+  using Look = std::vector<Sample>;
+
   bool empty() const { return windows_.empty(); }
+  const std::vector<Look>& looks() const { return looks_; }
+  // Whether `picture`, of the screen area `area` (Qt's logical coordinates), still shows one of the windows
+  // `looks` describe: sway draws a window it has let go of until the layout of the rest is drawn.
+  static bool showIn(const std::vector<Look>& looks, const QImage& picture, const QRectF& area);
+  // The look of a window shown as `shown` over `geometry`.
+  static Look lookOf(const QImage& shown, const QRect& geometry);
   // The X window ids of the windows taken off.
   std::vector<std::uint32_t> ids() const;
   // Runs `then` on the main queue once the hidden windows have left the screen and the compositor has had a
@@ -50,6 +65,7 @@ class OwnWindowsAside {
  private:
   std::vector<QPointer<QWindow>> windows_;
   bool open_ = false;  // counted among the captures that have our windows aside
+  std::vector<Look> looks_;
 };
 
 }  // namespace pictavo

@@ -2,6 +2,7 @@
 
 #include "platform/testing/event_loop.h"
 
+#include <QPainter>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,60 @@ TEST(OwnWindowsAsideTest, AWindowComesBackOnlyOnceEveryCaptureThatSetItAsideIsDo
     EXPECT_FALSE(window.isVisible()) << "back over the overlay";
   }
   EXPECT_TRUE(window.isVisible());
+}
+
+// A window of stripes and a label, as it looks on its own.
+QImage windowLook(QSize size) {
+  QImage look(size, QImage::Format_RGB32);
+  look.fill(QColor(240, 240, 244));
+  QPainter painter(&look);
+  for (int x = 0; x < size.width(); x += 24) painter.fillRect(x, 0, 8, size.height(), QColor(30, 90, 200));
+  painter.fillRect(10, 10, size.width() / 2, 30, QColor(200, 40, 40));
+  return look;
+}
+
+QImage desktop(QSize size) {
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(QColor(90, 160, 90));
+  return picture;
+}
+
+TEST(OwnWindowsAsideTest, APictureShowsAWindowOnlyWhereItStillStands) {
+  const QRect geometry(1400, 100, 300, 200);
+  const QImage look = windowLook(geometry.size());
+  // The second screen, right of a 1280-wide first one, pictured at twice its points.
+  const QRectF area(1280, 0, 640, 480);
+  const auto pictured = [&](QPoint at) {
+    QImage picture = desktop(QSize(1280, 960));
+    QPainter painter(&picture);
+    painter.drawImage(QRect((at - area.topLeft().toPoint()) * 2, geometry.size() * 2), look);
+    return picture;
+  };
+  struct Case {
+    const char* what;
+    QImage picture;
+    bool shows;
+  } cases[] = {
+      {"the window where it stood", pictured(geometry.topLeft()), true},
+      {"the desktop alone", desktop(QSize(1280, 960)), false},
+      {"the window elsewhere", pictured(geometry.topLeft() + QPoint(120, 160)), false},
+  };
+  const std::vector<OwnWindowsAside::Look> looks{OwnWindowsAside::lookOf(look, geometry)};
+  for (const Case& c : cases) EXPECT_EQ(OwnWindowsAside::showIn(looks, c.picture, area), c.shows) << c.what;
+}
+
+TEST(OwnWindowsAsideTest, ASeeThroughWindowOrOneOffThePictureShowsNowhere) {
+  const QRect geometry(10, 10, 200, 100);
+  QImage clear(geometry.size(), QImage::Format_ARGB32_Premultiplied);
+  clear.fill(Qt::transparent);
+  const QImage picture = desktop(QSize(640, 480));
+  EXPECT_FALSE(OwnWindowsAside::showIn({OwnWindowsAside::lookOf(clear, geometry)}, picture, QRectF(0, 0, 640, 480)));
+  // The same look pictured on the screen, but the area asked for is another screen's.
+  QImage holding = picture;
+  QPainter(&holding).drawImage(geometry.topLeft(), windowLook(geometry.size()));
+  const std::vector<OwnWindowsAside::Look> looks{OwnWindowsAside::lookOf(windowLook(geometry.size()), geometry)};
+  EXPECT_TRUE(OwnWindowsAside::showIn(looks, holding, QRectF(0, 0, 640, 480)));
+  EXPECT_FALSE(OwnWindowsAside::showIn(looks, holding, QRectF(640, 0, 640, 480)));
 }
 
 }  // namespace

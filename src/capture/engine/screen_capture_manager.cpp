@@ -13,6 +13,7 @@
 #include "platform/x11/window_levels.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -25,6 +26,11 @@ constexpr double kMinimumAlpha = 0.05;
 constexpr double kMinimumSide = 24;
 constexpr double kRaisedMinimumWidth = 120;
 constexpr double kRaisedMinimumHeight = 80;
+// How long pictures are asked for while the desktop still draws windows set aside: sway draws a window it let
+// go of until the layout of the rest is drawn, and each layout waits up to 200 ms for its windows.
+constexpr std::chrono::milliseconds kDrawnLimit(2000);
+// Times our windows are set aside for one picture when another of ours comes up meanwhile.
+constexpr int kAsideRounds = 3;
 
 bool hidesDesktopIcons() { return AppSettings::shared().value(CaptureSettingKeys::hideDesktopIcons); }
 
@@ -38,6 +44,7 @@ struct ScreenRequest {
   bool hidesIcons = false;
   CaptureExclusion::Pins pins;
   std::int32_t ownPID = 0;
+  int asideRounds = 0;
   std::function<void(ScreenCaptureManager::ScreenResult)> completion;
 };
 
@@ -111,23 +118,41 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
     auto aside = std::make_shared<OwnWindowsAside>(OwnWindowsAside::over(request->pins, request->frame));
     aside->whenGone([request, aside] {
       const auto finish = [request, aside](ScreenCaptureManager::ScreenResult result) {
-        if (result && ownWindowsShowOver(*request)) result = std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen);
+        const bool showed =
+            (result || result.error() == ScreenCaptureFailure::ownWindowsOnScreen) && ownWindowsShowOver(*request);
+        // One of ours came up meanwhile (a notice the launch shows): it is set aside too and the picture asked for
+        // again, while those set aside so far stay off.
+        if (showed && ++request->asideRounds < kAsideRounds) {
+          request->completion = [aside, completion = std::move(request->completion)](auto again) {
+            aside->restore();
+            completion(std::move(again));
+          };
+          return grabScreenUnfiltered(request);
+        }
+        if (showed) result = std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen);
         // Back before the caller goes on: a window it shows now (the overlay with this picture) maps last and
         // keeps the keyboard.
         aside->restore();
         request->completion(std::move(result));
       };
       if (ownWindowsShowOver(*request)) return finish(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
-      CapturePlatform::queue().async([request, finish, hidden = aside->ids()] {
+      const QRectF area = ScreenGeometry::flipped(request->frame, ScreenGeometry::mainScreenHeight());
+      CapturePlatform::queue().async([request, finish, hidden = aside->ids(), looks = aside->looks(), area] {
         const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
         std::optional<QImage> image;
         bool refused = false;
+        bool stillDrawn = false;
         if (server) {
           // Qt saw them unmapped; the desktop may still draw them for a while.
           server->waitUntilGone(hidden);
           const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
           if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
-            image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
+            // What the desktop drew decides, not what it says it holds: asked again while it draws them.
+            const auto until = std::chrono::steady_clock::now() + kDrawnLimit;
+            do {
+              image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
+              stillDrawn = image && OwnWindowsAside::showIn(looks, *image, area);
+            } while (stillDrawn && std::chrono::steady_clock::now() < until);
             refused = !image && server->refusedLastGrab();
           }
         }
@@ -135,7 +160,8 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
         const QSize size(roundAway(request->frame.width() * request->scale),
                          roundAway(request->frame.height() * request->scale));
         if (image && image->size() != size) image = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        MainQueue::async([finish, image = std::move(image), refused]() mutable {
+        MainQueue::async([finish, image = std::move(image), refused, stillDrawn]() mutable {
+          if (stillDrawn) return finish(std::unexpected(ScreenCaptureFailure::ownWindowsOnScreen));
           if (!image) return finish(std::unexpected(refused ? ScreenCaptureFailure::refused : ScreenCaptureFailure::unavailable));
           finish(std::move(*image));
         });

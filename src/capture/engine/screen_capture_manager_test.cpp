@@ -390,7 +390,7 @@ class PortalLikeServer : public display::FakeDisplayServer {
   PortalLikeServer() { setCapabilities({}); }
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut, bool showsCursor,
                                    display::BareDesktop bare) override {
-    if (showDuringGrab) {
+    if (showDuringGrab && showsLeft-- > 0) {
       QMetaObject::invokeMethod(showDuringGrab, [w = showDuringGrab] {
         w->show();
         while (!w->isExposed()) QCoreApplication::processEvents();
@@ -403,6 +403,7 @@ class PortalLikeServer : public display::FakeDisplayServer {
     return FakeDisplayServer::grabScreen(area, leftOut, showsCursor, bare);
   }
   QWindow* showDuringGrab = nullptr;
+  int showsLeft = 1 << 20;
   QWindow* watched = nullptr;
   std::optional<bool> watchedShowedAtGrab;
 };
@@ -458,7 +459,23 @@ TEST_F(WithoutExclusionTest, OurWindowsLeaveTheScreenForThePictureAndComeBackBut
   EXPECT_EQ(portal_->screenGrabs(), 2);
 }
 
-TEST_F(WithoutExclusionTest, PictureTakenWhileOurWindowAppearedIsThrownAway) {
+// A window of ours that comes up once during the grab (the launch's notice) is set aside with the others, and
+// the picture asked for again; one that keeps coming up ends the capture, naming it.
+TEST_F(WithoutExclusionTest, AWindowOfOursThatCameUpDuringTheGrabIsSetAsideForTheNextPicture) {
+  QWindow editor;
+  editor.setGeometry(10, 10, 200, 200);
+  editor.create();
+  portal_->showDuringGrab = &editor;
+  portal_->showsLeft = 1;
+  portal_->watched = &editor;
+  const auto result = capture(screen_);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(portal_->screenGrabs(), 2);
+  EXPECT_EQ(portal_->watchedShowedAtGrab, false) << "set aside for the second picture";
+  EXPECT_TRUE(editor.isVisible()) << "put back after it";
+}
+
+TEST_F(WithoutExclusionTest, PictureTakenWhileOurWindowKeepsComingUpIsThrownAway) {
   QWindow editor;
   editor.setGeometry(10, 10, 200, 200);
   editor.create();
@@ -466,7 +483,8 @@ TEST_F(WithoutExclusionTest, PictureTakenWhileOurWindowAppearedIsThrownAway) {
   const auto result = capture(screen_);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), ScreenCaptureFailure::ownWindowsOnScreen);
-  EXPECT_EQ(portal_->screenGrabs(), 1);
+  EXPECT_EQ(portal_->screenGrabs(), 3);
+  EXPECT_TRUE(editor.isVisible());
 }
 
 TEST_F(WithoutExclusionTest, NoWindowListAndNoWindowPictures) {

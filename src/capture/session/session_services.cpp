@@ -30,8 +30,8 @@ void showOwnWindowsNotice(std::function<void()> retry) {
   notice.style = Notice::Style::error;
   notice.title = sessionText("Couldn't capture this screen");
   notice.message = display::sessionKind() == display::SessionKind::wayland
-                       ? sessionText("The desktop portal didn't respond, and the backup method would include "
-                                     "Pictavo's own windows. Close Pictavo's windows on this display, then try again.")
+                       ? sessionText("Pictavo's own windows kept showing over this display while the desktop took "
+                                     "its picture. Close Pictavo's windows on this display, then try again.")
                        : sessionText("X11 screen capture didn't respond, and the backup method would include "
                                      "Pictavo's own windows. Close Pictavo's windows on this display, then try again.");
   notice.actions.push_back({sessionText("Close"), false, [] {}});

@@ -4,6 +4,7 @@
 #include "capture/store/capture_store.h"
 #include "editor/window/editor_canvas.h"
 #include "editor/window/pane_scroll.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/format/format.h"
 #include "editor/window/editor_text.h"
 #include "foundation/l10n/l10n.h"
@@ -183,7 +184,7 @@ void EditorInfoPane::commitTitle() {
 void EditorInfoPane::copyRecognizedText() {
   const QString text = textView_->toPlainText();
   if (text.isEmpty()) return;
-  QGuiApplication::clipboard()->setText(text);
+  ClipboardHandOver::putText(text);
   Toast::show(editorText("Text copied"), std::nullopt, QStringLiteral("checkmark"));
 }
 

@@ -31,4 +31,10 @@ bool put(QMimeData* data) {
   return handed;
 }
 
+bool putText(const QString& text) {
+  auto* data = new QMimeData;
+  data->setText(text);
+  return put(data);
+}
+
 }  // namespace pictavo::ClipboardHandOver

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QMimeData;
+class QString;
 
 namespace pictavo::ClipboardHandOver {
 
@@ -17,5 +18,7 @@ void setHandOver(HandOver handOver);
 // A refused copy leaves Qt believing it owns the clipboard while it answers with the other program's data:
 // that claim is dropped again.
 bool put(QMimeData* data);
+// The same for plain text.
+bool putText(const QString& text);
 
 }  // namespace pictavo::ClipboardHandOver

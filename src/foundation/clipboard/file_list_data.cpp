@@ -1,5 +1,7 @@
 #include "foundation/clipboard/file_list_data.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -21,9 +23,8 @@ bool putOnClipboard(std::unique_ptr<QMimeData> data, const QList<QUrl>& urls) {
   QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
   if (!clipboard) return false;
   clipboard->clear();
-  clipboard->setMimeData(data.release());
-  const QMimeData* written = clipboard->mimeData();
-  return written && written->urls() == urls;
+  const bool names = data && data->urls() == urls;
+  return ClipboardHandOver::put(data.release()) && names;
 }
 
 }  // namespace pictavo::FileListData

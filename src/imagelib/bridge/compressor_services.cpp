@@ -3,8 +3,6 @@
 #include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/clipboard/clipboard_request.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMimeData>
 
 namespace pictavo {
@@ -14,12 +12,10 @@ namespace {
 class SystemPasteboard final : public CompressorPasteboard {
  public:
   qint64 changeCount() const override { return ClipboardRequest::clipboardChangeCount(); }
+  // A copy that is compressed holds its PNG alone. Qt's view of the clipboard is no guide to it: where X refused
+  // us the copy (XWayland), that view is another program's data.
   void replacePng(const QByteArray& png) override {
-    const QMimeData* current = QGuiApplication::clipboard()->mimeData();
     auto* data = new QMimeData;
-    if (current)
-      for (const QString& format : current->formats())
-        if (format != QLatin1String("image/png")) data->setData(format, current->data(format));
     data->setData(QStringLiteral("image/png"), png);
     ClipboardRequest::rewriteCurrentCopy([data] { ClipboardHandOver::put(data); });
   }

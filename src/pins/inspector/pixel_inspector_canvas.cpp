@@ -1,5 +1,6 @@
 #include "pins/inspector/pixel_inspector_canvas.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -205,7 +206,7 @@ void PixelInspectorCanvas::removeMeasurement(const QUuid& id) {
 void PixelInspectorCanvas::copyColor(int format) {
   if (!currentColor_) return;
   const QString text = currentColor_->text(format);
-  QGuiApplication::clipboard()->setText(text);
+  ClipboardHandOver::putText(text);
   if (onInfo) onInfo(L10n::localized(QStringLiteral("Copied %1")).arg(text));
 }
 

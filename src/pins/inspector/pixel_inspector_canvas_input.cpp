@@ -1,6 +1,7 @@
 // Pointer, wheel, pinch and keys of the inspector's canvas: one gesture at a time, chosen at the press.
 #include "pins/inspector/pixel_inspector_canvas.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -192,7 +193,7 @@ bool PixelInspectorCanvas::handleKey(QKeyEvent* event) {
   }
   if (command && key == Qt::Key_C && !measurements_.empty()) {
     const QString label = measurements_.back().measurement.label();
-    QGuiApplication::clipboard()->setText(label);
+    ClipboardHandOver::putText(label);
     if (onInfo) onInfo(L10n::localized(QStringLiteral("Copied %1")).arg(label));
     return true;
   }

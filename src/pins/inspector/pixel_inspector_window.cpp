@@ -1,5 +1,6 @@
 #include "pins/inspector/pixel_inspector_window.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "capture/store/capture_index.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -66,7 +67,7 @@ Label* inspectorHeading(const char* english) {
 // The comparison card's panel fill; the theme has no such colour yet.
 ThemeColor inspectorPanelFill() { return Theme::dynamic(QColor(247, 247, 247), QColor(52, 52, 52)); }
 
-void copyInspectorText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+void copyInspectorText(const QString& text) { ClipboardHandOver::putText(text); }
 
 QString measurementIdentifierID(const QString& identifier) { return identifier.section(QLatin1Char('.'), -1); }
 

@@ -261,6 +261,31 @@ bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono
   }
 }
 
+namespace {
+
+QRect rectOf(const QJsonValue& node) {
+  const QJsonObject rect = node.toObject().value(QLatin1String("rect")).toObject();
+  return QRect(rect.value(QLatin1String("x")).toInt(), rect.value(QLatin1String("y")).toInt(),
+               rect.value(QLatin1String("width")).toInt(), rect.value(QLatin1String("height")).toInt());
+}
+
+}  // namespace
+
+QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces, QPoint topLeft) {
+  for (const QJsonValue output : QJsonDocument::fromJson(outputs).array()) {
+    const QRect screen = rectOf(output);
+    if (!output.toObject().value(QLatin1String("active")).toBool() || !screen.contains(topLeft)) continue;
+    const QString shown = output.toObject().value(QLatin1String("current_workspace")).toString();
+    for (const QJsonValue workspace : QJsonDocument::fromJson(workspaces).array()) {
+      if (workspace.toObject().value(QLatin1String("name")).toString() != shown) continue;
+      const QRect area = rectOf(workspace);
+      if (area.isEmpty()) break;
+      return QPoint(topLeft.x() - (screen.right() - area.right()), topLeft.y() + (area.top() - screen.top()));
+    }
+  }
+  return topLeft;
+}
+
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
   if (!std::getenv("SWAYSOCK")) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
@@ -280,7 +305,10 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(topLeft.x()).arg(topLeft.y()));
+    const std::optional<QByteArray> outputs = ipc->request(SwayIpc::getOutputs, {});
+    const std::optional<QByteArray> workspaces = ipc->request(SwayIpc::getWorkspaces, {});
+    const QPoint place = outputs && workspaces ? insideWindowArea(*outputs, *workspaces, topLeft) : topLeft;
+    ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(place.x()).arg(place.y()));
   });
 }
 

@@ -19,7 +19,7 @@ namespace pictavo::wayland {
 // payload; each reply comes framed alike. Every call is bounded, so a stuck compositor costs at most `bound`.
 class SwayIpc {
  public:
-  enum Type : std::uint32_t { runCommand = 0, getTree = 4, getConfig = 9 };
+  enum Type : std::uint32_t { runCommand = 0, getWorkspaces = 1, getOutputs = 3, getTree = 4, getConfig = 9 };
 
   // The socket SWAYSOCK names; null when there is none or it does not answer within `bound`.
   static std::unique_ptr<SwayIpc> connectToSession(std::chrono::milliseconds bound);
@@ -53,9 +53,13 @@ std::vector<std::uint32_t> xWindowsInTree(const QByteArray& tree);
 // handled it. True when they are gone or outside sway.
 bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono::milliseconds bound);
 
-// Moves the floating X11 window `window` to `topLeft` (sway's layout coordinates) once sway shows it, on a
-// worker, in the order asked: sway centres every floating X11 window it maps and ignores where it asks to be.
-// Waits at most 5 s for the window; does nothing outside sway.
+// `topLeft`, placed against an output's edges, moved inside the part of that output sway leaves to windows (its
+// visible workspace's rectangle, the output less its bars), given `get_outputs` and `get_workspaces` replies.
+// Unchanged when the replies name no output there.
+QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces, QPoint topLeft);
+// Moves the floating X11 window `window` to `topLeft` (sway's layout coordinates, against the output's edges:
+// moved clear of its bars) once sway shows it, on a worker, in the order asked: sway centres every floating X11
+// window it maps and ignores where it asks to be. Waits at most 5 s for the window; does nothing outside sway.
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
 
 // Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface

@@ -203,6 +203,29 @@ TEST(SwayIpcTest, NoSocketIsNoConnection) {
   EXPECT_FALSE(SwayPointerHidden::hide());
 }
 
+TEST(SwayIpcTest, APlaceAgainstAnOutputsEdgesMovesClearOfItsBars) {
+  // Two outputs; the first has a bar on top (23 px) and one on the right (30 px), the second none.
+  const QByteArray outputs = R"([
+    {"name": "HEADLESS-1", "active": true, "current_workspace": "1", "rect": {"x": 0, "y": 0, "width": 1280, "height": 720}},
+    {"name": "HEADLESS-2", "active": true, "current_workspace": "2", "rect": {"x": 1280, "y": 0, "width": 640, "height": 480}},
+    {"name": "OFF", "active": false, "rect": {"x": 0, "y": 0, "width": 0, "height": 0}}])";
+  const QByteArray workspaces = R"([
+    {"name": "1", "rect": {"x": 0, "y": 23, "width": 1250, "height": 697}},
+    {"name": "2", "rect": {"x": 1280, "y": 0, "width": 640, "height": 480}},
+    {"name": "3", "rect": {"x": 0, "y": 50, "width": 1280, "height": 670}}])";
+  struct Case {
+    QPoint asked;
+    QPoint placed;
+  } cases[] = {
+      {{900, 12}, {870, 35}},
+      {{900, 300}, {870, 323}},
+      {{1500, 12}, {1500, 12}},
+      {{3000, 12}, {3000, 12}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(insideWindowArea(outputs, workspaces, c.asked), c.placed) << c.asked.x();
+  EXPECT_EQ(insideWindowArea("not json", workspaces, QPoint(900, 12)), QPoint(900, 12));
+}
+
 TEST(SwayIpcTest, HideCursorTimeoutsReadEverySeatForm) {
   struct Case {
     const char* config;

@@ -1,5 +1,6 @@
 #include "recognition/window/ocr_window_controller.h"
 
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
@@ -438,7 +439,7 @@ void OCRWindowController::copySelection() {
 void OCRWindowController::copyToPasteboard(const QString& text) {
   if (text.isEmpty()) return;
   (void)ClipboardRequest::begin().perform([&text]() -> std::expected<void, PlatformError> {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    ClipboardHandOver::putText(text);
     return {};
   });
 }

@@ -1,6 +1,7 @@
 #include "capture/session/model/instant_text.h"
 
 #include "annotate/text_recognizer.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
 
@@ -63,7 +64,7 @@ void finishCopy(const std::expected<InstantTextReader::Result, QString>& outcome
     return done(std::nullopt);
   }
   const auto written = ticket.perform([&]() -> std::expected<void, PlatformError> {
-    QGuiApplication::clipboard()->setText(text);
+    ClipboardHandOver::putText(text);
     return {};
   });
   if (!written) return done(std::nullopt);

@@ -1,6 +1,7 @@
 // Keys and colour picking on ScreenshotCanvasModel.
 #include "capture/session/model/overlay_color_text.h"
 #include "capture/session/model/screenshot_canvas_model.h"
+#include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 
@@ -264,7 +265,7 @@ void ScreenshotCanvasModel::pickColor(QPointF point, bool finish) {
   const auto read = OverlayColorText::pixel(screenImage_, at.x(), at.y());
   if (!read) return;
   const QString text = OverlayColorText::text(read->red, read->green, read->blue, colorFormat_);
-  if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
+  ClipboardHandOver::putText(text);
   settings_.addRecentColor(OverlayColorText::text(read->red, read->green, read->blue, 0));
   if (finish) {
     if (delegate_) delegate_->canvasDidCancel();
