@@ -8,7 +8,9 @@
 #include "recognition/testing/recognition_images.h"
 #include "recognition/vision_guard.h"
 #include "platform/testing/captured_standard_error.h"
+#include "platform/testing/source_path.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -305,6 +307,45 @@ TEST(RealRecognition, TerminalRowsReadAsRowsInEveryFontAndSizeEvenUnderAHalfLine
       }
     }
   }
+}
+
+// Grabs of xterm in the bitmap fonts it starts with ("fixed", 6x13) and its neighbours, eleven lines of a log,
+// each with its first line cut at every height inside it, then its last: a region drawn across a terminal. The
+// lines shown whole keep their words: four in five of those the command line reads in the same picture at least.
+TEST(RealRecognition, BitmapTerminalFontsReadAsWellAsTheCommandLineWithALineCutAtEitherEnd) {
+  const auto testdata = testsupport::sourceFolder(__FILE__) / "testdata";
+  QFile text(QString::fromStdString((testdata / "xterm-page.txt").string()));
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const QStringList page = QString::fromUtf8(text.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  // The grab's border above the first line, and the font's line height.
+  const struct {
+    const char* file;
+    int border, step;
+  } grabs[] = {{"xterm-6x13.png", 2, 13}, {"xterm-6x10.png", 2, 10}, {"xterm-7x14.png", 2, 14}, {"xterm-8x13.png", 2, 13}};
+  qsizetype ours = 0, peers = 0;
+  for (const auto& grab : grabs) {
+    const QImage whole(QString::fromStdString((testdata / grab.file).string()));
+    ASSERT_FALSE(whole.isNull()) << grab.file;
+    const int bottom = grab.border + int(page.size()) * grab.step;
+    for (int cut = 1; cut < grab.step; ++cut) {
+      for (const bool atTop : {true, false}) {
+        const QImage image = atTop ? whole.copy(0, grab.border + cut, whole.width(), whole.height() - grab.border - cut)
+                                   : whole.copy(0, 0, whole.width(), bottom - grab.step + cut);
+        const QStringList shown = atTop ? page.mid(1) : page.mid(0, page.size() - 1);
+        const auto result = readInProcess(image);
+        ASSERT_TRUE(result) << grab.file;
+        const QString peer = commandLineReading(image);
+        const qsizetype read = wordsRead(shown, result->plainText()), peerRead = wordsRead(shown, peer);
+        ours += read;
+        peers += peerRead;
+        EXPECT_GE(read * 5, peerRead * 4)
+            << grab.file << ", " << (atTop ? "first" : "last") << " line cut " << cut << " px in: "
+            << result->plainText().simplified().toStdString() << " / the command line: " << peer.simplified().toStdString();
+      }
+    }
+  }
+  RecordProperty("wordsRead", int(ours));
+  RecordProperty("peerWordsRead", int(peers));
 }
 
 // The helper process of the real executable reads interface text at least as well as the recogniser's own
