@@ -350,6 +350,25 @@ TEST_F(LibraryPageTest, TheInspectorDescribesAnImageAndARecording) {
   savePicture(QStringLiteral("library-inspector-recording.png"));
 }
 
+// The desktop's appearance changes while History is open: its text reads in the new one, as the desktop's
+// appearance watch redraws every widget.
+TEST_F(LibraryPageTest, TextReadsAfterTheAppearanceChangesWhileOpen) {
+  const SystemAppearance kept = SystemAppearance::current();
+  makeHistory(12);
+  for (const bool dark : {true, false}) {
+    SystemAppearance::setCurrent({.dark = !dark, .reduceMotion = true});
+    openPage();
+    page->model().select({history[0].id});
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    for (QWidget* widget : QApplication::allWidgets()) widget->update();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(contrastProblems(page).join(u'\n').toStdString(), "") << (dark ? "dark" : "light");
+    controller.reset();
+  }
+  SystemAppearance::setCurrent(kept);
+}
+
 TEST_F(LibraryPageTest, QuickLookStepsThroughTheSelectionWhileItStays) {
   makeHistory(5);
   openPage();
