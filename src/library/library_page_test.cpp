@@ -400,5 +400,35 @@ TEST_F(LibraryPageTest, QuickLookStepsThroughTheSelectionWhileItStays) {
   EXPECT_FALSE(page->previewItem(0).has_value());
 }
 
+// The selection refreshes under an open preview (a tile's picture made, the same captures chosen again): it stays
+// on the capture it shows; a smaller selection leaves it on the last.
+TEST_F(LibraryPageTest, QuickLookKeepsItsPlaceWhenTheSelectionRefreshes) {
+  makeHistory(5);
+  openPage();
+  const std::set<QUuid> chosen{history[0].id, history[1].id, history[2].id};
+  page->model().select(chosen);
+  QApplication::processEvents();
+  sendKey(page->collectionView(), Qt::Key_Space, {}, QStringLiteral(" "));
+  QuickLookWindow* look = page->quickLook();
+  ASSERT_NE(look, nullptr);
+  sendKey(look, Qt::Key_Right);
+  sendKey(look, Qt::Key_Right);
+  ASSERT_EQ(look->currentIndex(), 2);
+  page->model().select(chosen);
+  QApplication::processEvents();
+  EXPECT_EQ(look->currentIndex(), 2);
+  EXPECT_EQ(look->windowTitle(), history[2].title);
+  sendKey(look, Qt::Key_Left);
+  EXPECT_EQ(look->currentIndex(), 1);
+  page->model().select({history[0].id, history[1].id});
+  QApplication::processEvents();
+  EXPECT_EQ(look->currentIndex(), 1);
+  EXPECT_EQ(look->windowTitle(), history[1].title);
+  page->model().select({history[3].id});
+  QApplication::processEvents();
+  EXPECT_EQ(look->currentIndex(), 0);
+  EXPECT_EQ(look->windowTitle(), history[3].title);
+}
+
 }  // namespace
 }  // namespace pictavo

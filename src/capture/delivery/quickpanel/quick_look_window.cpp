@@ -42,10 +42,19 @@ void QuickLookWindow::showItems(int count, Source source) {
   showCurrent();
 }
 
+void QuickLookWindow::reloadItems(int count) {
+  count_ = count;
+  index_ = std::clamp(index_, 0, std::max(0, count - 1));
+  const std::optional<QuickLookPreview> shown = source_ ? source_(index_) : std::nullopt;
+  if (shown && shown->item.previewItemURL == shownFile_) return;
+  showCurrent();
+}
+
 void QuickLookWindow::showCurrent() {
   const std::optional<QuickLookPreview> shown = source_ ? source_(index_) : std::nullopt;
   if (!shown) return;
   const QuickLookItem& item = shown->item;
+  shownFile_ = item.previewItemURL;
   const bool isMovie = shown->isMovie;
   setWindowTitle(item.previewItemTitle.value_or(item.previewItemURL ? QString::fromStdString(item.previewItemURL->filename().string())
                                                                     : QString()));
