@@ -58,6 +58,7 @@ class QuickLookWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void showCurrent();
@@ -68,6 +69,10 @@ class QuickLookWindow : public QWidget {
   int count_ = 0;
   int index_ = 0;
   std::optional<std::filesystem::path> shownFile_;
+  // A long page (a scrolling capture) shows at the window's width from its top and scrolls: whole it would be a
+  // sliver. How far it is scrolled, in points.
+  bool longPage_ = false;
+  double scrolled_ = 0;
   QWidget* movie_ = nullptr;
 };
 
