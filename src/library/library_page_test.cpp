@@ -67,6 +67,14 @@ class LibraryPageTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // Selects `chosen` and presses Space in the grid, as a user opens the preview.
+  QuickLookWindow* openQuickLook(const std::set<QUuid>& chosen) {
+    page->model().select(chosen);
+    QApplication::processEvents();
+    sendKey(page->collectionView(), Qt::Key_Space, {}, QStringLiteral(" "));
+    return page->quickLook();
+  }
+
   void savePicture(const QString& name) {
     QApplication::processEvents();
     page->grab().toImage().save(picturePath(name));
@@ -373,10 +381,7 @@ TEST_F(LibraryPageTest, QuickLookStepsThroughTheSelectionWhileItStays) {
   makeHistory(5);
   openPage();
   const std::set<QUuid> chosen{history[0].id, history[1].id, history[2].id};
-  page->model().select(chosen);
-  QApplication::processEvents();
-  sendKey(page->collectionView(), Qt::Key_Space, {}, QStringLiteral(" "));
-  QuickLookWindow* look = page->quickLook();
+  QuickLookWindow* look = openQuickLook(chosen);
   ASSERT_NE(look, nullptr);
   ASSERT_TRUE(look->isVisible());
   EXPECT_EQ(look->itemCount(), 3);
@@ -406,10 +411,7 @@ TEST_F(LibraryPageTest, QuickLookKeepsItsPlaceWhenTheSelectionRefreshes) {
   makeHistory(5);
   openPage();
   const std::set<QUuid> chosen{history[0].id, history[1].id, history[2].id};
-  page->model().select(chosen);
-  QApplication::processEvents();
-  sendKey(page->collectionView(), Qt::Key_Space, {}, QStringLiteral(" "));
-  QuickLookWindow* look = page->quickLook();
+  QuickLookWindow* look = openQuickLook(chosen);
   ASSERT_NE(look, nullptr);
   sendKey(look, Qt::Key_Right);
   sendKey(look, Qt::Key_Right);
