@@ -1,6 +1,6 @@
-// Reading rendered interface text: time and characters right for each image, in this process, through the
-// "--recognize" helper child, and by the recogniser's command line (the reference) in the same run; and the
-// history pass over a thousand unscanned captures with the interface's worst frame while it runs.
+// Reading rendered interface text and grabs of a terminal: time, characters and words right for each image, in
+// this process, through the "--recognize" helper child, and by the recogniser's command line (the reference) in the
+// same run; and the history pass over a thousand unscanned captures with the interface's worst frame while it runs.
 #include "recognition/capture_recognition.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
@@ -11,6 +11,7 @@
 #include "recognition/test_executables.h"
 #include "recognition/testing/recognition_images.h"
 #include "recognition/vision_guard.h"
+#include "platform/testing/source_path.h"
 #include "cpu_seconds.h"
 #include "history_fixture.h"
 #include "offscreen_main.h"
@@ -73,7 +74,13 @@ const Picture& picture(int which) {
       case 1: pictures[which] = rendered({1920, 1080}, true); break;
       case 2: pictures[which] = rendered({3840, 2160}, false); break;
       case 3: pictures[which] = rendered({3840, 2160}, true); break;
-      default: pictures[which] = rendered({1200, 12000}, false); break;
+      case 4: pictures[which] = rendered({1200, 12000}, false); break;
+      default: {
+        // xterm in its default 6x13 font, a region cut through its first or its last line.
+        const auto testdata = testsupport::sourceFolder(__FILE__).parent_path() / "src" / "recognition" / "testdata";
+        const testing::TerminalGrab grab = testing::terminalGrab(testdata, testing::terminalFonts().front(), 6, which == 5);
+        pictures[which] = {grab.image, grab.shown.join(QLatin1Char(' '))};
+      }
     }
   }
   return pictures[which];
@@ -81,7 +88,7 @@ const Picture& picture(int which) {
 
 const char* pictureName(int which) {
   static const char* names[] = {"1920x1080 light", "1920x1080 dark", "3840x2160 light", "3840x2160 dark",
-                                "1200x12000 scrolling"};
+                                "1200x12000 scrolling", "xterm 6x13, first line cut", "xterm 6x13, last line cut"};
   return names[which];
 }
 
@@ -147,7 +154,7 @@ void measure(benchmark::State& state, const std::function<QString(const QImage&)
   const int which = int(state.range(0));
   const Picture& shown = picture(which);
   state.SetLabel(pictureName(which));
-  qsizetype right = 0;
+  qsizetype right = 0, words = 0;
   double cpu = 0, milliseconds = 0;
   for (auto _ : state) {
     const double before = cpuSecondsSoFar();
@@ -158,11 +165,13 @@ void measure(benchmark::State& state, const std::function<QString(const QImage&)
     state.PauseTiming();
     cpu = cpuSecondsSoFar() - before;
     right = testing::charactersRight(shown.truth, text);
+    words = testing::wordsRead({shown.truth}, text);
     state.ResumeTiming();
   }
   state.counters["cpuSeconds"] = cpu;
   state.counters["charactersRight"] = double(right);
   state.counters["characters"] = double(shown.truth.simplified().size());
+  state.counters["wordsRead"] = double(words);
   if (isPeer) {
     peerFigures()[which] = {milliseconds, cpu};
   } else if (const auto peer = peerFigures().find(which); peer != peerFigures().end()) {
@@ -277,9 +286,9 @@ void HistoryPass(benchmark::State& state) {
 }
 
 // The command line first: the rows after it report their ratio to it.
-BENCHMARK(CommandLine)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(InProcess)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(ThroughTheHelper)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(CommandLine)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(InProcess)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ThroughTheHelper)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(HistoryPass)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "foundation/clipboard/clipboard_hand_over.h"
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/widgets/menus/menu_style.h"
+#include "foundation/widgets/surfaces/standard_dialogs.h"
 #include "foundation/clipboard/clipboard_take_back.h"
 #include "foundation/image/image_encoder.h"
 #include "foundation/l10n/l10n.h"
@@ -332,8 +333,9 @@ void installInterfaceServices() {
   // The engine's steps (a grab, a cached listing) join the shortcut's and the delivery's timelines.
   CapturePlatform::setMarkers(CaptureLatency::mark, DeliveryLatency::mark);
   DesktopAppearanceWatch::shared().start();
-  // Menus and drop-down lists take the look of the window they open over.
+  // Menus, drop-down lists and Qt's own dialogs take the look of the window they open over.
   MenuStyle::followOwners();
+  StandardDialogs::followAppearance();
   ImageEncoder::setWebPEncoder(WebPEncoder::encodeForExport);
   static KitCopiedToast copiedToast;
   ImageCompressor::setToastPresenter(&copiedToast);

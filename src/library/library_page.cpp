@@ -415,7 +415,7 @@ void LibraryPage::selectionChanged() {
     if (selected.empty()) {
       quickLook_->close();
     } else {
-      showQuickLook(int(selected.size()));
+      quickLook_->reloadItems(int(selected.size()));
     }
   }
 }

@@ -67,6 +67,14 @@ class LibraryPageTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // Selects `chosen` and presses Space in the grid, as a user opens the preview.
+  QuickLookWindow* openQuickLook(const std::set<QUuid>& chosen) {
+    page->model().select(chosen);
+    QApplication::processEvents();
+    sendKey(page->collectionView(), Qt::Key_Space, {}, QStringLiteral(" "));
+    return page->quickLook();
+  }
+
   void savePicture(const QString& name) {
     QApplication::processEvents();
     page->grab().toImage().save(picturePath(name));
@@ -350,14 +358,30 @@ TEST_F(LibraryPageTest, TheInspectorDescribesAnImageAndARecording) {
   savePicture(QStringLiteral("library-inspector-recording.png"));
 }
 
+// The desktop's appearance changes while History is open: its text reads in the new one, as the desktop's
+// appearance watch redraws every widget.
+TEST_F(LibraryPageTest, TextReadsAfterTheAppearanceChangesWhileOpen) {
+  const SystemAppearance kept = SystemAppearance::current();
+  makeHistory(12);
+  for (const bool dark : {true, false}) {
+    SystemAppearance::setCurrent({.dark = !dark, .reduceMotion = true});
+    openPage();
+    page->model().select({history[0].id});
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    for (QWidget* widget : QApplication::allWidgets()) widget->update();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(contrastProblems(page).join(u'\n').toStdString(), "") << (dark ? "dark" : "light");
+    controller.reset();
+  }
+  SystemAppearance::setCurrent(kept);
+}
+
 TEST_F(LibraryPageTest, QuickLookStepsThroughTheSelectionWhileItStays) {
   makeHistory(5);
   openPage();
   const std::set<QUuid> chosen{history[0].id, history[1].id, history[2].id};
-  page->model().select(chosen);
-  QApplication::processEvents();
-  sendKey(page->collectionView(), Qt::Key_Space, {}, QStringLiteral(" "));
-  QuickLookWindow* look = page->quickLook();
+  QuickLookWindow* look = openQuickLook(chosen);
   ASSERT_NE(look, nullptr);
   ASSERT_TRUE(look->isVisible());
   EXPECT_EQ(look->itemCount(), 3);
@@ -379,6 +403,33 @@ TEST_F(LibraryPageTest, QuickLookStepsThroughTheSelectionWhileItStays) {
   sendKey(look, Qt::Key_Escape);
   EXPECT_FALSE(page->isShowingQuickLook());
   EXPECT_FALSE(page->previewItem(0).has_value());
+}
+
+// The selection refreshes under an open preview (a tile's picture made, the same captures chosen again): it stays
+// on the capture it shows; a smaller selection leaves it on the last.
+TEST_F(LibraryPageTest, QuickLookKeepsItsPlaceWhenTheSelectionRefreshes) {
+  makeHistory(5);
+  openPage();
+  const std::set<QUuid> chosen{history[0].id, history[1].id, history[2].id};
+  QuickLookWindow* look = openQuickLook(chosen);
+  ASSERT_NE(look, nullptr);
+  sendKey(look, Qt::Key_Right);
+  sendKey(look, Qt::Key_Right);
+  ASSERT_EQ(look->currentIndex(), 2);
+  page->model().select(chosen);
+  QApplication::processEvents();
+  EXPECT_EQ(look->currentIndex(), 2);
+  EXPECT_EQ(look->windowTitle(), history[2].title);
+  sendKey(look, Qt::Key_Left);
+  EXPECT_EQ(look->currentIndex(), 1);
+  page->model().select({history[0].id, history[1].id});
+  QApplication::processEvents();
+  EXPECT_EQ(look->currentIndex(), 1);
+  EXPECT_EQ(look->windowTitle(), history[1].title);
+  page->model().select({history[3].id});
+  QApplication::processEvents();
+  EXPECT_EQ(look->currentIndex(), 0);
+  EXPECT_EQ(look->windowTitle(), history[3].title);
 }
 
 }  // namespace

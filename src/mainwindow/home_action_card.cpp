@@ -4,6 +4,7 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -51,16 +52,16 @@ HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, cons
     setBorder(Theme::border());
     icon = new IconTile(symbol, Theme::accentSoft(), Theme::accentText(), 40, 11, 19);
   }
-  auto* top = new QHBoxLayout;
-  top->setSpacing(8);
-  top->addWidget(titleLabel_, 1);
-  top->addWidget(accessory_, 0, Qt::AlignVCenter);
+  top_ = new QBoxLayout(QBoxLayout::LeftToRight);
+  top_->setSpacing(8);
+  top_->addWidget(titleLabel_, 1);
+  top_->addWidget(accessory_, 0, Qt::AlignVCenter);
   auto* content = new QVBoxLayout(this);
   content->setContentsMargins(18, 18, 18, 0);
   content->setSpacing(4);
   content->addWidget(icon, 0, Qt::AlignLeft);
   content->addSpacing(18);
-  content->addLayout(top);
+  content->addLayout(top_);
   content->addWidget(subtitleLabel_);
   content->addStretch(1);
   const QString keys = accessoryText(accessory_);
@@ -69,17 +70,31 @@ HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, cons
   setToolTip(subtitle);
 }
 
+bool HomeActionCard::titleFitsBeside(double width) const {
+  const double room = width - 52 - accessory_->sizeHint().width();
+  return QFontMetricsF(titleLabel_->font()).horizontalAdvance(titleLabel_->text()) <= room;
+}
+
 double HomeActionCard::preferredHeight(double width) const {
+  const double subtitle = subtitleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 80.0)));
+  const double accessoryHeight = accessory_->sizeHint().height();
+  if (!titleFitsBeside(width)) {
+    const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 40.0)));
+    return 18 + 40 + 22 + title + 8 + accessoryHeight + 4 + subtitle + 18;
+  }
   const double accessoryWidth = accessory_->sizeHint().width();
   const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - 52 - accessoryWidth, 40.0)));
-  const double subtitle = subtitleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 80.0)));
-  return 18 + 40 + 22 + std::max(title, double(accessory_->sizeHint().height())) + 4 + subtitle + 18;
+  return 18 + 40 + 22 + std::max(title, accessoryHeight) + 4 + subtitle + 18;
 }
 
 void HomeActionCard::resizeEvent(QResizeEvent* event) {
   const int subtitleWidth = static_cast<int>(std::max(width() - 36.0, 80.0));
   if (subtitleLabel_->preferredMaxLayoutWidth() != subtitleWidth) subtitleLabel_->setPreferredMaxLayoutWidth(subtitleWidth);
-  const int titleWidth = static_cast<int>(std::max(width() - 36.0 - 16 - accessory_->sizeHint().width(), 40.0));
+  const bool beside = titleFitsBeside(width());
+  top_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  top_->setAlignment(accessory_, beside ? Qt::AlignVCenter : Qt::AlignLeft);
+  const int titleWidth =
+      static_cast<int>(std::max(width() - 36.0 - (beside ? 16 + accessory_->sizeHint().width() : 0), 40.0));
   if (titleLabel_->preferredMaxLayoutWidth() != titleWidth) titleLabel_->setPreferredMaxLayoutWidth(titleWidth);
   // The layouts size a wrapping label by its one-line hint and give the rest to the stretch: each label asks for
   // the height of its lines at the width it gets, as the card's height was reckoned with them.

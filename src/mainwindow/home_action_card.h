@@ -3,6 +3,8 @@
 #include "mainui/clickable_card.h"
 #include "mainui/grid_sizing.h"
 
+class QBoxLayout;
+
 namespace pictavo {
 
 class Label;
@@ -27,6 +29,11 @@ class HomeActionCard : public MainUI::ClickableCard, public GridSizing {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Whether the title holds one line beside the shortcut at `width`; else the shortcut goes under it, so that a
+  // word never wraps beside it ("Full / Screen").
+  bool titleFitsBeside(double width) const;
+
+  QBoxLayout* top_;
   Label* titleLabel_;
   Label* subtitleLabel_;
   QWidget* accessory_;

@@ -123,6 +123,26 @@ TEST(HomeCardsTest, ACardIsAsHighAsItsIconTitleAndSubtitle) {
                    18 + 40 + 22 + std::max(title, double(card.accessory()->sizeHint().height())) + 4 + subtitle + 18);
 }
 
+// A title that does not hold one line beside its shortcut gets the shortcut under it rather than wrap beside it;
+// one that does keeps the shortcut beside it.
+TEST(HomeCardsTest, ATitleTooLongBesideItsShortcutHasTheShortcutUnderIt) {
+  for (const int width : {190, 320}) {
+    HomeActionCard card(QStringLiteral("display"), QStringLiteral("Full Screen"),
+                        QStringLiteral("The whole display under the pointer."), keyCap(QStringLiteral("Ctrl+Alt+Shift+Z")),
+                        false);
+    card.resize(width, static_cast<int>(std::ceil(card.preferredHeight(width))));
+    card.show();
+    QCoreApplication::processEvents();
+    const QRect title = card.titleLabel()->geometry(), keys = card.accessory()->geometry();
+    EXPECT_EQ(card.titleLabel()->visibleLines(card.titleLabel()->contentsRect().width()).size(), 1) << width;
+    if (width < 300)
+      EXPECT_GE(keys.top(), title.bottom()) << "the shortcut under the title at " << width;
+    else
+      EXPECT_LT(keys.top(), title.bottom()) << "the shortcut beside the title at " << width;
+    EXPECT_LE(card.subtitleLabel()->geometry().bottom(), card.height()) << width;
+  }
+}
+
 TEST(HomeCardsTest, TheRecordGroupStacksItsItemsInsideTheCardAndInsetsTheDivider) {
   auto* recording = new HomeRecordingCard(std::nullopt, false);
   auto* divider = new HomeActionGroup::Divider;

@@ -114,7 +114,7 @@ QList<QWidget*> OnboardingWindowController::tourPage() {
                tourText("Find captures by name, app or text. Share a link that lasts a day."), Kind::history, 64,
                Keys{{AppAction::openHistory, std::nullopt}}, tourText("Press Ctrl+F in History")),
       tourCard(QStringLiteral("onboarding.tour.phone"), tourText("Capture your phone"),
-               tourText("iPhone, iPad or Android, live on your computer."), Kind::phone, 64,
+               tourText("Android live, iPhone or iPad in stills, on your computer."), Kind::phone, 64,
                Keys{{AppAction::phone, std::nullopt}}, std::nullopt),
   };
   StackView* tour = vStack({cards[0], onboardingPair(cards[1], cards[2]), onboardingPair(cards[3], cards[4]),

@@ -8,6 +8,7 @@
 #include "recognition/testing/recognition_images.h"
 #include "recognition/vision_guard.h"
 #include "platform/testing/captured_standard_error.h"
+#include "platform/testing/source_path.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -28,6 +29,8 @@ using namespace pictavo::testing;
 
 // The sanitised test build recognises many times slower than a release build on a busy machine.
 const bool slowBuild = (VisionGuard::setMinimumLimitForTesting(600), true);
+
+std::filesystem::path testdata() { return testsupport::sourceFolder(__FILE__) / "testdata"; }
 
 Recognized<CaptureRecognitionResult> readInProcess(const QImage& image) {
   RecognitionCancellation token;
@@ -246,23 +249,6 @@ QImage terminalRows(const QStringList& rows, const QString& family, int pixelSiz
   return image;
 }
 
-// How many words of `truth` a reading holds, each counted as often as it stands in both; a word with a character
-// misread still counts (a dropped word is what this measures).
-qsizetype wordsRead(const QStringList& truth, const QString& read) {
-  std::vector<QString> wanted;
-  for (const QString& line : truth)
-    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) wanted.push_back(word);
-  qsizetype found = 0;
-  for (const QString& word : read.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const auto near = std::ranges::find_if(wanted, [&](const QString& w) { return charactersRight(w.toLower(), word.toLower()) * 5 >= w.size() * 4;
-    });
-    if (near == wanted.end()) continue;
-    wanted.erase(near);
-    ++found;
-  }
-  return found;
-}
-
 // Aligned fields of a listing, two to six spaces apart, and a page of lines that all begin alike, in the
 // terminal fonts at hand and the small sizes terminals start with; each once whole and once with its last row
 // cut in half. Every whole row reads as one line in order, with at least as many words as the command line.
@@ -303,6 +289,54 @@ TEST(RealRecognition, TerminalRowsReadAsRowsInEveryFontAndSizeEvenUnderAHalfLine
             << what << ": " << result->plainText().simplified().toStdString() << " / the command line: "
             << commandLineReading(image).simplified().toStdString();
       }
+    }
+  }
+}
+
+// Grabs of xterm in the bitmap fonts it starts with ("fixed", 6x13) and its neighbours, eleven lines of a log,
+// each with its first line cut at every height inside it, then its last: a region drawn across a terminal. The
+// lines shown whole keep their words: four in five of those the command line reads in the same picture at least.
+TEST(RealRecognition, BitmapTerminalFontsReadAsWellAsTheCommandLineWithALineCutAtEitherEnd) {
+  qsizetype ours = 0, peers = 0;
+  for (const TerminalFont& font : terminalFonts()) {
+    for (int cut = 1; cut < font.lineHeight; ++cut) {
+      for (const bool atTop : {true, false}) {
+        const TerminalGrab grab = terminalGrab(testdata(), font, cut, atTop);
+        ASSERT_FALSE(grab.image.isNull()) << font.name.toStdString();
+        const auto result = readInProcess(grab.image);
+        ASSERT_TRUE(result) << font.name.toStdString();
+        const QString peer = commandLineReading(grab.image);
+        const qsizetype read = wordsRead(grab.shown, result->plainText()), peerRead = wordsRead(grab.shown, peer);
+        ours += read;
+        peers += peerRead;
+        EXPECT_GE(read * 5, peerRead * 4)
+            << font.name.toStdString() << ", " << (atTop ? "first" : "last") << " line cut " << cut << " px in: "
+            << result->plainText().simplified().toStdString() << " / the command line: " << peer.simplified().toStdString();
+      }
+    }
+  }
+  RecordProperty("wordsRead", int(ours));
+  RecordProperty("peerWordsRead", int(peers));
+}
+
+// A line cut at the top of a region reads as what a person reads of it, or not at all: every line of two words or
+// more that comes back is mostly a part of some line of the page.
+TEST(RealRecognition, ACutLineLeavesNoJunkLine) {
+  const TerminalFont font = terminalFonts().front();
+  for (int cut = 1; cut < font.lineHeight; ++cut) {
+    const TerminalGrab grab = terminalGrab(testdata(), font, cut, true);
+    const auto result = readInProcess(grab.image);
+    ASSERT_TRUE(result);
+    for (const QString& line : readLines(*result)) {
+      if (!line.contains(QLatin1Char(' '))) continue;
+      // The characters of `line` that fit in a line of the page: its length less the edits beyond the difference
+      // in length (a part of a page line misses the rest of it).
+      qsizetype fitting = 0;
+      for (const QString& truth : grab.page) {
+        const qsizetype edits = truth.size() - charactersRight(truth, line);
+        fitting = std::max(fitting, line.size() - (edits - std::abs(truth.size() - line.size())));
+      }
+      EXPECT_GE(fitting * 2, line.size()) << "first line cut " << cut << " px in: " << line.toStdString();
     }
   }
 }

@@ -245,9 +245,11 @@ class TesseractVisionEngine final : public VisionEngine {
       std::vector<std::vector<double>> words;
       int confident = 0;
       bool sure = false;
+      std::vector<bool> sureWords;
       do {
         if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
           sure = it->Confidence(tesseract::RIL_WORD) >= sureConfidence;
+          sureWords.push_back(sure);
           if (!line.text.isEmpty()) {
             line.text += QLatin1Char(' ');
             line.characterBoxes.push_back(std::nullopt);
@@ -265,7 +267,11 @@ class TesseractVisionEngine final : public VisionEngine {
       } while (it->Next(tesseract::RIL_SYMBOL));
       const QString read = line.text.trimmed();
       page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
-      if (read.isEmpty()) continue;
+      // Words the engine is unsure of from end to end (a lone mark read as a letter aside) are what a half-cut line
+      // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure.
+      bool readable = words.size() < 2;
+      for (std::size_t i = 0; i < words.size() && !readable; ++i) readable = sureWords[i] && words[i].size() > 1;
+      if (read.isEmpty() || !readable) continue;
       page.pixelBoxes.push_back(pixels);
       page.confidentLetters.push_back(confident);
       page.lines.push_back(std::move(line));

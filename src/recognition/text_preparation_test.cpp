@@ -1,6 +1,7 @@
 #include "recognition/text_preparation.h"
 
 #include "recognition/testing/recognition_images.h"
+#include "platform/testing/source_path.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,16 @@ TEST(TextPreparation, ScalesOnlyTextTooSmallToRead) {
     EXPECT_EQ(preparation.scale, row.scale) << row.pixelSize << " px";
     EXPECT_EQ(preparation.invert, row.dark) << row.pixelSize << " px";
   }
+}
+
+// A terminal's bitmap font has hard edges and one-pixel strokes: at a size antialiased text reads as it is
+// (xterm's default 6x13), it is scaled up.
+TEST(TextPreparation, ScalesUpASmallBitmapFont) {
+  const QImage grab(QString::fromStdString((testsupport::sourceFolder(__FILE__) / "testdata" / "xterm-6x13.png").string()));
+  ASSERT_FALSE(grab.isNull());
+  EXPECT_EQ(TextPreparation::measure(TextPreparation::greyImage(grab)).scale, 2);
+  const QImage smooth = testing::renderedLines(testing::interfaceTexts(), 13, false, 60 * 13);
+  EXPECT_EQ(TextPreparation::measure(TextPreparation::greyImage(smooth)).scale, 1);
 }
 
 }  // namespace

@@ -49,15 +49,24 @@ QWidget* languageGroup() {
   QStringList items{text("System Default")};
   int selected = 0;
   const auto languages = L10n::supportedLanguages();
+  bool missing = false;
   for (std::size_t i = 0; i < languages.size(); ++i) {
-    items << QString::fromUtf8(languages[i].nativeName);
+    // A language without its translation installed is offered, marked: it shows English until one is.
+    const bool installed = L10n::hasTranslation(QString::fromLatin1(languages[i].code));
+    missing = missing || !installed;
+    items << (installed ? QString::fromUtf8(languages[i].nativeName)
+                        : L10n::localized(QStringLiteral("%@ (not installed)"), {QString::fromUtf8(languages[i].nativeName)}));
     if (L10n::languageOverride() == QString::fromLatin1(languages[i].code)) selected = int(i) + 1;
   }
   return SettingsUI::group(text("Language"), nullptr,
                            {SettingsUI::row(text("Interface language"), std::nullopt, Theme::textTertiary(),
                                             SettingsUI::popUp(items, selected, QStringLiteral("settings.language"),
                                                               text("Language"), chooseLanguage))},
-                           text("Text recognition prefers the interface language, then the other supported languages."));
+                           missing ? text("A language marked not installed shows English until its translation is "
+                                          "installed. Text recognition prefers the interface language, then the "
+                                          "other supported languages.")
+                                   : text("Text recognition prefers the interface language, then the other supported "
+                                          "languages."));
 }
 
 QWidget* loginRow() {

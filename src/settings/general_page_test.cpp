@@ -2,6 +2,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "platform/log/log.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
 #include "settings/installed_text.h"
 #include "settings/settings_page_test_support.h"
 
@@ -52,6 +53,38 @@ TEST_F(GeneralPageTest, ChoosingAnotherLanguageStoresItAndOffersARestart) {
     EXPECT_EQ(languageNotices(), c.after != c.stored ? 1 : 0);
   }
   L10n::setLanguageOverride(std::nullopt);
+}
+
+// Languages without their translation installed are offered marked as such, and the group says what that means;
+// with every translation there, nothing is marked.
+TEST_F(GeneralPageTest, TheLanguageListMarksLanguagesWhoseTranslationIsNotInstalled) {
+  const testing::KeptEnvironment kept{"PICTAVO_TRANSLATIONS"};
+  QTemporaryDir translations;
+  qputenv("PICTAVO_TRANSLATIONS", translations.path().toUtf8());
+  const auto install = [&](const char* language) {
+    QFile table(translations.filePath(QString::fromLatin1(language) + QStringLiteral(".json")));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("{}");
+  };
+  install("ja");
+  show(SettingsSection::general);
+  auto* languages = find<QComboBox>("settings.language");
+  ASSERT_TRUE(languages);
+  QStringList items;
+  for (int i = 0; i < languages->count(); ++i) items << languages->itemText(i);
+  EXPECT_EQ(items, (QStringList{QStringLiteral("System Default"), QStringLiteral("English"),
+                                QStringLiteral("简体中文 (not installed)"), QStringLiteral("繁體中文 (not installed)"),
+                                QStringLiteral("日本語")}));
+  EXPECT_TRUE(shows(QStringLiteral("A language marked not installed shows English until its translation is "
+                                     "installed. Text recognition prefers the interface language, then the other "
+                                     "supported languages.")));
+  install("zh-Hans");
+  install("zh-Hant");
+  show(SettingsSection::general);
+  languages = find<QComboBox>("settings.language");
+  ASSERT_TRUE(languages);
+  for (int i = 0; i < languages->count(); ++i)
+    EXPECT_FALSE(languages->itemText(i).contains(QStringLiteral("not installed"))) << languages->itemText(i).toStdString();
 }
 
 QStringList& logged() {

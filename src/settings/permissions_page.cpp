@@ -135,7 +135,7 @@ QList<QWidget*> permissionsPage(SettingsWindowController& controller) {
           {permissionRow(controller, P::microphone, statuses[P::microphone],
                          text("Records your voice with a screen recording, and hears spoken labels for shapes.")),
            permissionRow(controller, P::camera, statuses[P::camera],
-                         text("Shows you in a camera bubble while recording, and shows an iPhone or iPad you connect.")),
+                         text("Shows you in a camera bubble while recording.")),
            permissionRow(controller, P::inputMonitoring, statuses[P::inputMonitoring],
                          text("Shows the keys you press in a recording. Plain keys are held back whenever Pictavo "
                               "can't tell that you aren't typing a password, and no keys are recorded on Wayland."))},

@@ -1,6 +1,7 @@
 #include "capture/delivery/capture_actions.h"
 
 #include "capture/delivery/delivery_settings.h"
+#include "capture/delivery/image_save_panel.h"
 #include "capture/delivery/delivery_test_support.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/image/image_encoder.h"
@@ -11,7 +12,11 @@
 #include "platform/testing/qt_session_bus.h"
 #include "platform/testing/stand_in_file_manager.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -141,6 +146,27 @@ TEST_F(Panels, SaveAsProposesANameNoFileHasYet) {
   ASSERT_TRUE(FileOps::writeAtomically(settings.saveFolder() / "Shot 2.webp", std::string_view("saved")));
   CaptureActions::saveAs(document, settings);
   EXPECT_EQ(proposed.back(), QStringLiteral("Shot 3.webp"));
+}
+
+// With no save folder on disk, the Save As dialog opens among the user's pictures or at home, never in the
+// folder the application was started from.
+TEST_F(Panels, SaveAsWithoutASaveFolderOpensAmongThePicturesOrAtHome) {
+  QString opened;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      opened = dialog->directory().absolutePath();
+      dialog->reject();
+    }
+  });
+  watch.start(20);
+  const auto chosen = ImageSavePanel::ask(QStringLiteral("Screenshot.png"), {ImageFormat::png}, std::nullopt);
+  watch.stop();
+  EXPECT_FALSE(chosen);
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  EXPECT_TRUE(opened == QDir(QDir::homePath()).absolutePath() ||
+              (QDir(pictures).exists() && opened == QDir(pictures).absolutePath()))
+      << opened.toStdString() << ", started from " << QDir::currentPath().toStdString();
 }
 
 TEST_F(Panels, TheProjectExportProposesTheTitleAndItsOwnExtension) {

@@ -1,6 +1,8 @@
 #include "capture/delivery/image_save_panel.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -41,8 +43,11 @@ std::optional<ChosenImageFile> ask(const QString& suggestedName, const std::vect
   QStringList filters;
   for (const ImageFormat format : formats) filters << filterText(format);
   QString selected = filters.front();
-  const QString start =
-      folder ? QString::fromStdString((*folder / suggestedName.toStdString()).string()) : suggestedName;
+  // Without a save folder the dialog would open wherever the application was started from.
+  QString from = folder ? QString::fromStdString(folder->string())
+                        : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!QDir(from).exists()) from = QDir::homePath();
+  const QString start = QDir(from).filePath(suggestedName);
   const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), start, filters.join(QStringLiteral(";;")),
                                                       &selected);
   if (chosen.isEmpty()) return std::nullopt;

@@ -2,10 +2,14 @@
 #include "app/test_pictures.h"
 #include "editor/window/editor_test_support.h"
 #include "foundation/widgets/layout/accessibility_audit.h"
+#include "foundation/widgets/layout/layout_audit.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/project_editor_controller.h"
 #include "foundation/theme/theme_color.h"
 #include "platform/testing/event_loop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +53,33 @@ TEST(EditorWindowPictures, EachTabAndCropLightAndDark) {
       editor->window()->closeNow();
       processEventsUntil([] { return false; }, 20ms);
     }
+  }
+}
+
+// The desktop's appearance changes while the editor is open: every text it paints reads in the new one, the
+// zoom readout as well.
+TEST(EditorWindowPictures, TextReadsAfterTheAppearanceChangesWhileOpen) {
+  const testsupport::KeptAppearance keptAppearance;
+  for (const bool dark : {true, false}) {
+    SystemAppearance::setCurrent({.dark = !dark, .reduceMotion = true});
+    ProjectEditorController* editor = ProjectEditorController::openUnsaved(testsupport::releaseNotesDocument());
+    editor->window()->resize(1200, 780);
+    processEventsUntil([] { return false; }, 200ms);
+    // As the desktop's appearance watch does: the new appearance, then a redraw.
+    SystemAppearance::setCurrent({.dark = dark, .reduceMotion = true});
+    for (QWidget* widget : QApplication::allWidgets()) widget->update();
+    processEventsUntil([] { return false; }, 100ms);
+    const QImage picture = editor->window()->grab().toImage();
+    const auto* readOut = editor->window()->findChild<QAbstractButton*>(QStringLiteral("editor.zoom.reset"));
+    ASSERT_NE(readOut, nullptr);
+    const QRect area(readOut->mapTo(editor->window(), QPoint()) * picture.devicePixelRatio(),
+                     readOut->size() * picture.devicePixelRatio());
+    const std::optional<double> contrast = paintedTextContrast(picture, area);
+    ASSERT_TRUE(contrast) << "dark " << dark;
+    EXPECT_GE(*contrast, 4.5) << "dark " << dark;
+    EXPECT_EQ(contrastProblems(editor->window()).join(u'\n').toStdString(), "") << "dark " << dark;
+    editor->window()->closeNow();
+    processEventsUntil([] { return false; }, 20ms);
   }
 }
 

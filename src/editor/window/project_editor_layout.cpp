@@ -20,6 +20,7 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/buttons/themed_flat_button.h"
 #include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/motion/animations.h"
@@ -29,7 +30,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -273,9 +273,8 @@ QWidget* ProjectEditorController::buildCanvasArea() {
   out->setPointSize(11);
   out->setToolTip(L10n::localized(QStringLiteral("Zoom Out (%@)"), {command(27)}));
   QObject::connect(out, &QAbstractButton::clicked, this, [this] { stepZoomOut(); });
-  auto* readOut = new QPushButton(QStringLiteral("100%"));
+  auto* readOut = new ThemedFlatButton(QStringLiteral("100%"));
   views_.zoomLabel = readOut;
-  readOut->setFlat(true);
   readOut->setFont(Theme::monoFont(12));
   readOut->setFixedWidth(46);
   readOut->setToolTip(L10n::localized(QStringLiteral("Actual Size (%@)"), {command(29)}));

@@ -62,10 +62,6 @@ void ProjectEditorController::zoomKey(EditorZoomKey key) {
 
 void ProjectEditorController::updateZoomLabel() {
   views_.zoomLabel->setText(EditorZoom::label(zoom()));
-  // A flat push button draws with the palette, which does not follow the theme by itself.
-  QPalette palette = views_.zoomLabel->palette();
-  palette.setColor(QPalette::ButtonText, Theme::textPrimary().resolve(effectiveAppearance(views_.zoomLabel)));
-  views_.zoomLabel->setPalette(palette);
 }
 
 void ProjectEditorController::refreshStatus() {

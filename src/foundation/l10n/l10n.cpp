@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -247,6 +248,13 @@ QString interfaceLanguage() {
 }
 
 std::span<const SupportedLanguage> supportedLanguages() { return languageTable; }
+
+bool hasTranslation(const QString& language) {
+  if (language == QLatin1StringView("en")) return true;
+  for (const QString& folder : translationFolders())
+    if (QFileInfo::exists(QDir(folder).filePath(language + QStringLiteral(".json")))) return true;
+  return false;
+}
 
 std::optional<QString> languageOverride() {
   const auto stored = UserDefaults::standard().value(languagesKey);

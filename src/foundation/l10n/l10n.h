@@ -62,6 +62,9 @@ QString appLanguage();
 QString interfaceLanguage();
 
 std::span<const SupportedLanguage> supportedLanguages();
+// Whether the interface can appear in `language` (a code of supportedLanguages()): English always, another
+// language when a translation table for it is installed in one of translationFolders().
+bool hasTranslation(const QString& language);
 
 // The user's chosen interface language (a code of supportedLanguages()), or none for the system language.
 std::optional<QString> languageOverride();

@@ -1,9 +1,13 @@
 #include "recognition/testing/recognition_images.h"
 
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace pictavo::testing {
 
@@ -60,6 +64,21 @@ qsizetype charactersRight(const QString& truth, const QString& read) {
   return std::max<qsizetype>(0, a.size() - previous[std::size_t(b.size())]);
 }
 
+qsizetype wordsRead(const QStringList& truth, const QString& read) {
+  std::vector<QString> wanted;
+  for (const QString& line : truth)
+    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) wanted.push_back(word);
+  qsizetype found = 0;
+  for (const QString& word : read.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const auto near = std::ranges::find_if(
+        wanted, [&](const QString& w) { return charactersRight(w.toLower(), word.toLower()) * 5 >= w.size() * 4; });
+    if (near == wanted.end()) continue;
+    wanted.erase(near);
+    ++found;
+  }
+  return found;
+}
+
 QString commandLineReading(const QImage& image) {
   QTemporaryDir folder;
   const QString file = folder.filePath(QStringLiteral("image.png"));
@@ -72,6 +91,22 @@ QString commandLineReading(const QImage& image) {
   peer.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng")});
   if (!peer.waitForFinished(120000)) return {};
   return QString::fromUtf8(peer.readAllStandardOutput());
+}
+
+std::vector<TerminalFont> terminalFonts() {
+  return {{QStringLiteral("6x13"), 13}, {QStringLiteral("6x10"), 10}, {QStringLiteral("7x14"), 14},
+          {QStringLiteral("8x13"), 13}};
+}
+
+TerminalGrab terminalGrab(const std::filesystem::path& testdata, const TerminalFont& font, int cut, bool atTop) {
+  QFile text(QString::fromStdString((testdata / "xterm-page.txt").string()));
+  if (!text.open(QIODevice::ReadOnly)) return {};
+  const QStringList page = QString::fromUtf8(text.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QImage whole(QString::fromStdString((testdata / ("xterm-" + font.name.toStdString() + ".png")).string()));
+  constexpr int border = 2;
+  if (atTop) return {whole.copy(0, border + cut, whole.width(), whole.height() - border - cut), page.mid(1), page};
+  const int lastLine = border + int(page.size() - 1) * font.lineHeight;
+  return {whole.copy(0, 0, whole.width(), lastLine + cut), page.mid(0, page.size() - 1), page};
 }
 
 QStringList interfaceTexts() {

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
+#include <vector>
+
 namespace pictavo::testing {
 
 // Lines of text drawn as a desktop draws its interface text: `pixelSize` px, dark on light or light on dark.
@@ -19,8 +22,26 @@ namespace pictavo::testing {
 
 // How many characters of `truth` a reading got right: its length less the edit distance, never below 0.
 qsizetype charactersRight(const QString& truth, const QString& read);
+// How many words of `truth` a reading holds, each counted as often as it stands in both; a word with a character
+// misread still counts (a dropped word is what this measures).
+qsizetype wordsRead(const QStringList& truth, const QString& read);
 // What the recogniser's own command line reads in `image` (empty when it cannot run).
 QString commandLineReading(const QImage& image);
+// Grabs of xterm (src/recognition/testdata/xterm-<font>.png) in the bitmap fonts it starts with ("fixed" is 6x13) and its
+// neighbours: eleven lines of a log under a 2 px border, `lineHeight` px apart.
+struct TerminalFont {
+  QString name;
+  int lineHeight;
+};
+std::vector<TerminalFont> terminalFonts();
+// A terminal grab with its first line (`atTop`) or its last cut `cut` px into it, as a region's edge cuts it, and
+// the lines it shows whole, of all the page's.
+struct TerminalGrab {
+  QImage image;
+  QStringList shown;
+  QStringList page;
+};
+TerminalGrab terminalGrab(const std::filesystem::path& testdata, const TerminalFont& font, int cut, bool atTop);
 // The interface texts the peer comparison and the benchmark read.
 QStringList interfaceTexts();
 

@@ -49,7 +49,8 @@ QuickCardButton::Look QuickCardButton::look(Kind kind, bool highlighted, QSizeF 
 void QuickCardButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const Look shown = look(kind_, isDown(), QSizeF(size()));
+  // Under the pointer a button takes its pressed look, so it shows it answers before it is pressed.
+  const Look shown = look(kind_, isDown() || (hovering_ && isEnabled()), QSizeF(size()));
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()), shown.radius, shown.radius);
   painter.fillPath(path, shown.fill);
@@ -64,6 +65,16 @@ void QuickCardButton::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(shown.content);
   painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
+}
+
+void QuickCardButton::enterEvent(QEnterEvent*) {
+  hovering_ = true;
+  update();
+}
+
+void QuickCardButton::leaveEvent(QEvent*) {
+  hovering_ = false;
+  update();
 }
 
 void QuickCardButton::mousePressEvent(QMouseEvent* event) {

@@ -33,15 +33,19 @@ class QuickCardButton : public QAbstractButton {
     double symbolSize;
   };
   static Look look(Kind kind, bool highlighted, QSizeF size);
+  bool isHovering() const { return hovering_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   Kind kind_;
+  bool hovering_ = false;
   std::optional<QString> symbol_;
   std::optional<QPointF> press_;
 };

@@ -8,12 +8,18 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
 
 namespace pictavo {
+
+namespace {
+// Narrower than this whole, a picture is a long page, shown at the window's width.
+constexpr int longPageWidth = 480;
+}  // namespace
 
 QuickLookWindow::QuickLookWindow()
     : QWidget(nullptr, Qt::Window), message_(makeLabel(QString(), 15, Theme::textSecondary(), 0)) {
@@ -42,10 +48,19 @@ void QuickLookWindow::showItems(int count, Source source) {
   showCurrent();
 }
 
+void QuickLookWindow::reloadItems(int count) {
+  count_ = count;
+  index_ = std::clamp(index_, 0, std::max(0, count - 1));
+  const std::optional<QuickLookPreview> shown = source_ ? source_(index_) : std::nullopt;
+  if (shown && shown->item.previewItemURL == shownFile_) return;
+  showCurrent();
+}
+
 void QuickLookWindow::showCurrent() {
   const std::optional<QuickLookPreview> shown = source_ ? source_(index_) : std::nullopt;
   if (!shown) return;
   const QuickLookItem& item = shown->item;
+  shownFile_ = item.previewItemURL;
   const bool isMovie = shown->isMovie;
   setWindowTitle(item.previewItemTitle.value_or(item.previewItemURL ? QString::fromStdString(item.previewItemURL->filename().string())
                                                                     : QString()));
@@ -64,7 +79,10 @@ void QuickLookWindow::showCurrent() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize room = screen ? screen->availableGeometry().size() * 0.8 : QSize(1200, 800);
   QSize size = movie_ ? QSize(960, 540) : picture_.isNull() ? QSize(480, 320) : picture_.deviceIndependentSize().toSize();
-  size = size.scaled(size.boundedTo(room), Qt::KeepAspectRatio).expandedTo(QSize(240, 160));
+  const QSize whole = size.scaled(size.boundedTo(room), Qt::KeepAspectRatio);
+  longPage_ = !movie_ && !picture_.isNull() && whole.width() < std::min(size.width(), longPageWidth);
+  scrolled_ = 0;
+  size = longPage_ ? QSize(std::min(size.width(), room.width()), room.height()) : whole.expandedTo(QSize(240, 160));
   resize(size);
   message_->setGeometry(rect().adjusted(24, 24, -24, -24));
   if (movie_) {
@@ -82,6 +100,11 @@ void QuickLookWindow::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Theme::windowBackground().resolve(effectiveAppearance(this)));
   if (picture_.isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (longPage_) {
+    const QSizeF natural = picture_.deviceIndependentSize();
+    painter.drawImage(QRectF(0, -scrolled_, width(), natural.height() * width() / natural.width()), picture_);
+    return;
+  }
   const QSizeF shown = picture_.deviceIndependentSize().scaled(QSizeF(size()), Qt::KeepAspectRatio);
   painter.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), picture_);
 }
@@ -108,6 +131,15 @@ void QuickLookWindow::hideEvent(QHideEvent*) {
   // A closed preview stops playing.
   delete std::exchange(movie_, nullptr);
   Q_EMIT closed();
+}
+
+void QuickLookWindow::wheelEvent(QWheelEvent* event) {
+  if (!longPage_) return QWidget::wheelEvent(event);
+  const QSizeF natural = picture_.deviceIndependentSize();
+  const double end = std::max(0.0, natural.height() * width() / natural.width() - height());
+  const QPoint step = event->pixelDelta().isNull() ? event->angleDelta() : event->pixelDelta();
+  scrolled_ = std::clamp(scrolled_ - step.y(), 0.0, end);
+  update();
 }
 
 void QuickLookWindow::resizeEvent(QResizeEvent*) {

@@ -42,6 +42,9 @@ class QuickLookWindow : public QWidget {
   // leaves the preview as it was.
   using Source = std::function<std::optional<QuickLookPreview>(int index)>;
   void showItems(int count, Source source);
+  // The items changed under the open preview (a selection refreshed): it stays on the item it shows while that is
+  // still at its place, else shows what is there now, the last item past the end.
+  void reloadItems(int count);
   int currentIndex() const { return index_; }
   int itemCount() const { return count_; }
   const QImage& picture() const { return picture_; }
@@ -55,6 +58,7 @@ class QuickLookWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void showCurrent();
@@ -64,6 +68,11 @@ class QuickLookWindow : public QWidget {
   Source source_;
   int count_ = 0;
   int index_ = 0;
+  std::optional<std::filesystem::path> shownFile_;
+  // A long page (a scrolling capture) shows at the window's width from its top and scrolls: whole it would be a
+  // sliver. How far it is scrolled, in points.
+  bool longPage_ = false;
+  double scrolled_ = 0;
   QWidget* movie_ = nullptr;
 };
 

@@ -86,6 +86,30 @@ TEST(QuickCardButton, AMoveOfFourPointsStillPressesAndBeyondDragsWhenThereIsASou
   EXPECT_NEAR(QuickCardButton::look(QuickCardButton::Kind::circle, true, {30, 30}).fill.alphaF(), 0.75, 0.01);
 }
 
+// Each kind of card button paints differently under the pointer, and as before once it leaves.
+TEST(QuickCardButton, ThePointerOverAButtonChangesItsPaint) {
+  using Kind = QuickCardButton::Kind;
+  for (const Kind kind : {Kind::circle, Kind::square, Kind::primary, Kind::plain, Kind::darkCircle}) {
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(QColor(60, 60, 60)));
+    auto* button = new QuickCardButton(kind, QStringLiteral("xmark"), &window);
+    button->setGeometry(0, 0, 28, 28);
+    window.resize(40, 40);
+    window.show();
+    // Beside the symbol, inside the rounded fill.
+    const auto fill = [&] { return window.grab().toImage().pixelColor(14, 5); };
+    const QColor resting = fill();
+    QEnterEvent enter(QPointF(14, 14), QPointF(14, 14), button->mapToGlobal(QPointF(14, 14)));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_TRUE(button->isHovering());
+    EXPECT_NE(fill(), resting) << int(kind);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(fill(), resting) << int(kind);
+  }
+}
+
 TEST(QuickToolButton, ADisabledToolIsAPlainDisabledButton) {
   QuickToolButton tool(QStringLiteral("doc.on.doc"), std::nullopt);
   tool.resize(60, 48);

@@ -2,6 +2,7 @@
 
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
+#include "foundation/widgets/surfaces/themed_palette.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -56,21 +57,6 @@ bool isDanger(const QAction* item) { return item && item->property(dangerPropert
 
 namespace {
 
-// The theme's fill, text and highlight of `appearance`.
-QPalette themedColors(QPalette colors, const Appearance& appearance) {
-  const QColor fill = Theme::controlSurface().resolve(appearance);
-  const QColor ink = Theme::textPrimary().resolve(appearance);
-  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-    colors.setColor(role, fill);
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    colors.setColor(role, ink);
-    colors.setColor(QPalette::Disabled, role, Theme::textPlaceholder().resolve(appearance));
-  }
-  colors.setColor(QPalette::Highlight, Theme::accent().resolve(appearance));
-  colors.setColor(QPalette::HighlightedText, Theme::white().resolve(appearance));
-  return colors;
-}
-
 // A popup is a window of its own: as it shows, one its owner did not style takes the owner's appearance.
 class OwnerAppearance final : public QObject {
  public:
@@ -86,8 +72,8 @@ class OwnerAppearance final : public QObject {
       // The drop-down list's frame, and the list inside it.
       const Appearance appearance = effectiveAppearance(list);
       forceAppearance(popup, appearance);
-      popup->setPalette(themedColors(popup->palette(), appearance));
-      list->view()->setPalette(themedColors(list->view()->palette(), appearance));
+      popup->setPalette(themedPalette(popup->palette(), appearance));
+      list->view()->setPalette(themedPalette(list->view()->palette(), appearance));
     }
     return false;
   }
@@ -98,7 +84,7 @@ class OwnerAppearance final : public QObject {
 void apply(QMenu* menu, const QWidget* source) {
   const Appearance appearance = effectiveAppearance(source ? source : menu);
   forceAppearance(menu, appearance);
-  menu->setPalette(themedColors(menu->palette(), appearance));
+  menu->setPalette(themedPalette(menu->palette(), appearance));
   menu->setStyle(&sharedStyle());
 }
 
