@@ -56,7 +56,7 @@ TEST_F(ScreenshotTool, WindowsResolveByNumberElsePartsOfAppAndTitle) {
       EXPECT_EQ(found->id, *id);
     } else {
       ASSERT_FALSE(found);
-      EXPECT_EQ(found.error(), (MCPFailure{std::get<std::string>(row.expected), MCPErrorKind::usage}));
+      EXPECT_EQ(found.error(), (MCPFailure{std::get<std::string>(row.expected), MCPErrorKind::failed}));
     }
   }
 }
