@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractSlider;
 class QWidget;
 
 namespace pictavo {
@@ -39,5 +40,9 @@ void setAccessibleValue(QWidget* view, const QString& value);
 QString accessibleValue(const QWidget* view);
 // A progress indicator's value: `percent` (0 to 100) as its number, `text` ("42%") as its value text.
 void setAccessibleProgress(QWidget* view, double percent, const QString& text);
+// A slider read in a person's units ("150" for 150 %, "2.0" for a 2× zoom) rather than its steps: its position p
+// reads as `value(p)` over the value interface, its ends as the values of its ends, and a value a screen reader
+// sets moves it to the position whose value is nearest. Makes the slider one element with the slider role.
+void setAccessibleSliderValue(QAbstractSlider* slider, std::function<double(int position)> value);
 
 }  // namespace pictavo
