@@ -94,12 +94,12 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
     return scale && *scale ? (*scale)(position) : double(position);
   }
 
-  // A container (tool bar, pop-up menu, popover, group) holds its parts; any other element only the parts that
+  // A container (tool bar, pop-up menu, popover, group, tab group) holds its parts; any other element only the parts that
   // are elements themselves and the fields typed into (a text being written on a picture).
   std::vector<QAccessibleInterface*> parts() const {
     const QAccessible::Role own = role();
     const bool holdsAll = own == QAccessible::ToolBar || own == QAccessible::PopupMenu || own == QAccessible::Dialog ||
-                          own == QAccessible::Grouping;
+                          own == QAccessible::Grouping || own == QAccessible::PageTabList;
     std::vector<QAccessibleInterface*> kept;
     for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
       QAccessibleInterface* part = QAccessibleWidget::child(i);

@@ -14,8 +14,9 @@ namespace pictavo {
 
 // Makes `view` one accessible element with `role`: a card, a meter, a countdown, an upload badge or a caption
 // line is read as a single thing by a screen reader, not as its parts; a part that is an element of its own (a
-// badge on a picture) and a field typed into are still read. A container role (tool bar, pop-up menu, dialog
-// for a popover, grouping) holds all its parts but hidden ones. The element's name is the view's accessible name.
+// badge on a picture) and a field typed into are still read. A container role (tool bar, tab group, pop-up menu,
+// dialog for a popover, grouping) holds all its parts but hidden ones. The element's name is the view's accessible
+// name.
 void setAccessibleRole(QWidget* view, QAccessible::Role role);
 
 // Keeps `view` out of what a screen reader reads: a picture or key cap that only decorates the control beside it,
