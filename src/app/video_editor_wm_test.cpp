@@ -338,8 +338,8 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
 
 // Over the accessibility bus of the built application, as a screen reader and a test tool read them: the editor's
 // sliders give their values in the units shown beside them (the zoom as a factor, a percentage as its number),
-// not their steps of 0 to 1000, and each control gives its identifier.
-TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsAndReadsIdentifiers) {
+// not their steps of 0 to 1000, each control gives its identifier, and the crop pad says its area and its keys.
+TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsTheCropPadsKeysAndReadsIdentifiers) {
   using namespace testsupport;
   PrivateSessionBus bus;
   const QString address = bus.start();
@@ -393,6 +393,17 @@ TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsAndReadsIdentifi
   ASSERT_TRUE(shown);
   EXPECT_TRUE(screenReader.description(*blur).startsWith(QString::number(std::lround(*shown))))
       << screenReader.description(*blur).toStdString() << " beside " << *shown;
+
+  // The crop pad is a group that says its area and its keys.
+  std::optional<AccessibleElement> crop;
+  ASSERT_TRUE(eventually([&] {
+    return (crop = screenReader.find(app, [&](const AccessibleElement& read) {
+              return read.name == QStringLiteral("Crop Area");
+            })).has_value();
+  })) << running.output();
+  EXPECT_EQ(screenReader.roleName(*crop), QStringLiteral("panel"));
+  EXPECT_EQ(screenReader.description(*crop),
+            QStringLiteral("0%, 0%, 100% × 100%. Arrow keys move it; with Alt they resize it."));
 }
 
 TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheRegistry) {
