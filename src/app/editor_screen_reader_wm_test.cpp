@@ -24,14 +24,9 @@ TEST(EditorScreenReaderWmTest, TheToolStripIsAToolBarAndTheTabsAnInspectorTabGro
   const auto file = AppPaths::home() / "Read.orbeni";
   ASSERT_TRUE(document.write(file));
   PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  ASSERT_TRUE(bus.startAsSession()) << "no session bus";
   RunningApplication running;
-  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  const bool started = running.start();
-  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  ASSERT_TRUE(started) << running.output();
+  ASSERT_TRUE(running.startReadable()) << running.output();
   QProcess opener;
   opener.start(builtApplication(), {QString::fromStdString(file.string())});
   ASSERT_TRUE(opener.waitForFinished(60'000));

@@ -200,19 +200,13 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  ASSERT_TRUE(bus.startAsSession()) << "no session bus";
   ASSERT_FALSE(fileTake(QStringLiteral("Take")).isNull());
 
   TrayHost tray;
   ASSERT_TRUE(tray.ready());
   RunningApplication running;
-  // Read as a screen reader reads it.
-  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  const bool started = running.start();
-  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  ASSERT_TRUE(started) << running.output();
+  ASSERT_TRUE(running.startReadable()) << running.output();
   const auto output = [&] { return running.output(); };
   AccessibilityBus screenReader;
   const QString app = QStringLiteral("Pictavo");
@@ -342,17 +336,12 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
 TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsTheCropPadsKeysAndReadsIdentifiers) {
   using namespace testsupport;
   PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  ASSERT_TRUE(bus.startAsSession()) << "no session bus";
   ASSERT_FALSE(fileTake(QStringLiteral("Take")).isNull());
   TrayHost tray;
   ASSERT_TRUE(tray.ready());
   RunningApplication running;
-  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  const bool started = running.start();
-  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  ASSERT_TRUE(started) << running.output();
+  ASSERT_TRUE(running.startReadable()) << running.output();
   AccessibilityBus screenReader;
   const QString app = QStringLiteral("Pictavo");
   // A slider is named as the title beside it: the one read as a slider.
