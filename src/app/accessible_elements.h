@@ -152,16 +152,26 @@ class AccessibilityBus {
     return found;
   }
 
-  // The element's number (a progress indicator's percentage), as a screen reader reads it; none without one.
-  std::optional<double> currentValue(const AccessibleElement& element) {
-    if (!connection_ || !connection_->isConnected()) return std::nullopt;
-    const QDBusMessage reply = call(element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                    QStringLiteral("Get"),
-                                    {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue")});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+  // The element's number (a progress indicator's percentage, a slider's value), as a screen reader reads it;
+  // none without one. `which` is "CurrentValue", "MinimumValue" or "MaximumValue".
+  std::optional<double> currentValue(const AccessibleElement& element,
+                                     const QString& which = QStringLiteral("CurrentValue")) {
+    const std::optional<QVariant> read = property(element, QStringLiteral("org.a11y.atspi.Value"), which);
     bool ok = false;
-    const double value = reply.arguments().front().value<QDBusVariant>().variant().toDouble(&ok);
+    const double value = read ? read->toDouble(&ok) : 0;
     return ok ? std::optional(value) : std::nullopt;
+  }
+
+  // What a screen reader reads after the name (a hint), and the identifier tools find it by; empty without one.
+  QString description(const AccessibleElement& element) {
+    return property(element, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Description"))
+        .value_or(QVariant())
+        .toString();
+  }
+  QString identifier(const AccessibleElement& element) {
+    return property(element, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("AccessibleId"))
+        .value_or(QVariant())
+        .toString();
   }
 
  private:
@@ -172,6 +182,14 @@ class AccessibilityBus {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
     return connection_->call(message, QDBus::Block, 3000);
+  }
+
+  std::optional<QVariant> property(const AccessibleElement& element, const QString& interface, const QString& name) {
+    if (!connection_ || !connection_->isConnected()) return std::nullopt;
+    const QDBusMessage reply = call(element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {interface, name});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return reply.arguments().front().value<QDBusVariant>().variant();
   }
 
   std::vector<Reference> children(const QString& service, const QString& path) {

@@ -67,6 +67,13 @@ inline QImage settledGrab(const QRect& frame, std::chrono::milliseconds limit = 
 // `arguments`, running once its single-instance socket answers; ended with the object.
 class RunningApplication {
  public:
+  // Started as under a screen reader: accessibility on from the start, read over the session's accessibility bus.
+  bool startReadable() {
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const bool started = start();
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    return started;
+  }
   // `application`: another copy of the built executable, such as one with configuration files beside it.
   bool start(const QStringList& arguments = {QStringLiteral("--autostart")},
              const QString& application = builtApplication()) {

@@ -1,4 +1,6 @@
 #include "app/interface_services.h"
+
+#include "foundation/widgets/accessibility/accessible_ids.h"
 #include "app/app_actions.h"
 #include "app/hot_key_manager.h"
 
@@ -312,6 +314,7 @@ void installRecordingLiveControls() {
 
 void installInterfaceServices() {
   FFmpegLog::install();
+  serveAccessibleIds();
   // A copy X refused goes to wl-copy; when wl-copy cannot take it either, nothing holds it.
   wayland::WaylandClipboard::install([] {
     Notice notice;

@@ -47,14 +47,9 @@ TEST(OverlayScreenReaderWmTest, TheBarsReadAsToolBarsAndAGroupWithTheChosenButto
   settings.setCopyAfterCapture(false);
   CompressionSettings::setCompressImages(settings, false);
   PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  ASSERT_TRUE(bus.startAsSession()) << "no session bus";
   RunningApplication running;
-  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  const bool started = running.start();
-  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  ASSERT_TRUE(started) << running.output();
+  ASSERT_TRUE(running.startReadable()) << running.output();
 
   ASSERT_TRUE(pressShortcut(QStringLiteral("alt+z"))) << running.output();
   ASSERT_TRUE(eventually(keyboardTaken, 30s)) << running.output();

@@ -200,19 +200,13 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  ASSERT_TRUE(bus.startAsSession()) << "no session bus";
   ASSERT_FALSE(fileTake(QStringLiteral("Take")).isNull());
 
   TrayHost tray;
   ASSERT_TRUE(tray.ready());
   RunningApplication running;
-  // Read as a screen reader reads it.
-  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-  const bool started = running.start();
-  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-  ASSERT_TRUE(started) << running.output();
+  ASSERT_TRUE(running.startReadable()) << running.output();
   const auto output = [&] { return running.output(); };
   AccessibilityBus screenReader;
   const QString app = QStringLiteral("Pictavo");
@@ -334,6 +328,71 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 1; })) << output();
   ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("Escape")}));
   EXPECT_TRUE(eventually([] { return soundsPlaying() == 0; }, 10s)) << output();
+}
+
+// Over the accessibility bus of the built application, as a screen reader and a test tool read them: the editor's
+// sliders give their values in the units shown beside them (the zoom as a factor, a percentage as its number),
+// not their steps of 0 to 1000, each control gives its identifier, and the crop pad says its area and its keys.
+TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsTheCropPadsKeysAndReadsIdentifiers) {
+  using namespace testsupport;
+  PrivateSessionBus bus;
+  ASSERT_TRUE(bus.startAsSession()) << "no session bus";
+  ASSERT_FALSE(fileTake(QStringLiteral("Take")).isNull());
+  TrayHost tray;
+  ASSERT_TRUE(tray.ready());
+  RunningApplication running;
+  ASSERT_TRUE(running.startReadable()) << running.output();
+  AccessibilityBus screenReader;
+  const QString app = QStringLiteral("Pictavo");
+  // A slider is named as the title beside it: the one read as a slider.
+  const auto slider = [&](const QString& name) {
+    std::optional<AccessibleElement> found;
+    eventually([&] {
+      return (found = screenReader.find(app, [&](const AccessibleElement& read) {
+                return read.name == name && screenReader.roleName(read) == QStringLiteral("slider");
+              })).has_value();
+    });
+    return found;
+  };
+  ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.history"), 1)) << running.output();
+  std::optional<AccessibleElement> tile;
+  ASSERT_TRUE(eventually([&] {
+    if (activeWindowPid() != running.pid()) return false;
+    const auto again = screenReader.find(
+        app, [](const AccessibleElement& read) { return read.name.startsWith(QStringLiteral("Take, ")); });
+    if (!again) return false;
+    const std::optional<AccessibleElement> before = std::exchange(tile, again);
+    return before && before->extents == again->extents;
+  })) << running.output();
+  ASSERT_TRUE(clickOn(tile->extents.center(), 1, 2));
+
+  const std::optional<AccessibleElement> zoom = slider(QStringLiteral("Timeline Zoom"));
+  ASSERT_TRUE(zoom) << running.output();
+  EXPECT_EQ(screenReader.identifier(*zoom), QStringLiteral("video.timelineZoom"));
+  EXPECT_TRUE(eventually([&] { return screenReader.currentValue(*zoom, QStringLiteral("MaximumValue")) > 1.5; }))
+      << "the largest zoom of a take of " << seconds << " s";
+  EXPECT_EQ(screenReader.currentValue(*zoom), 1.0) << "the whole take shows: 1×, not step 0";
+  EXPECT_EQ(screenReader.currentValue(*zoom, QStringLiteral("MinimumValue")), 1.0);
+
+  const std::optional<AccessibleElement> blur = slider(QStringLiteral("Motion Blur"));
+  ASSERT_TRUE(blur) << running.output();
+  EXPECT_EQ(screenReader.identifier(*blur), QStringLiteral("video.motionBlur"));
+  EXPECT_EQ(screenReader.currentValue(*blur, QStringLiteral("MaximumValue")), 100.0) << "a percentage reads as one";
+  const std::optional<double> shown = screenReader.currentValue(*blur);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(screenReader.description(*blur).startsWith(QString::number(std::lround(*shown))))
+      << screenReader.description(*blur).toStdString() << " beside " << *shown;
+
+  // The crop pad is a group that says its area and its keys.
+  std::optional<AccessibleElement> crop;
+  ASSERT_TRUE(eventually([&] {
+    return (crop = screenReader.find(app, [&](const AccessibleElement& read) {
+              return read.name == QStringLiteral("Crop Area");
+            })).has_value();
+  })) << running.output();
+  EXPECT_EQ(screenReader.roleName(*crop), QStringLiteral("panel"));
+  EXPECT_EQ(screenReader.description(*crop),
+            QStringLiteral("0%, 0%, 100% × 100%. Arrow keys move it; with Alt they resize it."));
 }
 
 TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheRegistry) {

@@ -203,18 +203,24 @@ std::expected<void, CaptionError> RecordingCaptions::write(const std::filesystem
 
 std::optional<int> RecordingCaptions::lineIndex(double time) const { return captionLineIndex(lines, time); }
 
-void RecordingCaptions::setText(const QString& text, int line) {
-  if (line < 0 || line >= int(lines.size())) return;
+QString RecordingCaptions::setText(const QString& text, int line) {
+  if (line < 0 || line >= int(lines.size())) return {};
   const QStringList rows = CaptionText::cleanRows(grouping.rowsForText(text));
   if (rows.isEmpty()) {
     removeLine(line);
-    return;
+    return {};
   }
+  // The words after those the kept rows hold.
+  const QStringList words = CaptionText::tokens(text);
+  qsizetype kept = 0;
+  for (const QString& row : rows) kept += CaptionText::tokens(row).size();
+  const QString leftOut = words.mid(kept).join(u' ');
   CaptionLine& target = lines[std::size_t(line)];
-  if (rows == target.rows) return;
+  if (rows == target.rows) return leftOut;
   target.rows = rows;
   target.words.reset();
   edited = true;
+  return leftOut;
 }
 
 void RecordingCaptions::moveLine(int line, double wishedStart, double wishedEnd) {

@@ -62,7 +62,8 @@ struct RecordingCaptions {
 
   // Line editing: every change sets `edited`; a bad index or time changes nothing.
   std::optional<int> lineIndex(double time) const;
-  void setText(const QString& text, int line);
+  // The words of `text` that did not fit the rows a line holds, left out; empty when all were kept.
+  QString setText(const QString& text, int line);
   void moveLine(int line, double start, double end);
   void removeLine(int line);
 

@@ -30,9 +30,14 @@ TEST(CaptionLineEditing, SetText) {
   // A pasted page is kept to the rows a line holds.
   QString page;
   for (int i = 0; i < 2'000; ++i) page += QStringLiteral("word%1 ").arg(i);
-  captions.setText(page, 0);
+  const QString leftOut = captions.setText(page, 0);
   EXPECT_EQ(captions.lines[0].rows.size(), CaptionText::mostRows);
   EXPECT_TRUE(captions.lines[0].rows[0].startsWith(QStringLiteral("word0 ")));
+  // What was left out is said: the words after the last kept one, to the end.
+  const QString lastKept = captions.lines[0].rows.back().section(u' ', -1);
+  EXPECT_TRUE(leftOut.startsWith(QStringLiteral("word%1 ").arg(lastKept.mid(4).toInt() + 1))) << leftOut.left(40).toStdString();
+  EXPECT_TRUE(leftOut.endsWith(QStringLiteral("word1999")));
+  EXPECT_EQ(captions.setText("Hello world", 0), QString()) << "nothing left out";
 
   captions.setText("  ", 0);
   EXPECT_TRUE(captions.lines.empty());

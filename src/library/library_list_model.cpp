@@ -54,11 +54,18 @@ int LibraryListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LibraryListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
-  if (isHeader(index.row())) return index.column() == 0 ? QVariant(headerTitle(index.row())) : QVariant();
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole))
+    return {};
+  if (isHeader(index.row()))
+    return index.column() == 0 && role != Qt::ToolTipRole ? QVariant(headerTitle(index.row())) : QVariant();
   const auto e = entry(index.row());
   if (!e) return {};
-  return text(*e, allCases<LVC::ListColumn>()[index.column()]);
+  const LVC::ListColumn column = allCases<LVC::ListColumn>()[index.column()];
+  if (role == Qt::ToolTipRole) {
+    if (column != LVC::ListColumn::name) return {};
+    return Format::pixelSize(e->pixelWidth, e->pixelHeight) + QStringLiteral(" · ") + Format::dateTime(e->createdAt);
+  }
+  return text(*e, column);
 }
 
 QVariant LibraryListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -378,6 +378,7 @@ void LibraryPage::reloadViews() {
 
 void LibraryPage::updateHeaderControls() {
   countLabel_->setText(model_->countText());
+  countLabel_->setVisible(model_->allCount() > 0);
   for (auto& [filter, chip] : chips_) chip->setChosen(filter == model_->filter());
   rangeButton_->setTitle(LVC::title(model_->range()));
   sortButton_->setTitle(LVC::title(model_->sort()));

@@ -163,6 +163,23 @@ TEST_F(LibraryPageTest, TheListSkipsDayHeadersWithTheArrowsAndSortsFromItsHeader
   EXPECT_EQ(page->model().sort(), LVC::Sort::size);
 }
 
+// A list row's name tells its pixel size and when it was taken on hover, as a grid tile does; a day header tells
+// nothing more.
+TEST_F(LibraryPageTest, AListRowsNameHasASizeAndDateToolTip) {
+  makeHistory(2);
+  openPage();
+  page->model().setViewMode(LVC::ViewMode::list);
+  QApplication::processEvents();
+  const QAbstractItemModel* rows = page->tableView()->listModel();
+  ASSERT_TRUE(page->tableView()->listModel()->isHeader(0));
+  const CaptureEntry* first = page->tableView()->listModel()->entry(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(rows->data(rows->index(1, 0), Qt::ToolTipRole).toString(),
+            Format::pixelSize(first->pixelWidth, first->pixelHeight) + QStringLiteral(" · ") +
+                Format::dateTime(first->createdAt));
+  EXPECT_FALSE(rows->data(rows->index(0, 0), Qt::ToolTipRole).isValid());
+}
+
 TEST_F(LibraryPageTest, AViewSwitchTakesTheFocusAlong) {
   makeHistory(20);
   openPage();
@@ -297,6 +314,7 @@ TEST_F(LibraryPageTest, AnEmptyHistoryAndANarrowingThatMatchesNothingShowTheirMe
   openPage();
   EXPECT_TRUE(page->showsEmptyState());
   EXPECT_NE(firstSubview<QWidget>(page, QStringLiteral("library.empty")), nullptr);
+  EXPECT_FALSE(page->countLabel()->isVisible()) << "an empty history counts nothing";
   savePicture(QStringLiteral("library-empty.png"));
 
 }

@@ -1,5 +1,7 @@
 #include "phone/phone_compact_controls.h"
 
+#include "foundation/widgets/accessibility/accessible_element.h"
+
 #include "capture/overlay/hud/recording_bar_button.h"
 #include "capture/overlay/style/recording_bar_style.h"
 #include "capture/overlay/style/recording_motion.h"
@@ -51,7 +53,10 @@ class PhoneCompactControls::Group final : public QWidget {
 
 class PhoneCompactControls::Pill final : public QWidget {
  public:
-  explicit Pill(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("phone.compact.name")); }
+  explicit Pill(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("phone.compact.name"));
+    setAccessibleRole(this, QAccessible::StaticText);
+  }
   QString name;
   bool connected = true;
   int preferredWidth() const { return int(RecordingBarButton::textWidth(name, pillFont())) + 30; }

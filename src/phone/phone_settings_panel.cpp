@@ -1,5 +1,7 @@
 #include "phone/phone_settings_panel.h"
 
+#include "foundation/widgets/accessibility/accessible_element.h"
+
 #include "capture/overlay/hud/recording_bar_button.h"
 #include "capture/overlay/style/recording_bar_style.h"
 #include "capture/overlay/style/recording_motion.h"
@@ -42,10 +44,11 @@ int labelWidth(const Label* label) {
 
 }  // namespace
 
-PhoneSwatch::PhoneSwatch(PhoneFrameColor color, QWidget* parent) : QAbstractButton(parent), color_(color) {
+PhoneSwatch::PhoneSwatch(PhoneFrameColor color, QWidget* parent) : QRadioButton(parent), color_(color) {
   setAccessibleName(phoneFrameColorTitle(color));
   setToolTip(phoneFrameColorTitle(color));
-  setCheckable(false);
+  // Its siblings are the other colours: checking one unchecks the rest.
+  setAutoExclusive(true);
   setFocusPolicy(Qt::TabFocus);
 }
 
@@ -53,7 +56,7 @@ void PhoneSwatch::setSelected(bool selected) {
   if (selected == selected_) return;
   RecordingMotion::crossFade(this, 0.12);
   selected_ = selected;
-  setAccessibleDescription(selected ? QStringLiteral("1") : QStringLiteral("0"));
+  setChecked(selected);
   update();
 }
 
@@ -79,6 +82,7 @@ void PhoneSwatch::paintEvent(QPaintEvent*) {
 PhoneSettingsPanel::PhoneSettingsPanel(AppSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings) {
   setObjectName(QStringLiteral("phone.settings.panel"));
   setAccessibleName(L10n::localized(QStringLiteral("Capture Settings")));
+  setAccessibleRole(this, QAccessible::Dialog);
   forceAppearance(this, Appearance{.dark = true});
   const double semibold = Theme::FontWeight::semibold;
   screenshotHeading_ = settingsLabel(L10n::localized(QStringLiteral("Screenshot")).toUpper(), 11,

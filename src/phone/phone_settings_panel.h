@@ -8,7 +8,7 @@
 #include "capture/engine/recording/pulse_audio_capture.h"
 #include "phone/phone_source.h"
 
-#include <QAbstractButton>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <functional>
@@ -25,16 +25,20 @@ class OverlaySlidingHighlight;
 class RecordingBarButton;
 
 // One frame colour to choose.
-class PhoneSwatch final : public QAbstractButton {
+// One frame colour, read as a radio button checked while it is the stored colour; the setting alone checks it.
+class PhoneSwatch final : public QRadioButton {
  public:
   PhoneSwatch(PhoneFrameColor color, QWidget* parent);
   PhoneFrameColor color() const { return color_; }
   void setSelected(bool selected);
   bool selected() const { return selected_; }
   QSize sizeHint() const override { return {22, 22}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& point) const override { return rect().contains(point); }
+  void nextCheckState() override {}
 
  private:
   PhoneFrameColor color_;

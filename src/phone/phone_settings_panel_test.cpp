@@ -6,6 +6,7 @@
 #include "phone/phone_settings.h"
 #include "phone/phone_window_test_support.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -44,6 +45,26 @@ TEST_F(PhoneSettingsPanelTest, EachControlWritesItsSettingAtOnce) {
   EXPECT_FALSE(control<RecordingBarButton>("phone.settings.mp4")->isOn());
   control("phone.settings.mp4")->click();
   EXPECT_FALSE(settings.value(PhoneSettings::gif));
+}
+
+// A screen reader reads the panel as a popover and the frame colours as radio buttons, the stored one checked,
+// also after a second click on it.
+TEST_F(PhoneSettingsPanelTest, TheFrameColoursReadAsRadioButtonsInAPopover) {
+  settings.setValue(PhoneSettings::deviceFrame, true);
+  panel.refresh();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&panel)->role(), QAccessible::Dialog);
+  for (int clicks = 1; clicks <= 2; ++clicks) {
+    SCOPED_TRACE(clicks);
+    control("phone.settings.color.2")->click();
+    for (const char* id : {"phone.settings.color.0", "phone.settings.color.2"}) {
+      QAccessibleInterface* swatch = QAccessible::queryAccessibleInterface(control(id));
+      ASSERT_NE(swatch, nullptr);
+      EXPECT_EQ(swatch->role(), QAccessible::RadioButton) << id;
+      EXPECT_EQ(bool(swatch->state().checked), std::string_view(id) == "phone.settings.color.2") << id;
+      const QString said = swatch->text(QAccessible::Description);
+      EXPECT_TRUE(said != QStringLiteral("1") && said != QStringLiteral("0")) << id << ": the state says it";
+    }
+  }
 }
 
 // Near enough: the drawing is antialiased.

@@ -182,6 +182,17 @@ TEST(PhoneCompactControls, TheCapsuleHoldsTheButtonsThatApply) {
   EXPECT_TRUE(pause->isHidden());
 }
 
+// The phone's name on the compact controls reads as static text named by the phone.
+TEST(PhoneCompactControls, TheNamePillReadsAsStaticText) {
+  PhoneCompactControls controls(nullptr);
+  controls.setState({QStringLiteral("Pixel 8"), true, true, true, false, false, true});
+  QAccessibleInterface* pill =
+      QAccessible::queryAccessibleInterface(controls.findChild<QWidget*>(QStringLiteral("phone.compact.name")));
+  ASSERT_NE(pill, nullptr);
+  EXPECT_EQ(pill->role(), QAccessible::StaticText);
+  EXPECT_EQ(pill->text(QAccessible::Name), QStringLiteral("Pixel 8"));
+}
+
 TEST(PhoneCompactControls, ShowUnderThePointerAndGoAfterAGrace) {
   SystemAppearance::setCurrent({.reduceMotion = true});
   PhoneCompactControls controls(nullptr);

@@ -45,10 +45,10 @@ MCPToolbox::Outcome<MCPWindow> MCPToolbox::resolveWindow(std::optional<std::uint
     for (const MCPWindow& window : windows) {
       if (window.id == *id) return window;
     }
-    // A number that names nothing is the caller's to mend, as a display's or a capture's is.
+    // Windows come and go: one that is not on screen now is a failure, not a malformed request.
     return std::unexpected(MCPFailure{"No window with id " + std::to_string(*id) +
                                           " is on screen. Call list_windows for the current ids.",
-                                      MCPErrorKind::usage});
+                                      MCPErrorKind::failed});
   }
   const QString appText = app ? QString::fromStdString(*app) : QString();
   const QString titleText = title ? QString::fromStdString(*title) : QString();
@@ -61,7 +61,7 @@ MCPToolbox::Outcome<MCPWindow> MCPToolbox::resolveWindow(std::optional<std::uint
   if (app) criteria = "app \"" + *app + "\"";
   if (title) criteria += (criteria.empty() ? "" : " and ") + std::string("title \"") + *title + "\"";
   return std::unexpected(MCPFailure{"No on-screen window matches " + criteria + ". Call list_windows to see what is open.",
-                                    MCPErrorKind::usage});
+                                    MCPErrorKind::failed});
 }
 
 std::optional<std::pair<MCPDisplay, QRectF>> MCPToolbox::displayForRegion(const QRectF& rect) const {

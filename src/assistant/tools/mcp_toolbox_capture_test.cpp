@@ -56,7 +56,7 @@ TEST_F(ScreenshotTool, WindowsResolveByNumberElsePartsOfAppAndTitle) {
       EXPECT_EQ(found->id, *id);
     } else {
       ASSERT_FALSE(found);
-      EXPECT_EQ(found.error(), (MCPFailure{std::get<std::string>(row.expected), MCPErrorKind::usage}));
+      EXPECT_EQ(found.error(), (MCPFailure{std::get<std::string>(row.expected), MCPErrorKind::failed}));
     }
   }
 }
@@ -131,9 +131,9 @@ TEST_F(ScreenshotTool, AWindowIsTitledByItsAppWhenItHasNoTitle) {
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->title, QStringLiteral("Terminal"));
 
-  // A window that isn't there is named wrongly, as a display or a capture that isn't: one kind, one status.
+  // A window that isn't there (any more) is a failure, not a request named wrongly.
   const auto gone = call("capture_screenshot", R"({"target":"window","window_id":8})");
-  EXPECT_EQ(gone->errorKind(), MCPErrorKind::usage);
+  EXPECT_EQ(gone->errorKind(), MCPErrorKind::failed);
 }
 
 TEST_F(ScreenshotTool, SavingAndCopyingAreReportedNotFailed) {

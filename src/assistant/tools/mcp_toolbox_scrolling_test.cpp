@@ -60,7 +60,7 @@ TEST_F(ScrollingTool, RefusesBeforeScrollingWhenItCannot) {
       {"no event posting", R"({"window_id":7})", false, {}, QRectF(1000, 600, 300, 200), MCPMessages::accessibilityNeeded,
        MCPErrorKind::permission},
       {"unknown window", R"({"window_id":99})", true, {}, QRectF(1000, 600, 300, 200),
-       "No window with id 99 is on screen. Call list_windows for the current ids.", MCPErrorKind::usage},
+       "No window with id 99 is on screen. Call list_windows for the current ids.", MCPErrorKind::failed},
       {"nothing under the pointer", "{}", true, QPointF(50, 50), QRectF(1000, 600, 300, 200),
        "There's no window under the pointer. Give window_id or app.", MCPErrorKind::failed},
       {"59.5 points high on screen", R"({"app":"mail"})", true, {}, QRectF(1000, 840.5, 300, 200),

@@ -191,27 +191,33 @@ bool nobodyAnswered(const QDBusError& error) {
 
 // The folder itself, for a desktop without a file manager service. Whatever program opens it there (a browser
 // takes folders on some) writes its chatter to nowhere, not into the application's log. The path is one
-// argument, never shell text.
-// The desktop's opener for the folder; where nothing can show it (no file manager installed), the user is told.
+// argument, never shell text. A failure says which it was: no opener, a folder gone, an opener that failed.
 void openFolder(const std::filesystem::path& folder) {
+  const QString path = QString::fromStdString(folder.string());
+  const auto tell = [path](const QString& message) {
+    CaptureUI::showError(L10n::localized(QStringLiteral("Couldn't show the folder")), L10n::localized(message, {path}));
+  };
+  const QString noOpener = QStringLiteral("No file manager is installed to show the folder. It is %@.");
+  const QString gone = QStringLiteral("The folder “%@” isn't there any more. It may have been moved or deleted.");
+  std::error_code unknown;
+  if (!std::filesystem::is_directory(folder, unknown)) return tell(gone);
   auto* opener = new QProcess(qApp);
   opener->setProgram(QStringLiteral("xdg-open"));
-  opener->setArguments({QString::fromStdString(folder.string())});
+  opener->setArguments({path});
   opener->setStandardOutputFile(QProcess::nullDevice());
   opener->setStandardErrorFile(QProcess::nullDevice());
-  const auto failed = [opener, folder] {
+  // xdg-open's statuses: 2 the file is not there, 3 no program to open it with.
+  QObject::connect(opener, &QProcess::finished, opener, [opener, tell, noOpener, gone](int status, QProcess::ExitStatus how) {
     opener->deleteLater();
-    CaptureUI::present(PlatformError::other(
-        QStringLiteral("Orbeni.Error"), 0,
-        L10n::localized(QStringLiteral("No file manager is installed to show the folder. It is %@."),
-                        {QString::fromStdString(folder.string())})));
-  };
-  QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int status, QProcess::ExitStatus how) {
-    if (how == QProcess::NormalExit && status == 0) return opener->deleteLater();
-    failed();
+    if (how == QProcess::NormalExit && status == 0) return;
+    if (how == QProcess::NormalExit && status == 3) return tell(noOpener);
+    if (how == QProcess::NormalExit && status == 2) return tell(gone);
+    tell(QStringLiteral("The folder “%@” couldn't be opened: the program that opens folders failed."));
   });
-  QObject::connect(opener, &QProcess::errorOccurred, opener, [failed](QProcess::ProcessError error) {
-    if (error == QProcess::FailedToStart) failed();
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, tell, noOpener](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    opener->deleteLater();
+    tell(noOpener);
   });
   opener->start();
 }

@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -313,35 +315,53 @@ TEST_F(Panels, ShowInFolderWithoutAFileManagerOpensTheFolderQuietly) {
   FolderOpener opener;
   testing::CapturedStandardError ownErrors;
   const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shots" / "Shot 7.png";
+  std::filesystem::create_directories(file.parent_path());
   CaptureActions::revealFile(file);
   ASSERT_TRUE(processEventsUntil([&] { return !opener.askedFor().isEmpty(); }));
   EXPECT_EQ(opener.askedFor(), QString::fromStdString(file.parent_path().string()));
   EXPECT_EQ(ownErrors.text().find("browser"), std::string::npos) << "the opener's chatter reached the log";
 }
 
-// No file manager at all: the opener finds nothing to show a folder with (xdg-open's "no application" status)
-// and the user is told where the file is, instead of nothing happening.
-TEST_F(Panels, ShowInFolderWithNothingToShowTheFolderSaysSo) {
+// The opener fails: no program to show a folder with (xdg-open's status 3), the folder gone, or an opener that
+// ran and failed. The user is told which, under a title that says what did not happen.
+TEST_F(Panels, ShowInFolderWithoutAFileManagerSaysWhyNothingShowed) {
   testing::PrivateSessionBus bus;
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-  const QString folder = QDir::home().filePath(QStringLiteral("bin"));
-  QDir().mkpath(folder);
-  QFile script(folder + QStringLiteral("/xdg-open"));
-  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("#!/bin/sh\nexit 3\n");
-  script.close();
-  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("PATH", folder.toLocal8Bit() + ":" + qgetenv("PATH"));
-  std::vector<CaptureNotice> shown;
-  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { shown.push_back(notice); }});
-  const std::filesystem::path file = std::filesystem::path(QDir::homePath().toStdString()) / "Shots" / "Shot 9.png";
-  CaptureActions::revealFile(file);
-  ASSERT_TRUE(processEventsUntil([&] { return !shown.empty(); }));
-  EXPECT_NE(shown.front().message.indexOf(QStringLiteral("No file manager")), -1) << shown.front().message.toStdString();
-  EXPECT_NE(shown.front().message.indexOf(QString::fromStdString(file.parent_path().string())), -1);
-  CaptureUI::setPresenter({});
+  const QString bin = QDir::home().filePath(QStringLiteral("bin"));
+  QDir().mkpath(bin);
+  const QByteArray path = qgetenv("PATH");
+  const auto restore = qScopeGuard([path] { qputenv("PATH", path); });
+  qputenv("PATH", bin.toLocal8Bit() + ":" + path);
+  const std::filesystem::path home = QDir::homePath().toStdString();
+  std::filesystem::create_directories(home / "Shots");
+  const struct {
+    const char* what;
+    int status;
+    std::filesystem::path folder;
+    QString says;
+  } rows[] = {
+      {"nothing to show a folder with", 3, home / "Shots", QStringLiteral("No file manager is installed")},
+      {"the folder is gone", 0, home / "Gone", QStringLiteral("isn't there any more")},
+      {"the opener failed", 4, home / "Shots", QStringLiteral("couldn't be opened")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QFile script(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nexit " + QByteArray::number(row.status) + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::vector<CaptureNotice> shown;
+    CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { shown.push_back(notice); }});
+    CaptureActions::revealFile(row.folder / "Shot 9.png");
+    ASSERT_TRUE(processEventsUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(shown.front().title, QStringLiteral("Couldn't show the folder"));
+    EXPECT_NE(shown.front().message.indexOf(row.says), -1) << shown.front().message.toStdString();
+    EXPECT_NE(shown.front().message.indexOf(QString::fromStdString(row.folder.string())), -1);
+    CaptureUI::setPresenter({});
+  }
 }
 
 TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {

@@ -111,7 +111,11 @@ FileResult writeImageFile(const CaptureDocument& document, const ExportOptions& 
   if (!data) return std::unexpected(data.error());
   const QByteArray digest = options.automatic || options.reusesAutomatic ? digestOf(*data) : QByteArray();
   if (options.reusesAutomatic) {
-    if (auto kept = automaticFile(document.id, digest)) return *kept;
+    // Only while it still lies in the folder the user saves into now.
+    std::error_code unknown;
+    if (auto kept = automaticFile(document.id, digest);
+        kept && std::filesystem::equivalent(kept->parent_path(), options.folder, unknown))
+      return *kept;
   }
   if (auto space = DiskSpace::ensureAvailable(data->size(), options.folder); !space)
     return std::unexpected(space.error());

@@ -93,6 +93,21 @@ TEST_F(Saving, SavingAnAutomaticallySavedPictureIsThatFile) {
   }
 }
 
+// The save folder changed in Settings after automatic saving: Save writes into the new folder and names that file.
+TEST_F(Saving, SavingAfterTheSaveFolderChangedWritesIntoTheNewFolder) {
+  CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings);
+  ASSERT_EQ(filesIn(folder), std::vector{folder / "Shot 7.png"});
+  const std::filesystem::path moved = folder.parent_path() / "Elsewhere";
+  settings.setSaveFolder(moved);
+  std::optional<CaptureActions::FileResult> result;
+  CaptureActions::saveToFolder(document, settings, [&](CaptureActions::FileResult r) { result = r; });
+  ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+  ASSERT_TRUE(*result);
+  EXPECT_EQ(**result, moved / "Shot 8.png");
+  EXPECT_EQ(filesIn(moved), std::vector{moved / "Shot 8.png"});
+  EXPECT_EQ(DeliverySettings::fileCounter(settings), 9);
+}
+
 TEST_F(Saving, ASaveFolderThatIsAFileSaysWhereItCannotWrite) {
   std::filesystem::create_directories(folder.parent_path());
   FileOps::writeAtomically(folder, std::string_view("a file"));

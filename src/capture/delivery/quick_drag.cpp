@@ -148,6 +148,18 @@ void copyDelivered(const std::filesystem::path& file, bool temporary, const QUui
   });
 }
 
+void copyDeliveredOrKeep(const std::filesystem::path& file, bool temporary, const QUuid& captureID,
+                         const QString& name, const QString& ext, std::function<void(std::filesystem::path)> done) {
+  QThreadPool::globalInstance()->start([file, temporary, captureID, name, ext, done = std::move(done)] {
+    const auto copied = copyFile(file, captureID, name, ext);
+    if (copied && temporary) {
+      std::error_code ignored;
+      std::filesystem::remove(file, ignored);
+    }
+    done(copied.value_or(file));
+  });
+}
+
 std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
                                                const QString& ext) {
   const auto folder = makeDragFolder(captureID);

@@ -53,6 +53,9 @@ std::expected<std::filesystem::path, PlatformError> copyFileReporting(const std:
 // once copied or failed. `done` runs on that pool thread.
 void copyDelivered(const std::filesystem::path& file, bool temporary, const QUuid& captureID, const QString& name,
                    const QString& ext, std::function<void(std::expected<std::filesystem::path, PlatformError>)> done);
+// The same, but a copy that fails hands out `file` itself, kept, in place of an error.
+void copyDeliveredOrKeep(const std::filesystem::path& file, bool temporary, const QUuid& captureID,
+                         const QString& name, const QString& ext, std::function<void(std::filesystem::path)> done);
 // The same without copying a byte: a clone, none when the file system cannot make one.
 std::optional<std::filesystem::path> cloneFile(const std::filesystem::path& source, const QUuid& captureID,
                                                const QString& name, const QString& ext);

@@ -384,6 +384,29 @@ TEST_F(Promises, ARequestWaitsForTheCopyWithoutRunningEvents) {
   EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "held copy");
 }
 
+// A drop made while the render still runs waits for it: the render answers through the main queue from its
+// worker, the request hands over the rendered movie, and nothing else of the interface runs meanwhile.
+TEST_F(Promises, ADropBeforeTheRenderIsReadyWaitsForIt) {
+  const QUuid id = editedMovie(QStringLiteral("Late"));
+  auto data = QuickDrag::pasteboardWriter(id, store, settings);
+  ASSERT_EQ(renders.size(), 1u);
+  bool timerRan = false;
+  QObject context;
+  QTimer::singleShot(0, &context, [&] { timerRan = true; });
+  std::latch asked(1);
+  std::thread renderer([&] {
+    asked.wait();
+    MainQueue::async([this] { finishRender(0, "rendered late"); });
+  });
+  asked.count_down();
+  const QList<QUrl> urls = data->urls();
+  renderer.join();
+  EXPECT_FALSE(timerRan) << "no timer ran inside the request";
+  ASSERT_EQ(urls.size(), 1) << "the drop got the movie it was promised";
+  EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "rendered late");
+  EXPECT_EQ(urls[0].fileName(), dynamic_cast<RecordingFilePromise&>(*data).promisedNames()[0]);
+}
+
 // A render that fails, or a recording deleted meanwhile, reaches only the drop target: no file, no notice.
 TEST_F(Promises, AFailureLeavesTheRequestEmptyAndShowsNothing) {
   std::vector<QString> notices;

@@ -5,6 +5,7 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/clipboard/file_list_data.h"
 #include "foundation/media_work/media_work.h"
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -17,6 +18,7 @@ namespace {
 
 const QString uriList = QStringLiteral("text/uri-list");
 const QString& gnomeFiles = FileListData::copiedFilesType;
+constexpr std::chrono::milliseconds renderPoll{10};
 
 }  // namespace
 
@@ -113,11 +115,21 @@ QVariant RecordingFilePromise::retrieveData(const QString& mimeType, QMetaType t
   Making& making = *making_;
   QList<QUrl> urls;
   {
-    // A render ends on this thread, so only copies can end while this waits; no event runs meanwhile.
+    // Only a copy settles off this thread; a render's answer comes through the main queue, so while one is due
+    // only that queue's work runs here: no input, timer or window-system event.
+    const auto deadline = std::chrono::steady_clock::now() + requestWait;
+    const auto inFlight = [&](Making::Stage stage) { return stage != Making::Stage::settled; };
     std::unique_lock guard(making.lock);
-    making.settledOne.wait_for(guard, requestWait, [&] {
-      return std::ranges::none_of(making.stages, [](Making::Stage stage) { return stage == Making::Stage::copying; });
-    });
+    while (std::ranges::any_of(making.stages, inFlight) && std::chrono::steady_clock::now() < deadline) {
+      if (std::ranges::find(making.stages, Making::Stage::rendering) == making.stages.end()) {
+        making.settledOne.wait_until(guard, deadline, [&] { return std::ranges::none_of(making.stages, inFlight); });
+        break;
+      }
+      guard.unlock();
+      QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+      guard.lock();
+      making.settledOne.wait_for(guard, renderPoll, [&] { return std::ranges::none_of(making.stages, inFlight); });
+    }
     for (const Part& part : making.parts)
       if (part.file) urls << QUrl::fromLocalFile(QString::fromStdString(part.file->string()));
   }

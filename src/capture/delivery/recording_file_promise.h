@@ -16,12 +16,11 @@ class CaptureStore;
 
 // Files offered to a drop target or the clipboard while some are still being made: recordings with an edit to
 // render, or on another file system than the drag folder. Making them starts with the promise (the drag's
-// start: a drop's request is answered at once, and a render ends on the interface thread), as one media job that
-// ends once the last copy into the drag folder has, off the interface thread. The promise going (a cancelled
-// drag) takes its renders back and ends the job once copies in flight have. A request for the data waits, at
-// most `requestWait` and without running events, for the copies in flight, and answers with every file made,
-// copy only; a recording still rendering or that could not be made is left out, and only the drop target hears
-// of it. Main thread.
+// start), as one media job that ends once the last copy into the drag folder has, off the interface thread. The
+// promise going (a cancelled drag) takes its renders back and ends the job once copies in flight have. A request
+// for the data waits, at most `requestWait`, for the renders and copies it promised, running meanwhile only the
+// main queue's work through which a render answers, and answers with every file made, copy only; a recording that
+// could not be made in time is left out, and only the drop target hears of it. Main thread.
 class RecordingFilePromise final : public QMimeData {
  public:
   // A file that is there already, or a recording to make as `name` (with its extension).

@@ -119,8 +119,7 @@ DispatchQueue& clipboardQueue() {
 }
 
 // What the walk of `live` asks for, fetched now in the offer's order: the lists of files, which win; else the
-// picture types up to the first whose bytes look readable (a PDF is judged only by decoding it), every later one
-// left unfetched.
+// picture types up to the first whose bytes decode (kept decoded), every later one left unfetched.
 ClipboardOffer fetchedOffer(const ClipboardOffer& live) {
   auto copies = std::make_shared<std::map<QString, QByteArray>>();
   const auto fetch = [&](const QString& format) -> const QByteArray* {
@@ -130,20 +129,26 @@ ClipboardOffer fetchedOffer(const ClipboardOffer& live) {
   };
   for (const QString& format : live.formats)
     if (isFileListType(format)) fetch(format);
+  auto decoded = std::make_shared<std::map<QString, SizedImage>>();
   ClipboardOffer copied{live.formats,
                         [copies](const QString& format) -> std::optional<QByteArray> {
                           const auto found = copies->find(format);
                           if (found == copies->end()) return std::nullopt;
                           return found->second;
                         },
-                        live.heldImage};
+                        live.heldImage, decoded};
   if (!namedFiles(copied).isEmpty()) return copied;
   const QStringList readable = PastedImage::readableTypes();
   for (const QString& format : live.formats) {
     const bool pdf = isPdfType(format);
     if (!pdf && !readable.contains(format)) continue;
     const QByteArray* bytes = fetch(format);
-    if (bytes && !pdf && !bytes->isEmpty() && looksLikePicture(format, *bytes)) break;
+    if (!bytes || bytes->isEmpty() || (!pdf && !looksLikePicture(format, *bytes))) continue;
+    // A header can look right over damaged data: only a picture that decodes ends the walk.
+    if (auto picture = pdf ? PastedImage::pdfImage(*bytes) : PastedImage::image(*bytes)) {
+      decoded->insert_or_assign(format, std::move(*picture));
+      break;
+    }
   }
   return copied;
 }
@@ -167,6 +172,12 @@ ClipboardPicture readClipboard(const ClipboardOffer& offer) {
     const std::optional<QByteArray> bytes = offer.data ? offer.data(format) : std::nullopt;
     if (!bytes || bytes->isEmpty()) continue;
     found.offersPicture = true;
+    if (offer.decoded) {
+      if (const auto known = offer.decoded->find(format); known != offer.decoded->end()) {
+        found.picture = known->second;
+        return found;
+      }
+    }
     if (auto candidate = pdf ? pdfImage(*bytes) : image(*bytes)) {
       found.picture = std::move(candidate);
       return found;

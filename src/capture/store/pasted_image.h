@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class QClipboard;
@@ -29,11 +31,13 @@ inline constexpr qint64 maxPixels = PixelBudget::maxPixels;
 QStringList readableTypes();
 
 // What a clipboard (or a drop) offers: its types in the owner's order, one type's bytes fetched when asked, and
-// the picture Qt holds decoded for this process's own data ("application/x-qt-image"), which comes last.
+// the picture Qt holds decoded for this process's own data ("application/x-qt-image"), which comes last; and the
+// pictures already decoded by type, when a walk fetched ahead, so none is decoded twice.
 struct ClipboardOffer {
   QStringList formats;
   std::function<std::optional<QByteArray>(const QString& format)> data;
   QImage heldImage;
+  std::shared_ptr<const std::map<QString, SizedImage>> decoded;
 };
 // What the one walk of a clipboard found: the local files it names, which win over its data (they are not read
 // here); else the first picture type, in the clipboard's order, that decodes, every later one left unfetched;

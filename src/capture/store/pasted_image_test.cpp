@@ -273,6 +273,28 @@ TEST(PastedImageTest, TheClipboardWalkFetchesTypesInOrderUntilOneDecodes) {
   }
 }
 
+// The walk fetched ahead of decoding goes past a picture whose header looks right but whose data is damaged.
+TEST(PastedImageTest, TheFetchedWalkGoesPastADamagedPicture) {
+  const QByteArray png = encodedAs(imageAtDpi(12, 8, 72), "PNG");
+  const QByteArray bmp = encodedAs(imageAtDpi(6, 4, 72), "BMP");
+  const struct {
+    const char* what;
+    QByteArray first;
+    QSize picture;
+  } rows[] = {
+      {"a damaged PNG, then a BMP", png.left(png.size() / 2), {6, 4}},
+      {"a good PNG, then a BMP", png, {12, 8}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    QMimeData data;
+    data.setData(QStringLiteral("image/png"), row.first);
+    data.setData(QStringLiteral("image/bmp"), bmp);
+    const PastedImage::ClipboardPicture found = PastedImage::walkOf(&data)();
+    EXPECT_EQ(found.picture ? found.picture->bitmap.size() : QSize(), row.picture);
+  }
+}
+
 TEST(PastedImageTest, NamedFilesWinAndTheirPicturesAreNotFetched) {
   const auto picture = writeFile("named.png", encodedAs(imageAtDpi(10, 10, 72), "PNG"));
   const QUrl url = QUrl::fromLocalFile(QString::fromStdString(picture.string()));

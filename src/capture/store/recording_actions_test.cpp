@@ -112,6 +112,26 @@ TEST_F(RecordingActionsTest, SavingOntoTheRecordingItselfIsRefused) {
   EXPECT_EQ(FileOps::readFile(chosen).value(), "recorded");
 }
 
+// A name that is a folder or a link is never replaced, and the error names it and says what to do.
+TEST_F(RecordingActionsTest, SavingOntoAFolderOrALinkSaysSo) {
+  const QUuid id = file("kept.mp4");
+  const auto folder = actionsFolder() / "taken";
+  std::filesystem::create_directories(folder / "Clip.mp4");
+  const auto target = writeActionFile(actionsFolder() / "target.mp4", "target");
+  std::filesystem::create_symlink(target, folder / "Link.mp4");
+  for (const char* name : {"Clip.mp4", "Link.mp4"}) {
+    SCOPED_TRACE(name);
+    std::optional<std::expected<std::filesystem::path, PlatformError>> result;
+    RecordingActions::save(id, folder / name, store, [&](auto answer) { result = answer; });
+    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(result->error().description,
+              QStringLiteral("“%1” is a folder or a link, so it can't be replaced. Choose another name, then try again.")
+                  .arg(QString::fromUtf8(name)));
+  }
+  EXPECT_EQ(FileOps::readFile(target).value(), "target");
+}
+
 TEST_F(RecordingActionsTest, DeliverableFallbacks) {
   const nlohmann::json edit = {{"trimStart", 2}};
   const auto rendered = writeActionFile(actionsFolder() / "render.mp4", "rendered");

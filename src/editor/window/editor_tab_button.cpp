@@ -27,7 +27,6 @@ void EditorTabButton::setChosen(bool chosen) {
   crossFade(this, 0.16);
   chosen_ = chosen;
   setChecked(chosen);
-  setAccessibleDescription(chosen ? L10n::localized(QStringLiteral("Selected")) : QString());
   update();
 }
 

@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QScopeGuard>
 #include <QTextCursor>
+#include "capture/store/capture_error.h"
+#include "foundation/presentation/capture_ui.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,6 +175,28 @@ TEST_F(Editor, WriteBackEditorsKeepTheFirstClosureAndNeverTouchTheHistory) {
   EXPECT_EQ(editor->historyStore(), nullptr);
   // The closure gets the flattened picture.
   EXPECT_EQ(QImage::fromData(written.front()).size(), document.renderImage()->size());
+}
+
+// A write-back save of a document that cannot be saved reports the capture error's own kind and code.
+TEST_F(Editor, AFailedWriteBackReportsTheErrorsOwnKind) {
+  CaptureDocument document = filed();
+  document.createdAt = QDateTime();
+  bool written = false;
+  ProjectEditorController* editor = ProjectEditorController::open(
+      document, QStringLiteral("Update Step"), [&](const CaptureDocument&, const QByteArray&, auto done) {
+        written = true;
+        done(std::nullopt);
+      });
+  std::vector<PlatformError> reported;
+  CaptureUI::setPresenter({.report = [&](const PlatformError& error) { reported.push_back(error); }});
+  const auto restore = qScopeGuard([] { CaptureUI::setPresenter({}); });
+  editor->requestSave();
+  ASSERT_TRUE(processEventsUntil([&] { return !reported.empty(); }));
+  EXPECT_FALSE(written);
+  const PlatformError expected = toPlatformError(CaptureError::invalidProject());
+  EXPECT_EQ(reported.front().domain, expected.domain);
+  EXPECT_EQ(reported.front().code, expected.code);
+  EXPECT_EQ(reported.front().description, expected.description);
 }
 
 TEST_F(Editor, HistoryDeletionClosesACleanEditorAndKeepsADirtyOne) {

@@ -1,6 +1,7 @@
 #include "editor/window/project_editor_controller.h"
 
 #include "editor/window/editor_colors.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "editor/window/editor_drag_handle.h"
 #include "editor/window/editor_info_pane.h"
 #include "foundation/widgets/buttons/editor_pill_button.h"
@@ -133,6 +134,7 @@ QWidget* ProjectEditorController::buildTopBar() {
   auto* strip = new CardView(Theme::controlSurface(), Theme::separator(), 9);
   views_.toolStrip = strip;
   strip->setAccessibleName(editorText("Annotation tools"));
+  setAccessibleRole(strip, QAccessible::ToolBar);
   auto* tools = new QHBoxLayout(strip);
   tools->setContentsMargins(3, 3, 3, 3);
   tools->setSpacing(2);
@@ -346,7 +348,10 @@ QWidget* ProjectEditorController::buildInspector() {
   auto* stack = new QVBoxLayout(column);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  auto* tabs = new QHBoxLayout;
+  auto* tabGroup = new QWidget(column);
+  tabGroup->setAccessibleName(editorText("Inspector"));
+  setAccessibleRole(tabGroup, QAccessible::PageTabList);
+  auto* tabs = new QHBoxLayout(tabGroup);
   tabs->setContentsMargins(14, 8, 0, 0);
   tabs->setSpacing(4);
   const char* titles[] = {"Annotate", "Beautify", "Info"};
@@ -360,7 +365,7 @@ QWidget* ProjectEditorController::buildInspector() {
     tabs->addWidget(button, 0, Qt::AlignBottom);
   }
   tabs->addStretch(1);
-  stack->addLayout(tabs);
+  stack->addWidget(tabGroup);
   stack->addWidget(line(true));
   paneHost_ = new QWidget;
   auto* host = new QVBoxLayout(paneHost_);

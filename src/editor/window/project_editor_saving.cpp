@@ -68,11 +68,9 @@ bool ProjectEditorController::save(CaptureStore& store, std::function<void(bool)
     CaptureWork::perform<Rendered>(
         snapshot, editorText("Saving screenshot…"),
         [snapshot]() -> Rendered {
-          if (auto valid = snapshot.validate(); !valid) {
-            return std::unexpected(PlatformError::other(QStringLiteral("Orbeni.Error"), 0, valid.error().message()));
-          }
+          if (auto valid = snapshot.validate(); !valid) return std::unexpected(toPlatformError(valid.error()));
           auto png = snapshot.renderPNG();
-          if (!png) return std::unexpected(PlatformError::other(QStringLiteral("Orbeni.Error"), 0, png.error().message()));
+          if (!png) return std::unexpected(toPlatformError(png.error()));
           return *png;
         },
         [finish, writeBack, snapshot](Rendered rendered) {

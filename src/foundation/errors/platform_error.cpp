@@ -38,7 +38,13 @@ PlatformError PlatformError::posix(int code, const std::optional<std::filesystem
 }
 
 PlatformError PlatformError::fromPosix(const PosixError& error) {
-  return posix(error.code, error.path.empty() ? std::nullopt : std::optional(error.path));
+  PlatformError made = posix(error.code, error.path.empty() ? std::nullopt : std::optional(error.path));
+  // A file is only ever put over a file: a folder or a link under the chosen name is left alone.
+  if (error.code == EEXIST && error.operation == "replace" && !error.path.empty())
+    made.description = L10n::localized(
+        QStringLiteral("“%@” is a folder or a link, so it can't be replaced. Choose another name, then try again."),
+        {QString::fromStdString(error.path.filename().string())});
+  return made;
 }
 
 PlatformError PlatformError::userCancelled() {

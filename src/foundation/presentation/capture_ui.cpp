@@ -65,6 +65,15 @@ void present(const PlatformError& error) {
   show(notice);
 }
 
+void showError(const QString& title, const QString& message) {
+  CaptureNotice notice;
+  notice.style = CaptureNotice::Style::error;
+  notice.title = title;
+  notice.message = message;
+  notice.autoDismiss = 8;
+  show(notice);
+}
+
 bool confirm(const QString& title, const QString& message, const QString& confirmTitle) {
   if (!presenter().confirm) return false;
   return presenter().confirm(title, message, confirmTitle, L10n::localized(QStringLiteral("Cancel")));

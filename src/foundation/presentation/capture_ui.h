@@ -87,6 +87,9 @@ bool isDiskFull(const PlatformError& error);
 // The destructive confirmation; false when no interface is installed.
 bool confirm(const QString& title, const QString& message, const QString& confirmTitle);
 
+// An error notice with a title of its own, for a failure the user can act on (8 s).
+void showError(const QString& title, const QString& message);
+
 void showScreenRecordingNotice(bool openSettings = true);
 void showCaptureFailed(std::function<void()> retry = {});
 

@@ -136,6 +136,14 @@ std::expected<std::optional<VideoLoudness>, VideoExportError> loudness(const std
   return *measured;
 }
 
+std::expected<std::optional<std::filesystem::path>, VideoExportError> playableVoice(
+    const std::filesystem::path& voice) {
+  auto sound = MovieReader::openSound(voice);
+  if (!sound) return std::unexpected(sound.error());
+  if ((*sound)->info().audioRoles.empty()) return std::nullopt;
+  return voice;
+}
+
 std::expected<std::filesystem::path, VideoExportError> denoised(const std::filesystem::path& recording,
                                                                 std::function<void(double)> progress,
                                                                 std::stop_token stop) {

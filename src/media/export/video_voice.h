@@ -45,5 +45,9 @@ std::expected<std::filesystem::path, VideoExportError> denoised(const std::files
                                                                 std::function<void(double)> progress = {},
                                                                 std::stop_token stop = {});
 
+// The noise-reduced voice file opened for playing: the file, none when it holds no sound, or why it can't be read.
+std::expected<std::optional<std::filesystem::path>, VideoExportError> playableVoice(
+    const std::filesystem::path& voice);
+
 }  // namespace VideoVoice
 }  // namespace pictavo

@@ -38,6 +38,13 @@ struct PrivateSessionBus {
     if (!process.waitForStarted(10'000) || !process.waitForReadyRead(10'000)) return {};
     return QString::fromUtf8(process.readLine()).trimmed();
   }
+  // Started and made this process's session bus (DBUS_SESSION_BUS_ADDRESS, which children inherit).
+  bool startAsSession(Services services = Services::desktop) {
+    const QString address = start(services);
+    if (address.isEmpty()) return false;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    return true;
+  }
   ~PrivateSessionBus() {
     if (process.state() != QProcess::NotRunning) {
       process.terminate();

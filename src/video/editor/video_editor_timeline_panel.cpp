@@ -54,8 +54,10 @@ QWidget* VideoEditorWindowController::buildTimelinePanel(QWidget* parent) {
   timelineZoom_->setRange(0, 1000);
   timelineZoom_->setFocusPolicy(Qt::NoFocus);
   timelineZoom_->setObjectName(QStringLiteral("video.timelineZoom"));
-  // Read as a slider whose value is the zoom ("2.0×"), not its position on the track.
-  setAccessibleRole(timelineZoom_, QAccessible::Slider);
+  // Read as a slider whose value is the zoom (2.0 for 2×), not its position on the track.
+  setAccessibleSliderValue(timelineZoom_, [timeline = QPointer(timeline_)](int position) {
+    return timeline ? std::pow(timeline->maximumZoom(), position / 1000.0) : 1.0;
+  });
   timelineZoom_->setAccessibleName(L10n::localized(QStringLiteral("Timeline Zoom")));
   timelineZoom_->setToolTip(L10n::localized(QStringLiteral("Timeline Zoom")) + QStringLiteral(" (− =)"));
   timelineZoomOut_ = timelineButton("minus.magnifyingglass", "Zoom Out of Timeline", " (−)", "video.timelineZoomOut");

@@ -593,7 +593,8 @@ TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASe
   EXPECT_EQ(editor->timelineZoom()->value(), 1000);
   EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("4.0×"));
   ASSERT_NE(slider->valueInterface(), nullptr);
-  EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 1000);
+  EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), timeline->maximumZoom());
+  EXPECT_DOUBLE_EQ(slider->valueInterface()->minimumValue().toDouble(), 1.0);
   for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(0.5);
   EXPECT_NEAR(timeline->visibleLength(), timeline->duration(), 1e-6);
   EXPECT_EQ(editor->timelineZoom()->value(), 0);

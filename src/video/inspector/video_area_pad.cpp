@@ -1,6 +1,7 @@
 #include "video/inspector/video_area_pad.h"
 
 #include "foundation/l10n/l10n.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/theme/theme.h"
 #include "video/inspector/video_inspector.h"
 
@@ -24,7 +25,9 @@ VideoAreaPad::VideoAreaPad(const QString& label, bool dimsOutside, double smalle
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setAccessibleName(label);
+  setAccessibleRole(this, QAccessible::Grouping);
   setToolTip(L10n::localized(QStringLiteral("Arrow keys move it; with Alt they resize it.")));
+  describeArea();
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -51,11 +54,18 @@ void VideoAreaPad::setArea(QRectF area) {
   if (area == area_) return;
   area_ = area;
   update();
-  setAccessibleDescription(QStringLiteral("%1%, %2%, %3% × %4%")
-                               .arg(wholePercent(area.x()))
-                               .arg(wholePercent(area.y()))
-                               .arg(wholePercent(area.width()))
-                               .arg(wholePercent(area.height())));
+  describeArea();
+}
+
+void VideoAreaPad::describeArea() {
+  const QString value = QStringLiteral("%1%, %2%, %3% × %4%")
+                            .arg(wholePercent(area_.x()))
+                            .arg(wholePercent(area_.y()))
+                            .arg(wholePercent(area_.width()))
+                            .arg(wholePercent(area_.height()));
+  setAccessibleValue(this, value);
+  // AT-SPI reads no value text beside a group's name: the area is said before the hint.
+  setAccessibleDescription(value + QStringLiteral(". ") + toolTip());
 }
 
 QRectF VideoAreaPad::pictureRect() const {

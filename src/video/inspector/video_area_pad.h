@@ -70,6 +70,7 @@ class VideoAreaPad : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void describeArea();
   void updateCursor(QPointF at);
 
   QImage image_;

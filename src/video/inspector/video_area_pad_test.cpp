@@ -4,6 +4,8 @@
 #include "video/inspector/inspector_test_support.h"
 #include "video/inspector/video_focus_pad.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -143,7 +145,12 @@ TEST(VideoAreaPad, ArrowKeysMoveOrWithAltResizeAndAlwaysReportFinal) {
 TEST(VideoAreaPad, TheAreaReadsAsPercentagesAndTheOwnersChangesReportNothing) {
   Pad p;
   p.pad.setArea({0.35, 0.4, 0.3, 0.2});
-  EXPECT_EQ(p.pad.accessibleDescription(), "35%, 40%, 30% × 20%");
+  QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&p.pad);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->role(), QAccessible::Grouping);
+  EXPECT_EQ(read->text(QAccessible::Value), "35%, 40%, 30% × 20%");
+  EXPECT_EQ(read->text(QAccessible::Description), "35%, 40%, 30% × 20%. Arrow keys move it; with Alt they resize it.")
+      << "the area and the keys, where a screen reader reads no value text";
   EXPECT_TRUE(p.reports.empty());
   // A 4:3 picture in a 16:9 pad is pillarboxed: the picture rectangle is centred.
   p.pad.setImage(QImage(400, 300, QImage::Format_RGB32));

@@ -80,7 +80,7 @@ void VideoLookPane::buildPointer() {
     if (weak) weak->changeCursor([value](VideoCursorStyle& style) { style.size = value; }, live);
   };
   pointerSmoothing_ = new VideoSliderRow(L10n::localized(QStringLiteral("Smoothing")),
-                                         QStringLiteral("video.pointer.smoothing"), VideoInspector::percentText, 0, 1);
+                                         QStringLiteral("video.pointer.smoothing"), VideoInspector::percentText, 0, 1, 100);
   pointerSmoothing_->onChange = [weak](double value, bool live) {
     if (weak) weak->changeCursor([value](VideoCursorStyle& style) { style.smoothing = value; }, live);
   };
@@ -263,7 +263,7 @@ void VideoLookPane::buildCamera() {
             false);
       });
   cameraSize_ = new VideoSliderRow(L10n::localized(QStringLiteral("Size")), QStringLiteral("video.camera.size"),
-                                   VideoInspector::percentText, VideoBubble::minimumSize, VideoBubble::maximumSize);
+                                   VideoInspector::percentText, VideoBubble::minimumSize, VideoBubble::maximumSize, 100);
   cameraSize_->onChange = [weak](double value, bool live) {
     if (!weak) return;
     const QSizeF canvas = weak->canvas_;
@@ -277,7 +277,7 @@ void VideoLookPane::buildCamera() {
   };
   cameraZoomed_ = new VideoSliderRow(L10n::localized(QStringLiteral("Size When Zoomed In")),
                                      QStringLiteral("video.camera.zoomedSize"), VideoInspector::percentText,
-                                     VideoBubble::minimumZoomedSize, VideoBubble::maximumZoomedSize);
+                                     VideoBubble::minimumZoomedSize, VideoBubble::maximumZoomedSize, 100);
   cameraZoomed_->onChange = [weak](double value, bool live) {
     if (weak) weak->changeBubble([value](VideoBubble& bubble) { bubble.zoomedSize = value; }, live);
   };

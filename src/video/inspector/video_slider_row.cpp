@@ -1,6 +1,7 @@
 #include "video/inspector/video_slider_row.h"
 
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "video/inspector/video_inspector.h"
@@ -14,7 +15,7 @@
 
 namespace pictavo {
 VideoSliderRow::VideoSliderRow(const QString& title, const QString& identifier, std::function<QString(double)> format,
-                               double lower, double upper, QWidget* parent)
+                               double lower, double upper, double shown, QWidget* parent)
     : StackView(Qt::Vertical, parent), format_(std::move(format)), lower_(lower), upper_(upper) {
   setAlignment(Alignment::leading);
   setSpacing(6);
@@ -27,9 +28,11 @@ VideoSliderRow::VideoSliderRow(const QString& title, const QString& identifier, 
   slider_ = new VideoPaneControl<QSlider>(Qt::Horizontal);
   slider_->setRange(0, steps);
   slider_->setTracking(true);
-  slider_->setAccessibleName(title);
   setIdentifier(slider_, identifier);
   slider_->setAccessibleName(title);
+  setAccessibleSliderValue(slider_, [lower, upper, shown](int position) {
+    return (lower + (upper - lower) * position / double(steps)) * shown;
+  });
   slider_->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }")
                              .arg(QColor(Theme::accentAdaptive()).name()));
   connect(slider_, &QSlider::valueChanged, this, [this] { report(slider_->isSliderDown()); });

@@ -13,7 +13,8 @@ namespace pictavo {
 class Label;
 
 // A titled slider with a value read-out. It reports (value, live): live while the knob is being dragged, then
-// once more with live false on release; a track click or a key reports once, live false.
+// once more with live false on release; a track click or a key reports once, live false. A screen reader reads
+// its value as the read-out's number: the value times `shown` (100 for a fraction shown as a percentage).
 class VideoSliderRow : public StackView {
   Q_OBJECT
 
@@ -21,7 +22,7 @@ class VideoSliderRow : public StackView {
   static constexpr int steps = 1000;
 
   VideoSliderRow(const QString& title, const QString& identifier, std::function<QString(double)> format,
-                 double lower, double upper, QWidget* parent = nullptr);
+                 double lower, double upper, double shown = 1, QWidget* parent = nullptr);
 
   QSlider* slider() const { return slider_; }
   Label* valueLabel() const { return value_; }

@@ -2,6 +2,7 @@
 
 #include "capture/delivery/capture_actions.h"
 #include "capture/delivery/delivery_hooks.h"
+#include "capture/delivery/quick_drag.h"
 
 #include "capture/delivery/quickpanel/capture_drag_view.h"
 #include "capture/delivery/quickpanel/quick_compact_row.h"
@@ -450,6 +451,44 @@ TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
   EXPECT_TRUE(rows[2].second) << "a recording with a microphone can be copied without sound";
   RecordingHooks::makeGIF() = nullptr;
   RecordingHooks::renderShareable() = nullptr;
+}
+
+// Copy Without Sound puts a copy of the render from the drag folder on the clipboard; when the drag folder cannot
+// take it, the rendered movie itself goes there, kept, and no error shows.
+TEST_F(Panel, CopyWithoutSoundPutsTheRenderOnTheClipboardEvenWhenTheDragFolderFails) {
+  for (const bool dragFolderWorks : {true, false}) {
+    SCOPED_TRACE(dragFolderWorks ? "drag folder works" : "drag folder is a file");
+    std::filesystem::remove_all(QuickDrag::directory());
+    if (!dragFolderWorks) ASSERT_TRUE(FileOps::writeAtomically(QuickDrag::directory(), std::string_view("in the way")));
+    std::vector<QString> errors;
+    CaptureUI::Presenter presenter;
+    presenter.showNotice = [&](const CaptureNotice& notice) { errors.push_back(notice.message); };
+    CaptureUI::setPresenter(presenter);
+    const CaptureEntry clip = recording(QStringLiteral("Clip"), true);
+    const auto rendered = AppPaths::home() / "muted.mp4";
+    RecordingHooks::renderShareable() = [&](const auto&, const nlohmann::json& edit,
+                                            RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+      EXPECT_TRUE(edit.value("mutesMicrophone", false));
+      EXPECT_TRUE(FileOps::writeAtomically(rendered, std::string_view("silent")));
+      done(rendered);
+      return {};
+    };
+    QGuiApplication::clipboard()->clear();
+    panel->show(clip);
+    panel->copyMuted(clip.id);
+    ASSERT_TRUE(processEventsUntil([] {
+      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+      return data && data->hasUrls();
+    }));
+    const std::filesystem::path copied =
+        QGuiApplication::clipboard()->mimeData()->urls().value(0).toLocalFile().toStdString();
+    EXPECT_EQ(*FileOps::readFile(copied), "silent");
+    EXPECT_EQ(copied == rendered, !dragFolderWorks);
+    EXPECT_EQ(std::filesystem::exists(rendered), !dragFolderWorks) << "a copied render goes, a kept one stays";
+    EXPECT_TRUE(errors.empty());
+    RecordingHooks::renderShareable() = nullptr;
+    CaptureUI::setPresenter({});
+  }
 }
 
 TEST_F(Panel, ARecordingIsSavedAndOfferedInTheRecordingsFolder) {

@@ -129,11 +129,11 @@ void QuickCapturePanel::copyMuted(const QUuid& id) {
       if (!rendered) return CaptureUI::present(rendered.error());
       if (!request.isCurrent()) return RecordingActions::removeFile(*rendered, source);
       const QString ext = QString::fromStdString(rendered->extension().string()).remove(0, 1);
-      QuickDrag::copyDelivered(*rendered, !RecordingActions::isSameFile(*rendered, source), id, name, ext,
-                               [request](std::expected<std::filesystem::path, PlatformError> copied) {
-        MainQueue::async([request, copied] {
-          if (!copied) return CaptureUI::present(copied.error());
-          const auto written = request.perform([&] { return RecordingActions::copyFileURLToPasteboard(*copied); });
+      // A render that cannot be copied into the drag folder goes on the clipboard itself.
+      QuickDrag::copyDeliveredOrKeep(*rendered, !RecordingActions::isSameFile(*rendered, source), id, name, ext,
+                                     [request](std::filesystem::path chosen) {
+        MainQueue::async([request, chosen] {
+          const auto written = request.perform([&] { return RecordingActions::copyFileURLToPasteboard(chosen); });
           if (!written) return CaptureUI::present(written.error());
           Toast::show(L10n::localized(QStringLiteral("Video Copied")), L10n::localized(QStringLiteral("Without sound")),
                       QStringLiteral("speaker.slash"));

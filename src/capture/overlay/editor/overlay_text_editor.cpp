@@ -54,7 +54,7 @@ OverlayTextEditor::OverlayTextEditor(const QColor& color, StrokeSize size, TextS
   viewport()->setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
   setIdentifier(this, QStringLiteral("overlay.textEditor"));
-  setAccessibleDescription(L10n::localized(QStringLiteral("Text Annotation")));
+  setAccessibleName(L10n::localized(QStringLiteral("Text Annotation")));
   setGeometry(int(std::round(x)), int(std::round(anchorTop)), 40, 24);
   connect(this, &QTextEdit::textChanged, this, [this] { fitToText(); });
   applyStyle();

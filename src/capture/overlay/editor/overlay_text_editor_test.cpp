@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -49,6 +51,15 @@ TEST_F(EditorFixture, AFinishHandlerMayClearItselfWhileItRuns) {
   QCoreApplication::sendEvent(editor, &escape);
   EXPECT_EQ(read, QStringLiteral("kept"));
   EXPECT_FALSE(editor->onFinish);
+}
+
+// A screen reader names the field "Text Annotation"; what is typed is its value, nothing else is said of it.
+TEST_F(EditorFixture, TheFieldIsNamedTextAnnotation) {
+  open();
+  QAccessibleInterface* field = QAccessible::queryAccessibleInterface(editor);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Text Annotation"));
+  EXPECT_TRUE(field->text(QAccessible::Description).isEmpty());
 }
 
 TEST_F(EditorFixture, AnEmptyEditorIsAsWideAsItsPlaceholder) {

@@ -217,8 +217,11 @@ void OverlayHUDButton::mousePressEvent(QMouseEvent* event) {
 void OverlayHUDButton::mouseReleaseEvent(QMouseEvent* event) {
   // The click may close the window holding this button.
   const QPointer<OverlayHUDButton> alive(this);
+  clickModifiers_ = event->modifiers();
   QAbstractButton::mouseReleaseEvent(event);
-  if (alive && animatesStates()) animatePress(false);
+  if (!alive) return;
+  clickModifiers_ = {};
+  if (animatesStates()) animatePress(false);
 }
 
 bool OverlayHUDButton::event(QEvent* event) {

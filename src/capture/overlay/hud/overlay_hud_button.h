@@ -38,6 +38,8 @@ class OverlayHUDButton : public QAbstractButton {
   const std::optional<QString>& shortcut() const { return shortcut_; }
   void setShortcut(const std::optional<QString>& shortcut) { shortcut_ = shortcut; }
   virtual bool isOn() const { return isOn_; }
+  // While `clicked` is emitted: the modifiers of the mouse release that clicked; none for any other click.
+  Qt::KeyboardModifiers clickModifiers() const { return clickModifiers_; }
   virtual void setOn(bool on);
   const std::optional<QColor>& iconTint() const { return iconTint_; }
   void setIconTint(const std::optional<QColor>& tint);
@@ -129,6 +131,7 @@ class OverlayHUDButton : public QAbstractButton {
   std::optional<float> level_;
   HoverHandler onHover_;
   bool hovering_ = false;
+  Qt::KeyboardModifiers clickModifiers_;
   bool animatesStates_ = false;
   bool drawsSelectedFill_ = true;
   std::optional<double> fillRadius_;

@@ -28,8 +28,8 @@ class OverlayToolbarDelegate {
   virtual void toolbarDidBeautify() = 0;
   virtual void toolbarDidSave() = 0;
   virtual void toolbarDidCancel() = 0;
-  // The done button, and in the scrolling layout the start button.
-  virtual void toolbarDidFinish() = 0;
+  // The done button, and in the scrolling layout the start button; `shift` when it was clicked with Shift held.
+  virtual void toolbarDidFinish(bool shift) = 0;
   // The hovered button's bounds in the tool bar's coordinates, none when the pointer left it.
   virtual void toolbarDidHover(const std::optional<QRectF>& rect, const QString& label,
                                const std::optional<QString>& shortcut) = 0;

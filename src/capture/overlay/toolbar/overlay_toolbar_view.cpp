@@ -160,7 +160,7 @@ void OverlayToolbarView::buildMainButtons() {
   cancelButton_->setIconTint(OverlayStyle::cancelTint());
   doneButton_ = makeButton(Kind::done, QStringLiteral("checkmark"), L10n::localized(QStringLiteral("Done and Copy")),
                            QStringLiteral("overlay.done"), QStringLiteral("Enter"));
-  connect(doneButton_, &QAbstractButton::clicked, this, [this] { report([](D& d) { d.toolbarDidFinish(); }); });
+  connect(doneButton_, &QAbstractButton::clicked, this, [this] { reportFinish(doneButton_); });
   undoButton_->setEnabled(false);
   redoButton_->setEnabled(false);
 
@@ -171,11 +171,16 @@ void OverlayToolbarView::buildMainButtons() {
   startScrollButton_->setShortcut(QStringLiteral("Enter"));
   startScrollButton_->setAnimatesStates(true);
   startScrollButton_->setFillRadius(15);
-  connect(startScrollButton_, &QAbstractButton::clicked, this, [this] { report([](D& d) { d.toolbarDidFinish(); }); });
+  connect(startScrollButton_, &QAbstractButton::clicked, this, [this] { reportFinish(startScrollButton_); });
 }
 
 void OverlayToolbarView::report(const std::function<void(OverlayToolbarDelegate&)>& call) {
   if (delegate_) call(*delegate_);
+}
+
+void OverlayToolbarView::reportFinish(const OverlayHUDButton* button) {
+  const bool shift = button->clickModifiers().testFlag(Qt::ShiftModifier);
+  report([shift](OverlayToolbarDelegate& d) { d.toolbarDidFinish(shift); });
 }
 
 OverlayHUDButton* OverlayToolbarView::toolButton(AnnotationTool tool) const {

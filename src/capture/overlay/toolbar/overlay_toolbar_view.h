@@ -139,6 +139,7 @@ class OverlayToolbarView : public QWidget {
   void sampleColor();
   // Tells the delegate, when there is one.
   void report(const std::function<void(OverlayToolbarDelegate&)>& call);
+  void reportFinish(const OverlayHUDButton* button);
 
   OverlayToolbarDelegate* delegate_ = nullptr;
   bool insertsImage_ = false;

@@ -46,7 +46,7 @@ struct RecordingDelegate : OverlayToolbarDelegate {
   void toolbarDidBeautify() override { events.push_back("beautify"); }
   void toolbarDidSave() override { events.push_back("save"); }
   void toolbarDidCancel() override { events.push_back("cancel"); }
-  void toolbarDidFinish() override { events.push_back("finish"); }
+  void toolbarDidFinish(bool shift) override { events.push_back(shift ? "finish shift" : "finish"); }
   void toolbarDidHover(const std::optional<QRectF>& rect, const QString& label, const std::optional<QString>&) override {
     hoverRects.push_back(rect);
     hoverLabels.push_back(label);

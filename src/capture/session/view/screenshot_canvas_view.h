@@ -179,7 +179,7 @@ class ScreenshotCanvasView : public QWidget,
   void toolbarDidBeautify() override;
   void toolbarDidSave() override;
   void toolbarDidCancel() override;
-  void toolbarDidFinish() override;
+  void toolbarDidFinish(bool shift) override;
   void toolbarDidHover(const std::optional<QRectF>& rect, const QString& label,
                        const std::optional<QString>& shortcut) override;
   void toolbarDidToggleSpokenLabels() override;

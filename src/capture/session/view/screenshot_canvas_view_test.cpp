@@ -107,6 +107,28 @@ TEST_F(ScreenshotCanvasViewTest, DragLocksTheAreaUnderThePointerAndReturnDeliver
   }
 }
 
+// A click on Done with Shift held finishes without auto-beautify; a plain click with it.
+TEST_F(ScreenshotCanvasViewTest, ShiftClickingDoneSkipsAutoBeautify) {
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift ? "shift" : "plain");
+    RecordingCanvasDelegate delegate;
+    ScreenshotCanvasView view(quadrantScreen(), {}, CaptureMode::area, settings_, QSizeF(screenSize));
+    view.model().setDelegate(&delegate);
+    view.show();
+    drag(QPoint(300, 200), QPoint(500, 420), &view);
+    ASSERT_TRUE(view.toolbar()->isVisible());
+    QWidget* done = view.toolbar()->doneButton();
+    const QPointF at = QRectF(done->rect()).center();
+    const Qt::KeyboardModifiers held = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    QMouseEvent press(QEvent::MouseButtonPress, at, done->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, held);
+    QApplication::sendEvent(done, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, done->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, held);
+    QApplication::sendEvent(done, &release);
+    ASSERT_EQ(delegate.reported(), QStringList{"finish"});
+    EXPECT_EQ(delegate.selection->skipsAutoBeautify, shift);
+  }
+}
+
 TEST_F(ScreenshotCanvasViewTest, ResizedCanvasSelectsInItsNewSize) {
   view_.resize(1000, 700);
   drag(QPoint(100, 100), QPoint(300, 300));

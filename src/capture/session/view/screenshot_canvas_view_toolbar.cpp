@@ -116,7 +116,9 @@ void ScreenshotCanvasView::toolbarDidPin() { model_->toolbarDidPin(); }
 void ScreenshotCanvasView::toolbarDidBeautify() { model_->toolbarDidBeautify(); }
 void ScreenshotCanvasView::toolbarDidSave() { model_->toolbarDidSave(); }
 void ScreenshotCanvasView::toolbarDidCancel() { model_->toolbarDidCancel(); }
-void ScreenshotCanvasView::toolbarDidFinish() { model_->toolbarDidFinish(); }
+void ScreenshotCanvasView::toolbarDidFinish(bool shift) {
+  model_->toolbarDidFinish(shift ? CanvasModifier::shift : std::uint64_t(0));
+}
 
 void ScreenshotCanvasView::toolbarDidHover(const std::optional<QRectF>& rect, const QString& label,
                                            const std::optional<QString>& shortcut) {

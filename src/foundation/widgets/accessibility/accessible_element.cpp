@@ -7,12 +7,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 using AccessibleActions = std::shared_ptr<const std::vector<pictavo::AccessibleAction>>;
+using SliderValue = std::shared_ptr<const std::function<double(int)>>;
 }  // namespace
 Q_DECLARE_METATYPE(AccessibleActions)
+Q_DECLARE_METATYPE(SliderValue)
 
 namespace pictavo {
 
@@ -23,6 +26,7 @@ constexpr const char* valueProperty = "pictavoElementValue";
 constexpr const char* numberProperty = "pictavoElementNumber";
 constexpr const char* actionsProperty = "pictavoElementActions";
 constexpr const char* hiddenProperty = "pictavoElementHidden";
+constexpr const char* sliderValueProperty = "pictavoElementSliderValue";
 
 bool isElement(const QObject* object) { return object && object->property(roleProperty).isValid(); }
 
@@ -41,15 +45,26 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
     return QAccessibleWidget::interface_cast(type);
   }
   QVariant currentValue() const override {
-    if (const QAbstractSlider* s = slider()) return s->value();
+    if (const QAbstractSlider* s = slider()) return valueAt(s->value());
     return widget()->property(numberProperty).toDouble();
   }
   void setCurrentValue(const QVariant& value) override {
-    if (QAbstractSlider* s = slider()) s->setValue(value.toInt());
+    QAbstractSlider* s = slider();
+    if (!s) return;
+    // The position whose value is nearest: the scale may be a curve, so each position is asked.
+    const double wanted = value.toDouble();
+    int nearest = s->minimum();
+    for (int p = s->minimum(); p <= s->maximum(); ++p)
+      if (std::abs(valueAt(p) - wanted) < std::abs(valueAt(nearest) - wanted)) nearest = p;
+    s->setValue(nearest);
   }
-  QVariant maximumValue() const override { return slider() ? QVariant(slider()->maximum()) : QVariant(100.0); }
-  QVariant minimumValue() const override { return slider() ? QVariant(slider()->minimum()) : QVariant(0.0); }
-  QVariant minimumStepSize() const override { return slider() ? QVariant(slider()->singleStep()) : QVariant(1.0); }
+  QVariant maximumValue() const override { return slider() ? QVariant(valueAt(slider()->maximum())) : QVariant(100.0); }
+  QVariant minimumValue() const override { return slider() ? QVariant(valueAt(slider()->minimum())) : QVariant(0.0); }
+  QVariant minimumStepSize() const override {
+    const QAbstractSlider* s = slider();
+    if (!s) return 1.0;
+    return std::abs(valueAt(s->minimum() + s->singleStep()) - valueAt(s->minimum()));
+  }
   int childCount() const override { return int(parts().size()); }
   QAccessibleInterface* child(int index) const override {
     const auto kept = parts();
@@ -74,13 +89,17 @@ class SingleElementAccessible : public QAccessibleWidget, public QAccessibleValu
     return role() == QAccessible::Slider ? qobject_cast<QAbstractSlider*>(widget()) : nullptr;
   }
   AccessibleActions actions() const { return widget()->property(actionsProperty).value<AccessibleActions>(); }
+  double valueAt(int position) const {
+    const SliderValue scale = widget()->property(sliderValueProperty).value<SliderValue>();
+    return scale && *scale ? (*scale)(position) : double(position);
+  }
 
-  // A container (tool bar, pop-up menu, popover, group) holds its parts; any other element only the parts that
+  // A container (tool bar, pop-up menu, popover, group, tab group) holds its parts; any other element only the parts that
   // are elements themselves and the fields typed into (a text being written on a picture).
   std::vector<QAccessibleInterface*> parts() const {
     const QAccessible::Role own = role();
     const bool holdsAll = own == QAccessible::ToolBar || own == QAccessible::PopupMenu || own == QAccessible::Dialog ||
-                          own == QAccessible::Grouping;
+                          own == QAccessible::Grouping || own == QAccessible::PageTabList;
     std::vector<QAccessibleInterface*> kept;
     for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
       QAccessibleInterface* part = QAccessibleWidget::child(i);
@@ -149,6 +168,11 @@ void setAccessibleValue(QWidget* view, const QString& value) {
     QAccessibleValueChangeEvent event(view, value);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void setAccessibleSliderValue(QAbstractSlider* slider, std::function<double(int position)> value) {
+  slider->setProperty(sliderValueProperty, QVariant::fromValue(SliderValue(std::make_shared<const std::function<double(int)>>(std::move(value)))));
+  setAccessibleRole(slider, QAccessible::Slider);
 }
 
 void setAccessibleProgress(QWidget* view, double percent, const QString& text) {

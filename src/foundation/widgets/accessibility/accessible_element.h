@@ -7,14 +7,16 @@
 #include <functional>
 #include <vector>
 
+class QAbstractSlider;
 class QWidget;
 
 namespace pictavo {
 
 // Makes `view` one accessible element with `role`: a card, a meter, a countdown, an upload badge or a caption
 // line is read as a single thing by a screen reader, not as its parts; a part that is an element of its own (a
-// badge on a picture) and a field typed into are still read. A container role (tool bar, pop-up menu, dialog
-// for a popover, grouping) holds all its parts but hidden ones. The element's name is the view's accessible name.
+// badge on a picture) and a field typed into are still read. A container role (tool bar, tab group, pop-up menu,
+// dialog for a popover, grouping) holds all its parts but hidden ones. The element's name is the view's accessible
+// name.
 void setAccessibleRole(QWidget* view, QAccessible::Role role);
 
 // Keeps `view` out of what a screen reader reads: a picture or key cap that only decorates the control beside it,
@@ -39,5 +41,9 @@ void setAccessibleValue(QWidget* view, const QString& value);
 QString accessibleValue(const QWidget* view);
 // A progress indicator's value: `percent` (0 to 100) as its number, `text` ("42%") as its value text.
 void setAccessibleProgress(QWidget* view, double percent, const QString& text);
+// A slider read in a person's units ("150" for 150 %, "2.0" for a 2× zoom) rather than its steps: its position p
+// reads as `value(p)` over the value interface, its ends as the values of its ends, and a value a screen reader
+// sets moves it to the position whose value is nearest. Makes the slider one element with the slider role.
+void setAccessibleSliderValue(QAbstractSlider* slider, std::function<double(int position)> value);
 
 }  // namespace pictavo

@@ -5,6 +5,7 @@
 #include "captions/recording_caption_library.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "media/scene/video_time_map.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "recording/session/recording_services.h"
@@ -248,8 +249,13 @@ void VideoEditorCaptions::setLanguage(const QString& language) {
 void VideoEditorCaptions::setText(int line, const QString& text) {
   auto captions = host_.captions();
   if (!captions) return;
-  captions->setText(text, line);
+  const QString leftOut = captions->setText(text, line);
   store(captions);
+  // Said rather than dropped without a word: a line holds a few rows, not a pasted page.
+  if (!leftOut.isEmpty())
+    Toast::show(L10n::localized(QStringLiteral("Some words didn't fit in the line")),
+                L10n::localized(QStringLiteral("Left out: %@"),
+                                {leftOut.size() > 60 ? leftOut.left(60) + QStringLiteral("…") : leftOut}));
 }
 
 void VideoEditorCaptions::removeLine(int line) {

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QThreadPool>
 
 #include <cmath>
@@ -477,7 +478,8 @@ void VideoEditorExports::addSavedRecording(const std::filesystem::path& file, co
 
 void VideoEditorExports::exportCaptions() {
   QWidget* window = host_.window();
-  if (!window) return;
+  const auto lines = host_.captions();
+  if (!window || !lines || lines->lines.empty()) return;
   const QString baseName = exportFileName(host_.title());
   const QString srtFilter = QStringLiteral("SubRip (*.srt)");
   const QString vttFilter = QStringLiteral("WebVTT (*.vtt)");
@@ -492,13 +494,16 @@ void VideoEditorExports::exportCaptions() {
     dialog->selectFile(baseName + u'.' + extension);
   });
   QPointer<VideoEditorExports> self(this);
-  connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& chosen) {
+  connect(dialog, &QFileDialog::fileSelected, this, [self, panel = QPointer(dialog)](const QString& chosen) {
     if (!self || chosen.isEmpty()) return;
-    const std::filesystem::path file = chosen.toStdString();
+    // The dialog skips its suffix when the working folder holds a folder of the typed name; the name alone counts.
+    QString named = chosen;
+    if (panel && !QFileInfo(named).fileName().contains(u'.')) named += u'.' + panel->defaultSuffix();
+    const std::filesystem::path file = named.toStdString();
     const auto captions = self->host_.captions();
     const auto info = self->host_.info();
     const VideoTimeMap timeMap = info ? VideoTimeMap(self->host_.edit(), info->duration) : VideoTimeMap();
-    // Without lines the file is empty, in either format.
+    // Lines gone while the panel was open leave the file empty, in either format.
     const QString text = captions && !captions->lines.empty()
                              ? captions->subtitleText(subtitleFormat(file), &timeMap)
                              : QString();

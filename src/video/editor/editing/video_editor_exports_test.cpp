@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -288,6 +290,12 @@ TEST_F(VideoEditorExportsTest, ANameTypedWithoutAnExtensionTakesTheChosenFormats
     const char* file;
     const char* expected;
   };
+  // The process's working folder holds a folder named as the typed name: the typed name still takes its extension.
+  const QString startedIn = QDir::currentPath();
+  const auto back = qScopeGuard([startedIn] { QDir::setCurrent(startedIn); });
+  const QString working = QString::fromStdString(path("working").string());
+  ASSERT_TRUE(QDir().mkpath(working + QStringLiteral("/notes")));
+  ASSERT_TRUE(QDir::setCurrent(working));
   for (const Case& c : {Case{"notes", nullptr, "notes.srt", "Hello there"},
                         Case{"talk", "WebVTT (*.vtt)", "talk.vtt", "WEBVTT"},
                         Case{"shout.VTT", nullptr, "shout.VTT", "WEBVTT"}}) {
@@ -316,29 +324,17 @@ TEST_F(VideoEditorExportsTest, ANameTypedWithoutAnExtensionTakesTheChosenFormats
   }
 }
 
-TEST_F(VideoEditorExportsTest, ExportCaptionsWithoutLinesWritesAnEmptyFile) {
+// Without caption lines there is nothing to export: no panel opens and no file is written.
+TEST_F(VideoEditorExportsTest, ExportCaptionsWithoutLinesDoesNothing) {
   host.start(VideoEdit{});
-  struct Case {
-    const char* what;
-    std::optional<RecordingCaptions> captions;
-    const char* file;
-  };
   RecordingCaptions noLines = oneLine(0.5, 1.5, "Hello there");
   noLines.lines.clear();
-  for (const Case& c : {Case{"no captions", std::nullopt, "none.vtt"}, Case{"no lines", noLines, "empty.srt"}}) {
-    SCOPED_TRACE(c.what);
-    host.recordingCaptions = c.captions;
+  for (const auto& captions : {std::optional<RecordingCaptions>(), std::optional(noLines)}) {
+    SCOPED_TRACE(captions ? "no lines" : "no captions");
+    host.recordingCaptions = captions;
     VideoEditorExports exports(host);
     exports.exportCaptions();
-    auto* panel = host.shownWindow->findChild<QFileDialog*>(QStringLiteral("video.export.captionsPanel"));
-    ASSERT_NE(panel, nullptr) << "the panel opens";
-    Q_EMIT panel->fileSelected(QString::fromStdString(path(c.file).string()));
-    QFile written(QString::fromStdString(path(c.file).string()));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().isEmpty());
-    QPointer<QFileDialog> closed = panel;
-    panel->reject();
-    ASSERT_TRUE(processEventsUntil([&] { return !closed; }));
+    EXPECT_EQ(host.shownWindow->findChild<QFileDialog*>(QStringLiteral("video.export.captionsPanel")), nullptr);
   }
 }
 

@@ -97,14 +97,18 @@ void VideoEditorVoice::reduceNoise() {
                            });
                          },
                          stop);
-                     MainQueue::async([alive, run, result = std::move(result)] {
+                     // Opened before it is used: a fresh sidecar may still be damaged or hold no sound.
+                     std::expected<std::optional<std::filesystem::path>, VideoExportError> voice =
+                         result ? VideoVoice::playableVoice(*result) : std::unexpected(result.error());
+                     MainQueue::async([alive, run, result = std::move(voice)] {
                        const auto self = alive.lock();
                        if (self && *self) (*self)->finishNoise(run, result);
                      });
                    });
 }
 
-void VideoEditorVoice::finishNoise(int run, std::expected<std::filesystem::path, VideoExportError> result) {
+void VideoEditorVoice::finishNoise(int run,
+                                   std::expected<std::optional<std::filesystem::path>, VideoExportError> result) {
   if (!noiseRun_ || noiseRun_->id != run) return;
   noiseRun_.reset();
   if (!result) {
@@ -114,8 +118,9 @@ void VideoEditorVoice::finishNoise(int run, std::expected<std::filesystem::path,
     changed();
     return;
   }
-  denoised_ = true;
-  denoisedFile_ = *result;
+  // Without sound in it the recorded voice plays on.
+  denoised_ = result->has_value();
+  denoisedFile_ = result->value_or(std::filesystem::path());
   loudness_.reset();
   measured_ = false;
   noise_ = VideoSoundPane::Idle{};

@@ -51,7 +51,7 @@ class VideoEditorVoice {
   };
   void reduceNoise();
   void measure();
-  void finishNoise(int run, std::expected<std::filesystem::path, VideoExportError> result);
+  void finishNoise(int run, std::expected<std::optional<std::filesystem::path>, VideoExportError> result);
   void finishMeasure(int run, std::expected<std::optional<VideoLoudness>, VideoExportError> result);
   static void cancel(std::optional<Run>& run);
   void showLevel();

@@ -109,5 +109,41 @@ TEST(VideoEditorVoice, AFailureSaysWhatCouldNotBeDone) {
   }
 }
 
+// A noise-reduced voice beside the recording and newer than it is opened before it is used: a damaged one says
+// the noise couldn't be reduced, one without sound leaves the recorded voice in the preview.
+TEST(VideoEditorVoice, ADamagedOrSoundlessVoiceFileIsNotUsed) {
+  QTemporaryDir folder;
+  const auto movie = std::filesystem::path(folder.path().toStdString()) / "talk.mp4";
+  ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString(movie.string()), {}));
+  const auto silent = std::filesystem::path(folder.path().toStdString()) / "silent.mp4";
+  ASSERT_TRUE(exporttest::makeRecording(QString::fromStdString(silent.string()), {.audioTracks = 0}));
+  struct Case {
+    const char* name;
+    std::optional<std::filesystem::path> copied;  // none: damaged bytes
+    bool fails;
+  };
+  for (const Case& c : {Case{"damaged", std::nullopt, true}, Case{"soundless", silent, false}}) {
+    SCOPED_TRACE(c.name);
+    const auto sidecar = VideoVoice::sidecar(movie, ".voice.m4a");
+    std::filesystem::remove(sidecar);
+    if (c.copied) {
+      std::filesystem::copy_file(*c.copied, sidecar);
+    } else {
+      QFile file(QString::fromStdString(sidecar.string()));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(4096, 'x'));
+    }
+    ASSERT_TRUE(VideoVoice::isFresh(sidecar, movie));
+    VideoEditorVoice voice;
+    voice.start(movie, true, true, false);
+    ASSERT_TRUE(processEventsUntil([&] { return !voice.isReducing(); }, std::chrono::seconds(60)));
+    const auto* failed = std::get_if<VideoSoundPane::Failed>(&voice.noiseState());
+    EXPECT_EQ(failed != nullptr, c.fails);
+    if (failed) EXPECT_TRUE(failed->message.startsWith(QStringLiteral("The noise couldn't be reduced: ")));
+    EXPECT_FALSE(voice.denoisedVoice()) << "the preview keeps the recorded voice";
+    MediaWork::cancelAndJoin();
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

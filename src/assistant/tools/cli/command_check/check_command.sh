@@ -162,7 +162,7 @@ if [ "$tools_built" = yes ]; then
     [ "$status" = "$want_status" ] && [[ "$got" == $first ]] ||
       fail "pictavo $words: status $status, '$got', not $want_status, '$first'"
   done <<ROWS
-2|pictavo: No window with id 999999 is on screen. Run pictavo windows for the current ids.|capture window --id 999999 --no-history -o b.png
+1|pictavo: No window with id 4294967295 is on screen. Run pictavo windows for the current ids.|capture window --id 4294967295 --no-history -o b.png
 2|pictavo: No display with id 99. Connected displays: *. Run pictavo displays.|capture screen --display 99 --no-history -o b.png
 2|pictavo: There's no capture with id 00000000-0000-0000-0000-000000000001 in Pictavo's history. Run pictavo history.|copy 00000000-0000-0000-0000-000000000001
 4|pictavo: Screen recording from AI assistants is off. Open Pictavo Settings › Automation and turn on "Allow screen recording from AI assistants", then try again.|record status
