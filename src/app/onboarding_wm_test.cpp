@@ -203,11 +203,11 @@ TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePoi
     const QRect shown = frame.translated(preview.topLeft());
     movePointer(QPoint(preview.center().x(), preview.top() + 20));
     movePointer(shown.center());
-    // The button's white face, beside its symbol.
+    // The button's face beside its symbol: white, three quarters opaque under the pointer, over the dark page.
     const QPoint face(shown.left() + 4, shown.center().y());
     EXPECT_TRUE(eventually([&] {
       const auto pixel = viewer.screenPixel(face);
-      return pixel && qRed(*pixel) > 200 && qGreen(*pixel) > 200 && qBlue(*pixel) > 200;
+      return pixel && qRed(*pixel) > 160 && qGreen(*pixel) > 160 && qBlue(*pixel) > 160;
     }, 10s)) << name << " shows no button under the pointer";
   }
   const auto before = shownWindows(running.pid());
