@@ -8,6 +8,7 @@
 #include "mainui/test_input.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "recording/interface/recording_devices.h"
 #include "settings/fake_hot_keys.h"
 #include "settings/settings_window_controller.h"
 
@@ -34,12 +35,20 @@ class SettingsFailedWriteTest : public testsupport::SettingsFileTest {
  protected:
   SettingsFailedWriteTest() {
     CaptureUI::setPresenter({.showNotice = [this](const CaptureNotice&) { ++noticesShown; }});
+    // One microphone and one camera, so either pop-up has a device to choose.
+    RecordingDevices::resetForTesting();
+    RecordingDevices::lister() = [] {
+      return RecordingDevices::Snapshot{{{QStringLiteral("usb-mic"), QStringLiteral("USB Microphone")}},
+                                        {{QStringLiteral("/dev/video0"), QStringLiteral("Webcam")}}};
+    };
   }
   ~SettingsFailedWriteTest() override {
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThreadPool::globalInstance()->waitForDone();
     CaptureUI::setPresenter({});
+    RecordingDevices::lister() = nullptr;
+    RecordingDevices::resetForTesting();
   }
 
   bool lockFolder(bool locked) { return testsupport::lockFolder(folder_.path(), locked); }
@@ -107,6 +116,8 @@ TEST_F(SettingsFailedWriteTest, EveryControlShowsTheStoredValueAfterAFailedWrite
       {S::recording, "settings.recording.hideIcons"},
       {S::recording, "settings.recording.systemAudio"},
       {S::recording, "settings.recording.separateTracks"},
+      {S::recording, "settings.recording.microphone"},
+      {S::recording, "settings.recording.camera"},
       {S::recording, "settings.recording.cameraShape"},
       {S::recording, "settings.recording.cameraSize"},
       {S::recording, "settings.recording.filename"},
@@ -129,9 +140,12 @@ TEST_F(SettingsFailedWriteTest, EveryControlShowsTheStoredValueAfterAFailedWrite
     SCOPED_TRACE(c.identifier);
     controller->show(c.section);
     controller->showCurrentPage(false);
+    // The pages shown before go, as the running application's loop would have let them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QWidget* control = firstSubview<QWidget>(controller->page(), QString::fromLatin1(c.identifier));
     ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(control->isEnabled());
+    // The device pop-ups wait for the first listing.
+    ASSERT_TRUE(processEventsUntil([&] { return control->isEnabled(); }));
 
     const QVariant before = shown(control);
     const QByteArray file = settingsFile();
