@@ -30,15 +30,16 @@ QWidget* colorSwatches(AppSettings& settings) {
     swatch->setObjectName(QStringLiteral("settings.color.%1").arg(i));
     swatch->setToolTip(palette[i].name);
     swatch->setChosen(int(i) == settings.annotationColorIndex());
-    QObject::connect(swatch, &QAbstractButton::clicked, swatch, [&settings, swatches, i] {
-      settings.setAnnotationColorIndex(int(i));
-      for (std::size_t k = 0; k < swatches->size(); ++k)
-        if ((*swatches)[k]) (*swatches)[k]->setChosen(k == i);
-    });
+    QObject::connect(swatch, &QAbstractButton::clicked, swatch, [&settings, i] { settings.setAnnotationColorIndex(int(i)); });
     swatches->push_back(swatch);
     views << swatch;
   }
-  return hStack(views, 6);
+  QWidget* stack = hStack(views, 6);
+  PageControls::followStored(settings, stack, [&settings, swatches] {
+    for (std::size_t k = 0; k < swatches->size(); ++k)
+      if ((*swatches)[k]) (*swatches)[k]->setChosen(int(k) == settings.annotationColorIndex());
+  });
+  return stack;
 }
 
 struct StyleChoices {
@@ -73,38 +74,41 @@ QWidget* beautifyGroup(SettingsWindowController& controller) {
   AppSettings& settings = controller.settings();
   const auto choices = std::make_shared<StyleChoices>(styleChoices(settings));
   const QString styleTitle = text("Default style");
-  auto* windowsOnly = SettingsUI::switchControl(QStringLiteral("settings.autoBeautifyWindowsOnly"),
-                                                text("Only window captures"), settings.autoApplyBeautifyWindowsOnly(),
-                                                [&settings](bool on) { settings.setAutoApplyBeautifyWindowsOnly(on); });
+  auto* windowsOnly = PageControls::settingSwitch(
+      settings, QStringLiteral("settings.autoBeautifyWindowsOnly"), text("Only window captures"),
+      [&settings] { return settings.autoApplyBeautifyWindowsOnly(); },
+      [&settings](bool on) { settings.setAutoApplyBeautifyWindowsOnly(on); });
   QWidget* windowsRow = SettingsUI::row(text("Only window captures"),
                                         text("Area, full-screen and scrolling captures stay plain."),
                                         Theme::textTertiary(), windowsOnly);
-  auto* automatic = SettingsUI::switchControl(QStringLiteral("settings.autoBeautify"), text("Apply to every new capture"),
-                                              settings.autoApplyBeautify(), [](bool) {});
-  QPointer<SwitchControl> weakAutomatic(automatic);
+  auto* automatic = PageControls::settingSwitch(
+      settings, QStringLiteral("settings.autoBeautify"), text("Apply to every new capture"),
+      [&settings] { return settings.autoApplyBeautify(); }, [&settings](bool on) { settings.setAutoApplyBeautify(on); });
   QPointer<SwitchControl> weakWindows(windowsOnly);
   QPointer<QWidget> weakRow(windowsRow);
-  const auto refresh = [&settings, weakAutomatic, weakWindows, weakRow] {
-    if (!weakAutomatic) return;
-    weakAutomatic->setOn(settings.autoApplyBeautify());
+  const auto refresh = [&settings, weakWindows, weakRow] {
     if (!weakWindows || !weakRow) return;
-    weakWindows->setOn(settings.autoApplyBeautifyWindowsOnly());
     weakWindows->setEnabled(settings.autoApplyBeautify());
     SettingsUI::setDimmed(!settings.autoApplyBeautify(), weakRow);
   };
-  QObject::connect(automatic, &QAbstractButton::clicked, automatic, [&settings, refresh](bool on) {
-    settings.setAutoApplyBeautify(on);
-    refresh();
-  });
   controller.addRefresher(refresh);
+  PageControls::followStored(settings, windowsOnly, refresh);
   refresh();
+  // A style none of the entries has (made elsewhere meanwhile) leaves the pop-up as it is.
+  auto weakStyle = std::make_shared<QPointer<QComboBox>>();
+  QComboBox* style = PageControls::settingPopUp(
+      settings, choices->names, QStringLiteral("settings.beautifyPreset"), styleTitle,
+      [&settings, choices, weakStyle] {
+        const auto found = std::ranges::find(choices->styles, settings.beautify<BeautifyPreset>());
+        if (found != choices->styles.end()) return int(found - choices->styles.begin());
+        return *weakStyle ? (*weakStyle)->currentIndex() : choices->selected;
+      },
+      [&settings, choices](int i) { settings.setBeautify(choices->styles[std::size_t(i)]); });
+  *weakStyle = style;
   return SettingsUI::group(
       text("Beautify"), nullptr,
       {SettingsUI::row(styleTitle, text("Background, padding, corners and shadow."), Theme::textTertiary(),
-                       SettingsUI::popUp(choices->names, choices->selected, QStringLiteral("settings.beautifyPreset"),
-                                         styleTitle, [&settings, choices](int i) {
-                                           settings.setBeautify(choices->styles[std::size_t(i)]);
-                                         })),
+                       style),
        SettingsUI::row(text("Apply to every new capture"),
                        text("The original pixels are kept; you can remove the background in the editor."),
                        Theme::textTertiary(), automatic),
@@ -142,11 +146,12 @@ QList<QWidget*> annotationPage(SettingsWindowController& controller) {
       SettingsUI::group(text("New Annotations"), nullptr,
                         {SettingsUI::row(text("Color"), std::nullopt, Theme::textTertiary(), colorSwatches(settings)),
                          SettingsUI::row(stroke, std::nullopt, Theme::textTertiary(),
-                                         SettingsUI::segmented(strokes, settings.annotationSizeRawValue(),
-                                                               QStringLiteral("settings.strokeSize"), stroke,
-                                                               [&settings](int i) {
-                                                                 settings.setAnnotationSizeRawValue(i >= 0 && i <= 2 ? i : 1);
-                                                               }))},
+                                         PageControls::settingSegmented(
+                                             settings, strokes, QStringLiteral("settings.strokeSize"), stroke,
+                                             [&settings] { return settings.annotationSizeRawValue(); },
+                                             [&settings](int i) {
+                                               settings.setAnnotationSizeRawValue(i >= 0 && i <= 2 ? i : 1);
+                                             }))},
                         text("The editor and the capture toolbar start with these. Changing them there doesn't "
                              "change the defaults.")),
       beautifyGroup(controller),

@@ -94,14 +94,16 @@ void showInstallOutcome(const CommandLineInstaller::Outcome& outcome) {
 QWidget* assistantsGroup(SettingsWindowController& controller) {
   AppSettings& settings = controller.settings();
   const std::string executable = MCPService::executablePath();
-  auto* recording = SettingsUI::switchControl(QStringLiteral("settings.mcp.recording"),
-                                              text("Allow screen recording from AI assistants"),
-                                              settings.allowMCPRecording(),
-                                              [&settings](bool on) { settings.setAllowMCPRecording(on); });
+  auto* recording = PageControls::settingSwitch(
+      settings, QStringLiteral("settings.mcp.recording"), text("Allow screen recording from AI assistants"),
+      [&settings] { return settings.allowMCPRecording(); }, [&settings](bool on) { settings.setAllowMCPRecording(on); });
   QWidget* recordingRow = SettingsUI::row(text("Allow screen recording from AI assistants"),
                                           text("Recordings show Pictavo's recording frame and controls, so you "
                                                "always see them."),
                                           Theme::textTertiary(), recording);
+  auto* allow = PageControls::settingSwitch(
+      settings, QStringLiteral("settings.mcp"), text("Allow AI assistants and the command line"),
+      [&settings] { return settings.allowMCP(); }, [&settings](bool on) { settings.setAllowMCP(on); });
   QPointer<SwitchControl> weakRecording(recording);
   QPointer<QWidget> weakRow(recordingRow);
   const auto refresh = [&settings, weakRecording, weakRow] {
@@ -109,12 +111,8 @@ QWidget* assistantsGroup(SettingsWindowController& controller) {
     weakRecording->setEnabled(settings.allowMCP());
     SettingsUI::setDimmed(!settings.allowMCP(), weakRow);
   };
-  auto* allow = SettingsUI::switchControl(QStringLiteral("settings.mcp"), text("Allow AI assistants and the command line"),
-                                          settings.allowMCP(), [&settings, refresh](bool on) {
-                                            settings.setAllowMCP(on);
-                                            refresh();
-                                          });
   controller.addRefresher(refresh);
+  PageControls::followStored(settings, allow, refresh);
   refresh();
 
   // The button disables itself until the outcome arrives, so a second press starts nothing.

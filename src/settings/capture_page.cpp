@@ -2,6 +2,7 @@
 #include "capture/session/model/capture_options.h"
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/widgets/buttons/segmented_control.h"
+#include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/layout/stack_view.h"
 #include "settings/page_controls.h"
 #include "settings/settings_pages.h"
@@ -37,20 +38,22 @@ QWidget* afterCaptureGroup(SettingsWindowController& controller) {
                                                if (weak) weak->chooseFolder(false);
                                              });
   const QString saveTitle = text("Save to folder automatically");
-  QWidget* saveSwitch = SettingsUI::switchControl(QStringLiteral("settings.afterCapture.save"), saveTitle,
-                                                  settings.saveAfterCapture(),
-                                                  [&settings](bool on) { settings.setSaveAfterCapture(on); });
+  QWidget* saveSwitch = PageControls::settingSwitch(
+      settings, QStringLiteral("settings.afterCapture.save"), saveTitle, [&settings] { return settings.saveAfterCapture(); },
+      [&settings](bool on) { settings.setSaveAfterCapture(on); });
   QWidget* saveRow = SettingsUI::row(saveTitle,
                                      text("Saves to %@", {PageControls::abbreviatedPath(settings.saveFolder())}),
                                      Theme::textTertiary(), hStack({folderButton, saveSwitch}, 10),
                                      QStringLiteral("settings.afterCapture.saveRow"));
 
   QStringList cornerTitles;
-  int corner = 3;
-  for (std::size_t i = 0; i < cornerChoices.size(); ++i) {
-    cornerTitles << title(cornerChoices[i]);
-    if (cornerChoices[i] == settings.overlayCorner()) corner = int(i);
-  }
+  for (const OverlayCorner choice : cornerChoices) cornerTitles << title(choice);
+  const auto corner = [&settings] {
+    const auto found = std::ranges::find(cornerChoices, settings.overlayCorner());
+    return found == cornerChoices.end() ? 3 : int(found - cornerChoices.begin());
+  };
+  const auto overlaySize = [&settings] { return settings.overlaySize() == QuickOverlaySize::compact ? 1 : 0; };
+  const auto autoHide = [&settings] { return indexOf(autoHideChoices, settings.overlayAutoHide(), 1); };
   QStringList autoHideTitles;
   for (const double seconds : autoHideChoices)
     autoHideTitles << (seconds == 0 ? text("Never") : text("After %d s", {int(seconds)}));
@@ -68,20 +71,19 @@ QWidget* afterCaptureGroup(SettingsWindowController& controller) {
        settingSwitchRow(settings, AppSettingsKeys::openEditorAfterCapture, text("Open the editor right away"),
                         QStringLiteral("settings.afterCapture.edit")),
        SettingsUI::row(position, std::nullopt, Theme::textTertiary(),
-                       SettingsUI::popUp(cornerTitles, corner, QStringLiteral("settings.overlayCorner"), position,
-                                         [&settings](int i) { settings.setOverlayCorner(cornerChoices[std::size_t(i)]); })),
+                       PageControls::settingPopUp(
+                           settings, cornerTitles, QStringLiteral("settings.overlayCorner"), position, corner,
+                           [&settings](int i) { settings.setOverlayCorner(cornerChoices[std::size_t(i)]); })),
        SettingsUI::row(size, std::nullopt, Theme::textTertiary(),
-                       SettingsUI::segmented({title(QuickOverlaySize::standard), title(QuickOverlaySize::compact)},
-                                             settings.overlaySize() == QuickOverlaySize::compact ? 1 : 0,
-                                             QStringLiteral("settings.overlaySize"), size, [&settings](int i) {
-                                               settings.setOverlaySize(i == 1 ? QuickOverlaySize::compact
-                                                                              : QuickOverlaySize::standard);
-                                             })),
+                       PageControls::settingSegmented(
+                           settings, {title(QuickOverlaySize::standard), title(QuickOverlaySize::compact)},
+                           QStringLiteral("settings.overlaySize"), size, overlaySize, [&settings](int i) {
+                             settings.setOverlaySize(i == 1 ? QuickOverlaySize::compact : QuickOverlaySize::standard);
+                           })),
        SettingsUI::row(hide, std::nullopt, Theme::textTertiary(),
-                       SettingsUI::popUp(autoHideTitles, indexOf(autoHideChoices, settings.overlayAutoHide(), 1),
-                                         QStringLiteral("settings.overlayAutoHide"), hide, [&settings](int i) {
-                                           settings.setOverlayAutoHide(autoHideChoices[std::size_t(i)]);
-                                         }))},
+                       PageControls::settingPopUp(
+                           settings, autoHideTitles, QStringLiteral("settings.overlayAutoHide"), hide, autoHide,
+                           [&settings](int i) { settings.setOverlayAutoHide(autoHideChoices[std::size_t(i)]); }))},
       text("Every capture is also kept in History, where you can edit or export it later."));
 }
 
@@ -106,10 +108,13 @@ QWidget* screenshotsGroup(AppSettings& settings) {
   QStringList delays;
   for (const double seconds : CaptureOptions::selfTimerChoices) delays << text("Delay %d s", {int(seconds)});
   const QString timer = text("Self-timer");
-  QComboBox* timerControl = SettingsUI::popUp(
-      delays, indexOf(CaptureOptions::selfTimerChoices, CaptureOptions(settings).selfTimerDelay(), 1),
-      QStringLiteral("settings.selfTimerDelay"), timer,
-      [&settings](int i) { CaptureOptions(settings).setSelfTimerDelay(CaptureOptions::selfTimerChoices[std::size_t(i)]); });
+  const auto delay = [&settings] {
+    return indexOf(CaptureOptions::selfTimerChoices, CaptureOptions(settings).selfTimerDelay(), 1);
+  };
+  QComboBox* timerControl = PageControls::settingPopUp(
+      settings, delays, QStringLiteral("settings.selfTimerDelay"), timer, delay, [&settings](int i) {
+        CaptureOptions(settings).setSelfTimerDelay(CaptureOptions::selfTimerChoices[std::size_t(i)]);
+      });
   return SettingsUI::group(
       text("Screenshots"), nullptr,
       {// X11 draws no shadow into a window's picture, so the stored choice cannot act.

@@ -1,4 +1,6 @@
+#include "foundation/errors/platform_error.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/feedback/notice_center.h"
@@ -14,6 +16,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
+
+#include <memory>
 
 namespace pictavo {
 namespace {
@@ -35,7 +39,11 @@ void chooseLanguage(int item) {
       item <= 0 || item > int(languages.size()) ? std::nullopt
                                                 : std::optional(QString::fromLatin1(languages[std::size_t(item - 1)].code));
   if (chosen == L10n::languageOverride()) return;
-  L10n::setLanguageOverride(chosen);
+  // Not stored, nothing changes at a restart: the error says why, and no restart is offered.
+  if (const auto stored = L10n::setLanguageOverride(chosen); !stored) {
+    CaptureUI::present(toPlatformError(stored.error()));
+    return;
+  }
   Notice notice;
   notice.style = Notice::Style::info;
   notice.title = text("Restart to change the language");
@@ -45,23 +53,34 @@ void chooseLanguage(int item) {
   NoticeCenter::shared().show(notice);
 }
 
+// The pop-up's entry for the stored language: "System Default", then the supported languages.
+int languageItem() {
+  const auto languages = L10n::supportedLanguages();
+  for (std::size_t i = 0; i < languages.size(); ++i)
+    if (L10n::languageOverride() == QString::fromLatin1(languages[i].code)) return int(i) + 1;
+  return 0;
+}
+
 QWidget* languageGroup() {
   QStringList items{text("System Default")};
-  int selected = 0;
-  const auto languages = L10n::supportedLanguages();
   bool missing = false;
-  for (std::size_t i = 0; i < languages.size(); ++i) {
+  for (const SupportedLanguage& language : L10n::supportedLanguages()) {
     // A language without its translation installed is offered, marked: it shows English until one is.
-    const bool installed = L10n::hasTranslation(QString::fromLatin1(languages[i].code));
+    const bool installed = L10n::hasTranslation(QString::fromLatin1(language.code));
     missing = missing || !installed;
-    items << (installed ? QString::fromUtf8(languages[i].nativeName)
-                        : L10n::localized(QStringLiteral("%@ (not installed)"), {QString::fromUtf8(languages[i].nativeName)}));
-    if (L10n::languageOverride() == QString::fromLatin1(languages[i].code)) selected = int(i) + 1;
+    items << (installed ? QString::fromUtf8(language.nativeName)
+                        : L10n::localized(QStringLiteral("%@ (not installed)"), {QString::fromUtf8(language.nativeName)}));
   }
+  auto weak = std::make_shared<QPointer<QComboBox>>();
+  // The language is kept outside the other settings: the pop-up shows what was stored once the choice is made.
+  QComboBox* languages = SettingsUI::popUp(items, languageItem(), QStringLiteral("settings.language"), text("Language"),
+                                           [weak](int item) {
+                                             chooseLanguage(item);
+                                             if (*weak) (*weak)->setCurrentIndex(languageItem());
+                                           });
+  *weak = languages;
   return SettingsUI::group(text("Language"), nullptr,
-                           {SettingsUI::row(text("Interface language"), std::nullopt, Theme::textTertiary(),
-                                            SettingsUI::popUp(items, selected, QStringLiteral("settings.language"),
-                                                              text("Language"), chooseLanguage))},
+                           {SettingsUI::row(text("Interface language"), std::nullopt, Theme::textTertiary(), languages)},
                            missing ? text("A language marked not installed shows English until its translation is "
                                           "installed. Text recognition prefers the interface language, then the "
                                           "other supported languages.")

@@ -1,6 +1,10 @@
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
+#include "foundation/settings/settings_test_support.h"
 #include "foundation/widgets/feedback/notice_center.h"
+#include "mainui/test_input.h"
 #include "platform/log/log.h"
+#include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_environment.h"
 #include "settings/installed_text.h"
@@ -9,6 +13,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace pictavo {
@@ -53,6 +58,29 @@ TEST_F(GeneralPageTest, ChoosingAnotherLanguageStoresItAndOffersARestart) {
     EXPECT_EQ(languageNotices(), c.after != c.stored ? 1 : 0);
   }
   L10n::setLanguageOverride(std::nullopt);
+}
+
+// A language the settings file cannot take offers no restart that would change nothing: the pop-up shows the
+// stored language again and the error says why.
+TEST_F(GeneralPageTest, ALanguageThatCannotBeStoredOffersNoRestart) {
+  L10n::setLanguageOverride(std::nullopt);
+  int presented = 0;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice&) { ++presented; }});
+  show(SettingsSection::general);
+  auto* languages = find<QComboBox>("settings.language");
+  ASSERT_TRUE(languages);
+  for (const NoticeCenter::Card& card : std::vector(NoticeCenter::shared().cards())) NoticeCenter::shared().dismiss(card.panel);
+  const QString folder = QString::fromStdString(AppPaths::configFolder().string());
+  ASSERT_TRUE(testsupport::lockFolder(folder, true));
+  const auto restore = qScopeGuard([&] {
+    testsupport::lockFolder(folder, false);
+    CaptureUI::setPresenter({});
+  });
+  testing::sendKey(languages, Qt::Key_Down);
+  EXPECT_EQ(languages->currentIndex(), 0);
+  EXPECT_EQ(L10n::languageOverride(), std::nullopt);
+  EXPECT_EQ(presented, 1);
+  EXPECT_EQ(languageNotices(), 0);
 }
 
 // Languages without their translation installed are offered marked as such, and the group says what that means;

@@ -46,17 +46,17 @@ QWidget* savingGroup(SettingsWindowController& controller) {
   };
 
   QStringList formatTitles;
-  int formatIndex = 0;
-  for (std::size_t i = 0; i < formats.size(); ++i) {
-    formatTitles << title(formats[i]);
-    if (formats[i] == settings.imageFormat()) formatIndex = int(i);
-  }
+  for (const ImageFormat choice : formats) formatTitles << title(choice);
+  const auto formatIndex = [&settings] {
+    const auto found = std::ranges::find(formats, settings.imageFormat());
+    return found == formats.end() ? 0 : int(found - formats.begin());
+  };
   const QString format = text("Format");
-  QWidget* formatControl = SettingsUI::segmented(formatTitles, formatIndex, QStringLiteral("settings.format"), format,
-                                                 [&settings, refreshAll](int i) {
-                                                   settings.setImageFormat(formats[std::size_t(i)]);
-                                                   refreshAll();
-                                                 });
+  QWidget* formatControl = PageControls::settingSegmented(settings, formatTitles, QStringLiteral("settings.format"),
+                                                         format, formatIndex, [&settings, refreshAll](int i) {
+                                                           settings.setImageFormat(formats[std::size_t(i)]);
+                                                           refreshAll();
+                                                         });
 
   Label* folder = PageControls::folderLabel();
   QWidget* folderControl = hStack(
@@ -70,8 +70,8 @@ QWidget* savingGroup(SettingsWindowController& controller) {
       8);
 
   QLineEdit* field = PageControls::templateField(
-      settings.filenameTemplate(), AppSettings::defaultFilenameTemplate(), QStringLiteral("settings.filename"),
-      [&settings, refreshAll](const QString& typed) {
+      settings, [&settings] { return settings.filenameTemplate(); }, AppSettings::defaultFilenameTemplate(),
+      QStringLiteral("settings.filename"), [&settings, refreshAll](const QString& typed) {
         settings.setFilenameTemplate(typed);
         refreshAll();
       });
@@ -105,25 +105,29 @@ QWidget* savingGroup(SettingsWindowController& controller) {
   });
   controller.runRefreshers();
 
-  auto* levels = SettingsUI::segmented(
+  const auto level = [&settings] {
+    return int(ImageCompression::shownLevel(
+        {CompressionSettings::compressionQuality(settings), CompressionSettings::compressLossless(settings)}));
+  };
+  auto* levels = PageControls::settingSegmented(
+      settings,
       [] {
         QStringList titles;
         for (const QString& key : ImageCompression::levelLabelKeys()) titles << L10n::localized(key);
         return titles;
       }(),
-      int(ImageCompression::shownLevel({CompressionSettings::compressionQuality(settings),
-                                        CompressionSettings::compressLossless(settings)})),
-      QStringLiteral("settings.compressionLevel"), text("Compression"),
+      QStringLiteral("settings.compressionLevel"), text("Compression"), level,
       [&settings](int i) { CompressionSettings::chooseLevel(settings, std::size_t(i)); });
   levels->setEnabled(CompressionSettings::compressImages(settings));
   QPointer<SegmentedControl> weakLevels(levels);
   const QString compressTitle = text("Compress images automatically");
-  QWidget* compress = SettingsUI::switchControl(QStringLiteral("settings.compressImages"), compressTitle,
-                                                CompressionSettings::compressImages(settings),
-                                                [&settings, weakLevels](bool on) {
-                                                  CompressionSettings::setCompressImages(settings, on);
-                                                  if (weakLevels) weakLevels->setEnabled(on);
-                                                });
+  QWidget* compress = PageControls::settingSwitch(
+      settings, QStringLiteral("settings.compressImages"), compressTitle,
+      [&settings] { return CompressionSettings::compressImages(settings); },
+      [&settings](bool on) { CompressionSettings::setCompressImages(settings, on); });
+  PageControls::followStored(settings, levels, [&settings, weakLevels] {
+    weakLevels->setEnabled(CompressionSettings::compressImages(settings));
+  });
 
   return SettingsUI::group(
       text("Saving"), nullptr,
@@ -178,8 +182,9 @@ QWidget* historyGroup(SettingsWindowController& controller) {
   retentionTitles << text("1 year");
   const QString keep = text("Keep captures");
   auto weakRetention = std::make_shared<QPointer<QComboBox>>();
-  QComboBox* retention = SettingsUI::popUp(
-      retentionTitles, retentionIndex(settings.retentionDays()), QStringLiteral("settings.retention"), keep,
+  QComboBox* retention = PageControls::settingPopUp(
+      settings, retentionTitles, QStringLiteral("settings.retention"), keep,
+      [&settings] { return retentionIndex(settings.retentionDays()); },
       [&settings, &store, index, weakRetention](int i) {
         if (*weakRetention) (*weakRetention)->setEnabled(false);
         RetentionChange().choose(settings, store, *index, retentionChoices[std::size_t(i)],

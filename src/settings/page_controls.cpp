@@ -1,5 +1,6 @@
 #include "settings/page_controls.h"
 
+#include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/switch_control.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
@@ -7,6 +8,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/notifications/notification_center.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,21 +17,48 @@
 
 namespace pictavo::PageControls {
 
-QWidget* settingSwitchRow(AppSettings& settings, const SettingKey<bool>& key, const QString& title,
-                          const QString& identifier, const std::optional<QString>& detail) {
-  SwitchControl* control = SettingsUI::switchControl(identifier, title, settings.value(key),
-                                                     [&settings, key](bool on) { settings.setValue(key, on); });
-  // The switch shows what is stored: a write that failed (a full disk) is announced too, and puts it back.
-  QPointer<SwitchControl> shown(control);
+void followStored(AppSettings& settings, QObject* control, std::function<void()> show) {
+  QPointer<QObject> alive(control);
   const auto follow = std::make_shared<NotificationCenter::Observation>(settings.notificationCenter().addObserver(
-      AppSettings::didChangeNotification(), [shown, &settings, key](const Notification&) {
-        const auto showStored = [shown, &settings, key] {
-          if (shown) shown->setOn(settings.value(key));
+      AppSettings::didChangeNotification(), [alive, show = std::move(show)](const Notification&) {
+        const auto showStored = [alive, show] {
+          if (alive) show();
         };
         if (MainQueue::isMainThread()) showStored();
         else MainQueue::async(showStored);
       }));
   QObject::connect(control, &QObject::destroyed, [follow] { follow->reset(); });
+}
+
+SwitchControl* settingSwitch(AppSettings& settings, const QString& identifier, const QString& label,
+                             std::function<bool()> stored, std::function<void(bool)> write) {
+  SwitchControl* control = SettingsUI::switchControl(identifier, label, stored(), std::move(write));
+  QPointer<SwitchControl> shown(control);
+  followStored(settings, control, [shown, stored = std::move(stored)] { shown->setOn(stored()); });
+  return control;
+}
+
+SegmentedControl* settingSegmented(AppSettings& settings, const QStringList& labels, const QString& identifier,
+                                   const QString& label, std::function<int()> stored, std::function<void(int)> write) {
+  SegmentedControl* control = SettingsUI::segmented(labels, stored(), identifier, label, std::move(write));
+  QPointer<SegmentedControl> shown(control);
+  followStored(settings, control, [shown, stored = std::move(stored)] { shown->setSelectedSegment(stored()); });
+  return control;
+}
+
+QComboBox* settingPopUp(AppSettings& settings, const QStringList& titles, const QString& identifier,
+                        const QString& label, std::function<int()> stored, std::function<void(int)> write) {
+  QComboBox* control = SettingsUI::popUp(titles, stored(), identifier, label, std::move(write));
+  QPointer<QComboBox> shown(control);
+  followStored(settings, control, [shown, stored = std::move(stored)] { shown->setCurrentIndex(stored()); });
+  return control;
+}
+
+QWidget* settingSwitchRow(AppSettings& settings, const SettingKey<bool>& key, const QString& title,
+                          const QString& identifier, const std::optional<QString>& detail) {
+  SwitchControl* control = settingSwitch(
+      settings, identifier, title, [&settings, key] { return settings.value(key); },
+      [&settings, key](bool on) { settings.setValue(key, on); });
   return SettingsUI::row(title, detail, Theme::textTertiary(), control);
 }
 
@@ -61,9 +90,9 @@ void showFolderIn(Label* label, const std::filesystem::path& folder) {
   label->setToolTip(QString::fromStdString(folder.string()));
 }
 
-QLineEdit* templateField(const QString& stored, const QString& placeholder, const QString& identifier,
-                         std::function<void(const QString&)> edited) {
-  auto* field = new ThemedLineEdit(stored);
+QLineEdit* templateField(AppSettings& settings, std::function<QString()> stored, const QString& placeholder,
+                         const QString& identifier, std::function<void(const QString&)> write) {
+  auto* field = new ThemedLineEdit(stored());
   field->setFont(Theme::monoFont(12));
   field->setPlaceholderText(placeholder);
   field->setObjectName(identifier);
@@ -71,7 +100,14 @@ QLineEdit* templateField(const QString& stored, const QString& placeholder, cons
   field->setMinimumWidth(260);
   // A name wider than the field shows where it begins, not its end.
   field->setCursorPosition(0);
-  QObject::connect(field, &QLineEdit::textEdited, field, std::move(edited));
+  QObject::connect(field, &QLineEdit::textEdited, field, std::move(write));
+  QPointer<QLineEdit> shown(field);
+  followStored(settings, field, [shown, placeholder, stored = std::move(stored)] {
+    const QString kept = stored();
+    // Setting the same text again would move the cursor of someone typing.
+    if (shown->text() == kept || (shown->text().isEmpty() && kept == placeholder)) return;
+    shown->setText(kept);
+  });
   return field;
 }
 

@@ -34,32 +34,44 @@ void store(AppSettings& settings, const std::function<void(RecordingOptions&)>& 
   RecordingSettings::setRecordingOptions(settings, options);
 }
 
-// A segmented control over one option field with a fixed list of values.
+// A segmented control over one option field with a fixed list of values; `shown` maps the stored value to the
+// one the control shows.
 template <typename T>
 QWidget* segmentedRow(AppSettings& settings, const QString& title, const QString& identifier,
-                      const std::vector<std::pair<T, QString>>& choices, T current, int unmatched,
-                      std::function<void(RecordingOptions&, T)> write, const std::optional<QString>& detail = std::nullopt,
-                      std::function<void()> after = nullptr) {
+                      const std::vector<std::pair<T, QString>>& choices, T RecordingOptions::*field, int unmatched,
+                      const std::optional<QString>& detail = std::nullopt, std::function<void()> after = nullptr,
+                      std::function<T(T)> shown = [](T value) { return value; }) {
   QStringList titles;
-  int selected = unmatched;
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    titles << choices[i].second;
-    if (choices[i].first == current) selected = int(i);
-  }
+  for (const auto& choice : choices) titles << choice.second;
+  const auto selected = [&settings, choices, field, unmatched, shown] {
+    const T current = shown(RecordingSettings::recordingOptions(settings).*field);
+    const auto found = std::ranges::find(choices, current, &std::pair<T, QString>::first);
+    return found == choices.end() ? unmatched : int(found - choices.begin());
+  };
   return SettingsUI::row(title, detail, Theme::textTertiary(),
-                         SettingsUI::segmented(titles, selected, identifier, title, [&settings, choices, write, after](int i) {
-                           store(settings, [&](RecordingOptions& options) { write(options, choices[std::size_t(i)].first); });
-                           if (after) after();
-                         }));
+                         PageControls::settingSegmented(settings, titles, identifier, title, selected,
+                                                        [&settings, choices, field, after](int i) {
+                                                          store(settings, [&](RecordingOptions& options) {
+                                                            options.*field = choices[std::size_t(i)].first;
+                                                          });
+                                                          if (after) after();
+                                                        }));
 }
 
-QWidget* optionSwitchRow(AppSettings& settings, const QString& title, const QString& identifier, bool on,
-                         std::function<void(RecordingOptions&, bool)> write,
-                         const std::optional<QString>& detail = std::nullopt) {
-  return SettingsUI::row(title, detail, Theme::textTertiary(),
-                         SettingsUI::switchControl(identifier, title, on, [&settings, write](bool value) {
-                           store(settings, [&](RecordingOptions& options) { write(options, value); });
-                         }));
+// A switch over one Boolean option field.
+SwitchControl* optionSwitch(AppSettings& settings, const QString& title, const QString& identifier,
+                            bool RecordingOptions::*field, std::function<void(bool)> after = nullptr) {
+  return PageControls::settingSwitch(
+      settings, identifier, title, [&settings, field] { return RecordingSettings::recordingOptions(settings).*field; },
+      [&settings, field, after](bool value) {
+        store(settings, [&](RecordingOptions& options) { options.*field = value; });
+        if (after) after(value);
+      });
+}
+
+QWidget* optionSwitchRow(AppSettings& settings, const QString& title, const QString& identifier,
+                         bool RecordingOptions::*field, const std::optional<QString>& detail = std::nullopt) {
+  return SettingsUI::row(title, detail, Theme::textTertiary(), optionSwitch(settings, title, identifier, field));
 }
 
 PermissionStatus statusOf(SettingsPermission permission) {
@@ -67,7 +79,7 @@ PermissionStatus statusOf(SettingsPermission permission) {
   return status ? status(permission) : PermissionStatus{};
 }
 
-QWidget* formatGroup(SettingsWindowController& controller, const RecordingOptions& options) {
+QWidget* formatGroup(SettingsWindowController& controller) {
   AppSettings& settings = controller.settings();
   QPointer<SettingsWindowController> weak(&controller);
   auto* recorder = new ShortcutRecorderButton(AppAction::recordScreen, controller.hotKeys());
@@ -81,12 +93,13 @@ QWidget* formatGroup(SettingsWindowController& controller, const RecordingOption
   std::vector<std::pair<int, QString>> rateChoices;
   for (const int rate : rates) rateChoices.emplace_back(rate, text("%d fps", {rate}));
   QStringList countdowns;
-  int countdown = 1;
-  for (std::size_t i = 0; i < RecordingOptions::countdownChoices.size(); ++i) {
-    const int seconds = RecordingOptions::countdownChoices[i];
+  for (const int seconds : RecordingOptions::countdownChoices)
     countdowns << (seconds == 0 ? text("None") : text("%d s", {seconds}));
-    if (seconds == options.countdown) countdown = int(i);
-  }
+  const auto countdown = [&settings] {
+    const auto& choices = RecordingOptions::countdownChoices;
+    const auto found = std::ranges::find(choices, RecordingSettings::recordingOptions(settings).countdown);
+    return found == choices.end() ? 1 : int(found - choices.begin());
+  };
   const QString countdownTitle = text("Countdown before recording");
   const bool offers120 = std::find(rates.begin(), rates.end(), 120) != rates.end();
   return SettingsUI::group(
@@ -98,30 +111,29 @@ QWidget* formatGroup(SettingsWindowController& controller, const RecordingOption
                        Theme::warningText(), recorder, QStringLiteral("settings.recording.shortcutRow")),
        segmentedRow<RecordingFormat>(settings, text("Default format"), QStringLiteral("settings.recording.format"),
                                      {{RecordingFormat::video, text("Video (MP4)")}, {RecordingFormat::gif, text("GIF")}},
-                                     options.format, 0, [](RecordingOptions& o, RecordingFormat v) { o.format = v; },
-                                     std::nullopt, refresh),
+                                     &RecordingOptions::format, 0, std::nullopt, refresh),
        segmentedRow<int>(settings, text("Frame rate"), QStringLiteral("settings.recording.fps"), rateChoices,
-                         RecordingOptions::supportedFrameRate(options.framesPerSecond, rates), 0,
-                         [](RecordingOptions& o, int v) { o.framesPerSecond = v; },
+                         &RecordingOptions::framesPerSecond, 0,
                          offers120 ? std::optional(text("120 fps records areas and windows up to about 2560 × 1440 "
                                                         "pixels; larger ones record at 60 fps."))
-                                   : std::nullopt),
+                                   : std::nullopt,
+                         nullptr, [rates](int wanted) { return RecordingOptions::supportedFrameRate(wanted, rates); }),
        segmentedRow<VideoQuality>(settings, text("Quality"), QStringLiteral("settings.recording.quality"),
                                   {{VideoQuality::high, text("High")},
                                    {VideoQuality::standard, text("Standard")},
                                    {VideoQuality::small, text("Smaller")}},
-                                  options.quality, 1, [](RecordingOptions& o, VideoQuality v) { o.quality = v; }),
+                                  &RecordingOptions::quality, 1),
        segmentedRow<VideoCodec>(settings, text("Codec"), QStringLiteral("settings.recording.codec"),
                                 {{VideoCodec::h264, QStringLiteral("H.264")}, {VideoCodec::hevc, QStringLiteral("HEVC")}},
-                                options.codec, 0, [](RecordingOptions& o, VideoCodec v) { o.codec = v; },
+                                &RecordingOptions::codec, 0,
                                 text("H.264 plays in almost every chat app and web page. HEVC files are about half the size.")),
        SettingsUI::row(countdownTitle, std::nullopt, Theme::textTertiary(),
-                       SettingsUI::popUp(countdowns, countdown, QStringLiteral("settings.recording.countdown"),
-                                         countdownTitle, [&settings](int i) {
-                                           store(settings, [i](RecordingOptions& o) {
-                                             o.countdown = RecordingOptions::countdownChoices[std::size_t(i)];
-                                           });
-                                         }))});
+                       PageControls::settingPopUp(settings, countdowns, QStringLiteral("settings.recording.countdown"),
+                                                  countdownTitle, countdown, [&settings](int i) {
+                                                    store(settings, [i](RecordingOptions& o) {
+                                                      o.countdown = RecordingOptions::countdownChoices[std::size_t(i)];
+                                                    });
+                                                  }))});
 }
 
 QWidget* clickColors(AppSettings& settings, const RecordingOptions& options) {
@@ -133,15 +145,19 @@ QWidget* clickColors(AppSettings& settings, const RecordingOptions& options) {
     swatch->setObjectName(QStringLiteral("settings.recording.clickColor.%1").arg(i));
     swatch->setToolTip(colors[i].name);
     swatch->setChosen(options.clickColor.compare(colors[i].hex, Qt::CaseInsensitive) == 0);
-    QObject::connect(swatch, &QAbstractButton::clicked, swatch, [&settings, swatches, i] {
+    QObject::connect(swatch, &QAbstractButton::clicked, swatch, [&settings, i] {
       store(settings, [i](RecordingOptions& o) { o.clickColor = clickRingColors()[i].hex; });
-      for (std::size_t k = 0; k < swatches->size(); ++k)
-        if ((*swatches)[k]) (*swatches)[k]->setChosen(k == i);
     });
     swatches->push_back(swatch);
     views << swatch;
   }
   QWidget* stack = hStack(views, 6);
+  PageControls::followStored(settings, stack, [&settings, swatches] {
+    const QString stored = RecordingSettings::recordingOptions(settings).clickColor;
+    for (std::size_t k = 0; k < swatches->size(); ++k)
+      if ((*swatches)[k])
+        (*swatches)[k]->setChosen(stored.compare(clickRingColors()[k].hex, Qt::CaseInsensitive) == 0);
+  });
   stack->setAccessibleName(text("Click ring color"));
   return stack;
 }
@@ -150,9 +166,9 @@ QWidget* onScreenGroup(SettingsWindowController& controller, AppSettings& settin
   const PermissionStatus input = statusOf(SettingsPermission::inputMonitoring);
   const bool missing = options.showsKeystrokes && !input.granted;
   const QString keystrokes = text("Show keystrokes");
-  QWidget* keystrokeSwitch = SettingsUI::switchControl(
-      QStringLiteral("settings.recording.keystrokes"), keystrokes, options.showsKeystrokes, [&settings](bool on) {
-        store(settings, [on](RecordingOptions& o) { o.showsKeystrokes = on; });
+  QWidget* keystrokeSwitch = optionSwitch(
+      settings, keystrokes, QStringLiteral("settings.recording.keystrokes"), &RecordingOptions::showsKeystrokes,
+      [](bool on) {
         const PermissionStatus input = statusOf(SettingsPermission::inputMonitoring);
         if (on && !input.granted && input.canAsk)
           if (const auto& act = SettingsServices::shared().permissionAction) act(SettingsPermission::inputMonitoring);
@@ -171,19 +187,17 @@ QWidget* onScreenGroup(SettingsWindowController& controller, AppSettings& settin
   const QString clicksTitle = text("Show a ring at each click");
   return SettingsUI::group(
       text("On Screen"), nullptr,
-      {optionSwitchRow(settings, text("Show the pointer"), QStringLiteral("settings.recording.cursor"), options.showsCursor,
-                       [](RecordingOptions& o, bool v) { o.showsCursor = v; }),
+      {optionSwitchRow(settings, text("Show the pointer"), QStringLiteral("settings.recording.cursor"),
+                       &RecordingOptions::showsCursor),
        optionSwitchRow(settings, text("Draw it into the recording file"), QStringLiteral("settings.recording.pointerInPicture"),
-                       options.pointerInPicture, [](RecordingOptions& o, bool v) { o.pointerInPicture = v; },
+                       &RecordingOptions::pointerInPicture,
                        text("When this is off, the pointer is kept beside the video and drawn when you share or edit "
                             "it, so the editor can enlarge, smooth or hide it. The editor can't restyle a pointer "
                             "drawn into the file. GIFs always have it drawn in.")),
        SettingsUI::row(clicksTitle, std::nullopt, Theme::textTertiary(),
                        hStack({clickColors(settings, options),
-                               SettingsUI::switchControl(QStringLiteral("settings.recording.clicks"), clicksTitle,
-                                                         options.showsClicks, [&settings](bool on) {
-                                                           store(settings, [on](RecordingOptions& o) { o.showsClicks = on; });
-                                                         })},
+                               optionSwitch(settings, clicksTitle, QStringLiteral("settings.recording.clicks"),
+                                            &RecordingOptions::showsClicks)},
                               12)),
        SettingsUI::row(keystrokes,
                        missing ? std::optional(input.unavailable
@@ -194,12 +208,12 @@ QWidget* onScreenGroup(SettingsWindowController& controller, AppSettings& settin
                        Theme::warningText(), keystrokeControl, QStringLiteral("settings.recording.keystrokesRow")),
        segmentedRow<KeystrokeScope>(settings, text("Which keys"), QStringLiteral("settings.recording.keystrokeScope"),
                                     {{KeystrokeScope::combinations, text("Shortcuts only")}, {KeystrokeScope::all, text("All keys")}},
-                                    options.keystrokeScope, 0, [](RecordingOptions& o, KeystrokeScope v) { o.keystrokeScope = v; },
+                                    &RecordingOptions::keystrokeScope, 0,
                                     text("Shortcuts are keys pressed with Ctrl, Alt or Super. Plain keys are held back "
                                          "whenever Pictavo can't tell that you aren't typing a password, and no keys "
                                          "are recorded on Wayland.")),
        optionSwitchRow(settings, text("Hide desktop icons while recording"), QStringLiteral("settings.recording.hideIcons"),
-                       options.hidesDesktopIcons, [](RecordingOptions& o, bool v) { o.hidesDesktopIcons = v; })});
+                       &RecordingOptions::hidesDesktopIcons)});
 }
 
 struct DeviceMenus {
@@ -217,6 +231,12 @@ DeviceMenus deviceMenus(const RecordingOptions& options) {
                                        text("Default Camera"), options.cameraID)};
 }
 
+// Where the stored device is in the listed menu; a device the menu does not list yet shows at the next listing.
+int shownDevice(const RecordingDevices::Menu& menu, const std::optional<QString>& id) {
+  const auto found = std::ranges::find(menu.ids, id);
+  return found == menu.ids.end() ? menu.selected : int(found - menu.ids.begin());
+}
+
 void fill(QComboBox* popUp, const RecordingDevices::Menu& menu) {
   popUp->clear();
   popUp->addItems(menu.titles);
@@ -232,23 +252,24 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
 
   const PermissionStatus microphone = statusOf(SettingsPermission::microphone);
   const bool microphoneBlocked = options.microphoneID && !microphone.granted && !microphone.canAsk;
-  QComboBox* microphones = SettingsUI::popUp(menus->microphones.titles, menus->microphones.selected,
-                                             QStringLiteral("settings.recording.microphone"), text("Microphone"),
-                                             [&settings, menus](int i) {
-                                               const std::optional<QString> id = menus->microphones.ids[std::size_t(i)];
-                                               store(settings, [&](RecordingOptions& o) { o.microphoneID = id; });
-                                               const PermissionStatus status = statusOf(SettingsPermission::microphone);
-                                               if (id && !status.granted && status.canAsk)
-                                                 if (const auto& request = SettingsServices::shared().requestPermission)
-                                                   request(SettingsPermission::microphone);
-                                             });
+  QComboBox* microphones = PageControls::settingPopUp(
+      settings, menus->microphones.titles, QStringLiteral("settings.recording.microphone"), text("Microphone"),
+      [&settings, menus] { return shownDevice(menus->microphones, RecordingSettings::recordingOptions(settings).microphoneID); },
+      [&settings, menus](int i) {
+        const std::optional<QString> id = menus->microphones.ids[std::size_t(i)];
+        store(settings, [&](RecordingOptions& o) { o.microphoneID = id; });
+        const PermissionStatus status = statusOf(SettingsPermission::microphone);
+        if (id && !status.granted && status.canAsk)
+          if (const auto& request = SettingsServices::shared().requestPermission) request(SettingsPermission::microphone);
+      });
   const PermissionStatus camera = statusOf(SettingsPermission::camera);
-  QComboBox* cameras = SettingsUI::popUp(menus->cameras.titles, menus->cameras.selected,
-                                         QStringLiteral("settings.recording.camera"), text("Camera"),
-                                         [&settings, menus](int i) {
-                                           const std::optional<QString> id = menus->cameras.ids[std::size_t(i)];
-                                           store(settings, [&](RecordingOptions& o) { o.cameraID = id; });
-                                         });
+  QComboBox* cameras = PageControls::settingPopUp(
+      settings, menus->cameras.titles, QStringLiteral("settings.recording.camera"), text("Camera"),
+      [&settings, menus] { return shownDevice(menus->cameras, RecordingSettings::recordingOptions(settings).cameraID); },
+      [&settings, menus](int i) {
+        const std::optional<QString> id = menus->cameras.ids[std::size_t(i)];
+        store(settings, [&](RecordingOptions& o) { o.cameraID = id; });
+      });
   // Listing can stall on the sound server: the pop-ups wait for the background listing.
   const bool listed = RecordingDevices::snapshot().has_value();
   microphones->setEnabled(listed);
@@ -256,15 +277,13 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
   QPointer<QComboBox> weakMicrophones(microphones);
   QPointer<QComboBox> weakCameras(cameras);
   RecordingDevices::refresh([&settings, menus, weakMicrophones, weakCameras](const RecordingDevices::Snapshot&) {
+    // A listing may end after the page, and the settings it was built over, are gone.
+    if (!weakMicrophones || !weakCameras) return;
     *menus = deviceMenus(RecordingSettings::recordingOptions(settings));
-    if (weakMicrophones) {
-      fill(weakMicrophones, menus->microphones);
-      weakMicrophones->setEnabled(true);
-    }
-    if (weakCameras) {
-      fill(weakCameras, menus->cameras);
-      weakCameras->setEnabled(!RecordingDevices::noCameraFound());
-    }
+    fill(weakMicrophones, menus->microphones);
+    weakMicrophones->setEnabled(true);
+    fill(weakCameras, menus->cameras);
+    weakCameras->setEnabled(!RecordingDevices::noCameraFound());
   });
 
   QWidget* sound = SettingsUI::group(
@@ -275,10 +294,9 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
                            : std::nullopt,
                        Theme::warningText(), microphones, QStringLiteral("settings.recording.microphoneRow")),
        optionSwitchRow(settings, text("Record system sound"), QStringLiteral("settings.recording.systemAudio"),
-                       options.recordsSystemAudio, [](RecordingOptions& o, bool v) { o.recordsSystemAudio = v; }),
+                       &RecordingOptions::recordsSystemAudio),
        optionSwitchRow(settings, text("Save the microphone and system sound as two tracks"),
-                       QStringLiteral("settings.recording.separateTracks"), options.separateAudioTracks,
-                       [](RecordingOptions& o, bool v) { o.separateAudioTracks = v; },
+                       QStringLiteral("settings.recording.separateTracks"), &RecordingOptions::separateAudioTracks,
                        text("So you can mute either one when editing."))});
   // As the recording's card says it: most often there is simply no camera to use.
   const auto devices = RecordingDevices::snapshot();
@@ -290,17 +308,18 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
                        Theme::warningText(), cameras, QStringLiteral("settings.recording.cameraRow")),
        segmentedRow<CameraShape>(settings, text("Shape"), QStringLiteral("settings.recording.cameraShape"),
                                  {{CameraShape::circle, text("Circle")}, {CameraShape::roundedRect, text("Rounded Rectangle")}},
-                                 options.cameraShape, 0, [](RecordingOptions& o, CameraShape v) { o.cameraShape = v; }),
+                                 &RecordingOptions::cameraShape, 0),
        segmentedRow<CameraSize>(settings, text("Size"), QStringLiteral("settings.recording.cameraSize"),
                                 {{CameraSize::small, text("Small")}, {CameraSize::medium, text("Medium")}, {CameraSize::large, text("Large")}},
-                                options.cameraSize, 1, [](RecordingOptions& o, CameraSize v) { o.cameraSize = v; })},
+                                &RecordingOptions::cameraSize, 1)},
       text("Drag the camera bubble while recording to move it. The next recording keeps the spot."));
 
   Label* folder = PageControls::folderLabel();
   QPointer<SettingsWindowController> weak(&controller);
   QLineEdit* field = PageControls::templateField(
-      settings.recordingFilenameTemplate(), AppSettings::defaultRecordingFilenameTemplate(),
-      QStringLiteral("settings.recording.filename"), [&settings, weak](const QString& typed) {
+      settings, [&settings] { return settings.recordingFilenameTemplate(); },
+      AppSettings::defaultRecordingFilenameTemplate(), QStringLiteral("settings.recording.filename"),
+      [&settings, weak](const QString& typed) {
         settings.setRecordingFilenameTemplate(typed);
         if (weak) weak->runRefreshers();
       });
@@ -349,7 +368,7 @@ QList<QWidget*> recordingPage(SettingsWindowController& controller) {
       text("GIFs are at most %d seconds long and %d pixels wide. Export longer clips as video.",
            {int(RecordingOptions::gifMaximumDuration), RecordingOptions::gifMaximumWidth}));
 
-  return {formatGroup(controller, options), onScreenGroup(controller, settings, options), sound, cameraGroup, saving, after};
+  return {formatGroup(controller), onScreenGroup(controller, settings, options), sound, cameraGroup, saving, after};
 }
 
 }  // namespace pictavo

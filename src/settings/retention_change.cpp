@@ -37,6 +37,8 @@ void RetentionChange::choose(AppSettings& settings, CaptureStore& store, Capture
     const QDateTime asked = change.now();
     const auto apply = [&] {
       settings.setRetentionDays(days);
+      // Unsaved (the write failed and was shown), the old choice still holds: nothing goes.
+      if (settings.retentionDays() != days) return done(false);
       if (change.remove)
         change.remove(days, asked);
       else

@@ -19,8 +19,8 @@ struct RetentionChange {
   // Removes what is older than `days` before `cutoffNow`; by default on the capture work queue.
   std::function<void(int days, const QDateTime& cutoffNow)> remove;
 
-  // `done(kept)` runs on the main thread: false when the user declined or the history could not be read
-  // (then the error was shown and nothing stored).
+  // `done(kept)` runs on the main thread: false when the user declined, or the history could not be read or the
+  // choice not stored (then the error was shown and nothing removed).
   void choose(AppSettings& settings, CaptureStore& store, CaptureIndex& index, int days,
               std::function<void(bool kept)> done) const;
 };

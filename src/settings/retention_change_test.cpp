@@ -2,14 +2,21 @@
 
 #include "capture/store/capture_index.h"
 #include "capture/store/capture_store.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/settings/settings_test_support.h"
+#include "platform/defaults/user_defaults.h"
+#include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 namespace pictavo {
@@ -46,10 +53,10 @@ class RetentionChangeTest : public ::testing::Test {
     return change;
   }
 
-  std::optional<bool> choose(std::vector<int> ages, int days) {
+  std::optional<bool> choose(std::vector<int> ages, int days, AppSettings& settings = AppSettings::shared()) {
     std::optional<bool> kept;
     const auto index = indexOf(std::move(ages));
-    change().choose(AppSettings::shared(), store, *index, days, [&](bool result) { kept = result; });
+    change().choose(settings, store, *index, days, [&](bool result) { kept = result; });
     processEventsUntil([&] { return kept.has_value(); });
     return kept;
   }
@@ -96,6 +103,28 @@ TEST_F(RetentionChangeTest, EachChoiceAsksOnlyWhenSomethingWouldGo) {
     EXPECT_EQ(AppSettings::shared().retentionDays(), c.storedAfter) << c.name;
     EXPECT_EQ(removed.has_value(), c.removes) << c.name;
   }
+}
+
+// A choice the settings file cannot take removes nothing: the captures would go under a rule that is not kept.
+TEST_F(RetentionChangeTest, AChoiceThatCannotBeStoredRemovesNothing) {
+  QTemporaryDir own;
+  UserDefaults defaults(std::filesystem::path(own.path().toStdString()) / "settings.json");
+  NotificationCenter center;
+  AppSettings settings(defaults, center);
+  int presented = 0;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice&) { ++presented; }});
+  ASSERT_TRUE(testsupport::lockFolder(own.path(), true));
+  const auto restore = qScopeGuard([&] {
+    testsupport::lockFolder(own.path(), false);
+    CaptureUI::setPresenter({});
+  });
+  for (const int days : {7, 30}) {
+    removed.reset();
+    EXPECT_EQ(choose({1, 8, 40}, days, settings), false) << days;
+    EXPECT_FALSE(removed) << days;
+  }
+  EXPECT_EQ(settings.retentionDays(), 0);
+  EXPECT_EQ(presented, 2);
 }
 
 }  // namespace

@@ -264,12 +264,9 @@ std::optional<QString> languageOverride() {
   return supportedPrefix(list->front());
 }
 
-void setLanguageOverride(const std::optional<QString>& code) {
-  if (code) {
-    UserDefaults::standard().set(UserDefaults::Value{QStringList{*code}}, languagesKey);
-  } else {
-    UserDefaults::standard().remove(languagesKey);
-  }
+PosixResult<> setLanguageOverride(const std::optional<QString>& code) {
+  if (code) return UserDefaults::standard().set(UserDefaults::Value{QStringList{*code}}, languagesKey);
+  return UserDefaults::standard().remove(languagesKey);
 }
 
 QStringList preferredLanguages() { return QLocale::system().uiLanguages(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/file_ops.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -68,8 +70,9 @@ bool hasTranslation(const QString& language);
 
 // The user's chosen interface language (a code of supportedLanguages()), or none for the system language.
 std::optional<QString> languageOverride();
-// Stores or removes the choice; it applies at the next launch.
-void setLanguageOverride(const std::optional<QString>& code);
+// Stores or removes the choice; it applies at the next launch. When the settings file cannot be written, the
+// choice stays as it was and the error says why.
+PosixResult<> setLanguageOverride(const std::optional<QString>& code);
 
 // The user's preferred language identifiers in order (the input of the recognition language choice).
 QStringList preferredLanguages();

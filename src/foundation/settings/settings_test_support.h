@@ -4,6 +4,7 @@
 
 #include "foundation/settings/app_settings.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,17 @@
 #include <filesystem>
 #include <optional>
 
+#include <unistd.h>
+
 namespace pictavo::testsupport {
+
+// Makes nothing writable into `folder`, or makes it the user's own again. Root writes anywhere, but the settings
+// store writes into no other owner's folder.
+inline bool lockFolder(const QString& folder, bool locked) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (::getuid() == 0) return ::chown(path.constData(), locked ? 4242 : 0, locked ? 4242 : 0) == 0;
+  return ::chmod(path.constData(), locked ? 0500 : 0700) == 0;
+}
 
 // AppSettings over a private settings file, counting the change notices they post.
 class SettingsFileTest : public ::testing::Test {
