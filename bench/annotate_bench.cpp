@@ -47,6 +47,18 @@ void BM_PreviewBlurWholeCapture(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewBlurWholeCapture)->Unit(benchmark::kMillisecond);
 
+// A strong blur over the whole of a 1280 x 800 capture: a picture small enough that the editor prepares it in
+// the drawing call.
+void BM_PreviewStrongBlurSmallCapture(benchmark::State& state) {
+  const QImage base = capture4k().copy(0, 0, 1280, 800);
+  const QUuid seed = QUuid::createUuid();
+  for (auto _ : state) {
+    auto assets = RedactionAssets::makeAssets(base, {}, {RedactionStrength::strong}, seed, QSizeF(1280, 800));
+    benchmark::DoNotOptimize(assets.blurs.size());
+  }
+}
+BENCHMARK(BM_PreviewStrongBlurSmallCapture)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) { return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv); }

@@ -5,6 +5,7 @@
 #include "imagelib/image_codec.h"
 #include "imagelib/png_chunks.h"
 #include "imagelib/png_filters.h"
+#include "imagelib/split_deflate.h"
 #include "imagelib/work_pool.h"
 
 #include <libdeflate.h>
@@ -70,6 +71,20 @@ struct Compressor {
 
   Bytes compress(ByteView data) const {
     if (!exhaustive) return zlibCompress(data, level);
+    return compressExhaustively(data);
+  }
+
+  // A picture's rows: in pieces on the work pool, so that a 4K screen does not wait on one thread. A piece
+  // starts without the window before it, which costs one or two bytes in a thousand.
+  Bytes compressRows(ByteView rows) const {
+    if (exhaustive) return compressExhaustively(rows);
+    return deflateInPieces(rows, {.pieceBytes = kRowPieceBytes, .level = level, .primedZlib = false});
+  }
+
+ private:
+  static constexpr std::size_t kRowPieceBytes = 4 << 20;
+
+  Bytes compressExhaustively(ByteView data) const {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
     options.numiterations = iterations;
@@ -309,33 +324,85 @@ double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, BigramCounts& 
   }
 }
 
+int fixedFilterOf(Strategy s) {
+  switch (s) {
+    case Strategy::none: return 0;
+    case Strategy::sub: return 1;
+    case Strategy::up: return 2;
+    case Strategy::average: return 3;
+    case Strategy::paeth: return 4;
+    default: return -1;
+  }
+}
+
+// Rows a band of the brute force holds. A band starts its window afresh a few rows before its first one, so the
+// bands run apart and the bytes depend on the picture only, never on the number of threads.
+constexpr std::uint32_t kBruteBandRows = 128;
+
+// The brute force over rows [begin, end): each row takes the filter whose bytes compress smallest after the
+// `lines - 1` rows chosen before it.
+void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int lines, int level, WorkBytes& out) {
+  const std::size_t n = r.rowBytes;
+  const std::uint32_t back = static_cast<std::uint32_t>(std::max(lines - 1, 0));
+  const std::uint32_t first = begin > back ? begin - back : 0;
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> c(libdeflate_alloc_compressor(level),
+                                                                                  libdeflate_free_compressor);
+  if (!c) throw std::bad_alloc();
+  // The last `lines - 1` chosen rows, warm-up rows included, each with its filter byte.
+  Bytes chosen;
+  std::array<Bytes, 5> trial;
+  for (auto& t : trial) t.resize(n);
+  Bytes window, compressed;
+  for (std::uint32_t y = first; y < end; ++y) {
+    const std::uint8_t* row = &r.rows[y * n];
+    const std::uint8_t* prev = y ? &r.rows[(y - 1) * n] : nullptr;
+    int best = 0;
+    std::size_t bestSize = 0;
+    for (int t = 0; t < 5; ++t) {
+      filterRow(t, row, prev, n, r.bpp, trial[t].data());
+      window.assign(chosen.begin(), chosen.end());
+      window.push_back(static_cast<std::uint8_t>(t));
+      window.insert(window.end(), trial[t].begin(), trial[t].end());
+      compressed.resize(libdeflate_deflate_compress_bound(c.get(), window.size()));
+      const std::size_t size =
+          libdeflate_deflate_compress(c.get(), window.data(), window.size(), compressed.data(), compressed.size());
+      if (t == 0 || size < bestSize) {
+        best = t;
+        bestSize = size;
+      }
+    }
+    if (back > 0) {
+      if (chosen.size() == back * (n + 1)) chosen.erase(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(n + 1));
+      chosen.push_back(static_cast<std::uint8_t>(best));
+      chosen.insert(chosen.end(), trial[best].begin(), trial[best].end());
+    }
+    if (y < begin) continue;
+    std::uint8_t* target = &out[y * (n + 1)];
+    target[0] = static_cast<std::uint8_t>(best);
+    std::memcpy(target + 1, trial[best].data(), n);
+  }
+}
+
 WorkBytes filterImage(const Raster& r, Strategy s, int bruteLines, int bruteLevel) {
   const std::size_t n = r.rowBytes;
   const std::uint32_t h = r.header.height;
   WorkBytes out((n + 1) * h);
+  if (s == Strategy::bruteForce) {
+    const std::uint32_t bands = (h + kBruteBandRows - 1) / kBruteBandRows;
+    WorkPool::shared().parallelFor(bands, [&](std::size_t band) {
+      const std::uint32_t begin = static_cast<std::uint32_t>(band) * kBruteBandRows;
+      bruteForceBand(r, begin, std::min(h, begin + kBruteBandRows), bruteLines, bruteLevel, out);
+    });
+    return out;
+  }
   std::array<Bytes, 5> trial;
   for (auto& t : trial) t.resize(n);
   BigramCounts scratch;
-  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> brute(nullptr,
-                                                                                      libdeflate_free_compressor);
-  Bytes window, compressed;
-  if (s == Strategy::bruteForce) {
-    brute.reset(libdeflate_alloc_compressor(bruteLevel));
-    if (!brute) throw std::bad_alloc();
-  }
+  const int fixed = fixedFilterOf(s);
   for (std::uint32_t y = 0; y < h; ++y) {
     const std::uint8_t* row = &r.rows[y * n];
     const std::uint8_t* prev = y ? &r.rows[(y - 1) * n] : nullptr;
     std::uint8_t* target = &out[y * (n + 1)];
-    int fixed = -1;
-    switch (s) {
-      case Strategy::none: fixed = 0; break;
-      case Strategy::sub: fixed = 1; break;
-      case Strategy::up: fixed = 2; break;
-      case Strategy::average: fixed = 3; break;
-      case Strategy::paeth: fixed = 4; break;
-      default: break;
-    }
     if (fixed >= 0) {
       target[0] = static_cast<std::uint8_t>(fixed);
       filterRow(fixed, row, prev, n, r.bpp, target + 1);
@@ -345,20 +412,7 @@ WorkBytes filterImage(const Raster& r, Strategy s, int bruteLines, int bruteLeve
     double bestScore = 0;
     for (int t = 0; t < 5; ++t) {
       filterRow(t, row, prev, n, r.bpp, trial[t].data());
-      double score;
-      if (s == Strategy::bruteForce) {
-        // The compressed size of this row after the previous lines already chosen.
-        const std::uint32_t back = std::min<std::uint32_t>(y, static_cast<std::uint32_t>(bruteLines - 1));
-        const std::size_t start = (y - back) * (n + 1);
-        window.assign(out.begin() + start, out.begin() + y * (n + 1));
-        window.push_back(static_cast<std::uint8_t>(t));
-        window.insert(window.end(), trial[t].begin(), trial[t].end());
-        compressed.resize(libdeflate_deflate_compress_bound(brute.get(), window.size()));
-        score = static_cast<double>(
-            libdeflate_deflate_compress(brute.get(), window.data(), window.size(), compressed.data(), compressed.size()));
-      } else {
-        score = rowScore(s, trial[t].data(), n, scratch);
-      }
+      const double score = rowScore(s, trial[t].data(), n, scratch);
       if (t == 0 || score < bestScore) {
         best = t;
         bestScore = score;
@@ -490,7 +544,7 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
       if (c.is("IDAT")) stream.insert(stream.end(), c.data.begin(), c.data.end());
     auto inflated = zlibDecompress(stream, filteredSize(header) + 1);
     if (!inflated) return std::unexpected(kInvalidData);
-    Bytes idat = compressor.compress(*inflated);
+    Bytes idat = compressor.compressRows(*inflated);
     bool placed = false;
     for (auto& c : kept) {
       if (c.is("IDAT")) {
@@ -561,7 +615,7 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
         else bestRows = std::move(filtered);
       }
     });
-    Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compress(bestRows);
+    Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compressRows(bestRows);
 
     Bytes newHeader(13);
     std::memcpy(newHeader.data(), ihdr.data(), 8);

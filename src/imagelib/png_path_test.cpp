@@ -75,6 +75,19 @@ TEST(ImageLibPngLossless, EveryLayoutKeepsItsPixelsAndPassesPngcheck) {
   }
 }
 
+// A screen larger than the optimiser's units of work: its brute force runs in bands of rows and its rows are
+// compressed in pieces, which must join into the same pixels.
+TEST(ImageLibPngLossless, AScreenOfManyBandsAndPiecesKeepsItsPixels) {
+  Image shot = screenshot(1400, 2100, 3);
+  for (std::size_t i = 0; i < shot.pixels.size(); i += 7) shot.pixels[i] = static_cast<std::uint8_t>(shot.pixels[i] ^ (i % 5));
+  const Bytes png = pngOf(shot);
+  const Bytes out = compress_png(png, lossless(false, 3), std::nullopt).value();
+  EXPECT_LT(out.size(), png.size());
+  EXPECT_TRUE(samePixels(peerDecode(out), peerDecode(png)));
+  const auto check = runTool("pngcheck -q", out, "lossless.png");
+  EXPECT_EQ(check.status, 0) << check.output;
+}
+
 TEST(ImageLibPngLossless, PresetsAboveSixActAsSixAndExhaustiveIgnoresThePreset) {
   const Bytes png = pngOf(screenshot(60, 40));
   const Bytes six = compress_png(png, lossless(false, 6), std::nullopt).value();

@@ -15,7 +15,6 @@
 namespace pictavo::imagelib {
 namespace {
 
-constexpr int kStrongestLevel = 12;
 constexpr std::size_t kWindowBytes = 32 * 1024;
 // A stored block of no bytes ends a piece on a byte boundary without ending the stream, as zlib's sync flush does.
 constexpr std::uint8_t kEmptyStoredBlock[] = {0x00, 0x00, 0xFF, 0xFF};
@@ -54,9 +53,9 @@ std::optional<FinalBlock> findFinalBlock(ByteView stream, std::size_t inflatedBy
 
 // libdeflate's stream for one piece. A piece before the last has its final block reopened and is closed by an
 // empty stored block instead, so the next piece may follow on a byte boundary.
-std::optional<Bytes> libdeflatePiece(ByteView piece, bool last) {
+std::optional<Bytes> libdeflatePiece(ByteView piece, int level, bool last) {
   std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> c(
-      libdeflate_alloc_compressor(kStrongestLevel), libdeflate_free_compressor);
+      libdeflate_alloc_compressor(level), libdeflate_free_compressor);
   if (!c) throw std::bad_alloc();
   Bytes out(libdeflate_deflate_compress_bound(c.get(), piece.size()) + 1 + sizeof kEmptyStoredBlock);
   const std::size_t n = libdeflate_deflate_compress(c.get(), piece.data(), piece.size(), out.data(), out.size());
@@ -97,8 +96,8 @@ Bytes zlibPiece(ByteView data, std::size_t offset, std::size_t length, bool last
 
 }  // namespace
 
-Bytes deflateInPieces(ByteView data, std::size_t pieceBytes) {
-  pieceBytes = std::max<std::size_t>(pieceBytes, 1);
+Bytes deflateInPieces(ByteView data, const DeflatePieces& options) {
+  const std::size_t pieceBytes = std::max<std::size_t>(options.pieceBytes, 1);
   const std::size_t count = std::max<std::size_t>(1, (data.size() + pieceBytes / 2) / pieceBytes);
   const std::size_t each = (data.size() + count - 1) / count;
   auto bounds = [&](std::size_t i) {
@@ -106,20 +105,26 @@ Bytes deflateInPieces(ByteView data, std::size_t pieceBytes) {
     return std::pair{offset, std::min(each, data.size() - offset)};
   };
   std::vector<std::optional<Bytes>> strong(count);
-  std::vector<Bytes> primed(count);
+  std::vector<std::optional<Bytes>> primed(count);
   // The slower candidates first, so they start before the pool's threads are taken.
-  WorkPool::shared().parallelFor(2 * count, [&](std::size_t task) {
+  WorkPool::shared().parallelFor(options.primedZlib ? 2 * count : count, [&](std::size_t task) {
     const std::size_t i = task % count;
     const auto [offset, length] = bounds(i);
+    const bool last = i + 1 == count;
     if (task < count)
-      strong[i] = libdeflatePiece(data.subspan(offset, length), i + 1 == count);
+      strong[i] = libdeflatePiece(data.subspan(offset, length), options.level, last);
     else
-      primed[i] = zlibPiece(data, offset, length, i + 1 == count);
+      primed[i] = zlibPiece(data, offset, length, last);
   });
 
   Bytes out{0x78, 0xDA};
   for (std::size_t i = 0; i < count; ++i) {
-    const Bytes& piece = strong[i] && strong[i]->size() <= primed[i].size() ? *strong[i] : primed[i];
+    // Without the primed one, zlib stands in only for a piece libdeflate could not close.
+    if (!strong[i] && !primed[i]) {
+      const auto [offset, length] = bounds(i);
+      primed[i] = zlibPiece(data, offset, length, i + 1 == count);
+    }
+    const Bytes& piece = strong[i] && (!primed[i] || strong[i]->size() <= primed[i]->size()) ? *strong[i] : *primed[i];
     out.insert(out.end(), piece.begin(), piece.end());
   }
   appendBE32(out, libdeflate_adler32(1, data.data(), data.size()));

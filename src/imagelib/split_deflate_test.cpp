@@ -43,18 +43,20 @@ TEST(SplitDeflate, EveryPieceJoinsIntoOneStreamBothDecodersRead) {
   const struct {
     const char* name;
     Bytes data;
-    std::size_t pieceBytes;
+    DeflatePieces options;
   } rows[] = {
-      {"palette rows in many pieces", paletteRows(400, 640), 16 * 1024},
-      {"palette rows in one piece", paletteRows(40, 640), kDeflatePieceBytes},
-      {"noise, stored blocks", noise(300 * 1024), 40 * 1024},
-      {"one byte value", Bytes(100'000, 3), 8 * 1024},
-      {"shorter than a piece", Bytes{1, 2, 3}, 16 * 1024},
-      {"nothing", Bytes{}, 16 * 1024},
+      {"palette rows in many pieces", paletteRows(400, 640), {.pieceBytes = 16 * 1024}},
+      {"palette rows in one piece", paletteRows(40, 640), {}},
+      {"noise, stored blocks", noise(300 * 1024), {.pieceBytes = 40 * 1024}},
+      {"one byte value", Bytes(100'000, 3), {.pieceBytes = 8 * 1024}},
+      {"shorter than a piece", Bytes{1, 2, 3}, {.pieceBytes = 16 * 1024}},
+      {"nothing", Bytes{}, {.pieceBytes = 16 * 1024}},
+      {"libdeflate alone at level 11", paletteRows(400, 640), {.pieceBytes = 16 * 1024, .level = 11, .primedZlib = false}},
+      {"noise by libdeflate alone", noise(300 * 1024), {.pieceBytes = 40 * 1024, .level = 11, .primedZlib = false}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const Bytes stream = deflateInPieces(row.data, row.pieceBytes);
+    const Bytes stream = deflateInPieces(row.data, row.options);
     EXPECT_EQ(inflateWithZlib(stream, row.data.size()), row.data);
     EXPECT_EQ(zlibDecompress(stream, row.data.size() + 1), row.data);
   }
