@@ -15,6 +15,7 @@
 #include <xcb/xfixes.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -65,24 +66,39 @@ struct AppDesk::Parts {
     xcb_flush(c);
   }
 
-  void publishWallpaper() {
+  // Paints the root's wallpaper pixmap with the tiles, or with `pixels` when given, and publishes it.
+  void publishWallpaper(const std::vector<std::uint32_t>* pixels = nullptr) {
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, std::uint16_t(options.width),
                       std::uint16_t(options.height));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     std::uint32_t colour = 0;
     xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &colour);
-    for (const DeskTile& tile : options.wallpaper) {
-      colour = tile.rgb;
-      xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
-      const xcb_rectangle_t area{std::int16_t(tile.x), std::int16_t(tile.y), std::uint16_t(tile.width),
-                                 std::uint16_t(tile.height)};
-      xcb_poly_fill_rectangle(c, pixmap, gc, 1, &area);
+    if (pixels) {
+      // In bands of rows that fit one request: 32 bits a pixel, as a depth-24 screen's images are.
+      const std::size_t rowBytes = std::size_t(options.width) * 4;
+      const std::size_t limit = std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
+      const int band = int(std::max<std::size_t>(1, limit / rowBytes));
+      for (int y = 0; y < options.height; y += band) {
+        const int rows = std::min(band, options.height - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(options.width), std::uint16_t(rows), 0,
+                      std::int16_t(y), 0, screen->root_depth, std::uint32_t(rowBytes * std::size_t(rows)),
+                      reinterpret_cast<const std::uint8_t*>(pixels->data() + std::size_t(y) * options.width));
+      }
+    } else {
+      for (const DeskTile& tile : options.wallpaper) {
+        colour = tile.rgb;
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
+        const xcb_rectangle_t area{std::int16_t(tile.x), std::int16_t(tile.y), std::uint16_t(tile.width),
+                                   std::uint16_t(tile.height)};
+        xcb_poly_fill_rectangle(c, pixmap, gc, 1, &area);
+      }
     }
     xcb_free_gc(c, gc);
     xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, 32, 1,
                         &pixmap);
+    // Kept, not freed: readers of _XROOTPMAP_ID open the pixmap by its id. An earlier one stays until the desk ends.
     xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
     xcb_flush(c);
   }
@@ -189,6 +205,11 @@ void AppDesk::drag(int x0, int y0, int x1, int y1) {
   button(true);
   for (int step = 1; step <= 8; ++step) moveTo(x0 + (x1 - x0) * step / 8, y0 + (y1 - y0) * step / 8);
   button(false);
+}
+
+void AppDesk::publishWallpaper(const std::vector<std::uint32_t>& pixels) {
+  if (p_->c && pixels.size() == std::size_t(p_->options.width) * std::size_t(p_->options.height))
+    p_->publishWallpaper(&pixels);
 }
 
 void AppDesk::takeClipboard() {

@@ -58,6 +58,8 @@ class AppDesk {
   void moveTo(int x, int y);
   void button(bool down);
   void drag(int x0, int y0, int x1, int y1);
+  // Publishes a picture of the desk's size (0xRRGGBB, row by row) as the root's wallpaper in place of the tiles.
+  void publishWallpaper(const std::vector<std::uint32_t>& pixels);
   // Gives the clipboard to another client, so that the next copy shows as a new owner.
   void takeClipboard();
   void drainEvents();

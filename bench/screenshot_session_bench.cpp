@@ -9,7 +9,10 @@
 #include "app_desk.h"
 #include "session_timings.h"
 
-#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +28,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -78,6 +84,75 @@ bool ready(benchmark::State& state) {
   return true;
 }
 
+// What lies on the desktop under a full-screen copy: what the lossless optimiser meets.
+enum class Wallpaper { flat, terminal, photo };
+
+// Terminal text as a user's screen shows it: antialiased listings in a few colours on a dark background.
+QImage terminalPicture() {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(QColor(0x1e1e2e));
+  QPainter painter(&image);
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setPixelSize(22);
+  painter.setFont(font);
+  std::mt19937 random(5);
+  const QColor colours[] = {QColor(0xcdd6f4), QColor(0xa6e3a1), QColor(0x89b4fa), QColor(0xf9e2af)};
+  const char* kinds[] = {"so.6", "txt", "png", "conf", "md"};
+  const int lineHeight = 26;
+  for (int column = 0; column < 2; ++column) {
+    for (int y = lineHeight; y < kHeight; y += lineHeight) {
+      const bool folder = random() % 5 == 0;
+      const QString line = QStringLiteral("%1  1 user user %2 Dec %3 %4:%5 %6_%7.%8")
+                               .arg(QLatin1String(folder ? "drwxr-xr-x" : "-rw-r--r--"))
+                               .arg(int(random() % 9'000'000), 8)
+                               .arg(int(1 + random() % 31), 2)
+                               .arg(int(random() % 24), 2, 10, QLatin1Char('0'))
+                               .arg(int(random() % 60), 2, 10, QLatin1Char('0'))
+                               .arg(QLatin1String(folder ? "folder" : "file"))
+                               .arg(int(random() % 10'000), 4, 10, QLatin1Char('0'))
+                               .arg(QLatin1String(kinds[random() % std::size(kinds)]));
+      painter.setPen(colours[folder ? 2 : random() % 3 == 0 ? 1 : 0]);
+      painter.drawText(12 + column * kWidth / 2, y, line);
+    }
+  }
+  return image;
+}
+
+// A photo: soft shapes of many colours under a fine grain.
+QImage photoPicture() {
+  std::mt19937 random(9);
+  QImage coarse(48, 27, QImage::Format_RGB32);
+  for (int y = 0; y < coarse.height(); ++y)
+    for (int x = 0; x < coarse.width(); ++x) coarse.setPixel(x, y, qRgb(int(random() % 256), int(random() % 256), int(random() % 256)));
+  QImage image = coarse.scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_RGB32);
+  std::uniform_int_distribution<int> grain(-6, 6);
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < kWidth; ++x) {
+      const int g = grain(random);
+      row[x] = qRgb(std::clamp(qRed(row[x]) + g, 0, 255), std::clamp(qGreen(row[x]) + g, 0, 255),
+                    std::clamp(qBlue(row[x]) + g, 0, 255));
+    }
+  }
+  return image;
+}
+
+// Puts `wallpaper` on the desk unless it is there already.
+void show(Wallpaper wallpaper) {
+  static Wallpaper shown = Wallpaper::flat;
+  if (wallpaper == shown) return;
+  QImage image = wallpaper == Wallpaper::terminal ? terminalPicture()
+                 : wallpaper == Wallpaper::photo  ? photoPicture()
+                                                  : QImage(kWidth, kHeight, QImage::Format_RGB32);
+  if (wallpaper == Wallpaper::flat) image.fill(QColor(0x285a8c));
+  std::vector<std::uint32_t> pixels(std::size_t(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y) std::memcpy(&pixels[std::size_t(y) * kWidth], image.constScanLine(y), kWidth * 4);
+  desk().publishWallpaper(pixels);
+  shown = wallpaper;
+}
+
 // One area session: the shortcut until the overlay is mapped; the logged usable time; closed again.
 std::optional<std::pair<double, double>> overlaySession(Desk& d) {
   d.drainEvents();
@@ -121,9 +196,10 @@ struct PeerTimes {
   double median = 0;
   double p95 = 0;
 };
-std::optional<PeerTimes>& flameshotTimes() {
-  static std::optional<PeerTimes> times;
-  return times;
+// flameshot's times over each wallpaper.
+std::optional<PeerTimes>& flameshotTimes(Wallpaper wallpaper = Wallpaper::flat) {
+  static std::map<Wallpaper, std::optional<PeerTimes>> times;
+  return times[wallpaper];
 }
 
 PeerTimes medianAndP95(std::vector<double> samples) {
@@ -181,9 +257,11 @@ class FlameshotDaemon {
 };
 
 // The peer the full-screen copy is measured against: flameshot's whole screen to the clipboard through its
-// running daemon, timed to the clipboard's new owner as ours is. Runs before our row, which reports its ratios.
-void BM_FlameshotFullScreenToClipboard(benchmark::State& state) {
+// running daemon, timed to the clipboard's new owner as ours is. Runs before our rows over the same wallpaper,
+// which report their ratios.
+void BM_FlameshotFullScreenToClipboard(benchmark::State& state, Wallpaper wallpaper) {
   if (!desk().ok()) return state.SkipWithError("no X server");
+  show(wallpaper);
   if (QStandardPaths::findExecutable(QStringLiteral("flameshot")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
     return state.SkipWithError("flameshot (or dbus-daemon) is not installed: no peer row, no vs_flameshot ratios");
@@ -213,11 +291,12 @@ void BM_FlameshotFullScreenToClipboard(benchmark::State& state) {
     QThread::msleep(300);
   }
   report(state, samples);
-  flameshotTimes() = medianAndP95(samples);
+  flameshotTimes(wallpaper) = medianAndP95(samples);
 }
 
 void BM_FullScreenShortcutToClipboard(benchmark::State& state) {
   if (!ready(state)) return;
+  show(Wallpaper::flat);
   if (!desk().ensureRunning()) return state.SkipWithError("the application did not start");
   std::vector<double> samples;
   for (auto _ : state) {
@@ -255,8 +334,9 @@ void storeSetting(const QString& key, const std::optional<QJsonValue>& value) {
 
 // The full-screen copy with "Compress images automatically" set to lossless: the shortcut until the clipboard
 // holds the optimised PNG, which replaces the capture's own PNG once it is made.
-void BM_FullScreenLosslessToClipboard(benchmark::State& state) {
+void BM_FullScreenLosslessToClipboard(benchmark::State& state, Wallpaper wallpaper) {
   if (!ready(state)) return;
+  show(wallpaper);
   const QString lossless = QStringLiteral("Orbeni.CompressLossless");
   desk().quitApplication();
   storeSetting(lossless, QJsonValue(true));
@@ -285,7 +365,7 @@ void BM_FullScreenLosslessToClipboard(benchmark::State& state) {
   storeSetting(lossless, std::nullopt);
   if (failure) return state.SkipWithError(failure->toStdString().c_str());
   report(state, samples);
-  if (const auto& peer = flameshotTimes(); peer && !samples.empty()) {
+  if (const auto& peer = flameshotTimes(wallpaper); peer && !samples.empty()) {
     const PeerTimes ours = medianAndP95(samples);
     state.counters["vs_flameshot_median"] = ours.median / peer->median;
     state.counters["vs_flameshot_p95"] = ours.p95 / peer->p95;
@@ -294,6 +374,7 @@ void BM_FullScreenLosslessToClipboard(benchmark::State& state) {
 
 void BM_ReturnToClipboard1600x900(benchmark::State& state) {
   if (!ready(state)) return;
+  show(Wallpaper::flat);
   if (!desk().ensureRunning()) return state.SkipWithError("the application did not start");
   std::vector<double> samples;
   for (auto _ : state) {
@@ -318,6 +399,7 @@ void BM_ReturnToClipboard1600x900(benchmark::State& state) {
 // The outside reference: a common screenshot command's whole screen, piped to the clipboard.
 void BM_OtherToolFullScreenToClipboard(benchmark::State& state) {
   if (!desk().ok()) return state.SkipWithError("no X server");
+  show(Wallpaper::flat);
   std::vector<double> samples;
   for (auto _ : state) {
     desk().takeClipboard();
@@ -339,9 +421,19 @@ void BM_OtherToolFullScreenToClipboard(benchmark::State& state) {
 
 BENCHMARK(BM_AreaShortcutToOverlayCold)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AreaShortcutToOverlayWarm)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlameshotFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlameshotFullScreenToClipboard, flat, Wallpaper::flat)
+    ->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenShortcutToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullScreenLosslessToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScreenLosslessToClipboard, flat, Wallpaper::flat)
+    ->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlameshotFullScreenToClipboard, terminal, Wallpaper::terminal)
+    ->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScreenLosslessToClipboard, terminal, Wallpaper::terminal)
+    ->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlameshotFullScreenToClipboard, photo, Wallpaper::photo)
+    ->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FullScreenLosslessToClipboard, photo, Wallpaper::photo)
+    ->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReturnToClipboard1600x900)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OtherToolFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -441,7 +533,9 @@ void BM_IdleMemoryAfterStart(benchmark::State& state) {
 BENCHMARK(BM_IdleMemoryAfterStart)->Iterations(kIdleRuns)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // The wallpapers are painted here; nothing of this program shows.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
