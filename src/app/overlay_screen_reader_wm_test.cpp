@@ -97,6 +97,29 @@ TEST(OverlayScreenReaderWmTest, TheBarsReadAsToolBarsAndAGroupWithTheChosenButto
   EXPECT_EQ(checked, QStringList{QStringLiteral("Arrow")} + chosenStyle);
   EXPECT_EQ(checkedParts(screenReader, *style), chosenStyle);
   EXPECT_TRUE(holds(*style, QStringLiteral("Thick")));
+
+  // The field a text is typed into is named "Text Annotation".
+  const auto text = named(buttons(), QStringLiteral("Text"));
+  ASSERT_TRUE(text);
+  click(text->extents.center());
+  click(QPoint(450, 380));
+  std::optional<AccessibleElement> field;
+  EXPECT_TRUE(eventually([&] {
+    return (field = screenReader.find(QStringLiteral("Pictavo"), [&](const AccessibleElement& e) {
+              return e.name == QStringLiteral("Text Annotation");
+            })).has_value();
+  }, 30s)) << running.output();
+  if (field) {
+    EXPECT_EQ(screenReader.roleName(*field), QStringLiteral("text"));
+    EXPECT_TRUE(screenReader.description(*field).isEmpty()) << screenReader.description(*field).toStdString();
+    // The first Escape ends the typing, the second the capture.
+    pressKeys(QStringLiteral("Escape"));
+    EXPECT_TRUE(eventually([&] {
+      return !screenReader.find(QStringLiteral("Pictavo"), [&](const AccessibleElement& e) {
+        return e.name == QStringLiteral("Text Annotation");
+      });
+    }, 20s));
+  }
   pressKeys(QStringLiteral("Escape"));
   EXPECT_TRUE(eventually([] { return !keyboardTaken(); }, 20s));
 }

@@ -348,6 +348,34 @@ TEST(PhoneCaptureWmTest, AScreenReaderChoosesTheShownPhoneAndHearsTheCompactCont
       << adb.log().toStdString() << output();
   EXPECT_EQ(adb.log().count(QStringLiteral("shell screenrecord")), 1) << adb.log().toStdString();
 
+  // The settings open as a popover whose frame colours read as radio buttons, the default one checked.
+  const auto settingsButton = element(QStringLiteral("Capture Settings"));
+  ASSERT_TRUE(settingsButton) << output();
+  click(settingsButton->extents.center());
+  const auto withRole = [&](const QString& name, const QString& role) {
+    std::optional<testsupport::AccessibleElement> found;
+    eventually(
+        [&] {
+          found = screenReader.find(QStringLiteral("Pictavo"), [&](const testsupport::AccessibleElement& read) {
+            return read.name == name && screenReader.roleName(read) == role;
+          });
+          return found.has_value();
+        },
+        std::chrono::seconds(30));
+    return found;
+  };
+  EXPECT_TRUE(withRole(QStringLiteral("Capture Settings"), QStringLiteral("dialog"))) << output();
+  QStringList checkedColours;
+  for (const char* colour : {"Graphite", "Silver", "Gold"}) {
+    const auto swatch = withRole(QString::fromLatin1(colour), QStringLiteral("radio button"));
+    ASSERT_TRUE(swatch) << colour << output();
+    if (screenReader.isChecked(*swatch)) checkedColours << QString::fromLatin1(colour);
+    EXPECT_NE(screenReader.description(*swatch), QStringLiteral("1")) << colour;
+    EXPECT_NE(screenReader.description(*swatch), QStringLiteral("0")) << colour;
+  }
+  EXPECT_EQ(checkedColours, QStringList{QStringLiteral("Graphite")}) << "the default colour, and it alone";
+  click(settingsButton->extents.center());
+
   click(window->frame.center());
   pressKeys(QStringLiteral("shift+ctrl+m"));
   // No pointer on the window: the controls stay for the screen reader all the same.
@@ -355,6 +383,8 @@ TEST(PhoneCaptureWmTest, AScreenReaderChoosesTheShownPhoneAndHearsTheCompactCont
   for (const char* name : {"Keep on top", "Full window", "Screenshot", "Record"}) {
     EXPECT_TRUE(shown(QString::fromLatin1(name))) << name << output();
   }
+  EXPECT_TRUE(withRole(QStringLiteral("Pixel 8"), QStringLiteral("label")))
+      << "the name pill is static text" << output();
 }
 
 }  // namespace

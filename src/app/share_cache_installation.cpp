@@ -12,14 +12,18 @@ namespace pictavo {
 
 void installShareCache() {
   RecordingHooks::renderShareable() = [](const std::filesystem::path& recording, const nlohmann::json& editJSON,
-                                         RecordingHooks::Rendered done) {
+                                         RecordingHooks::Rendered done, RecordingHooks::Rendered made) {
     const VideoEdit edit = VideoEdit::fromJson(editJSON).value_or(VideoEdit{});
+    const auto answer = [](RecordingHooks::Rendered to) -> RecordingShareCache::Completion {
+      if (!to) return {};
+      return [to = std::move(to)](const RecordingShareCache::Result& result) {
+        if (!result) return to(std::unexpected(toPlatformError(result.error())));
+        to(*result);
+      };
+    };
     return RecordingShareCache::prepare(recording, edit, RecordingShareCache::sharingSettingsText(),
-                                 RecordingShareCache::renderForSharing,
-                                 [done = std::move(done)](RecordingShareCache::Result result) {
-                                   if (!result) return done(std::unexpected(toPlatformError(result.error())));
-                                   done(*result);
-                                 });
+                                        RecordingShareCache::renderForSharing, answer(std::move(done)),
+                                        answer(std::move(made)));
   };
   RecordingHooks::drawsOverlaysOnly() = [](const nlohmann::json& editJSON) {
     const auto edit = VideoEdit::fromJson(editJSON);

@@ -1,11 +1,17 @@
 #include "app/share_cache_installation.h"
 
+#include "capture/delivery/quick_drag.h"
+#include "capture/delivery/recording_file_promise.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
+#include "foundation/settings/app_settings.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/scene/video_edit.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+
+#include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +56,39 @@ TEST(ShareCacheInstallation, AnEditedRecordingIsDeliveredAsItsRenderedMovie) {
   ASSERT_TRUE(again.has_value());  // reused at once, no render
   ASSERT_TRUE(*again);
   EXPECT_EQ((*again)->url, shared);
+}
+
+// A drop asking for an edited recording the moment its drag starts gets the finished render, which its export's
+// thread hands over while the interface thread waits and runs nothing: the share cache's own answer comes after.
+TEST(ShareCacheInstallation, ADropMadeBeforeTheRenderIsReadyGetsTheRenderedMovie) {
+  installShareCache();
+  const fs::path work = AppPaths::caches() / "share-test";
+  fs::create_directories(work);
+  const QString movie = QString::fromStdString((work / "drop.mp4").string());
+  // Small and short: the render has to finish within the request's bound on a busy machine too.
+  ASSERT_TRUE(exporttest::makeRecording(movie, {.size = QStringLiteral("160x90"), .seconds = 1}));
+  CaptureStore store(AppPaths::applicationSupport() / "Captures", false);
+  VideoEdit edit;
+  edit.start = 0.5;
+  auto filed = store.addRecording({.fileURL = movie.toStdString(), .duration = 1, .pixelSize = {160, 90},
+                                   .hasMicrophone = true, .edit = edit.toJson()},
+                                  QStringLiteral("Drop"), std::nullopt);
+  ASSERT_TRUE(filed);
+
+  auto data = QuickDrag::pasteboardWriter(filed->id, store, AppSettings::shared());
+  ASSERT_TRUE(dynamic_cast<RecordingFilePromise*>(data.get())) << "the render is still to be made";
+  const QList<QUrl> urls = data->urls();
+  const fs::path shared = store.folderURL(filed->id) / "shared.mp4";
+  EXPECT_FALSE(fs::exists(shared)) << "the cache's answer on the main queue waited for the request";
+  ASSERT_EQ(urls.size(), 1) << "the drop got the movie it was promised";
+  const QString dropped = urls[0].toLocalFile();
+  EXPECT_TRUE(dropped.endsWith(QStringLiteral(".mp4"))) << dropped.toStdString();
+  const auto probed = exporttest::probe(dropped);
+  const auto* video = exporttest::stream(probed, "video");
+  ASSERT_TRUE(video);
+  EXPECT_NEAR(exporttest::number(*video, "duration"), 0.5, 1.0 / 30) << "the trimmed movie";
+  EXPECT_TRUE(processEventsUntil([&] { return fs::exists(shared); }, std::chrono::seconds(30)));
+  data.reset();
 }
 
 // An edit that changes nothing in the picture or the sound hands out the recorded movie itself: no render.

@@ -163,7 +163,8 @@ TEST_F(LibraryExportTest, AFailedRenderStopsBeforeAnythingIsWrittenButKeepsTheNu
   settings.setValue(DeliverySettings::fileCounterKey, std::int64_t{7});
   int renders = 0;
   RecordingHooks::renderShareable() = [&](const std::filesystem::path&, const nlohmann::json&,
-                                          RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                          RecordingHooks::Rendered done,
+                                          RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
     ++renders;
     done(std::unexpected(PlatformError::posix(EIO)));
     return {};

@@ -323,7 +323,8 @@ TEST_F(StoppedRecordingTest, AnUneditedRecordingAnswersItsOwnFileAndCopiesItOver
 TEST_F(StoppedRecordingTest, AnEditedRecordingAnswersItsRenderAndTheRecordingAsCaptured) {
   std::ofstream(rendered) << "rendered";
   RecordingHooks::renderShareable() = [this](const std::filesystem::path&, const nlohmann::json&,
-                                             RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                             RecordingHooks::Rendered done,
+                                             RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
     done(rendered);
     return {};
   };
@@ -347,7 +348,8 @@ TEST_F(StoppedRecordingTest, ARecordingCutShortByAFullDiskIsAnsweredWithWhatWasR
 
 TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {
   RecordingHooks::renderShareable() = [](const std::filesystem::path&, const nlohmann::json&,
-                                         RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                         RecordingHooks::Rendered done,
+                                         RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
     done(std::unexpected(PlatformError::other(QStringLiteral("Test"), 1, QStringLiteral("No encoder"))));
     return {};
   };
@@ -363,7 +365,8 @@ TEST_F(StoppedRecordingTest, AFailedRenderAnswersTheCapturedFileWithANote) {
 TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTheRecordingAsCaptured) {
   auto never = std::make_shared<std::vector<RecordingHooks::Rendered>>();
   RecordingHooks::renderShareable() = [never](const std::filesystem::path&, const nlohmann::json&,
-                                              RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                              RecordingHooks::Rendered done,
+                                              RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
     never->push_back(std::move(done));
     return {};
   };
@@ -387,7 +390,7 @@ TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTh
 TEST_F(StoppedRecordingTest, AStopWhileTheShareRenderRunsAnswersAtOnceWithTheRecordingAsCaptured) {
   auto held = std::make_shared<std::vector<RecordingHooks::Rendered>>();
   RecordingHooks::renderShareable() = [held](const std::filesystem::path&, const nlohmann::json&,
-                                             RecordingHooks::Rendered done) {
+                                             RecordingHooks::Rendered done, RecordingHooks::Rendered) {
     held->push_back(std::move(done));
     return RecordingHooks::Withdrawal{};
   };

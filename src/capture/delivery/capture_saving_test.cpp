@@ -98,6 +98,7 @@ TEST_F(Saving, SavingAfterTheSaveFolderChangedWritesIntoTheNewFolder) {
   CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings);
   ASSERT_EQ(filesIn(folder), std::vector{folder / "Shot 7.png"});
   const std::filesystem::path moved = folder.parent_path() / "Elsewhere";
+  const RemovedPaths removedMoved{{moved}};
   settings.setSaveFolder(moved);
   std::optional<CaptureActions::FileResult> result;
   CaptureActions::saveToFolder(document, settings, [&](CaptureActions::FileResult r) { result = r; });

@@ -24,6 +24,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <latch>
@@ -294,11 +295,13 @@ TEST_F(Drag, TheSweepRemovesDayOldDragsAndEmptyCapturesAndNeverFollowsLinks) {
 // which counts as media work until the last copy into the drag folder has ended.
 struct Promises : Drag {
   std::vector<RecordingHooks::Rendered> renders;
+  std::vector<RecordingHooks::Rendered> earlyAnswers;  // as a render's own thread gives them
   int withdrawn = 0;
   Promises() {
-    RecordingHooks::renderShareable() = [this](const fs::path&, const nlohmann::json&,
-                                               RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+    RecordingHooks::renderShareable() = [this](const fs::path&, const nlohmann::json&, RecordingHooks::Rendered done,
+                                               RecordingHooks::Rendered made) -> RecordingHooks::Withdrawal {
       renders.push_back(std::move(done));
+      earlyAnswers.push_back(std::move(made));
       return [this] { ++withdrawn; };
     };
   }
@@ -375,7 +378,8 @@ TEST_F(Promises, ARequestWaitsForTheCopyWithoutRunningEvents) {
   holding.wait();
   finishRender(0, "held copy");
   bool timerRan = false;
-  QTimer::singleShot(0, [&] { timerRan = true; });
+  QObject context;
+  QTimer::singleShot(0, &context, [&] { timerRan = true; });
   asking.count_down();
   const QList<QUrl> urls = data->urls();
   holder.join();
@@ -384,27 +388,78 @@ TEST_F(Promises, ARequestWaitsForTheCopyWithoutRunningEvents) {
   EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "held copy");
 }
 
-// A drop made while the render still runs waits for it: the render answers through the main queue from its
-// worker, the request hands over the rendered movie, and nothing else of the interface runs meanwhile.
+// A drop made while the render still runs waits for it: the render's thread hands the promise its movie (or the
+// recording as captured, when only drawn overlays were lost), and its answer on the main queue runs only after the
+// request, which runs nothing of the interface meanwhile.
 TEST_F(Promises, ADropBeforeTheRenderIsReadyWaitsForIt) {
-  const QUuid id = editedMovie(QStringLiteral("Late"));
-  auto data = QuickDrag::pasteboardWriter(id, store, settings);
-  ASSERT_EQ(renders.size(), 1u);
-  bool timerRan = false;
-  QObject context;
-  QTimer::singleShot(0, &context, [&] { timerRan = true; });
-  std::latch asked(1);
-  std::thread renderer([&] {
-    asked.wait();
-    MainQueue::async([this] { finishRender(0, "rendered late"); });
+  struct Case {
+    const char* name;
+    bool fails;
+    bool overlaysOnly;
+    std::optional<std::string> dropped;
+  };
+  const Case cases[] = {
+      {"rendered late", false, false, "rendered late"},
+      {"failed late", true, false, std::nullopt},
+      {"failed, only overlays lost", true, true, "raw movie"},
+  };
+  auto& presenter = RecordingPresenter::shared();
+  const auto restore = qScopeGuard([&, was = presenter.showWarning] {
+    presenter.showWarning = was;
+    RecordingHooks::drawsOverlaysOnly() = nullptr;
   });
-  asked.count_down();
-  const QList<QUrl> urls = data->urls();
-  renderer.join();
-  EXPECT_FALSE(timerRan) << "no timer ran inside the request";
-  ASSERT_EQ(urls.size(), 1) << "the drop got the movie it was promised";
-  EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "rendered late");
-  EXPECT_EQ(urls[0].fileName(), dynamic_cast<RecordingFilePromise&>(*data).promisedNames()[0]);
+  int warnings = 0;
+  presenter.showWarning = [&](const QString&, const QString&, const QString&, double) { ++warnings; };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    warnings = 0;
+    RecordingHooks::drawsOverlaysOnly() = [overlays = c.overlaysOnly](const nlohmann::json&) { return overlays; };
+    const QUuid id = editedMovie(QStringLiteral("Late %1").arg(i));
+    auto data = QuickDrag::pasteboardWriter(id, store, settings);
+    ASSERT_EQ(renders.size(), i + 1);
+    bool timerRan = false;
+    std::atomic<bool> answered = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { timerRan = true; });
+    std::latch asked(1);
+    std::thread renderer([&] {
+      asked.wait();
+      RecordingHooks::Rendered done = std::move(renders[i]);
+      std::expected<fs::path, PlatformError> result =
+          std::unexpected(PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 1, QStringLiteral("No.")));
+      if (!c.fails) {
+        result = AppPaths::home() / "rendered-late.mp4";
+        FileOps::writeAtomically(*result, std::string_view(c.name));
+      }
+      earlyAnswers[i](result);
+      MainQueue::async([&answered, done = std::move(done), result] {
+        done(result);
+        answered = true;
+      });
+    });
+    asked.count_down();
+    const QList<QUrl> urls = data->urls();
+    renderer.join();
+    EXPECT_FALSE(timerRan) << "no timer ran inside the request";
+    EXPECT_FALSE(answered) << "the render's answer on the main queue waited for the request";
+    EXPECT_TRUE(dynamic_cast<RecordingFilePromise&>(*data).isDone());
+    if (c.dropped) {
+      ASSERT_EQ(urls.size(), 1) << "the drop got the movie it was promised";
+      EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), *c.dropped);
+      EXPECT_EQ(urls[0].fileName(), dynamic_cast<RecordingFilePromise&>(*data).promisedNames()[0]);
+    } else {
+      EXPECT_TRUE(urls.isEmpty());
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return bool(answered); }));
+    QThreadPool::globalInstance()->waitForDone();
+    std::error_code none;
+    const fs::path folder = QuickDrag::directory() / id.toString(QUuid::WithoutBraces).toUpper().toStdString();
+    const auto copies =
+        std::distance(fs::recursive_directory_iterator(folder, none), fs::recursive_directory_iterator());
+    EXPECT_EQ(copies, c.dropped ? 2 : 0) << "one folder with one copy: the later answer copies nothing again";
+    EXPECT_EQ(warnings, c.overlaysOnly ? 1 : 0) << "the fallback's warning comes once, from the main queue";
+  }
 }
 
 // A render that fails, or a recording deleted meanwhile, reaches only the drop target: no file, no notice.

@@ -5,7 +5,6 @@
 #include "capture/store/recording_actions.h"
 #include "foundation/clipboard/file_list_data.h"
 #include "foundation/media_work/media_work.h"
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,12 +17,11 @@ namespace {
 
 const QString uriList = QStringLiteral("text/uri-list");
 const QString& gnomeFiles = FileListData::copiedFilesType;
-constexpr std::chrono::milliseconds renderPoll{10};
 
 }  // namespace
 
-// Shared with the work in flight, so a promise dropped meanwhile leaves nothing dangling. A copy settles its part
-// from its worker, so a request waiting on the interface thread hears of it.
+// Shared with the work in flight, so a promise dropped meanwhile leaves nothing dangling. Renders and copies
+// settle their parts from their workers, so a request waiting on the interface thread hears of them.
 struct RecordingFilePromise::Making {
   enum class Stage { rendering, copying, settled };
 
@@ -67,9 +65,10 @@ RecordingFilePromise::RecordingFilePromise(std::vector<Part> parts, CaptureStore
   for (const std::size_t i : promised) {
     const Part& part = making_->parts[i];
     const QFileInfo named(part.name);
+    const QString base = named.completeBaseName(), ext = named.suffix();
     making_->withdrawals.push_back(RecordingActions::deliverableFile(
         part.id, store,
-        [making = making_, i, id = part.id, base = named.completeBaseName(), ext = named.suffix(),
+        [making = making_, i, id = part.id, base, ext,
          recording = store.fileURL(part.id)](RecordingActions::DeliverableResult deliverable) {
           const bool copies = deliverable && making->advance(i, Stage::rendering, Stage::copying);
           if (!copies) {
@@ -82,6 +81,17 @@ RecordingFilePromise::RecordingFilePromise(std::vector<Part> parts, CaptureStore
                                      making->advance(i, Stage::copying, Stage::settled,
                                                      made ? std::optional(*made) : std::nullopt);
                                    });
+        },
+        // A render's deliverable, from the thread that finished it: copied here and now, since the answer that
+        // follows on the main queue moves the file, and a request waiting on the interface thread hears of it.
+        [making = making_, i, id = part.id, base, ext](RecordingActions::DeliverableResult deliverable) {
+          if (!deliverable) {
+            making->advance(i, Stage::rendering, Stage::settled);
+            return;
+          }
+          if (!making->advance(i, Stage::rendering, Stage::copying)) return;
+          auto copied = QuickDrag::copyFileReporting(deliverable->url, id, base, ext);
+          making->advance(i, Stage::copying, Stage::settled, copied ? std::optional(*copied) : std::nullopt);
         }));
   }
 }
@@ -115,21 +125,11 @@ QVariant RecordingFilePromise::retrieveData(const QString& mimeType, QMetaType t
   Making& making = *making_;
   QList<QUrl> urls;
   {
-    // Only a copy settles off this thread; a render's answer comes through the main queue, so while one is due
-    // only that queue's work runs here: no input, timer or window-system event.
-    const auto deadline = std::chrono::steady_clock::now() + requestWait;
-    const auto inFlight = [&](Making::Stage stage) { return stage != Making::Stage::settled; };
+    // Renders and copies settle from their own threads; nothing of the interface runs while this waits.
     std::unique_lock guard(making.lock);
-    while (std::ranges::any_of(making.stages, inFlight) && std::chrono::steady_clock::now() < deadline) {
-      if (std::ranges::find(making.stages, Making::Stage::rendering) == making.stages.end()) {
-        making.settledOne.wait_until(guard, deadline, [&] { return std::ranges::none_of(making.stages, inFlight); });
-        break;
-      }
-      guard.unlock();
-      QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
-      guard.lock();
-      making.settledOne.wait_for(guard, renderPoll, [&] { return std::ranges::none_of(making.stages, inFlight); });
-    }
+    making.settledOne.wait_for(guard, requestWait, [&] {
+      return std::ranges::all_of(making.stages, [](Making::Stage stage) { return stage == Making::Stage::settled; });
+    });
     for (const Part& part : making.parts)
       if (part.file) urls << QUrl::fromLocalFile(QString::fromStdString(part.file->string()));
   }

@@ -18,9 +18,9 @@ class CaptureStore;
 // render, or on another file system than the drag folder. Making them starts with the promise (the drag's
 // start), as one media job that ends once the last copy into the drag folder has, off the interface thread. The
 // promise going (a cancelled drag) takes its renders back and ends the job once copies in flight have. A request
-// for the data waits, at most `requestWait`, for the renders and copies it promised, running meanwhile only the
-// main queue's work through which a render answers, and answers with every file made, copy only; a recording that
-// could not be made in time is left out, and only the drop target hears of it. Main thread.
+// for the data waits, at most `requestWait`, for the renders and copies it promised (each reports from its own
+// thread, so nothing runs on the interface thread meanwhile), and answers with every file made, copy only; a
+// recording that could not be made in time is left out, and only the drop target hears of it. Main thread.
 class RecordingFilePromise final : public QMimeData {
  public:
   // A file that is there already, or a recording to make as `name` (with its extension).

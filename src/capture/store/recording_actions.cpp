@@ -158,6 +158,19 @@ PlatformError wouldOverwriteSource() {
                               QStringLiteral("The export can't replace the original recording. Choose another name."));
 }
 
+namespace {
+
+// Whether a failed share render falls back to the recording as captured; any thread.
+bool mayShareAsRecorded(const PlatformError& error, const nlohmann::json& edit,
+                        const std::filesystem::path& recording) {
+  const auto& overlaysOnly = RecordingHooks::drawsOverlaysOnly();
+  if (!overlaysOnly || !overlaysOnly(edit)) return false;
+  if (error.is(CaptureUI::videoExportErrorDomain, CaptureUI::videoExportCancelledCode)) return false;
+  return StoreFiles::isRegularFile(recording);
+}
+
+}  // namespace
+
 bool needsRender(const CaptureEntry& entry) {
   if (entry.isGIF() || !entry.videoEdit) return false;
   if (const auto& unchanged = RecordingHooks::changesNothing()) return !unchanged(*entry.videoEdit);
@@ -165,7 +178,8 @@ bool needsRender(const CaptureEntry& entry) {
 }
 
 RecordingHooks::Withdrawal deliverableFile(const QUuid& id, CaptureStore& store,
-                                           std::function<void(DeliverableResult)> completion) {
+                                           std::function<void(DeliverableResult)> completion,
+                                           std::function<void(DeliverableResult)> made) {
   auto item = lookUpRecording(id, store);
   if (!item) {
     completion(std::unexpected(item.error()));
@@ -183,6 +197,16 @@ RecordingHooks::Withdrawal deliverableFile(const QUuid& id, CaptureStore& store,
     if (!shareAsRecorded(unavailable, edit, item->recording, completion)) completion(std::unexpected(unavailable));
     return {};
   }
+  RecordingHooks::Rendered early;
+  if (made)
+    early = [made = std::move(made), edit, recording = item->recording](
+                std::expected<std::filesystem::path, PlatformError> rendered) {
+      if (rendered && !StoreFiles::isRegularFile(*rendered)) rendered = std::unexpected(missingFile());
+      if (rendered) return made(Deliverable{*rendered, false});
+      // The same fallback as the answer's, whose warning comes with it.
+      if (mayShareAsRecorded(rendered.error(), edit, recording)) return made(Deliverable{recording, false});
+      made(std::unexpected(rendered.error()));
+    };
   return render(item->recording, edit,
                 [completion = std::move(completion), edit, recording = item->recording](
                     std::expected<std::filesystem::path, PlatformError> rendered) {
@@ -191,7 +215,8 @@ RecordingHooks::Withdrawal deliverableFile(const QUuid& id, CaptureStore& store,
                   if (rendered) return completion(Deliverable{*rendered, false});
                   if (!shareAsRecorded(rendered.error(), edit, recording, completion))
                     completion(std::unexpected(rendered.error()));
-                });
+                },
+                std::move(early));
 }
 
 std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::filesystem::path& source,
@@ -239,10 +264,7 @@ void save(const QUuid& id, const std::filesystem::path& destination, CaptureStor
 
 bool shareAsRecorded(const PlatformError& error, const nlohmann::json& edit, const std::filesystem::path& recording,
                      const std::function<void(DeliverableResult)>& completion) {
-  const auto& overlaysOnly = RecordingHooks::drawsOverlaysOnly();
-  if (!overlaysOnly || !overlaysOnly(edit)) return false;
-  if (error.is(CaptureUI::videoExportErrorDomain, CaptureUI::videoExportCancelledCode)) return false;
-  if (!StoreFiles::isRegularFile(recording)) return false;
+  if (!mayShareAsRecorded(error, edit, recording)) return false;
   if (const auto& warn = RecordingPresenter::shared().showWarning)
     warn(L10n::localized(QStringLiteral("The pointer couldn't be drawn in")),
          L10n::localized(QStringLiteral("The recording was shared as it was captured, without the pointer. %@"),

@@ -25,8 +25,10 @@ struct RecordingHooks {
   // Takes a share render's request back: `Rendered` is never called, and a render nobody else waits for stops.
   // Empty when the answer came at once. Main thread.
   using Withdrawal = std::function<void()>;
-  using ShareRenderer =
-      std::function<Withdrawal(const std::filesystem::path& recording, const nlohmann::json& edit, Rendered)>;
+  // `done` answers on the main thread; `made`, when given, hears a render's answer first, from the thread that
+  // finished it, while the file stays where it is until `done` has run.
+  using ShareRenderer = std::function<Withdrawal(const std::filesystem::path& recording, const nlohmann::json& edit,
+                                                 Rendered done, Rendered made)>;
 
   static std::function<void(const QUuid&)>& openEditor();
   static Renderer& makeGIF();
@@ -82,9 +84,11 @@ using DeliverableResult = std::expected<Deliverable, PlatformError>;
 bool needsRender(const CaptureEntry& entry);
 
 // The recording file when there is nothing to apply, else the share rendering of its edit; the withdrawal of that
-// render, empty when the answer came at once. Main thread.
+// render, empty when the answer came at once. Main thread. `made`, when given, hears a render's deliverable first,
+// from the render's thread (the file stays put until `completion` has run); the notices come with `completion`.
 RecordingHooks::Withdrawal deliverableFile(const QUuid& id, CaptureStore& store,
-                                           std::function<void(DeliverableResult)> completion);
+                                           std::function<void(DeliverableResult)> completion,
+                                           std::function<void(DeliverableResult)> made = {});
 
 // Copies `source` into `folder` as name.ext, or "name N.ext" for the first free N up to 10000.
 std::expected<std::filesystem::path, PlatformError> copyUniquely(const std::filesystem::path& source,

@@ -131,7 +131,8 @@ TEST_F(RecordingFeedbackTest, MissingFileIsAnErrorNeverACopiedToast) {
   std::filesystem::remove(store.mediaURL(id).value());
   const QUuid rendered = file("rendered-gone.mp4", nlohmann::json{{"trimStart", 1}});
   RecordingHooks::renderShareable() = [](const std::filesystem::path&, const nlohmann::json&,
-                                         RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                         RecordingHooks::Rendered done,
+                                         RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
     done(feedbackFolder() / "never-written.mp4");
     return {};
   };
@@ -156,7 +157,8 @@ TEST_F(RecordingFeedbackTest, ALateCopyNeverReplacesANewerOne) {
   const auto renderedFile = writeFeedbackFile(feedbackFolder() / "slow-render.mp4", "rendered");
   RecordingHooks::Rendered pending;
   RecordingHooks::renderShareable() = [&](const std::filesystem::path&, const nlohmann::json&,
-                                          RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                          RecordingHooks::Rendered done,
+                                          RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
     pending = std::move(done);
     return {};
   };
@@ -204,7 +206,8 @@ TEST_F(RecordingFeedbackTest, FailedShareRenderFallsBackOnlyForOverlayEdits) {
     if (c.renderer)
       RecordingHooks::renderShareable() = [error = c.error](
                                               const std::filesystem::path&, const nlohmann::json&,
-                                              RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                              RecordingHooks::Rendered done,
+                                              RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
         done(std::unexpected(error));
         return {};
       };

@@ -158,7 +158,8 @@ TEST_F(RecordingActionsTest, DeliverableFallbacks) {
     if (c.hook)
       RecordingHooks::renderShareable() = [&, hook = c.hook](
                                               const std::filesystem::path&, const nlohmann::json&,
-                                              RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                              RecordingHooks::Rendered done,
+                                              RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
         ++renders;
         if (hook == 1) done(rendered);
         if (hook == 2) done(actionsFolder() / "never-written.mp4");

@@ -59,8 +59,14 @@ struct RecordingShareCacheState {
   }
   // The request's withdrawal.
   static RecordingShareCache::Withdrawal addCompletion(const std::shared_ptr<RecordingShareJob>& job,
-                                                       RecordingShareJob::Completion completion) {
+                                                       RecordingShareJob::Completion completion,
+                                                       RecordingShareJob::Completion made = {}) {
     job->completions_.push_back(std::move(completion));
+    {
+      std::scoped_lock guard(job->madeLock_);
+      job->made_.resize(job->completions_.size() - 1);
+      job->made_.push_back(std::move(made));
+    }
     return [weak = std::weak_ptr(job), index = job->completions_.size() - 1] {
       if (const auto job = weak.lock()) withdraw(job, index);
     };
@@ -68,6 +74,10 @@ struct RecordingShareCacheState {
   static void withdraw(const std::shared_ptr<RecordingShareJob>& job, std::size_t index) {
     if (job->cancelled_ || index >= job->completions_.size()) return;
     job->completions_[index] = {};
+    {
+      std::scoped_lock guard(job->madeLock_);
+      if (index < job->made_.size()) job->made_[index] = {};
+    }
     if (std::ranges::any_of(job->completions_, [](const auto& completion) { return bool(completion); })) return;
     // Nobody waits any more: the render stops, and its late answer finds no job and removes its file.
     State& s = shared();
@@ -86,6 +96,17 @@ struct RecordingShareCacheState {
     take(job, completions);
   }
 };
+
+void RecordingShareJob::reportMade(const Result& result) {
+  std::vector<Completion> made;
+  {
+    std::scoped_lock guard(madeLock_);
+    made.swap(made_);
+  }
+  // Outside the lock: a listener may take its time, and a withdrawal on the main thread must not wait for it.
+  for (const auto& listener : made)
+    if (listener) listener(result);
+}
 
 void RecordingShareJob::setFraction(double fraction) {
   if (cancelled_) return;
@@ -143,7 +164,7 @@ QByteArray keyBytes(const VideoEdit& edit, const QString& settingsText) {
 }
 
 Withdrawal prepare(const std::filesystem::path& recording, const VideoEdit& edit, const QString& settingsText,
-                   const Render& render, Completion completion) {
+                   const Render& render, Completion completion, Completion made) {
   State& state = State::shared();
   if (!isShareMovie(recording)) {
     completion(std::unexpected(VideoExportError::failed(L10n::localized(QStringLiteral("The file doesn’t exist.")))));
@@ -160,9 +181,9 @@ Withdrawal prepare(const std::filesystem::path& recording, const VideoEdit& edit
   }
   const State::Key jobKey{folder, key};
   if (auto found = state.jobs.find(jobKey); found != state.jobs.end())
-    return State::addCompletion(found->second, std::move(completion));
+    return State::addCompletion(found->second, std::move(completion), std::move(made));
   auto job = std::make_shared<RecordingShareJob>();
-  Withdrawal withdrawal = State::addCompletion(job, std::move(completion));
+  Withdrawal withdrawal = State::addCompletion(job, std::move(completion), std::move(made));
   state.jobs[jobKey] = job;
   state.schedulePill();
   state.current = job;
@@ -309,7 +330,8 @@ void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit
   auto task = VideoExport::runForSharing(
       source, edit, nullptr, sharingSettings(), destination,
       [job](double fraction) { job->setFraction(fraction); },
-      [finish = std::move(finish)](VideoExport::Result result) { finish(std::move(result)); });
+      [finish = std::move(finish)](VideoExport::Result result) { finish(std::move(result)); },
+      [job](const VideoExport::Result& result) { job->reportMade(result); });
   job->onStop([task] { task->cancel(); });
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ class RecordingShareJob {
   using Result = std::expected<std::filesystem::path, VideoExportError>;
   using Completion = std::function<void(Result)>;
 
+  // Called from the render's own thread with its result, before the completions run on the main thread; the
+  // file stays where it is until they have. Any thread.
+  void reportMade(const Result& result);
   // Ignored once cancelled; clamped to 0...1, NaN as 1.
   void setFraction(double fraction);
   // Runs at once when the job is already cancelled; otherwise replaces the stop action.
@@ -35,6 +39,9 @@ class RecordingShareJob {
  private:
   friend struct RecordingShareCacheState;
   std::vector<Completion> completions_;
+  // Beside `completions_`, one per request (empty when it asked for none); guarded, as the render's thread reads them.
+  std::mutex madeLock_;
+  std::vector<Completion> made_;
   double fraction_ = 0;
   bool cancelled_ = false;
   std::function<void()> stop_;
@@ -42,7 +49,7 @@ class RecordingShareJob {
 
 // The share-ready copy of an edited recording, kept beside it as "shared.mp4" with the key that made it in
 // "shared.json": handed out again while the edit and settings stay the same; requests for a render in progress
-// wait for it. Main thread only, apart from the sweep's file work.
+// wait for it. Main thread only, apart from the sweep's file work and `reportMade`.
 namespace RecordingShareCache {
 
 using Result = RecordingShareJob::Result;
@@ -61,9 +68,10 @@ using Withdrawal = std::function<void()>;
 // The edit's JSON with sorted keys, a line feed, then the settings text.
 QByteArray keyBytes(const VideoEdit& edit, const QString& settingsText);
 
-// Empty when the answer came at once.
+// Empty when the answer came at once. `made`, when given, hears a render's result first, from the render's thread
+// (`RecordingShareJob::reportMade`); it may still be called once while the request is being withdrawn.
 Withdrawal prepare(const std::filesystem::path& recording, const VideoEdit& edit, const QString& settingsText,
-                   const Render& render, Completion completion);
+                   const Render& render, Completion completion, Completion made = {});
 // The job whose render is being started right now.
 std::shared_ptr<RecordingShareJob> currentJob();
 // A job for a render started outside `prepare`, and its finish function.

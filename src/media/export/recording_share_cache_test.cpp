@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -99,6 +101,46 @@ TEST_F(ShareFixture, RequestsJoinARunningRenderAndLaterOnesReuseItsFile) {
   struct stat info {};
   ::stat((folder / "shared.mp4").c_str(), &info);
   EXPECT_GT(info.st_mtim.tv_sec, QDateTime::currentSecsSinceEpoch() - 60);
+}
+
+// Requests that ask hear a render's result from the render's own thread, while the file is still where the render
+// put it and before the main thread's answer; a request taken back hears nothing.
+TEST_F(ShareFixture, TheRendersThreadTellsTheRequestsThatAskBeforeTheAnswer) {
+  struct Heard {
+    int who;
+    Result result;
+    std::thread::id thread;
+    bool fileThere;
+  };
+  std::mutex lock;
+  std::vector<Heard> heard;
+  const auto listener = [&](int who) -> RecordingShareCache::Completion {
+    return [&, who](const Result& result) {
+      std::scoped_lock guard(lock);
+      heard.push_back({who, result, std::this_thread::get_id(), result && fs::exists(*result)});
+    };
+  };
+  const auto answer = [this](Result r) { results.push_back(std::move(r)); };
+  const QString settings = QStringLiteral("h264 standard 30");
+  RecordingShareCache::prepare(recording, trimmed(1), settings, manual.render(), answer, listener(0));
+  const auto withdraw =
+      RecordingShareCache::prepare(recording, trimmed(1), settings, manual.render(), answer, listener(1));
+  RecordingShareCache::prepare(recording, trimmed(1), settings, manual.render(), answer);
+  ASSERT_TRUE(withdraw);
+  withdraw();
+  const fs::path file = renders / "render0.mp4";
+  std::ofstream(file) << "movie";
+  std::thread([&] { manual.jobs.at(0)->reportMade(file); }).join();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].who, 0);
+  EXPECT_EQ(heard[0].result, Result(file));
+  EXPECT_NE(heard[0].thread, std::this_thread::get_id());
+  EXPECT_TRUE(heard[0].fileThere);
+  EXPECT_TRUE(results.empty()) << "the answers come after, on the main thread";
+  manual.finishes.at(0)(file);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0], Result(folder / "shared.mp4"));
+  EXPECT_EQ(heard.size(), 1u);
 }
 
 TEST_F(ShareFixture, AnyChangeOfEditOrSettingsOrAMissingMovieRendersAgain) {

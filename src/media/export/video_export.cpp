@@ -55,14 +55,15 @@ std::expected<void, VideoExportError> place(const std::filesystem::path& partial
 
 std::shared_ptr<VideoExportTask> start(const std::filesystem::path& source, const std::filesystem::path& destination,
                                        Writer write, Progress progress, Completion completion,
-                                       std::optional<std::int64_t> needed = std::nullopt) {
+                                       std::optional<std::int64_t> needed = std::nullopt, Finished finished = {}) {
   auto task = std::make_shared<VideoExportTask>();
   // Held by the media work, so quitting waits for the export or cancels it, and the partial file goes with it.
   MediaWork::spawn(
       QStringLiteral("Orbeni.VideoExport.run"),
       [destination, source, task, write = std::move(write), progress = std::move(progress),
-       completion = std::move(completion), needed]() mutable {
-        exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion), needed);
+       completion = std::move(completion), needed, finished = std::move(finished)]() mutable {
+        exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion), needed,
+                   finished);
       },
       [task] { task->cancel(); });
   return task;
@@ -126,14 +127,14 @@ std::shared_ptr<VideoExportTask> startQuickExport(const std::filesystem::path& s
 std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& source, const VideoEdit& edit,
                                                Events events, const VideoExportSettings& settings,
                                                const std::filesystem::path& destination, Progress progress,
-                                               Completion completion) {
+                                               Completion completion, Finished finished) {
   return start(source, destination, movieWriterFor(source, edit, std::move(events), settings), std::move(progress),
-               std::move(completion));
+               std::move(completion), std::nullopt, std::move(finished));
 }
 
 void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
                 std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion,
-                std::optional<std::int64_t> needed) {
+                std::optional<std::int64_t> needed, const Finished& finished) {
   // Counted until the completion has run, not only while the thread does.
   std::function<void()> endWork = MediaWork::begin();
   auto throttle = std::make_shared<ProgressThrottle>(progress);
@@ -165,6 +166,7 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     ::unlink(partial.c_str());
     if (task->isCancelled()) result = std::unexpected(VideoExportError::cancelled());
   }
+  if (finished) finished(result);
   MainQueue::async([result, progress = std::move(progress), completion = std::move(completion),
                     endWork = std::move(endWork)] {
     if (result && progress) progress(1.0);

@@ -24,6 +24,9 @@ namespace VideoExport {
 using Result = std::expected<std::filesystem::path, VideoExportError>;
 using Completion = std::function<void(Result)>;
 using Progress = std::function<void(double)>;
+// The result as the export's own thread has it, before the completion is queued: the file stays where it is until
+// the completion has run on the main thread.
+using Finished = std::function<void(const Result&)>;
 using Events = std::shared_ptr<const RecordingEvents>;
 // Fills the partial file; `progress` takes fractions 0...1 from any thread.
 using Writer = std::function<std::expected<void, VideoExportError>(
@@ -47,11 +50,11 @@ std::shared_ptr<VideoExportTask> startQuickExport(const std::filesystem::path& s
                                                   Events events, int framesPerSecond, VideoResolution resolution,
                                                   const std::filesystem::path& destination, Progress progress,
                                                   Completion completion);
-// Always a movie, whatever format the settings hold.
+// Always a movie, whatever format the settings hold; `finished` hears the result first, from the export's thread.
 std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& source, const VideoEdit& edit,
                                                Events events, const VideoExportSettings& settings,
                                                const std::filesystem::path& destination, Progress progress,
-                                               Completion completion);
+                                               Completion completion, Finished finished = {});
 
 // The body every entry runs on a thread of its own: guards the source, makes the destination's folder, checks the
 // free space, writes a hidden partial file beside the destination and moves it into place. `needed`: the bytes
@@ -59,7 +62,7 @@ std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& sour
 // writer asks for exactly the bytes of its frames before it writes them.
 void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
                 std::shared_ptr<VideoExportTask> task, Writer write, Progress progress, Completion completion,
-                std::optional<std::int64_t> needed = std::nullopt);
+                std::optional<std::int64_t> needed = std::nullopt, const Finished& finished = {});
 
 // "." + UUID + ".partial." + the destination's extension, beside the destination.
 std::filesystem::path partialURL(const std::filesystem::path& destination);

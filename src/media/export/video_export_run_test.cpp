@@ -115,6 +115,37 @@ TEST(VideoExportRun, AnExistingFileIsReplacedOnlyByACompleteExport) {
   EXPECT_EQ(entries(destination.parent_path()), QStringList{QStringLiteral("export.mp4")});
 }
 
+// A caller that asks hears the result from the export's own thread, the file in place, before the completion.
+TEST(VideoExportRun, TheExportsThreadTellsTheResultBeforeTheCompletion) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  const fs::path recording = folder / "video.mp4";
+  writeText(recording, "recording");
+  const fs::path destination = folder / "export.mp4";
+  std::optional<VideoExport::Result> finished, completed;
+  std::thread::id finishedOn;
+  QByteArray finishedText;
+  bool completedBeforeFinished = false;
+  std::thread([&] {
+    VideoExport::exportTask(
+        destination, recording, std::make_shared<VideoExportTask>(), writing("movie"), {},
+        [&](VideoExport::Result r) { completed = r; }, std::nullopt,
+        [&](const VideoExport::Result& r) {
+          completedBeforeFinished = completed.has_value();
+          finishedOn = std::this_thread::get_id();
+          finishedText = readText(destination);
+          finished = r;
+        });
+  }).join();
+  ASSERT_TRUE(processEventsUntil([&] { return completed.has_value(); }));
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(*finished, VideoExport::Result(destination));
+  EXPECT_NE(finishedOn, std::this_thread::get_id());
+  EXPECT_EQ(finishedText, "movie");
+  EXPECT_FALSE(completedBeforeFinished);
+  EXPECT_EQ(*completed, *finished);
+}
+
 TEST(VideoExportRun, ACancelAtAnyPointLeavesNoPartialFileAndOneCancelled) {
   enum class When { beforeStart, whileWriting, afterWriting };
   for (When when : {When::beforeStart, When::whileWriting, When::afterWriting}) {

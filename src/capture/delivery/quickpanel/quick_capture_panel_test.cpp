@@ -379,7 +379,8 @@ TEST_F(Panel, ARecordingCopyEndingAfterThePanelWentTouchesNothingOfIt) {
   ASSERT_TRUE(store.setVideoEdit(nlohmann::json{{"trimStart", 1.5}}, clip.id));
   RecordingHooks::Rendered finish;
   RecordingHooks::renderShareable() = [&](const auto&, const auto&,
-                                          RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                          RecordingHooks::Rendered done,
+                                          RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
     finish = std::move(done);
     return {};
   };
@@ -445,7 +446,9 @@ TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
   EXPECT_FALSE(rows[2].second);
 
   RecordingHooks::makeGIF() = [](const auto&, const auto&, auto) {};
-  RecordingHooks::renderShareable() = [](const auto&, const auto&, auto) -> RecordingHooks::Withdrawal { return {}; };
+  RecordingHooks::renderShareable() = [](const auto&, const auto&, auto, auto) -> RecordingHooks::Withdrawal {
+    return {};
+  };
   rows = titlesAndStates();
   EXPECT_TRUE(rows[1].second);
   EXPECT_TRUE(rows[2].second) << "a recording with a microphone can be copied without sound";
@@ -467,7 +470,8 @@ TEST_F(Panel, CopyWithoutSoundPutsTheRenderOnTheClipboardEvenWhenTheDragFolderFa
     const CaptureEntry clip = recording(QStringLiteral("Clip"), true);
     const auto rendered = AppPaths::home() / "muted.mp4";
     RecordingHooks::renderShareable() = [&](const auto&, const nlohmann::json& edit,
-                                            RecordingHooks::Rendered done) -> RecordingHooks::Withdrawal {
+                                            RecordingHooks::Rendered done,
+                                            RecordingHooks::Rendered) -> RecordingHooks::Withdrawal {
       EXPECT_TRUE(edit.value("mutesMicrophone", false));
       EXPECT_TRUE(FileOps::writeAtomically(rendered, std::string_view("silent")));
       done(rendered);

@@ -140,7 +140,7 @@ void QuickCapturePanel::copyMuted(const QUuid& id) {
         });
       });
     });
-  });
+  }, {});
 }
 
 }  // namespace pictavo
