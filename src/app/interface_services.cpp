@@ -265,6 +265,7 @@ void installScreenshotSession(ShellServices& services) {
   SessionServices& session = SessionServices::shared();
   session.notAvailable = notAvailable;
   session.startStepRecording = [] { ShellServices::shared().startStepRecording(); };
+  session.recordsSteps = [] { return !unavailableActions().contains(AppAction::recordSteps); };
   session.showPhoneCapture = [] { ShellServices::shared().showPhoneCapture(); };
   session.openRecordingSelection = [](const ScreenInfo&) {
     if (const auto& begin = ShellServices::shared().beginRecordingSelection) return begin(false);
