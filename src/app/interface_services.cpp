@@ -299,6 +299,13 @@ void installHistoryPage(ShellServices& services) {
   page.warmUpRecordingEditor = [] {
     if (const auto& warm = RecordingServices::editorWarmUp()) warm();
   };
+  page.unavailableFilters = [] {
+    std::set<LibraryViewController::Filter> filters;
+    const std::set<AppAction> cannot = unavailableActions();
+    if (cannot.contains(AppAction::captureWindow)) filters.insert(LibraryViewController::Filter::window);
+    if (cannot.contains(AppAction::captureScrolling)) filters.insert(LibraryViewController::Filter::scrolling);
+    return filters;
+  };
   (void)services;
 }
 
