@@ -1,11 +1,12 @@
 // What a Wayland desktop cannot do is not offered there: sway lists no windows to Pictavo and shares no clicks,
 // so the capture overlay's mode bar, read as a screen reader reads it, holds no window, scrolling or step mode,
-// and History no filter for window or scrolling captures.
+// History no filter for window or scrolling captures, and the guide no window or scrolling shortcut to set up.
 #include "app/accessible_elements.h"
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
+#include "onboarding/onboarding_progress.h"
 #include "platform/testing/kept_settings.h"
 
 #include <QImage>
@@ -85,6 +86,39 @@ TEST(ModesWaylandTest, HistoryOffersNoFilterForCapturesSwayCannotMake) {
       << "History shows no filters\n" << running.output();
   EXPECT_FALSE(shown("Windows"));
   EXPECT_FALSE(shown("Scrolling"));
+}
+
+TEST(ModesWaylandTest, TheGuideSetsUpNoShortcutForCapturesSwayCannotMake) {
+  const testing::KeptSettings kept{AppSettings::shared().defaults()};
+  // The guide resumes where it was left: at its shortcuts.
+  OnboardingProgress progress;
+  progress.step = OnboardingStep::shortcuts;
+  progress.save(AppSettings::shared());
+  RunningApplication running;
+  // Started as the user starts it, not quietly at login, and read as a screen reader reads it.
+  qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+  const bool started = running.start({});
+  qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+  ASSERT_TRUE(started) << running.output();
+
+  AccessibilityBus screenReader;
+  const auto shown = [&](const char* name) {
+    return screenReader.find(QStringLiteral("Pictavo"), [name](const AccessibleElement& element) {
+      return element.name == QLatin1String(name);
+    }).has_value();
+  };
+  ASSERT_TRUE(eventually([&] { return shown("Capture Area shortcut"); }, std::chrono::seconds(30)))
+      << "the guide shows no shortcuts\n" << [&] {
+           std::string all;
+           for (const AccessibleElement& e : screenReader.shownElements(QStringLiteral("Pictavo"))) all += e.name.toStdString() + " | ";
+           return all;
+         }();
+  EXPECT_TRUE(shown("Capture Full Screen shortcut"));
+  EXPECT_TRUE(shown("Record Screen shortcut"));
+  EXPECT_FALSE(shown("Capture Window shortcut"));
+  EXPECT_FALSE(shown("Scrolling Capture shortcut"));
+  const QImage screen = testsupport::waylandScreen();
+  if (!screen.isNull()) EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("guide-shortcuts-wayland.png"))));
 }
 
 }  // namespace
