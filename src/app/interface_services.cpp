@@ -265,6 +265,7 @@ void installScreenshotSession(ShellServices& services) {
   SessionServices& session = SessionServices::shared();
   session.notAvailable = notAvailable;
   session.startStepRecording = [] { ShellServices::shared().startStepRecording(); };
+  session.recordsSteps = [] { return !unavailableActions().contains(AppAction::recordSteps); };
   session.showPhoneCapture = [] { ShellServices::shared().showPhoneCapture(); };
   session.openRecordingSelection = [](const ScreenInfo&) {
     if (const auto& begin = ShellServices::shared().beginRecordingSelection) return begin(false);
@@ -297,6 +298,13 @@ void installHistoryPage(ShellServices& services) {
   };
   page.warmUpRecordingEditor = [] {
     if (const auto& warm = RecordingServices::editorWarmUp()) warm();
+  };
+  page.unavailableFilters = [] {
+    std::set<LibraryViewController::Filter> filters;
+    const std::set<AppAction> cannot = unavailableActions();
+    if (cannot.contains(AppAction::captureWindow)) filters.insert(LibraryViewController::Filter::window);
+    if (cannot.contains(AppAction::captureScrolling)) filters.insert(LibraryViewController::Filter::scrolling);
+    return filters;
   };
   (void)services;
 }

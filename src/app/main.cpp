@@ -22,6 +22,8 @@
 #include <QDir>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +86,18 @@ int main(int argc, char** argv) {
   }
 
   pictavo::display::chooseQtPlatform();
-  if (pictavo::AppPaths::runtimeFolderIsFallback()) qtMessages = qInstallMessageHandler(withoutRuntimeFolderWarning);
+  std::optional<std::string> sessionRuntime;
+  const bool runtimeFallback = pictavo::AppPaths::runtimeFolderIsFallback();
+  if (runtimeFallback) {
+    qtMessages = qInstallMessageHandler(withoutRuntimeFolderWarning);
+    if (const char* named = std::getenv("XDG_RUNTIME_DIR")) sessionRuntime = named;
+    // Qt looks for a Wayland socket there as it starts and would make a folder of its own in the system's
+    // temporary folder, left behind at every start: it is shown our private one (made by the lock) meanwhile.
+    ::setenv("XDG_RUNTIME_DIR", pictavo::AppPaths::runtimeFolder().c_str(), 1);
+  }
   QApplication application(argc, argv);
+  if (runtimeFallback && sessionRuntime) ::setenv("XDG_RUNTIME_DIR", sessionRuntime->c_str(), 1);
+  else if (runtimeFallback) ::unsetenv("XDG_RUNTIME_DIR");
   // The application lives in the tray: closing its last window does not quit it.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationVersion(QString::fromLatin1(pictavo::shellVersion));

@@ -4,6 +4,7 @@
 #include "app/hot_key_manager.h"
 #include "app/permission_prompt.h"
 #include "app/permissions.h"
+#include "app/scrolling_installation.h"
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "app/whats_new.h"
@@ -33,6 +34,7 @@ void installOnboarding(ShellServices& services) {
         DesktopShortcuts::commandList(DesktopShortcuts::entries(HotKeyManager::shared()), desktop,
                                       QCoreApplication::applicationFilePath())};
   };
+  onboarding.unavailableActions = unavailableActions;
   services.showOnboarding = [] { OnboardingWindowController::shared().show(); };
 }
 

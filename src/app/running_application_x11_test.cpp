@@ -176,7 +176,7 @@ TEST_F(RunningApplicationTest, HelpAndVersionArePrintedWithoutADisplayAndBesideA
 }
 
 // A session without a runtime folder (a root shell, `make run` over ssh): Pictavo starts in its data folder
-// without a warning about the folder.
+// without a warning about the folder, and leaves no folder of Qt's in the temporary folder.
 TEST_F(RunningApplicationTest, StartsWithoutARuntimeFolderQuietly) {
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
@@ -198,6 +198,9 @@ TEST_F(RunningApplicationTest, StartsWithoutARuntimeFolderQuietly) {
   ASSERT_TRUE(running.waitForFinished(15'000));
   const std::string said = output();
   EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(QDir::tempPath().toStdString(), ignored))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("runtime-")) << entry.path();
 }
 
 }  // namespace

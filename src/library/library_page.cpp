@@ -167,8 +167,13 @@ void LibraryPage::buildHeader() {
     if (viewHadFocus && activeView() != before) activeView()->setFocus(Qt::OtherFocusReason);
   });
 
+  const auto& unavailable = LibraryPageServices::shared().unavailableFilters;
+  const std::set<LVC::Filter> leftOut = unavailable ? unavailable() : std::set<LVC::Filter>{};
+  // A filter kept from a desktop that offered it would show nothing here, with no chip to leave it by.
+  if (leftOut.contains(model_->filter())) model_->setFilter(LVC::Filter::all);
   QList<QWidget*> chips;
   for (LVC::Filter filter : allCases<LVC::Filter>()) {
+    if (leftOut.contains(filter)) continue;
     auto* chip = new LibraryFilterChip(LVC::title(filter));
     setIdentifier(chip, QStringLiteral("library.filter.") + rawValue(filter));
     connect(chip, &QAbstractButton::clicked, this, [this, filter] { model_->setFilter(filter); });

@@ -60,7 +60,11 @@ class LibraryPage : public QWidget {
   OBButton* selectButton() const { return selectButton_; }
   QWidget* emptyHolder() const { return emptyHolder_; }
   bool showsEmptyState() const { return showsEmptyState_; }
-  LibraryFilterChip* chip(LVC::Filter filter) const { return chips_.at(filter); }
+  // None for a filter left out.
+  LibraryFilterChip* chip(LVC::Filter filter) const {
+    const auto found = chips_.find(filter);
+    return found == chips_.end() ? nullptr : found->second;
+  }
   LibraryMenuButton* rangeButton() const { return rangeButton_; }
   LibraryMenuButton* sortButton() const { return sortButton_; }
   QuickLookWindow* quickLook() const { return quickLook_.get(); }

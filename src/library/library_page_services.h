@@ -1,11 +1,13 @@
 #pragma once
 
 #include "library/library_menu_item.h"
+#include "library/library_view_controller.h"
 
 #include <QString>
 #include <QUuid>
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace pictavo {
@@ -25,6 +27,8 @@ struct LibraryPageServices {
   std::function<std::vector<LibraryMenuItem>(const std::vector<QUuid>&)> shareMenuItems;
   // A recording's tile came into view: the video editor gets ready for it (once per process).
   std::function<void()> warmUpRecordingEditor;
+  // Filters for captures this desktop cannot make (Windows and Scrolling without a window list): left out.
+  std::function<std::set<LibraryViewController::Filter>()> unavailableFilters;
 
   // Every seam by name, for the start-up check that each is filled or waits for a named subsystem.
   template <class V>
@@ -34,6 +38,7 @@ struct LibraryPageServices {
     visit("areaShortcut", areaShortcut);
     visit("shareMenuItems", shareMenuItems);
     visit("warmUpRecordingEditor", warmUpRecordingEditor);
+    visit("unavailableFilters", unavailableFilters);
   }
 };
 

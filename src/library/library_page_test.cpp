@@ -17,6 +17,7 @@
 #include "library/library_menu_button.h"
 #include "library/library_filter_chip.h"
 #include "library/library_list_model.h"
+#include "library/library_page_services.h"
 #include "library/library_table_view.h"
 #include "mainui/test_input.h"
 #include "platform/testing/event_loop.h"
@@ -227,6 +228,28 @@ TEST_F(LibraryPageTest, TheHeaderControlsSpeakTheirNamesRolesAndValues) {
   QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->batchBar());
   EXPECT_EQ(bar->role(), QAccessible::ToolBar);
   EXPECT_GE(bar->childCount(), 4);
+}
+
+// A desktop without a window list (Wayland) makes no window or scrolling captures: their filters are left out,
+// and a filter kept from a desktop that had them gives way to All.
+TEST_F(LibraryPageTest, FiltersForCapturesTheDesktopCannotMakeAreLeftOut) {
+  makeHistory(3);
+  openPage();
+  page->model().setFilter(LVC::Filter::window);
+  controller.reset();
+  LibraryPageServices::shared().unavailableFilters = [] {
+    return std::set<LVC::Filter>{LVC::Filter::window, LVC::Filter::scrolling};
+  };
+  openPage();
+  LibraryPageServices::shared().unavailableFilters = nullptr;
+  for (const LVC::Filter filter : allCases<LVC::Filter>()) {
+    const bool offered = filter != LVC::Filter::window && filter != LVC::Filter::scrolling;
+    EXPECT_EQ(page->chip(filter) != nullptr, offered) << rawValue(filter).toStdString();
+    EXPECT_EQ(firstSubview<QWidget>(page, QStringLiteral("library.filter.") + rawValue(filter)) != nullptr, offered)
+        << rawValue(filter).toStdString();
+  }
+  EXPECT_EQ(page->model().filter(), LVC::Filter::all);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(page->chip(LVC::Filter::all))->text(QAccessible::Value), "Selected");
 }
 
 TEST_F(LibraryPageTest, TheGridReadsEachDayHeaderBeforeItsTiles) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/actions/app_action.h"
 #include "foundation/actions/permission.h"
 #include "onboarding/onboarding_system.h"
 
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace pictavo {
 
@@ -32,6 +34,9 @@ struct OnboardingServices {
     QString commands;
   };
   std::function<DesktopBinding()> desktopBinding;
+  // Actions this desktop cannot carry out (Window and Scrolling capture without a window list): the guide
+  // offers none of them. Empty when every action works.
+  std::function<std::set<AppAction>()> unavailableActions;
 
   template <class V>
   void forEachHook(V&& visit) {
@@ -41,6 +46,7 @@ struct OnboardingServices {
     visit("showMainWindow", showMainWindow);
     visit("markWhatsNewSeen", markWhatsNewSeen);
     visit("desktopBinding", desktopBinding);
+    visit("unavailableActions", unavailableActions);
   }
 };
 

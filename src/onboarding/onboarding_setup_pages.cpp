@@ -42,8 +42,7 @@ QList<QWidget*> OnboardingWindowController::shortcutsPage() {
   QPointer<OnboardingWindowController> self(this);
   const auto problems = shortcutProblems();
   QList<QWidget*> rows;
-  for (AppAction action : {AppAction::captureArea, AppAction::captureWindow, AppAction::captureFullscreen,
-                           AppAction::captureScrolling, AppAction::recordScreen}) {
+  for (AppAction action : captureShortcuts()) {
     auto* recorder = new ShortcutRecorderButton(action, hotKeys_);
     recorder->onChange = [self] {
       if (!self) return;

@@ -92,12 +92,19 @@ QWidget* OnboardingWindowController::tourCard(const QString& identifier, const Q
 QList<QWidget*> OnboardingWindowController::tourPage() {
   using Kind = OnboardingArt::Kind;
   using Keys = std::vector<std::pair<AppAction, std::optional<QString>>>;
+  // Where windows cannot be picked nor pages scrolled, the capture card names the whole screen instead.
+  const std::vector<AppAction> offered = captureShortcuts();
+  const auto offers = [&](AppAction action) { return std::ranges::find(offered, action) != offered.end(); };
+  Keys captureKeys{{AppAction::captureArea, tourText("Area")}};
+  if (offers(AppAction::captureWindow)) captureKeys.push_back({AppAction::captureWindow, tourText("Window")});
+  if (offers(AppAction::captureScrolling)) captureKeys.push_back({AppAction::captureScrolling, tourText("Scrolling")});
+  const bool picksWindows = captureKeys.size() > 1;
+  if (!picksWindows) captureKeys.push_back({AppAction::captureFullscreen, tourText("Full Screen")});
   QWidget* cards[] = {
       tourCard(QStringLiteral("onboarding.tour.capture"), tourText("Capture any part of the screen"),
-               tourText("Drag over an area, click a window, or capture a scrolling page."), Kind::capture, 114,
-               Keys{{AppAction::captureArea, tourText("Area")}, {AppAction::captureWindow, tourText("Window")},
-                    {AppAction::captureScrolling, tourText("Scrolling")}},
-               std::nullopt),
+               picksWindows ? tourText("Drag over an area, click a window, or capture a scrolling page.")
+                            : tourText("Drag over an area, or capture the whole screen."),
+               Kind::capture, 114, captureKeys, std::nullopt),
       tourCard(QStringLiteral("onboarding.tour.annotate"), tourText("Mark up and beautify"),
                tourText("Arrows, text, blur, and labels you speak."), Kind::annotate, 64,
                Keys{{AppAction::editLastCapture, std::nullopt}}, tourText("From the quick overlay")),

@@ -147,10 +147,19 @@ void OnboardingWindowController::refreshGranted() {
     if (system_.isGranted(permission)) granted_.insert(permission);
 }
 
+std::vector<AppAction> OnboardingWindowController::captureShortcuts() {
+  const auto& unavailable = OnboardingServices::shared().unavailableActions;
+  const std::set<AppAction> cannot = unavailable ? unavailable() : std::set<AppAction>{};
+  std::vector<AppAction> actions;
+  for (AppAction action : {AppAction::captureArea, AppAction::captureWindow, AppAction::captureFullscreen,
+                           AppAction::captureScrolling, AppAction::recordScreen})
+    if (!cannot.contains(action)) actions.push_back(action);
+  return actions;
+}
+
 std::map<AppAction, QString> OnboardingWindowController::shortcutProblems() const {
   std::map<AppAction, QString> problems;
-  for (AppAction action : {AppAction::captureArea, AppAction::captureWindow, AppAction::captureFullscreen,
-                           AppAction::captureScrolling, AppAction::recordScreen}) {
+  for (AppAction action : captureShortcuts()) {
     const std::optional<KeyCombo> combo = hotKeys_.shortcut(action);
     if (!combo) continue;
     if (const auto note = systemShortcutConflictNote(combo, systemShortcuts_)) {

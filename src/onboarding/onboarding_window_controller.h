@@ -53,6 +53,8 @@ class OnboardingWindowController : public QObject {
   void refreshPermissions();
   void rebuildStepList();
   void buildPage();
+  // The capture shortcuts the guide sets up: those this desktop can carry out.
+  static std::vector<AppAction> captureShortcuts();
   // The warning of each capture shortcut that may not reach Pictavo.
   std::map<AppAction, QString> shortcutProblems() const;
   void stopShortcutRecording();

@@ -428,6 +428,42 @@ TEST_F(OnboardingControllerTest, WhereTheDesktopBindsTheKeysTheGuideSaysHow) {
   }
 }
 
+// A desktop without a window list (Wayland) gets no Window or Scrolling shortcut to set up, and the tour's capture
+// card promises neither: it names the whole screen instead.
+TEST_F(OnboardingControllerTest, ActionsTheDesktopCannotDoAreNeitherSetUpNorToured) {
+  hotKeys.resetToDefaults();
+  granted = {Permission::screenRecording};
+  const auto texts = [](QWidget* widget) {
+    QStringList all;
+    for (QLabel* label : widget->findChildren<QLabel*>()) all << label->text();
+    return all.join(u'\n');
+  };
+  for (const bool listsWindows : {true, false}) {
+    SCOPED_TRACE(listsWindows);
+    OnboardingServices::shared().unavailableActions = [listsWindows] {
+      return listsWindows ? std::set<AppAction>{}
+                          : std::set<AppAction>{AppAction::captureWindow, AppAction::captureScrolling};
+    };
+    OnboardingWindowController& guide = make();
+    guide.show();
+    guide.go(OnboardingStep::shortcuts, std::nullopt, false);
+    for (const AppAction action : {AppAction::captureWindow, AppAction::captureScrolling})
+      EXPECT_EQ(firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.shortcutRow.") + rawValue(action)) != nullptr,
+                listsWindows) << rawValue(action).toStdString();
+    for (const AppAction action : {AppAction::captureArea, AppAction::captureFullscreen, AppAction::recordScreen})
+      EXPECT_NE(firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.shortcutRow.") + rawValue(action)), nullptr)
+          << rawValue(action).toStdString();
+    guide.go(OnboardingStep::tour, std::nullopt, false);
+    QWidget* capture = firstSubview<QWidget>(guide.page(), QStringLiteral("onboarding.tour.capture"));
+    ASSERT_NE(capture, nullptr);
+    const QString said = texts(capture);
+    EXPECT_EQ(said.contains(QStringLiteral("click a window")), listsWindows) << said.toStdString();
+    EXPECT_EQ(said.contains(QStringLiteral("Window")), listsWindows) << said.toStdString();
+    EXPECT_EQ(said.contains(QStringLiteral("Scrolling")), listsWindows) << said.toStdString();
+    EXPECT_EQ(said.contains(QStringLiteral("Full Screen")), !listsWindows) << said.toStdString();
+  }
+}
+
 TEST_F(OnboardingControllerTest, StepsSlideInUnlessMotionIsReduced) {
   OnboardingWindowController& guide = make();
   guide.show();

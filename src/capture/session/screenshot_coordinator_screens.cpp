@@ -62,6 +62,7 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
       modeBar->leaveOut(unavailable);
       model.setPicksWindows(std::find(unavailable.begin(), unavailable.end(), CaptureMode::window) == unavailable.end());
     }
+    if (services_.recordsSteps && !services_.recordsSteps()) modeBar->leaveOutSteps();
     modeBar->onRecordScreen = [this, alive = std::weak_ptr<int>(lifetime_)] {
       if (alive.lock()) switchToRecording();
     };

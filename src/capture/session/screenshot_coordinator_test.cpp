@@ -314,6 +314,22 @@ TEST_F(CoordinatorTest, ModesThatCannotWorkAreLeftOutOfTheModeBar) {
   EXPECT_EQ(bar->modeButton(CaptureMode::fullscreen)->x(), bar->modeButton(CaptureMode::area)->geometry().right() + 1 + 2);
 }
 
+// Where no clicks can be recorded (Wayland), Record Steps is not offered either, and Record Screen takes its place.
+TEST_F(CoordinatorTest, RecordStepsIsLeftOutOfTheModeBarWhereNoClicksCanBeRecorded) {
+  for (const bool records : {true, false}) {
+    SCOPED_TRACE(records);
+    services_.recordsSteps = [records] { return records; };
+    openSession();
+    ScreenshotCanvasView* view = coordinator_->panels().at(0)->canvas();
+    ASSERT_TRUE(view && view->modeBar());
+    OverlayModeBar* bar = view->modeBar();
+    EXPECT_EQ(bar->recordButton()->isHidden(), !records);
+    if (!records) EXPECT_EQ(bar->recordScreenButton()->x(), bar->recordButton()->x());
+    coordinator_->canvasDidCancel();
+    drain();
+  }
+}
+
 TEST_F(CoordinatorTest, TheModeBarsRecordScreenHandsTheOverlaysScreenToTheRecordingSelection) {
   twoMonitors();
   std::vector<QRectF> selections;

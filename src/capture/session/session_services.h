@@ -63,6 +63,9 @@ struct SessionServices {
   // Modes that cannot work on this display server (window modes where no windows are listed, scrolling where
   // pictures cannot leave our windows out): the overlay leaves them out.
   std::function<std::vector<CaptureMode>()> unavailableModes;
+  // Whether clicks in every window reach us, so that steps can be recorded (not on Wayland): the mode bars
+  // offer Record Steps only then. Empty: they do.
+  std::function<bool()> recordsSteps;
 
   // where outcomes go
   std::function<void(const CaptureDocument&, std::optional<AfterCapture>, const ClipboardRequest&, bool autoBeautify)>
@@ -112,6 +115,7 @@ struct SessionServices {
     visit("drawDirectly", drawDirectly);
     visit("leavesOwnWindowsOut", leavesOwnWindowsOut);
     visit("unavailableModes", unavailableModes);
+    visit("recordsSteps", recordsSteps);
     visit("deliver", deliver);
     visit("record", record);
     visit("pin", pin);

@@ -120,6 +120,7 @@ void RecordingSelectionOverlay::open(const ScreenInfo& on, std::optional<QImage>
   view->restore(setup.lastSource);
   // The mode bar offers only the screenshot modes this desktop can do.
   if (const auto& unavailable = SessionServices::shared().unavailableModes) view->leaveOutModes(unavailable());
+  if (const auto& steps = SessionServices::shared().recordsSteps; steps && !steps()) view->leaveOutSteps();
   if (const std::shared_ptr<display::DisplayServer> server = CapturePlatform::sharedDisplayServer();
       server && !server->capabilities().windowList)
     view->leaveOutWindows();

@@ -208,6 +208,8 @@ void RecordingSelectionView::leaveOutWindows() {
 
 void RecordingSelectionView::leaveOutModes(const std::vector<CaptureMode>& modes) { modeBar_->leaveOut(modes); }
 
+void RecordingSelectionView::leaveOutSteps() { modeBar_->leaveOutSteps(); }
+
 void RecordingSelectionView::choose(Target target) {
   if (target == Target::window && !setupBar_->offersWindows()) return;
   const std::optional<QRectF> previous = selection_;

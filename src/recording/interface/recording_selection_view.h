@@ -65,6 +65,8 @@ class RecordingSelectionView : public QWidget {
   void leaveOutWindows();
   // The screenshot modes its mode bar leaves out.
   void leaveOutModes(const std::vector<CaptureMode>& modes);
+  // Where no clicks can be recorded: no Record Steps in its mode bar.
+  void leaveOutSteps();
   void start();
   void choose(RecordingSetupBar::Target target);
   RecordingSetupBar::Target target() const;

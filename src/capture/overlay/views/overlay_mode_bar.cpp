@@ -110,6 +110,11 @@ void OverlayModeBar::leaveOut(const std::vector<CaptureMode>& left) {
   fitToMaximumWidth();
 }
 
+void OverlayModeBar::leaveOutSteps() {
+  recordButton_->hide();
+  fitToMaximumWidth();
+}
+
 void OverlayModeBar::setOnPhone(std::function<void()> handler) {
   onPhone_ = std::move(handler);
   phoneButton_->setVisible(bool(onPhone_));
@@ -207,7 +212,7 @@ int OverlayModeBar::layoutButtons() {
   for (CaptureMode mode : modes) {
     if (!modeButtons_.at(mode)->isHidden()) place(modeButtons_.at(mode));
   }
-  place(recordButton_);
+  if (!recordButton_->isHidden()) place(recordButton_);
   place(recordScreenButton_);
   if (!phoneButton_->isHidden()) place(phoneButton_);
   divide();

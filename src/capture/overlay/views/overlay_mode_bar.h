@@ -40,6 +40,8 @@ class OverlayModeBar : public OverlayHUDBar {
   void setOnPhone(std::function<void()> handler);
   // Hides the buttons of modes that cannot work here.
   void leaveOut(const std::vector<CaptureMode>& modes);
+  // Hides Record Steps where no clicks can be recorded.
+  void leaveOutSteps();
   void setOnSize(std::function<void(OverlayHUDButton*)> handler);
   void setOnLastArea(std::function<void()> handler);
 

@@ -33,8 +33,8 @@ struct Notice {
   // Keeps the primary button inactive this long after each display, so a card swapped in under the pointer
   // cannot be accepted by a click meant for the one before.
   std::chrono::milliseconds primaryArmDelay{0};
-  // Runs after the person closed the card with its close button or Escape (not after a button's answer, a
-  // replacement or the card's own timer).
+  // Runs after the person closed the card with its close button, Escape or the desktop's close (not after a
+  // button's answer, a replacement or the card's own timer).
   std::function<void()> onClose;
 };
 

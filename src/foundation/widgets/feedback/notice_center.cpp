@@ -37,10 +37,12 @@ NoticeLook lookOf(Notice::Style style) {
   return {"info.circle.fill", Theme::hudCaution()};
 }
 
-// The desktop's close (sway's kill) takes a card off the stack as its close button does, so no gap is left.
+// The desktop's close (sway's kill) is the person closing the card, as its close button does: it leaves the
+// stack, so no gap is left, and what waits for the answer hears of it.
 class ClosedCardWatch : public QObject {
  public:
-  ClosedCardWatch(HUDPanel* panel, NoticeCenter& center) : QObject(panel), center_(center) {
+  ClosedCardWatch(HUDPanel* panel, NoticeCenter& center, std::function<void()> onClose)
+      : QObject(panel), center_(center), onClose_(std::move(onClose)) {
     panel->installEventFilter(this);
   }
 
@@ -48,8 +50,14 @@ class ClosedCardWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Close) {
       // Not inside the window's own close.
-      QMetaObject::invokeMethod(this, [this, panel = QPointer<HUDPanel>(static_cast<HUDPanel*>(watched))] {
-        if (panel) center_.dismiss(panel);
+      QMetaObject::invokeMethod(this, [&center = center_, onClose = onClose_,
+                                       panel = QPointer<HUDPanel>(static_cast<HUDPanel*>(watched))] {
+        const auto& cards = center.cards();
+        // A card already answered or replaced has left the stack.
+        if (!panel || std::none_of(cards.begin(), cards.end(), [&](const auto& card) { return card.panel == panel; }))
+          return;
+        center.dismiss(panel);
+        if (onClose) onClose();
       }, Qt::QueuedConnection);
     }
     return false;
@@ -57,6 +65,7 @@ class ClosedCardWatch : public QObject {
 
  private:
   NoticeCenter& center_;
+  std::function<void()> onClose_;
 };
 
 }  // namespace
@@ -98,7 +107,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
 
   auto* panel = new HUDPanel(QSize(cardWidth, 120), HUDPanel::statusBarLevel);
   panel->setKeptOutOfRecordings(true);
-  new ClosedCardWatch(panel, *this);
+  new ClosedCardWatch(panel, *this, notice.onClose);
   auto* hud = new HUDView;
   panel->setContentView(hud);
   QPointer<HUDPanel> weakPanel(panel);

@@ -199,17 +199,30 @@ TEST_F(NoticeCenterTest, CardsAre360WideAtLeast80HighAndStackFromTheTopRight) {
   EXPECT_LE(message->width(), 290);
 }
 
-// The desktop closing a card's window (sway's kill) takes it off the stack; the card under it moves up.
+// The desktop closing a card's window (sway's kill) takes it off the stack; the card under it moves up, and what
+// waits for the card's answer hears that it was closed, once.
 TEST_F(NoticeCenterTest, ACardTheDesktopClosesLeavesTheStack) {
-  center.show(notice("Older"));
-  center.show(notice("Newer"));
-  const QPointer<HUDPanel> older = center.cards()[0].panel;
+  int closed = 0;
+  Notice older = notice("Older");
+  older.onClose = [&] { closed += 10; };
+  center.show(older);
+  Notice newer = notice("Newer");
+  newer.actions = {{"Allow", true, nullptr}};
+  newer.onClose = [&] { ++closed; };
+  center.show(newer);
+  const QPointer<HUDPanel> olderPanel = center.cards()[0].panel;
   const QPoint top = center.cards()[1].panel->pos();
   center.cards()[1].panel->close();
   ASSERT_TRUE(processEventsUntil([&] { return center.cards().size() == 1; }));
   EXPECT_EQ(titles(), QStringList{"Older"});
-  ASSERT_TRUE(older);
-  EXPECT_EQ(older->pos(), top);
+  ASSERT_TRUE(olderPanel);
+  EXPECT_EQ(olderPanel->pos(), top);
+  EXPECT_EQ(closed, 1);
+  // A card closed after it left the stack (dismissed, its window closing late) is answered already.
+  center.dismiss(olderPanel);
+  olderPanel->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(NoticeCenterTest, ShowingAnnouncesTitleAndMessage) {
