@@ -20,6 +20,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -172,6 +176,11 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
       std::chrono::seconds(60)))
       << adb.log().toStdString() << output();
   EXPECT_NEAR(probedDuration(movies.front()), 2.0, 0.1);
+  // The history's tile gives the size of the movie the phone made, not of the phone's screen.
+  std::ifstream metadata(movies.front().parent_path() / "metadata.json");
+  const nlohmann::json entry = nlohmann::json::parse(metadata, nullptr, false);
+  EXPECT_EQ(entry.value("pixelWidth", 0), 234) << entry.dump();
+  EXPECT_EQ(entry.value("pixelHeight", 0), 506) << entry.dump();
   const auto events = RecordingEvents::load(movies.front().parent_path() / RecordingEvents::fileName);
   ASSERT_TRUE(events) << output();
   EXPECT_EQ(events->source.kind, RecordingEvents::SourceKind::phone);
