@@ -268,7 +268,9 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   EXPECT_TRUE(eventually([&] { return fullWindow() && showsPhone(*window); }, std::chrono::seconds(15)))
       << "the full window shows the phone again\n" << output();
 
-  // Recording on the phone, then the cable comes out: the recording ends at once, and nothing is kept.
+  // Recording on the phone, then the cable comes out: the recording ends at once, and nothing is kept (movies an
+  // earlier test in this process filed stay as they were).
+  const std::vector<std::filesystem::path> moviesBefore = filedMovies();
   click(window->frame.center());
   pressKeys(QStringLiteral("ctrl+r"));
   ASSERT_TRUE(eventually([&] { return QFile::exists(adb.folder.filePath(QStringLiteral("recorder.pid"))); },
@@ -288,7 +290,7 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= shots + 3; },
                          std::chrono::seconds(30)))
       << adb.log().toStdString() << output();
-  EXPECT_TRUE(filedMovies().empty());
+  EXPECT_EQ(filedMovies(), moviesBefore);
 }
 
 // As a screen reader reads the window: the device menu's choice of the phone already shown, and the compact
