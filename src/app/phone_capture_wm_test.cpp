@@ -20,6 +20,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -172,6 +176,11 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
       std::chrono::seconds(60)))
       << adb.log().toStdString() << output();
   EXPECT_NEAR(probedDuration(movies.front()), 2.0, 0.1);
+  // The history's tile gives the size of the movie the phone made, not of the phone's screen.
+  std::ifstream metadata(movies.front().parent_path() / "metadata.json");
+  const nlohmann::json entry = nlohmann::json::parse(metadata, nullptr, false);
+  EXPECT_EQ(entry.value("pixelWidth", 0), 234) << entry.dump();
+  EXPECT_EQ(entry.value("pixelHeight", 0), 506) << entry.dump();
   const auto events = RecordingEvents::load(movies.front().parent_path() / RecordingEvents::fileName);
   ASSERT_TRUE(events) << output();
   EXPECT_EQ(events->source.kind, RecordingEvents::SourceKind::phone);
@@ -259,7 +268,9 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   EXPECT_TRUE(eventually([&] { return fullWindow() && showsPhone(*window); }, std::chrono::seconds(15)))
       << "the full window shows the phone again\n" << output();
 
-  // Recording on the phone, then the cable comes out: the recording ends at once, and nothing is kept.
+  // Recording on the phone, then the cable comes out: the recording ends at once, and nothing is kept (movies an
+  // earlier test in this process filed stay as they were).
+  const std::vector<std::filesystem::path> moviesBefore = filedMovies();
   click(window->frame.center());
   pressKeys(QStringLiteral("ctrl+r"));
   ASSERT_TRUE(eventually([&] { return QFile::exists(adb.folder.filePath(QStringLiteral("recorder.pid"))); },
@@ -279,7 +290,7 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
   ASSERT_TRUE(eventually([&] { return adb.log().count(QStringLiteral("screencap")) >= shots + 3; },
                          std::chrono::seconds(30)))
       << adb.log().toStdString() << output();
-  EXPECT_TRUE(filedMovies().empty());
+  EXPECT_EQ(filedMovies(), moviesBefore);
 }
 
 // As a screen reader reads the window: the device menu's choice of the phone already shown, and the compact

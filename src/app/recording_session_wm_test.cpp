@@ -5,6 +5,7 @@
 // progress, and `record stop -o` keeps the recording's rate.
 #include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
+#include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/scene/video_edit.h"
@@ -148,6 +149,49 @@ TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
     ASSERT_FALSE(brightness.empty());
     for (const double mean : brightness) EXPECT_GT(mean, 200) << "a recorded picture shows the pill at " << area.x() << "," << area.y();
   }
+  copying.kill();
+  copying.waitForFinished(5000);
+}
+
+// A share render under way when the user opens the recording selection: the pill climbs 8 points over the setup
+// bar at the foot of the screen and shows above the selection's overlay, as the screen draws it.
+TEST(RecordingSessionWmTest, TheSharePillClimbsOverTheSetupBarAndShowsAboveTheSelection) {
+  setRecordingSettings(0, false);
+  allowTheCommandLine();
+  testing::OtherXClient desktop;
+  ASSERT_TRUE(showWhiteDesktop(desktop));
+  const std::optional<CaptureEntry> filed = fileLongEditedRecording();
+  ASSERT_TRUE(filed);
+
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  QProcess copying;
+  copying.start(builtApplication(),
+                {QStringLiteral("--cli"), QStringLiteral("copy"), filed->id.toString(QUuid::WithoutBraces)});
+  std::optional<QRect> before;
+  ASSERT_TRUE(eventually([&] { return (before = sharePillFrame(running.pid())).has_value(); }, 60s))
+      << copying.readAll().toStdString() << output();
+
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+m"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, 20s)) << output();
+  // Drawn by the screen: the pill's dark face along a row near its top, white desktop in the 8-point gap below
+  // it, and the dark setup bar under the gap, where the pill stood before.
+  const auto brightness = [&](int x, int y) { return qGray(desktop.screenPixel(QPoint(x, y)).value_or(0xff00ff)); };
+  std::optional<QRect> pill;
+  const auto climbed = [&] {
+    pill = sharePillFrame(running.pid());
+    if (!pill || pill->y() >= before->y()) return false;
+    const int x = pill->center().x(), below = pill->bottom() + 1;
+    for (int dx : {-100, 0, 100})
+      if (brightness(x + dx, pill->y() + 6) > 90) return false;
+    return brightness(x, below + 4) > 200 && brightness(x, below + 8 + 20) < 90;
+  };
+  EXPECT_TRUE(eventually(climbed, 30s)) << "pill at " << (pill ? pill->y() : -1) << ", before at " << before->y()
+                                        << "\n" << output();
+  desktop.screenArea(QGuiApplication::primaryScreen()->geometry())
+      .save(testing::picturePath(QStringLiteral("share-pill-over-setup-bar.png")));
+  pressKeys(QStringLiteral("Escape"));
   copying.kill();
   copying.waitForFinished(5000);
 }

@@ -364,9 +364,36 @@ root.mainloop()
   EXPECT_TRUE(holdsEveryLine(filed, filed.width() - 8, 240, lineHeight)) << scrolled.output << "\n" << running.output();
 }
 
-// A focused text window of 300 lines, as a user leaves it after typing: its insertion cursor blinks and the
-// window manager draws its title bar as the active one. Both an assistant's scrolling capture (through the
-// official protocol client) and the command's stitch every line once.
+// A Tk text window as wish makes it, 520 × 420 with 300 lines, focused as a user leaves it after typing: its
+// insertion cursor blinks, and its focus ring, border and the window manager's title bar are drawn as the active
+// window's until the panel takes the focus. Colours as `colouredLine` reads them, in a right margin the text never
+// reaches.
+constexpr const char* focusedTkNotes = R"(wm title . "Focused Tk notes"
+wm geometry . 520x420+140+110
+text .t -font {{DejaVu Sans Mono} 12}
+pack .t -fill both -expand 1
+for {set i 0} {$i < 300} {incr i} {
+  set blue [expr {$i < 288 ? 70 + 26 * ($i / 36) : 83 + 26 * ($i / 36 - 8)}]
+  .t tag configure l$i -rmargin 12 -rmargincolor [format #%02x%02x%02x [expr {70 + 36 * ($i % 6)}] [expr {70 + 36 * ($i / 6 % 6)}] $blue]
+  .t insert end "line $i\n" l$i
+}
+.t mark set insert 1.4
+after 100 { focus -force .t }
+)";
+
+// Once the text has the focus and the window stands still: the line height.
+int focusedTkLineHeight(TkWindow& notes) {
+  QString place;
+  const bool settled = eventually([&] {
+    const QString before = place;
+    place = notes.ask("list [winfo rootx .t] [winfo rooty .t] [focus]");
+    return place.endsWith(QStringLiteral(" .t")) && place == before;
+  });
+  return settled ? notes.ask("font metrics {{DejaVu Sans Mono} 12} -linespace").toInt() : 0;
+}
+
+// Both an assistant's scrolling capture (through the official protocol client) and the command's stitch every
+// line of the focused window once: its first frame shows it focused, the next ones not.
 TEST(ScrollingCaptureWmTest, AFocusedTextWindowIsScrolledToItsEndByAnAssistantAndTheCommand) {
   AppSettings& settings = AppSettings::shared();
   // Put back for the tests that run after this one in the same process.
@@ -386,44 +413,10 @@ TEST(ScrollingCaptureWmTest, AFocusedTextWindowIsScrolledToItsEndByAnAssistantAn
   CompressionSettings::setCompressImages(settings, false);
 
   TkWindow notes;
-  const std::uint32_t shown = notes.startPython(QStringLiteral("Focused notes"), R"(import tkinter as tk
-import tkinter.font as tkfont
-root = tk.Tk()
-root.title("Focused notes")
-root.geometry("500x400+100+100")
-font = ("DejaVu Sans Mono", 12)
-text = tk.Text(root, font=font, borderwidth=0, highlightthickness=0, padx=0, pady=0)
-text.pack(fill="both", expand=True)
-# Black lines on white that look alike but for their numbers; only a narrow right margin tells them apart.
-for i in range(300):
-    blue = 70 + 26 * (i // 36) if i < 288 else 83 + 26 * (i // 36 - 8)
-    text.tag_configure("l%d" % i, rmargin=12, rmargincolor="#%02x%02x%02x" % (70 + 36 * (i % 6), 70 + 36 * (i // 6 % 6), blue))
-    text.insert("end", "line %d\n" % i, "l%d" % i)
-text.mark_set("insert", "1.4")
-print(tkfont.Font(font=font).metrics("linespace"), flush=True)
-def focused():
-    root.focus_force()
-    text.focus_set()
-# A line on standard input brings the page back to its top, focused, and says so.
-import sys
-def top(*_):
-    sys.stdin.readline()
-    text.yview_moveto(0)
-    focused()
-    print("top", flush=True)
-root.tk.createfilehandler(sys.stdin, tk.READABLE, top)
-root.after(100, focused)
-root.mainloop()
-)");
+  const std::uint32_t shown = notes.start(QStringLiteral("Focused Tk notes"), focusedTkNotes);
   ASSERT_NE(shown, 0u) << notes.error;
   const QString window = QString::number(shown);
-  QByteArray said;
-  ASSERT_TRUE(eventually([&] {
-    notes.process().waitForReadyRead(100);
-    said += notes.process().readAllStandardOutput();
-    return said.count('\n') >= 1;
-  }));
-  const int lineHeight = said.split('\n').front().toInt();
+  const int lineHeight = focusedTkLineHeight(notes);
   ASSERT_GT(lineHeight, 0);
 
   RunningApplication running;
@@ -452,13 +445,9 @@ root.mainloop()
   } else {
     std::cerr << "the protocol client is not installed in " << client.toStdString() << ": only the command scrolls\n";
   }
-  said.clear();
-  notes.process().write("top\n");
-  ASSERT_TRUE(eventually([&] {
-    notes.process().waitForReadyRead(100);
-    said += notes.process().readAllStandardOutput();
-    return said.contains("top");
-  }));
+  // Back at its top and focused again, as the user leaves it.
+  notes.ask(".t yview moveto 0; focus -force .t");
+  ASSERT_GT(focusedTkLineHeight(notes), 0);
 
   const QString path = QString::fromLocal8Bit(qgetenv("TMPDIR")) + QStringLiteral("/focused.png");
   const CommandRun scrolled = pictavoCommand({QStringLiteral("scroll"), QStringLiteral("--id"), window,
@@ -468,6 +457,64 @@ root.mainloop()
   const QImage filed(path);
   ASSERT_FALSE(filed.isNull()) << scrolled.output;
   EXPECT_TRUE(holdsEveryLine(filed, filed.width() - 8, 300, lineHeight)) << scrolled.output << "\n" << running.output();
+}
+
+// The focused window picked in the overlay by the user, who starts Auto-Scroll on the panel: the filed picture
+// holds each of its lines once.
+TEST(ScrollingCaptureWmTest, AutoScrollStitchesAFocusedTkTextWindowTheUserPicked) {
+  AppSettings& settings = AppSettings::shared();
+  const auto restore = qScopeGuard([&settings, overlay = settings.showQuickOverlay(), copies = settings.copyAfterCapture(),
+                                    compresses = CompressionSettings::compressImages(settings)] {
+    settings.setShowQuickOverlay(overlay);
+    settings.setCopyAfterCapture(copies);
+    CompressionSettings::setCompressImages(settings, compresses);
+  });
+  settings.setShowQuickOverlay(false);
+  settings.setCopyAfterCapture(false);
+  CompressionSettings::setCompressImages(settings, false);
+
+  TkWindow notes;
+  ASSERT_NE(notes.start(QStringLiteral("Focused Tk notes"), focusedTkNotes), 0u) << notes.error;
+  const int lineHeight = focusedTkLineHeight(notes);
+  ASSERT_GT(lineHeight, 0);
+  const QStringList place = notes.ask("list [winfo rootx .t] [winfo rooty .t] [winfo width .t] [winfo height .t]").split(u' ');
+  ASSERT_EQ(place.size(), 4);
+  const QRect text(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
+
+  const std::vector<std::filesystem::path> filedBefore =
+      filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json");
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  const auto logged = [&](const char* line) { return output().find(line) != std::string::npos; };
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+s"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
+  ASSERT_TRUE(eventually([&] { return logged("Shortcut to overlay"); }, std::chrono::seconds(30))) << output();
+  click(text.center());
+  pressKeys(QStringLiteral("Return"));
+  ASSERT_TRUE(eventually([&] { return logged("Scrolling capture started"); }, std::chrono::seconds(30))) << output();
+  std::optional<ShownWindow> hud;
+  ASSERT_TRUE(eventually([&] {
+    return (hud = windowWhere(running.pid(), [](const QRect& frame) { return frame.width() == 340; })).has_value();
+  }, std::chrono::seconds(90))) << output();
+  click(hud->frame.topLeft() + QPoint(91, hud->frame.height() - 74));
+  ASSERT_TRUE(eventually([&] { return logged("Automatic scrolling reached the end") || logged("Scrolling capture problem"); },
+                         std::chrono::seconds(120)))
+      << output();
+  EXPECT_FALSE(logged("Scrolling capture problem")) << output();
+  EXPECT_EQ(notes.ask("lindex [.t yview] 1"), QStringLiteral("1.0"));
+  click(hud->frame.topLeft() + QPoint(249, hud->frame.height() - 33));
+  std::optional<std::filesystem::path> entry;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& found : filesNamed(AppPaths::applicationSupport() / "Captures", "metadata.json"))
+      if (std::find(filedBefore.begin(), filedBefore.end(), found) == filedBefore.end()) entry = found;
+    return entry.has_value();
+  }, std::chrono::seconds(60))) << output();
+  const QImage filed(QString::fromStdString((entry->parent_path() / "image.png").string()));
+  ASSERT_FALSE(filed.isNull());
+  filed.save(testing::picturePath(QStringLiteral("focused-tk-notes.png")));
+  // Inside the window's right edge, its border and focus ring, where each row shows its line's colour alone.
+  EXPECT_TRUE(holdsEveryLine(filed, filed.width() - 8, 300, lineHeight)) << output();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "phone/phone_recording_flow.h"
 
+#include "capture/store/recording_media.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
@@ -8,6 +9,7 @@
 #include "media/scene/video_edit.h"
 #include "phone/phone_bezel.h"
 #include "phone/phone_settings.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 namespace pictavo {
 
@@ -101,6 +103,17 @@ void store(RecordingResult result, const PhoneRecordingStop& stop, const std::fi
   done(*filed);
 }
 
+// The size the history shows is the file's own, read off the main thread: a phone may record its movie smaller
+// than its screen, and a GIF is made smaller still. The size given stays when the file tells none.
+void withFileSize(RecordingResult result, std::function<void(RecordingResult)> next) {
+  const std::filesystem::path file = result.fileURL;
+  RecordingMedia::info(file, [result = std::move(result), next = std::move(next)](RecordingMedia::Info info) mutable {
+    if (info.pixelSize && info.pixelSize->width() > 0 && info.pixelSize->height() > 0)
+      result.pixelSize = *info.pixelSize;
+    MainQueue::async([result = std::move(result), next = std::move(next)]() mutable { next(std::move(result)); });
+  });
+}
+
 }  // namespace
 
 std::optional<RecordingStopReason> PhoneRecordingFlow::automaticStop(double elapsed, bool makesGIF,
@@ -132,12 +145,15 @@ void PhoneRecordingFlow::finish(std::expected<RecordingResult, QString> recorded
     return done(std::nullopt);
   }
   const std::filesystem::path movie = recorded->fileURL;
-  if (!stop.makesGIF || !services.convertToGIF) {
-    return store(*recorded, stop, movie, settings, services, std::move(done));
-  }
   AppSettings* settingsStore = &settings;
-  services.convertToGIF(movie, [result = *recorded, stop, movie, settingsStore, services,
-                                done = std::move(done)](std::expected<std::filesystem::path, QString> gif) mutable {
+  auto stored = [stop, movie, settingsStore, services, done = std::move(done)](RecordingResult result) mutable {
+    withFileSize(std::move(result), [stop, movie, settingsStore, services, done](RecordingResult sized) mutable {
+      store(std::move(sized), stop, movie, *settingsStore, services, std::move(done));
+    });
+  };
+  if (!stop.makesGIF || !services.convertToGIF) return stored(*recorded);
+  services.convertToGIF(movie, [result = *recorded, services, stored = std::move(stored)](
+                                   std::expected<std::filesystem::path, QString> gif) mutable {
     if (gif) {
       result.fileURL = *gif;
     } else if (services.showNotice) {
@@ -150,7 +166,7 @@ void PhoneRecordingFlow::finish(std::expected<RecordingResult, QString> recorded
       notice.autoDismiss = 10;
       services.showNotice(notice);
     }
-    store(std::move(result), stop, movie, *settingsStore, services, std::move(done));
+    stored(std::move(result));
   });
 }
 

@@ -4,8 +4,10 @@
 #include "foundation/settings/app_settings.h"
 #include "media/scene/video_edit.h"
 #include "phone/phone_settings.h"
+#include "platform/testing/event_loop.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,7 +88,7 @@ class RecordingFlow : public ::testing::Test {
     std::optional<std::optional<QUuid>> done;
     PhoneRecordingFlow::finish(result, {phone.name, phone, gif}, AppSettings::shared(), services,
                                [&](std::optional<QUuid> id) { done = id; });
-    EXPECT_TRUE(done.has_value());
+    EXPECT_TRUE(processEventsUntil([&] { return done.has_value(); }));
     return done.value_or(std::nullopt);
   }
 
@@ -113,6 +115,39 @@ TEST_F(RecordingFlow, AMovieIsFiledWithItsEventsAndFramedEdit) {
   const auto edit = VideoEdit::fromJson(nlohmann::json::parse(filed[0].edit->toStdString()));
   ASSERT_TRUE(edit);
   EXPECT_TRUE(notices.empty());  // a stop by the user says nothing
+}
+
+// A phone may record its movie smaller than its screen (Android's recorder keeps within what its encoder takes),
+// and a GIF is smaller still: the history gets the file's size, which its tile shows, not the phone's.
+TEST_F(RecordingFlow, TheHistoryGetsTheSizeOfTheFileNotOfThePhone) {
+  const auto made = [&](const char* name, const char* size) {
+    const QString file = folder.filePath(QString::fromLatin1(name));
+    const int status = QProcess::execute(
+        QStringLiteral("ffmpeg"), {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc2=size=%1:rate=10:duration=0.5").arg(QString::fromLatin1(size)),
+                                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file});
+    return status == 0 ? std::optional(file.toStdString()) : std::nullopt;
+  };
+  const auto movie = made("screen.mp4", "720x1600");
+  const auto gif = made("screen.gif", "180x400");
+  ASSERT_TRUE(movie && gif) << "ffmpeg is needed";
+  struct Case {
+    bool makesGIF;
+    QSizeF size;
+  } cases[] = {{false, QSizeF(720, 1600)}, {true, QSizeF(180, 400)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.makesGIF ? "GIF" : "movie");
+    filed.clear();
+    std::filesystem::copy_file(*movie, folder.filePath(QStringLiteral("take.mp4")).toStdString(),
+                               std::filesystem::copy_options::overwrite_existing);
+    gifAnswer = *gif;
+    RecordingResult result = recorded();
+    result.fileURL = folder.filePath(QStringLiteral("take.mp4")).toStdString();
+    ASSERT_TRUE(finish(result, c.makesGIF));
+    ASSERT_EQ(filed.size(), 1u);
+    EXPECT_EQ(filed[0].pixelSize, c.size);
+  }
 }
 
 TEST_F(RecordingFlow, TheFramedEditKeepsTheUsersLook) {

@@ -51,9 +51,39 @@ double rowDifference(const std::uint8_t* a, const std::uint8_t* b, const std::ve
   return double(sum) / double(columns.size() * 3);
 }
 
-// The columns where the two frames differ most; a spread of fixed columns when nothing stands out.
+// Whether sample column `c` keeps one colour down the middle half of the frame, where no fixed band reaches.
+bool plainColumn(const ScrollStitcher::Samples& frame, int c) {
+  const int L = frame.length;
+  const std::uint8_t* first = frame.row(L / 4) + c * 4;
+  for (int y = L / 4 + 1; y < L - L / 4; ++y) {
+    const std::uint8_t* p = frame.row(y) + c * 4;
+    if (std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 6) return false;
+  }
+  return true;
+}
+
+// The columns worth comparing: all but those of one colour down both frames that differ between them, as a
+// window's edge and focus ring do when it loses the focus between the frames. They read the same at every shift,
+// so they tell nothing of how far the page moved, yet they would lift every shift's score and hide the match.
+// Every column when none is left.
+std::vector<int> steadyColumns(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after) {
+  std::vector<int> steady;
+  for (int c = 0; c < sampleWidth; ++c) {
+    const std::uint8_t* a = before.row(before.length / 2) + c * 4;
+    const std::uint8_t* b = after.row(after.length / 2) + c * 4;
+    const bool differ = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6;
+    if (!differ || !plainColumn(before, c) || !plainColumn(after, c)) steady.push_back(c);
+  }
+  if (steady.empty()) {
+    steady.resize(sampleWidth);
+    std::iota(steady.begin(), steady.end(), 0);
+  }
+  return steady;
+}
+
+// The steady columns where the two frames differ most; a spread of fixed columns when nothing stands out.
 std::vector<int> changingColumns(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
-                                 int rowStep) {
+                                 const std::vector<int>& steady, int rowStep) {
   const int length = before.length;
   std::array<double, sampleWidth> scores{};
   int rows = 0;
@@ -61,14 +91,13 @@ std::vector<int> changingColumns(const ScrollStitcher::Samples& before, const Sc
     ++rows;
     const std::uint8_t* a = before.row(y);
     const std::uint8_t* b = after.row(y);
-    for (int c = 0; c < sampleWidth; ++c) {
+    for (int c : steady) {
       const int o = c * 4;
       scores[c] += std::abs(a[o] - b[o]) + std::abs(a[o + 1] - b[o + 1]) + std::abs(a[o + 2] - b[o + 2]);
     }
   });
   for (double& score : scores) score /= double(rows * 3);
-  std::vector<int> order(sampleWidth);
-  std::iota(order.begin(), order.end(), 0);
+  std::vector<int> order = steady;
   std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return scores[l] > scores[r]; });
   const double threshold = std::max(0.02 * scores[order.front()], 1.0);
   std::vector<int> chosen;
@@ -77,7 +106,11 @@ std::vector<int> changingColumns(const ScrollStitcher::Samples& before, const Sc
     chosen.push_back(c);
   }
   if (chosen.empty()) {
-    for (int i = 0; i < maxSelectedColumns; ++i) chosen.push_back(i * 255 / 25);
+    // The spread, but for columns that changed in place.
+    for (int i = 0; i < maxSelectedColumns; ++i) {
+      if (std::binary_search(steady.begin(), steady.end(), i * 255 / 25)) chosen.push_back(i * 255 / 25);
+    }
+    if (chosen.empty()) chosen.assign(steady.begin(), steady.begin() + std::min<std::size_t>(steady.size(), maxSelectedColumns));
   }
   return chosen;
 }
@@ -94,15 +127,6 @@ int fixedBand(const ScrollStitcher::Samples& before, const ScrollStitcher::Sampl
     ++band;
   }
   return band;
-}
-
-const std::vector<int>& everyColumn() {
-  static const std::vector<int> columns = [] {
-    std::vector<int> all(sampleWidth);
-    std::iota(all.begin(), all.end(), 0);
-    return all;
-  }();
-  return columns;
 }
 
 // The average row difference of the two frames, row for row, over rows sampled every `rowStep`.
@@ -133,7 +157,7 @@ double shiftScore(const ScrollStitcher::Samples& before, const ScrollStitcher::S
 // The distance the content moved between the frames, outside the fixed bands; none when no shift matches
 // well enough or another one far from it matches about as well.
 std::optional<int> bestShift(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
-                             const std::vector<int>& columns, int header, int footer) {
+                             const std::vector<int>& columns, const std::vector<int>& steady, int header, int footer) {
   const int L = before.length;
   const int margin = L < 240 ? 8 : L / 30;
   const int largestShift = ScrollStitcher::largestShift(L, header, footer);
@@ -170,7 +194,7 @@ std::optional<int> bestShift(const ScrollStitcher::Samples& before, const Scroll
   const double bar = 1.5 * best.score + 0.2;
   std::vector<Scored> close;
   for (const Scored& s : scored) {
-    if (s.score <= bar) close.push_back({s.shift, shiftScore(before, after, everyColumn(), s.shift, a, e - s.shift, 1)});
+    if (s.score <= bar) close.push_back({s.shift, shiftScore(before, after, steady, s.shift, a, e - s.shift, 1)});
   }
   const Scored closest = *lowest(close);
   if (closest.score >= worstMatch || ambiguous(close, closest)) return std::nullopt;
@@ -180,9 +204,8 @@ std::optional<int> bestShift(const ScrollStitcher::Samples& before, const Scroll
 // Whether the fixed bands moved with the page by `shift`, as lines that look alike do: the new frame's
 // leading rows read as the previous frame's rows `shift` further on, and the previous frame's trailing rows
 // as the new frame's rows `shift` before them.
-bool bandsScrolled(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after, int shift,
-                   int header, int footer) {
-  const std::vector<int>& columns = everyColumn();
+bool bandsScrolled(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                   const std::vector<int>& columns, int shift, int header, int footer) {
   const int L = before.length;
   for (int y = 0; y < header && y + shift < L; ++y) {
     if (rowDifference(before.row(y + shift), after.row(y), columns) >= 1.0) return false;
@@ -250,9 +273,10 @@ std::pair<int, int> changedBands(const ScrollStitcher::Samples& before, const Sc
 // Whether any row between `from` and `to` reads otherwise than the same row of the previous frame: the page
 // moved there. A frame that changed only in bands that changed in place (a window's title bar and edges as it
 // loses the focus) shows the page where it stood.
-bool movedBetween(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after, int from, int to) {
+bool movedBetween(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                  const std::vector<int>& columns, int from, int to) {
   for (int y = from; y < to; ++y) {
-    if (!rowsAlike(before.row(y), after.row(y), everyColumn())) return true;
+    if (!rowsAlike(before.row(y), after.row(y), columns)) return true;
   }
   return false;
 }
@@ -262,11 +286,11 @@ bool movedBetween(const ScrollStitcher::Samples& before, const ScrollStitcher::S
 // the first frame than in the next): kept, they would lie over page rows the new frame shows. None when such rows
 // run on past a quarter of the frame or past what the new frame shows below its `header`: the join cannot be made
 // exactly.
-std::optional<int> joinFooter(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after, int shift,
-                              int header, int footer) {
+std::optional<int> joinFooter(const ScrollStitcher::Samples& before, const ScrollStitcher::Samples& after,
+                              const std::vector<int>& columns, int shift, int header, int footer) {
   const int L = before.length;
   int band = footer;
-  while (rowDifference(before.row(L - 1 - band), after.row(L - 1 - band - shift), everyColumn()) >= worstMatch) {
+  while (rowDifference(before.row(L - 1 - band), after.row(L - 1 - band - shift), columns) >= worstMatch) {
     if (++band > L / 4 || L - band - shift < header) return std::nullopt;
   }
   return band;
@@ -407,12 +431,13 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
   const int L = before.length;
 
   const int rowStep = L < 64 ? 1 : L / 64;
-  std::vector<int> columns = changingColumns(before, after, rowStep);
+  const std::vector<int> steady = steadyColumns(before, after);
+  std::vector<int> columns = changingColumns(before, after, steady, rowStep);
   double change = meanChange(before, after, columns, rowStep);
   // Sampled rows can all miss the one place where two frames differ (a page whose lines look alike but one,
   // scrolled by whole lines): only a look at every row calls the frame a duplicate.
   if (!overlap && change < 0.5) {
-    columns = changingColumns(before, after, 1);
+    columns = changingColumns(before, after, steady, 1);
     change = meanChange(before, after, columns, 1);
     if (change < 0.5) {
       result.duplicate = true;
@@ -428,16 +453,16 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
     const auto [changedHeader, changedFooter] = changedBands(before, after, columns);
     // The page did not move: only bands changed in place. Matched, alike rows would give a shift of a row or
     // two (and the automatic step a wheel click worth as much).
-    if (!movedBetween(before, after, changedHeader, L - changedFooter)) {
+    if (!movedBetween(before, after, steady, changedHeader, L - changedFooter)) {
       result.duplicate = true;
       return result;
     }
-    std::optional<int> shift = bestShift(before, after, columns, header, footer);
+    std::optional<int> shift = bestShift(before, after, columns, steady, header, footer);
     // Bands that read the same in both frames may be lines that look alike, scrolled by whole lines, rather
     // than a sticky header or footer: without them the match may hold, and then the bands scrolled too.
     if (!shift && (header > 0 || footer > 0)) {
-      const std::optional<int> unbanded = bestShift(before, after, columns, 0, 0);
-      if (unbanded && bandsScrolled(before, after, *unbanded, header, footer)) {
+      const std::optional<int> unbanded = bestShift(before, after, columns, steady, 0, 0);
+      if (unbanded && bandsScrolled(before, after, steady, *unbanded, header, footer)) {
         shift = unbanded;
         header = footer = 0;
       }
@@ -447,10 +472,10 @@ ScrollStitcher::Candidate ScrollStitcher::tryAxis(const QImage& frame, ScrollAxi
     if (!shift && (changedHeader > header || changedFooter > footer)) {
       header = std::max(header, changedHeader);
       footer = std::max(footer, changedFooter);
-      shift = bestShift(before, after, columns, header, footer);
+      shift = bestShift(before, after, columns, steady, header, footer);
     }
     if (!shift) return result;
-    const std::optional<int> joined = joinFooter(before, after, *shift, header, footer);
+    const std::optional<int> joined = joinFooter(before, after, steady, *shift, header, footer);
     if (!joined) return result;
     result.match = Match{*shift, header, *joined};
     return result;

@@ -247,7 +247,9 @@ TEST(ScrollStitcherTest, TextViewsScrolledByPixelsEndingMidLine) {
 // loses the focus after the first frame (the panel takes it), so the first frame's edges are drawn in other
 // colours than the rest. The first wheel step moves the text 50 rows, or (as a browser may let a first step go
 // by) not at all: that frame changed only in its edges and adds nothing. Every line is in the picture once,
-// whole and in order, at two window sizes; the frame that did not move is no join and reads as a duplicate.
+// whole and in order, at each window size; the frame that did not move is no join and reads as a duplicate.
+// In the 520 × 420 window, as wish makes it, the focus ring and border down both sides of the text change colour
+// too: columns that read alike at every shift, which must not hide the match.
 TEST(ScrollStitcherTest, RecordedTextWindowKeepsEveryLine) {
   struct Case {
     const char* size;
@@ -255,7 +257,8 @@ TEST(ScrollStitcherTest, RecordedTextWindowKeepsEveryLine) {
     bool stillFirstStep;
   };
   const std::vector<Case> cases = {
-      {"500x400", 6, false}, {"500x400", 6, true}, {"400x260", 9, false}, {"400x260", 9, true}};
+      {"500x400", 6, false}, {"500x400", 6, true}, {"400x260", 9, false}, {"400x260", 9, true},
+      {"520x420-ring", 6, false}};
   const std::filesystem::path recorded = testsupport::sourceFolder(__FILE__) / "testdata" / "tk-lines";
   const auto frame = [&](const Case& c, const std::string& name) {
     return QImage(QString::fromStdString((recorded / c.size / (name + ".png")).string()));

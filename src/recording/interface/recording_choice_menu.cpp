@@ -4,6 +4,7 @@
 #include "capture/overlay/style/overlay_style.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/accessibility/accessible_element.h"
+#include "foundation/widgets/feedback/progress_pills.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 
@@ -18,6 +19,7 @@ RecordingChoiceMenu::RecordingChoiceMenu(const std::optional<QString>& title, st
     : OverlayHUDBar(parent), rows_(std::move(rows)) {
   setCornerRadius(10);
   setIdentifier(this, identifier);
+  ProgressPills::markCleared(this);
   setAccessibleRole(this, QAccessible::PopupMenu);
   setAccessibleName(title.value_or(QString()));
   for (std::size_t i = 0; i < rows_.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/accessibility/accessible_element.h"
+#include "foundation/widgets/feedback/progress_pills.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "recording/interface/fitting_text_width.h"
@@ -36,6 +37,7 @@ double segmentGroupWidth(const std::vector<std::pair<int, RecordingBarButton*>>&
 
 RecordingOptionsPopover::RecordingOptionsPopover(QWidget* parent) : QWidget(parent) {
   setIdentifier(this, QStringLiteral("rec.setup.optionsPanel"));
+  ProgressPills::markCleared(this);
   setAccessibleRole(this, QAccessible::Dialog);
   setAccessibleName(popoverText("Recording Options"));
   setCursor(Qt::ArrowCursor);

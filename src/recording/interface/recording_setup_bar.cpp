@@ -10,6 +10,7 @@
 #include "foundation/format/rounding.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/accessibility/accessible_element.h"
+#include "foundation/widgets/feedback/progress_pills.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "recording/interface/microphone_level_monitor.h"
 #include "recording/interface/recording_choice_menu.h"
@@ -62,6 +63,8 @@ RecordingSetupBar::~RecordingSetupBar() {
 void RecordingSetupBar::build() {
   setCornerRadius(RecordingBarStyle::barRadius);
   setIdentifier(this, QStringLiteral("rec.setup"));
+  // A share render's pill climbs over the bar, as over the other heads-up panels.
+  ProgressPills::markCleared(this);
   setAccessibleRole(this, QAccessible::ToolBar);
   setAccessibleName(setupText("Recording Settings"));
   blur_ = RecordingBlurView::make(RecordingBarStyle::barRadius, this);

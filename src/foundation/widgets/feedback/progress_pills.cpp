@@ -17,6 +17,26 @@ QList<QWidget*> ProgressPills::visibleWindows() {
   return windows;
 }
 
+namespace {
+constexpr const char* clearedProperty = "pictavo.progressPillsClear";
+}  // namespace
+
+void ProgressPills::markCleared(QWidget* bar) { bar->setProperty(clearedProperty, true); }
+
+QList<QRect> ProgressPills::clearedFrames() {
+  QList<QRect> frames;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    QList<QWidget*> bars = window->findChildren<QWidget*>();
+    bars.prepend(window);
+    for (QWidget* bar : bars) {
+      if (bar->property(clearedProperty).toBool() && bar->isVisible())
+        frames.append(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+    }
+  }
+  return frames;
+}
+
 QRect ProgressPills::frameAvoiding(QList<QRect> pills, QRect candidate) {
   // Screen coordinates grow downwards: the lowest pill has the largest bottom edge.
   std::stable_sort(pills.begin(), pills.end(),

@@ -73,6 +73,9 @@ std::optional<std::uint32_t> RecordingSharePill::visibleWindow() const {
 
 void RecordingSharePill::build() {
   panel_ = new HUDPanel(QSize(minimumWidth, height), HUDPanel::statusBarLevel);
+  // Unmanaged, as the screen's selection overlay is: each show can raise it over the overlay and its setup bar,
+  // which a window the window manager stacks never comes above.
+  panel_->setWindowFlag(Qt::BypassWindowManagerHint);
   panel_->setObjectName(QLatin1String(ProgressPills::recordingIdentifier));
   panel_->setKeptOutOfRecordings(true);
   panel_->setWindowTitle(L10n::localized(QStringLiteral("Preparing the video…")));
@@ -122,6 +125,7 @@ QList<QRect> RecordingSharePill::occupiedFrames() const {
     if (other->ignoresMouseEvents()) continue;
     frames.append(other->frameGeometry());
   }
+  frames.append(ProgressPills::clearedFrames());
   return frames;
 }
 
