@@ -339,6 +339,11 @@ struct LeftOutCover::State {
       return false;
     }
     Reads r = std::exchange(reads, Reads{});
+    // Mended in place, a pixel a 32-bit word, as both grabs give it.
+    if (image.depth() != 32) {
+      for (const Reads::Read& read : r.reads) xcb_discard_reply(c, read.cookie.sequence);
+      return false;
+    }
     std::vector<std::optional<QImage>> pictures;
     for (const Reads::Read& read : r.reads) {
       auto reply = takeReply(xcb_get_image_reply(c, read.cookie, nullptr));
@@ -368,29 +373,35 @@ struct LeftOutCover::State {
       const QColor colour(flatColour(image, r.area.topLeft(), shown).value_or(qRgb(0, 0, 0)));
       for (QImage& patch : patches) patch.fill(colour);
     }
+    std::vector<QRegion> under(r.boxes.size());  // what our windows cover of each box
     std::vector<QRegion> known(r.boxes.size());
     for (std::size_t i = 0; i < r.boxes.size(); ++i) {
-      if (background || flat) known[i] = r.damaged.intersected(r.boxes[i]);
+      under[i] = r.damaged.intersected(r.boxes[i]);
+      if (background || flat) known[i] = under[i];
     }
+    // Unclipped: a read lies inside its window, drawn bottom to top, and only what our windows cover is put back.
     for (std::size_t k = 0; k < r.reads.size(); ++k) {
       const Reads::Read& read = r.reads[k];
       if (!pictures[k] || (read.background && !background)) continue;
-      QPainter painter(&patches[read.box]);
-      painter.translate(-r.boxes[read.box].topLeft());
-      painter.setClipRegion(r.damaged.intersected(r.boxes[read.box]));
-      painter.drawImage(read.rect.topLeft(), *pictures[k]);
+      QPainter(&patches[read.box]).drawImage(read.rect.topLeft() - r.boxes[read.box].topLeft(), *pictures[k]);
       known[read.box] += read.covers;
     }
     for (std::size_t i = 0; i < r.boxes.size(); ++i) {
       // Something under our windows is unknown.
-      if (!r.damaged.intersected(r.boxes[i]).subtracted(known[i]).isEmpty()) return false;
+      if (!under[i].subtracted(known[i]).isEmpty()) return false;
     }
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.translate(-r.area.topLeft());
+    // Copied rectangle by rectangle: a frame of dashes is hundreds of them, which a painter's clip makes slow.
+    const bool opaque = !image.hasAlphaChannel();
     for (std::size_t i = 0; i < r.boxes.size(); ++i) {
-      painter.setClipRegion(r.damaged.intersected(r.boxes[i]));
-      painter.drawImage(r.boxes[i].topLeft(), patches[i]);
+      for (const QRect& rect : under[i]) {
+        const QPoint from = rect.topLeft() - r.boxes[i].topLeft();
+        const QPoint to = rect.topLeft() - r.area.topLeft();
+        for (int y = 0; y < rect.height(); ++y) {
+          const auto* source = reinterpret_cast<const std::uint32_t*>(patches[i].constScanLine(from.y() + y)) + from.x();
+          auto* target = reinterpret_cast<std::uint32_t*>(image.scanLine(to.y() + y)) + to.x();
+          for (int x = 0; x < rect.width(); ++x) target[x] = opaque ? source[x] | 0xff000000u : source[x];
+        }
+      }
     }
     return true;
   }
