@@ -276,45 +276,59 @@ QSize movieSize(const fs::path& movie) {
   return ::testing::AssertionSuccess();
 }
 
-// Each desktop with a compositing manager (true) and without.
-class RecordingDesktopWmTest : public ::testing::TestWithParam<bool> {};
+// An area (true) or the full screen, each on a desktop with a compositing manager (true) and without.
+class RecordingDesktopWmTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
-// An area of a desktop with no published picture, recorded from the selection where it was last chosen: every
-// picture shows the desktop's colour as the screen shows it, not black.
-TEST_P(RecordingDesktopWmTest, TheBareDesktopInsideARecordedAreaKeepsItsColour) {
+// A desktop with no published picture, recorded from the selection where it was last chosen: every picture
+// shows the desktop's colour as the screen shows it, not black, under our controls too.
+TEST_P(RecordingDesktopWmTest, TheBareDesktopKeepsItsColour) {
+  const auto [ofArea, composited] = GetParam();
   FlatRootColour root(QStringLiteral("#336699"));
   std::optional<CompositingManager> compositor;
-  if (GetParam()) {
+  if (composited) {
     compositor.emplace();
     ASSERT_TRUE(compositor->ready());
   }
   setRecordingSettings(0, false);
   allowTheCommandLine();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  const QRect area(screen.center() - QPoint(320, 200), QSize(640, 400));
-  RecordingLastSource last;
-  last.kind = RecordingLastSource::Kind::area;
-  last.rect = QRectF(area.x(), screen.height() - area.y() - area.height(), area.width(), area.height());
-  RecordingSettings::setRecordingLastSource(AppSettings::shared(), last);
+  const QRect recorded = ofArea ? QRect(screen.center() - QPoint(320, 200), QSize(640, 400)) : screen;
+  if (ofArea) {
+    RecordingLastSource last;
+    last.kind = RecordingLastSource::Kind::area;
+    last.rect = QRectF(recorded.x(), screen.height() - recorded.y() - recorded.height(), recorded.width(),
+                       recorded.height());
+    RecordingSettings::setRecordingLastSource(AppSettings::shared(), last);
+  }
   const std::vector<fs::path> before = filedMovies();
 
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
   ASSERT_TRUE(startTheLastSourcesRecording(running, 2));
-  // What the desktop shows there while it is recorded.
-  const std::optional<QRgb> shown = testing::OtherXClient().screenPixel(area.center());
+  // What the desktop shows while it is recorded (beside the middle, where the pointer may stand), and where our
+  // windows stand over it.
+  const std::optional<QRgb> shown = testing::OtherXClient().screenPixel(recorded.center() + QPoint(0, 60));
   ASSERT_TRUE(shown);
+  std::vector<QRect> looked = {QRect(QPoint(), recorded.size()).adjusted(40, 40, -40, -40)};
+  for (const ShownWindow& window : shownWindows(running.pid())) {
+    const QRect inside = window.frame.intersected(recorded);
+    if (!inside.isEmpty()) looked.push_back(inside.translated(-recorded.topLeft()));
+  }
+  ASSERT_GE(looked.size(), 2u) << "none of our windows over the recorded desktop";
   pressKeys(QStringLiteral("super+alt+m"));
 
   std::optional<fs::path> movie;
   ASSERT_TRUE(eventually([&] { return (movie = newMovie(before)).has_value(); }, 90s)) << output();
-  const QSize size = movieSize(*movie);
-  ASSERT_EQ(size, area.size()) << "not the area recorded";
-  const std::vector<double> brightness = meanBrightness(*movie, QRect(QPoint(), size).adjusted(40, 40, -40, -40));
-  ASSERT_FALSE(brightness.empty());
-  for (std::size_t i = 0; i < brightness.size(); ++i)
-    EXPECT_NEAR(brightness[i], qGray(*shown), 12) << "picture " << i << " of the desktop shown as " << std::hex << *shown;
+  ASSERT_EQ(movieSize(*movie), recorded.size()) << "not what was recorded";
+  for (const QRect& part : looked) {
+    const std::vector<double> brightness = meanBrightness(*movie, part);
+    ASSERT_FALSE(brightness.empty());
+    for (std::size_t i = 0; i < brightness.size(); ++i)
+      EXPECT_NEAR(brightness[i], qGray(*shown), 12) << "picture " << i << " at " << part.x() << "," << part.y() << " "
+                                                    << part.width() << "x" << part.height()
+                                                    << " of the desktop shown as " << std::hex << *shown;
+  }
 }
 
 // Each rate with a compositing manager and without.
@@ -360,8 +374,11 @@ TEST_P(RecordingFirstPicturesWmTest, TheControlsAreInNoneOfTheFirstTenPictures) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, RecordingDesktopWmTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Composited" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(SourcesAndDesktops, RecordingDesktopWmTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Area" : "FullScreen") +
+                                  (std::get<1>(info.param) ? "Composited" : "Plain");
+                         });
 INSTANTIATE_TEST_SUITE_P(RatesAndDesktops, RecordingFirstPicturesWmTest,
                          ::testing::Combine(::testing::Values(30, 60), ::testing::Bool()), [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) +

@@ -82,13 +82,6 @@ class DisplayServer {
   // they were not there. None when that cannot be done exactly: a left-out window is never shown instead.
   virtual std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                            bool showsCursor, BareDesktop bare = BareDesktop::unknown) = 0;
-  // Paints over `image`, the root's pixels of `area` read just now, what lies under the windows `leftOut` where
-  // they show; false when that cannot be done exactly (nothing here can).
-  virtual bool leaveOut(QImage& image, const QRect& area, const std::vector<std::uint32_t>& leftOut,
-                        BareDesktop bare) {
-    (void)image, (void)area, (void)leftOut, (void)bare;
-    return false;
-  }
   // The pixels of one window with its frame decorations, whether or not other windows cover it.
   virtual std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) = 0;
   // Whether the last grabScreen this thread made was refused by the desktop or its user (a portal's "no"),

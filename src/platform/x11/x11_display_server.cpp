@@ -2,7 +2,7 @@
 #include "platform/x11/cursor_image.h"
 #include "platform/x11/cursor_size.h"
 #include "platform/x11/image_buffer_pool.h"
-#include "platform/x11/window_shape.h"
+#include "platform/x11/left_out_cover.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QPainter>
@@ -15,16 +15,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <poll.h>
-#include <set>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -43,7 +40,7 @@ using display::WindowType;
 
 enum AtomIndex {
   kClientListStacking, kWmName, kUtf8String, kWmPid, kWindowType, kWmState, kStateAbove, kStateBelow,
-  kStateHidden, kOpacity, kIcccmWmState, kActiveWindow, kRootPixmap, kSetRootPixmap,
+  kStateHidden, kOpacity, kIcccmWmState, kActiveWindow,
   kTypeNormal, kTypeDesktop, kTypeDock, kTypeToolbar, kTypeMenu, kTypeUtility, kTypeSplash, kTypeDialog,
   kTypeDropdownMenu, kTypePopupMenu, kTypeTooltip, kTypeNotification, kTypeCombo, kTypeDnd, kAtomCount
 };
@@ -51,7 +48,7 @@ enum AtomIndex {
 constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_NET_CLIENT_LIST_STACKING", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
     "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_HIDDEN",
-    "_NET_WM_WINDOW_OPACITY", "WM_STATE", "_NET_ACTIVE_WINDOW", "_XROOTPMAP_ID", "ESETROOT_PMAP_ID",
+    "_NET_WM_WINDOW_OPACITY", "WM_STATE", "_NET_ACTIVE_WINDOW",
     "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",
     "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_UTILITY",
     "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
@@ -250,7 +247,6 @@ class X11DisplayServer final : public DisplayServer {
   std::optional<TopLevelWindow> window(std::uint32_t id) override;
   std::optional<QImage> grabScreen(const QRect& area, const std::vector<std::uint32_t>& leftOut,
                                    bool showsCursor, BareDesktop bare = BareDesktop::unknown) override;
-  bool leaveOut(QImage& image, const QRect& area, const std::vector<std::uint32_t>& leftOut, BareDesktop bare) override;
   std::optional<QImage> grabWindow(std::uint32_t id, bool showsCursor) override;
   void drawDirectly(std::uint32_t window) override {
     // Our automatic redirection of the root's children is what gives the window a pixmap; a compositing
@@ -275,16 +271,12 @@ class X11DisplayServer final : public DisplayServer {
   struct Child {
     xcb_window_t window = 0;
     QRect geometry;
-    int border = 0;
-    std::uint8_t depth = 0;
     bool viewable = false;
     bool inputOutput = true;
     bool overrideRedirect = false;
   };
 
-  // Bottom to top. `asked`: the root's QueryTree already sent; `alsoAsk` sends more requests in the same flight.
-  std::vector<Child> rootChildren(std::optional<xcb_query_tree_cookie_t> asked = std::nullopt,
-                                  const std::function<void()>& alsoAsk = {});
+  std::vector<Child> rootChildren();
   xcb_window_t topLevelOf(xcb_window_t window);
   std::optional<xcb_window_t> managedClient(xcb_window_t window, int depth);
   bool hasProperty(xcb_window_t window, xcb_atom_t atom);
@@ -302,9 +294,6 @@ class X11DisplayServer final : public DisplayServer {
   // Whether pixels of `depth` come as Qt keeps them: 32 bits each, least significant byte first.
   bool readsAsIs(std::uint8_t depth) const;
   std::optional<QImage> toImage(const std::uint8_t* data, std::size_t length, QSize size, std::uint8_t depth);
-  bool repair(QImage& image, const QRect& area, const QRegion& damaged, const QRegion& ours,
-              const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames,
-              const std::vector<xcb_pixmap_t>& backgrounds, BareDesktop bare);
   void paintCursor(QImage& image, QPoint origin);
 
   xcb_connection_t* connection_;
@@ -369,14 +358,10 @@ std::optional<std::uint32_t> X11DisplayServer::cardinal(xcb_window_t window, xcb
   return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren(std::optional<xcb_query_tree_cookie_t> asked,
-                                                                  const std::function<void()>& alsoAsk) {
+std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren() {
   std::vector<Child> children;
-  auto tree = takeReply(xcb_query_tree_reply(connection_, asked ? *asked : xcb_query_tree(connection_, root_), nullptr));
-  if (!tree) {
-    if (alsoAsk) alsoAsk();
-    return children;
-  }
+  auto tree = takeReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  if (!tree) return children;
   const xcb_window_t* ids = xcb_query_tree_children(tree.get());
   const int count = xcb_query_tree_children_length(tree.get());
   std::vector<xcb_get_window_attributes_cookie_t> attributes(count);
@@ -385,7 +370,6 @@ std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren(std::optiona
     attributes[i] = xcb_get_window_attributes(connection_, ids[i]);
     geometries[i] = xcb_get_geometry(connection_, ids[i]);
   }
-  if (alsoAsk) alsoAsk();
   for (int i = 0; i < count; ++i) {
     auto a = takeReply(xcb_get_window_attributes_reply(connection_, attributes[i], nullptr));
     auto g = takeReply(xcb_get_geometry_reply(connection_, geometries[i], nullptr));
@@ -393,8 +377,6 @@ std::vector<X11DisplayServer::Child> X11DisplayServer::rootChildren(std::optiona
     Child child;
     child.window = ids[i];
     child.geometry = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
-    child.border = g->border_width;
-    child.depth = g->depth;
     child.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
     child.inputOutput = a->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
     child.overrideRedirect = a->override_redirect;
@@ -612,197 +594,10 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
   return std::move(image);
 }
 
-// The region as a few boxes to read, rectangles merged only where that reads little more than they hold: a frame
-// of dashes reads as four strips, not as its hundreds of dashes nor as the whole screen inside it.
-std::vector<QRect> boxesOf(const QRegion& region) {
-  std::vector<QRect> boxes;
-  const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
-  for (const QRect& r : region) {
-    auto merged = std::ranges::find_if(boxes, [&](const QRect& box) {
-      return area(box | r) <= 2 * (area(box) + area(r)) + 256;
-    });
-    if (merged == boxes.end()) boxes.push_back(r);
-    else *merged |= r;
-  }
-  return boxes;
-}
-
-// The colour of the bare desktop in `image` (whose top-left is `origin`) over `bare`, when every pixel looked at
-// has it: a flat root colour (xsetroot's), or the one a compositing manager paints where no picture is published.
-std::optional<QRgb> flatColour(const QImage& image, QPoint origin, const QRegion& bare) {
-  constexpr qint64 kLooks = 4096;
-  qint64 pixels = 0;
-  for (const QRect& r : bare) pixels += qint64(r.width()) * r.height();
-  if (pixels == 0) return std::nullopt;
-  const int step = std::max(1, int(std::sqrt(double(pixels) / kLooks)));
-  std::optional<QRgb> colour;
-  for (const QRect& r : bare.translated(-origin)) {
-    for (int y = r.top(); y <= r.bottom(); y += step) {
-      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = r.left(); x <= r.right(); x += step) {
-        const QRgb seen = line[x] | 0xff000000u;
-        if (colour && *colour != seen) return std::nullopt;
-        colour = seen;
-      }
-    }
-  }
-  return colour;
-}
-
-bool X11DisplayServer::repair(QImage& image, const QRect& area, const QRegion& damaged, const QRegion& ours,
-                              const std::vector<Child>& children, const std::set<xcb_window_t>& leftOutFrames,
-                              const std::vector<xcb_pixmap_t>& backgrounds, BareDesktop bare) {
-  if (!hasComposite_) return false;
-  const std::vector<QRect> boxes = boxesOf(damaged);
-  // The pictures beneath, all asked in one flight: the background's boxes, then each window's part of them.
-  struct Asked {
-    std::size_t box;
-    QRect rect;  // root coordinates
-    std::uint8_t depth;
-    xcb_get_image_cookie_t cookie;
-  };
-  std::vector<Asked> asked;
-  const auto ask = [&](xcb_drawable_t drawable, std::size_t box, const QRect& rect, QPoint origin, std::uint8_t depth) {
-    const QRect at = rect.translated(-origin);
-    asked.push_back({box, rect, depth,
-                     xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(at.x()), std::int16_t(at.y()),
-                                   std::uint16_t(at.width()), std::uint16_t(at.height()), ~0u)});
-  };
-  const bool published = !backgrounds.empty();
-  if (published) {
-    for (std::size_t i = 0; i < boxes.size(); ++i) ask(backgrounds.front(), i, boxes[i], {}, screen_->root_depth);
-  }
-  const std::size_t backgroundCount = asked.size();
-  std::vector<xcb_pixmap_t> named;
-  std::vector<QRegion> known(boxes.size());
-  std::vector<std::pair<std::size_t, QRegion>> covers;  // what each window's picture makes known
-  for (const Child& child : children) {
-    if (!child.viewable || !child.inputOutput || leftOutFrames.contains(child.window)) continue;
-    const QRegion part = damaged.intersected(child.geometry);
-    if (part.isEmpty()) continue;
-    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
-    xcb_composite_name_window_pixmap(connection_, child.window, pixmap);
-    named.push_back(pixmap);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      const QRegion inBox = part.intersected(boxes[i]);
-      if (inBox.isEmpty()) continue;
-      covers.emplace_back(asked.size(), inBox);
-      ask(pixmap, i, inBox.boundingRect(), child.geometry.topLeft(), child.depth);
-    }
-  }
-  std::vector<std::optional<QImage>> pictures;
-  for (const Asked& a : asked) {
-    auto reply = takeReply(xcb_get_image_reply(connection_, a.cookie, nullptr));
-    pictures.push_back(reply ? toImage(xcb_get_image_data(reply.get()), xcb_get_image_data_length(reply.get()),
-                                       a.rect.size(), reply->depth)
-                             : std::nullopt);
-  }
-  for (const xcb_pixmap_t pixmap : named) xcb_free_pixmap(connection_, pixmap);
-  for (std::size_t k = backgroundCount; k < asked.size(); ++k) {
-    if (!pictures[k]) return false;  // a window went meanwhile: its part is unknown
-  }
-  const bool background = published && std::all_of(pictures.begin(), pictures.begin() + qsizetype(backgroundCount),
-                                                    [](const auto& picture) { return picture.has_value(); });
-  // Each box is made up in a picture of its own size, then put in place where our windows stood.
-  std::vector<QImage> patches;
-  for (const QRect& box : boxes) {
-    QImage patch(box.size(), QImage::Format_ARGB32_Premultiplied);
-    patch.fill(Qt::transparent);
-    patches.push_back(std::move(patch));
-  }
-  if (!background && bare == BareDesktop::flat) {
-    // Else the desktop as it shows around our windows, where no window covers it.
-    QRegion shown = QRegion(area).subtracted(ours);
-    for (const Child& child : children) {
-      if (child.viewable && child.inputOutput && !leftOutFrames.contains(child.window)) shown -= child.geometry;
-    }
-    const QColor colour(flatColour(image, area.topLeft(), shown).value_or(qRgb(0, 0, 0)));
-    for (QImage& patch : patches) patch.fill(colour);
-  }
-  if (background || bare == BareDesktop::flat) {
-    for (std::size_t i = 0; i < boxes.size(); ++i) known[i] = damaged.intersected(boxes[i]);
-  }
-  for (std::size_t k = background ? 0 : backgroundCount; k < asked.size(); ++k) {
-    const std::size_t i = asked[k].box;
-    QPainter painter(&patches[i]);
-    painter.translate(-boxes[i].topLeft());
-    painter.setClipRegion(damaged.intersected(boxes[i]));
-    painter.drawImage(asked[k].rect.topLeft(), *pictures[k]);
-  }
-  for (const auto& [k, region] : covers) known[asked[k].box] += region;
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    // Something under our windows is unknown.
-    if (!damaged.intersected(boxes[i]).subtracted(known[i]).isEmpty()) return false;
-  }
-  QPainter painter(&image);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.translate(-area.topLeft());
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    painter.setClipRegion(damaged.intersected(boxes[i]));
-    painter.drawImage(boxes[i].topLeft(), patches[i]);
-  }
-  return true;
-}
-
 void X11DisplayServer::paintCursor(QImage& image, QPoint origin) {
   if (!hasXfixes_) return;
   auto cursor = takeReply(xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
   if (cursor) drawCursorImage(image, origin, *cursor);
-}
-
-bool X11DisplayServer::leaveOut(QImage& image, const QRect& area, const std::vector<std::uint32_t>& leftOut,
-                                BareDesktop bare) {
-  // A few flights, not a round trip for each question: on a busy server each one waits behind its other work.
-  // The first: the root's children, where each of our windows hangs, the published background.
-  const xcb_query_tree_cookie_t rootTree = xcb_query_tree(connection_, root_);
-  std::vector<xcb_query_tree_cookie_t> parents;
-  for (const std::uint32_t id : leftOut) parents.push_back(xcb_query_tree(connection_, id));
-  const std::array<xcb_get_property_cookie_t, 2> published = {
-      xcb_get_property(connection_, 0, root_, atoms_[kRootPixmap], XCB_ATOM_PIXMAP, 0, 1),
-      xcb_get_property(connection_, 0, root_, atoms_[kSetRootPixmap], XCB_ATOM_PIXMAP, 0, 1)};
-  // The second: the children's places, the frames of windows a manager framed, and (asked ahead) the shapes of
-  // what may be our root children.
-  std::vector<xcb_window_t> frames(leftOut.begin(), leftOut.end());
-  std::vector<std::optional<xcb_query_tree_cookie_t>> grandparents(leftOut.size());
-  std::vector<std::pair<xcb_window_t, WindowShape>> shapes;
-  std::vector<xcb_pixmap_t> pixmaps;
-  const std::vector<Child> children = rootChildren(rootTree, [&] {
-    for (std::size_t i = 0; i < leftOut.size(); ++i) {
-      auto tree = takeReply(xcb_query_tree_reply(connection_, parents[i], nullptr));
-      if (tree && tree->parent != root_ && tree->parent != XCB_WINDOW_NONE) {
-        frames[i] = tree->parent;
-        grandparents[i] = xcb_query_tree(connection_, tree->parent);
-      }
-      if (hasXfixes_) shapes.emplace_back(frames[i], WindowShape(connection_, frames[i]));
-    }
-    for (const xcb_get_property_cookie_t cookie : published) {
-      auto reply = takeReply(xcb_get_property_reply(connection_, cookie, nullptr));
-      if (reply && reply->type == XCB_ATOM_PIXMAP && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
-        const auto pixmap = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        if (pixmap != 0) pixmaps.push_back(pixmap);
-      }
-    }
-  });
-  for (std::size_t i = 0; i < leftOut.size(); ++i) {
-    if (!grandparents[i]) continue;
-    auto tree = takeReply(xcb_query_tree_reply(connection_, *grandparents[i], nullptr));
-    // Deeper than a frame of a manager: found the slow way.
-    if (tree && tree->parent != root_ && tree->parent != XCB_WINDOW_NONE) frames[i] = topLevelOf(frames[i]);
-  }
-  const std::set<xcb_window_t> ourFrames(frames.begin(), frames.end());
-  // What our windows cover is their shape: a frame of dashes leaves the picture inside it as it is.
-  QRegion ours;
-  for (const Child& child : children) {
-    if (!child.viewable || !ourFrames.contains(child.window)) continue;
-    std::optional<QRegion> region;
-    auto asked = std::ranges::find_if(shapes, [&](const auto& shape) { return shape.first == child.window; });
-    if (asked != shapes.end()) region = asked->second.take();
-    else if (hasXfixes_) region = WindowShape(connection_, child.window).take();
-    const QPoint origin = child.geometry.topLeft() + QPoint(child.border, child.border);
-    ours += region ? region->translated(origin).intersected(child.geometry) : QRegion(child.geometry);
-  }
-  const QRegion damaged = ours.intersected(area);
-  return damaged.isEmpty() || repair(image, area, damaged, ours, children, ourFrames, pixmaps, bare);
 }
 
 std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const std::vector<std::uint32_t>& leftOut,
@@ -811,7 +606,11 @@ std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const
   if (area.isEmpty()) return std::nullopt;
   std::optional<QImage> image = getImage(root_, area, screen_->root_depth);
   if (!image) return std::nullopt;
-  if (!leftOut.empty() && !leaveOut(*image, area, leftOut, bare)) return std::nullopt;
+  if (!leftOut.empty()) {
+    LeftOutCover cover(connection_, hasXfixes_);
+    cover.ask(area, leftOut);
+    if (!cover.mend(*image, bare)) return std::nullopt;
+  }
   if (showsCursor) paintCursor(*image, area.topLeft());
   if (requested != area) {
     QImage whole = ImageBufferPool::grabs().image(requested.size(), image->format());

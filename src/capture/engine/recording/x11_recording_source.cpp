@@ -221,9 +221,7 @@ class X11RecordingSource::Capture {
         RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::grab);
         // Where a window to leave out shows, the display server paints over it in place what lies beneath.
         if (inPlace) {
-          image = direct.grab(rect, changed, s_.showsCursor, [&](QImage& picture) {
-            return s_.server->leaveOut(picture, rect, leftOut, display::BareDesktop::flat);
-          });
+          image = direct.grab(rect, changed, s_.showsCursor);
         }
         // A window of ours that came or went during the grab: grabbed again without it.
         if (image && UnrecordedWindows::generation() != unrecordedGeneration) {

@@ -2,7 +2,7 @@
 
 #include "capture/engine/recording/recording_stage_times.h"
 #include "platform/x11/cursor_image.h"
-#include "platform/x11/window_shape.h"
+#include "platform/x11/left_out_cover.h"
 
 #include <xcb/damage.h>
 #include <xcb/shm.h>
@@ -142,39 +142,18 @@ ShmScreenGrab::ShmScreenGrab(xcb_connection_t* connection, std::uint32_t damage,
     hasXfixes_ = agreed && agreed->major_version >= 2;
     std::free(agreed);
   }
+  cover_ = std::make_unique<x11::LeftOutCover>(c_, hasXfixes_);
 }
 
 ShmScreenGrab::~ShmScreenGrab() {
   if (ring_ && c_ && !xcb_connection_has_error(c_)) ring_->detach(c_);
 }
 
-void ShmScreenGrab::setLeftOut(const std::vector<std::uint32_t>& windows) {
-  if (windows == leftOut_) return;
-  leftOut_ = windows;
-  leftOutLooked_.clear();
-  // Each window, and its child of the root: the frame its window manager put around it. The window itself is
-  // looked at too: a manager that frames it after this point leaves the frame found here stale.
-  for (std::uint32_t window : windows) {
-    leftOutLooked_.push_back(window);
-    for (int depth = 0; depth < 8 && window != XCB_NONE; ++depth) {
-      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
-      if (!tree) {
-        window = XCB_NONE;
-        break;
-      }
-      const xcb_window_t parent = tree->parent;
-      std::free(tree);
-      if (parent == root_) break;
-      window = parent;
-    }
-    if (window != XCB_NONE && window != leftOutLooked_.back()) leftOutLooked_.push_back(window);
-  }
-}
+void ShmScreenGrab::setLeftOut(const std::vector<std::uint32_t>& windows) { leftOut_ = windows; }
 
 bool ShmScreenGrab::hasFreeSegment() const { return !ring_ || ring_->hasFree(); }
 
-std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage, bool drawsPointer,
-                                          const LeaveOut& leaveOut) {
+std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage, bool drawsPointer) {
   if (!usable_ || rect.isEmpty()) return std::nullopt;
   if (!ring_ || ring_->size() != rect.size()) {
     if (ring_) ring_->detach(c_);
@@ -195,20 +174,8 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   const auto cookie = xcb_shm_get_image(c_, root_, std::int16_t(rect.x()), std::int16_t(rect.y()),
                                         std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u,
                                         XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0);
-  // Asked after the grab, as the composing grab does: a window on screen now was on screen in the picture.
-  // What a window covers is its shape: the dashes of a frame around the area leave the area to this grab.
-  struct LeftOutLook {
-    xcb_get_window_attributes_cookie_t attributes;
-    xcb_get_geometry_cookie_t geometry;
-    xcb_translate_coordinates_cookie_t place;
-    std::optional<x11::WindowShape> shape;
-  };
-  std::vector<LeftOutLook> leftOut;
-  for (std::uint32_t window : leftOutLooked_) {
-    leftOut.push_back({xcb_get_window_attributes(c_, window), xcb_get_geometry(c_, window),
-                       xcb_translate_coordinates(c_, window, root_, 0, 0),
-                       hasXfixes_ ? std::optional<x11::WindowShape>(std::in_place, c_, window) : std::nullopt});
-  }
+  // Asked after the grab: a window on screen now was on screen in the picture.
+  if (!leftOut_.empty()) cover_->ask(rect, leftOut_);
   const bool pointer = drawsPointer && hasXfixes_;
   xcb_xfixes_get_cursor_image_cookie_t cursorCookie{};
   if (pointer) cursorCookie = xcb_xfixes_get_cursor_image(c_);
@@ -219,31 +186,16 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   const bool ok = reply && !error;
   std::free(reply);
   std::free(error);
-  bool covered = false;
-  for (LeftOutLook& look : leftOut) {
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c_, look.attributes, nullptr);
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c_, look.geometry, nullptr);
-    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(c_, look.place, nullptr);
-    const std::optional<QRegion> shape = look.shape ? look.shape->take() : std::nullopt;
-    if (attributes && geometry && place && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-      const int border = geometry->border_width;
-      const QRect frame(place->dst_x - border, place->dst_y - border, geometry->width + 2 * border,
-                        geometry->height + 2 * border);
-      const QPoint origin(place->dst_x, place->dst_y);
-      covered |= shape ? shape->translated(origin).intersects(rect) : frame.intersects(rect);
-    }
-    std::free(attributes);
-    std::free(geometry);
-    std::free(place);
-  }
   if (!ok) {
     std::free(cursor);
+    cover_->drop();
     usable_ = !xcb_connection_has_error(c_);
     return std::nullopt;
   }
-  if (covered) {
+  if (!leftOut_.empty()) {
     RecordingStageTimes::Scope timing(RecordingStageTimes::Stage::composition);
-    if (!leaveOut || !leaveOut(image)) {
+    // A recording keeps its frames where our controls stand over a desktop with no published picture.
+    if (!cover_->mend(image, display::BareDesktop::flat)) {
       std::free(cursor);
       return std::nullopt;
     }

@@ -4,7 +4,6 @@
 #include <QRect>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +11,9 @@
 struct xcb_connection_t;
 
 namespace pictavo {
+namespace x11 {
+class LeftOutCover;
+}
 
 // Grabs of the root window into a ring of MIT-SHM segments, handed on in place: a frame costs the X server's
 // copy only, with no allocation and no copy of ours. A picture keeps its segment until its last copy is
@@ -29,14 +31,12 @@ class ShmScreenGrab {
   // False without MIT-SHM, for a screen that is not 32 bits a pixel, or after a grab failed.
   bool usable() const { return usable_; }
   bool hasFreeSegment() const;
-  // Windows (clients or frames) that must not show: a grab over any of them on screen is handed to `leaveOut`
-  // (the display server's repair) before the pointer is drawn.
+  // Windows (clients or frames) that must not show: where they do, what lies beneath them is painted over the
+  // picture before the pointer is drawn (`x11::LeftOutCover`, asked in the grab's flight).
   void setLeftOut(const std::vector<std::uint32_t>& windows);
-  // Paints over a picture of `rect` what lies under the left-out windows; false when it cannot.
-  using LeaveOut = std::function<bool(QImage& picture)>;
   // `rect` must lie inside the screen; none when the grab failed (usable() then says whether to try again)
-  // or a left-out window shows in it and `leaveOut` could not take it out.
-  std::optional<QImage> grab(const QRect& rect, bool emptiesDamage, bool drawsPointer, const LeaveOut& leaveOut);
+  // or a left-out window shows in it and what lies beneath it cannot be had.
+  std::optional<QImage> grab(const QRect& rect, bool emptiesDamage, bool drawsPointer);
 
  private:
   class Ring;
@@ -50,7 +50,7 @@ class ShmScreenGrab {
   QImage::Format format_ = QImage::Format_RGB32;
   std::shared_ptr<Ring> ring_;
   std::vector<std::uint32_t> leftOut_;
-  std::vector<std::uint32_t> leftOutLooked_;  // the left-out windows and their frames
+  std::unique_ptr<x11::LeftOutCover> cover_;
 };
 
 }  // namespace pictavo
