@@ -1,9 +1,10 @@
 // capture_screenshot through the socket of the running application (the returned PNG, and a full-size output
 // file) beside the bare ScreenCaptureManager grab of the same screen in this process, and how long the
-// interface takes to answer while 50 assistant clients list and capture, with the interface thread's longest
+// interface takes to answer while eight assistants list and capture, with the interface thread's longest
 // block among them (goal: under 100 ms). Run it through bench/assistant_tools_capture.sh, which starts the
 // 3840 x 2160 display and the application.
 
+#include "assistant/server/mcp_helper.h"
 #include "assistant/server/mcp_relay.h"
 #include "assistant/server/mcp_socket.h"
 #include "capture/engine/screen_capture_manager.h"
@@ -20,6 +21,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,49 +80,119 @@ double interfaceAnswerSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-// Assistants at work: each client lists the windows and the displays and captures the screen into the history,
-// one call after another, as fast as they answer.
-class BusyClients {
+// Assistants at work, each through a helper of its own as an assistant runs one (JSON-RPC over two pipes): each
+// lists the windows and the displays and captures the screen into the history with its picture returned, keeping
+// as many calls asked as the helper relays at once and asking the next the moment one is answered.
+class BusyAssistants {
  public:
-  explicit BusyClients(int count) {
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this, i] { work(i); });
+  explicit BusyAssistants(int count) : relay_(MCPSocket::path()) {
+    relay_.launchApp = [] { return -1; };
+    for (int i = 0; i < count; ++i) assistants_.push_back(std::make_unique<Assistant>(*this, i));
   }
-  ~BusyClients() { stop(); }
+  ~BusyAssistants() { stop(); }
   void stop() {
     stopping_ = true;
-    for (std::thread& thread : threads_)
-      if (thread.joinable()) thread.join();
+    for (auto& assistant : assistants_) assistant->join();
+    assistants_.clear();
   }
   // Calls answered, answered with an error, and refused for too many connections (a share of the errors).
   int answered() const { return answered_; }
   int failed() const { return failed_; }
   int refused() const { return refused_; }
+  // The first error's text, for the row's label.
+  std::string firstError() const {
+    std::lock_guard guard(errorLock_);
+    return firstError_;
+  }
 
  private:
-  void work(int client) {
-    MCPRelay relay(MCPSocket::path());
-    relay.launchApp = [] { return -1; };
-    const std::vector<std::pair<std::string, MCPValue>> calls = {
-        {"list_windows", MCPValue::object()},
-        {"list_displays", MCPValue::object()},
-        {"capture_screenshot", {{"target", "screen"}, {"include_image", false}}},
-    };
-    for (std::size_t n = std::size_t(client); !stopping_; ++n) {
-      const auto& [tool, arguments] = calls[n % calls.size()];
-      const MCPToolResult result = relay.call(tool, arguments, "Pictavo command line", MCPChannel::cli);
-      ++answered_;
-      if (!result.isError()) continue;
-      ++failed_;
-      if (result.joinedText().find("Too many connections") != std::string::npos) ++refused_;
+  class Assistant {
+   public:
+    Assistant(BusyAssistants& owner, int first) : owner_(owner), next_(std::size_t(first)) {
+      if (::pipe(input_) != 0 || ::pipe(output_) != 0) std::abort();
+      helper_ = std::thread([this] {
+        MCPHelper::run(input_[0], output_[1], owner_.relay_, 60);
+        ::close(output_[1]);
+      });
+      talker_ = std::thread([this] { talk(); });
     }
-  }
+    void join() {
+      talker_.join();
+      helper_.join();
+      ::close(input_[0]);
+      ::close(output_[0]);
+    }
+
+   private:
+    void ask() {
+      static const std::vector<std::pair<std::string, std::string>> calls = {
+          {"list_windows", "{}"},
+          {"list_displays", "{}"},
+          {"capture_screenshot", R"({"target":"screen"})"},
+      };
+      const auto& [tool, arguments] = calls[next_ % calls.size()];
+      const std::string line = R"({"jsonrpc":"2.0","id":)" + std::to_string(++next_) +
+                               R"(,"method":"tools/call","params":{"name":")" + tool + R"(","arguments":)" + arguments +
+                               "}}\n";
+      (void)MCPSocket::writeAll(input_[1], line);
+      ++asked_;
+    }
+    // Every reply but the one to "initialize" (id 0) answers a call, a protocol error too.
+    void count(const std::string& line) {
+      const std::optional<MCPValue> reply = MCPJSON::parse(line);
+      if (!reply || !reply->is_object() || !reply->contains("id") || (*reply)["id"] == 0) return;
+      --asked_;
+      ++owner_.answered_;
+      const bool failed = !reply->contains("result") || (*reply)["result"].value("isError", false);
+      if (!failed) return;
+      ++owner_.failed_;
+      {
+        std::lock_guard guard(owner_.errorLock_);
+        if (owner_.firstError_.empty()) owner_.firstError_ = line.substr(0, 300);
+      }
+      if (line.find("Too many connections") != std::string::npos) ++owner_.refused_;
+    }
+    void talk() {
+      (void)MCPSocket::writeAll(input_[1], R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26","clientInfo":{"name":"Benchmark assistant"}}})"
+                                           "\n" R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n");
+      for (int i = 0; i < MCPHelper::callsInFlight; ++i) ask();
+      std::string pending;
+      char buffer[65536];
+      bool closed = false;
+      for (ssize_t read; (read = ::read(output_[0], buffer, sizeof buffer)) > 0;) {
+        pending.append(buffer, std::size_t(read));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+          count(pending.substr(0, end));
+          if (!owner_.stopping_) {
+            while (asked_ < MCPHelper::callsInFlight) ask();
+          } else if (asked_ == 0 && !closed) {
+            ::close(input_[1]);
+            closed = true;
+          }
+        }
+      }
+      if (!closed) ::close(input_[1]);
+    }
+
+    BusyAssistants& owner_;
+    std::size_t next_;
+    int asked_ = 0;
+    int input_[2] = {-1, -1};
+    int output_[2] = {-1, -1};
+    std::thread helper_;
+    std::thread talker_;
+  };
+
+  MCPRelay relay_;
   std::atomic<bool> stopping_ = false;
   std::atomic<int> answered_ = 0, failed_ = 0, refused_ = 0;
-  std::vector<std::thread> threads_;
+  mutable std::mutex errorLock_;
+  std::string firstError_;
+  std::vector<std::unique_ptr<Assistant>> assistants_;
 };
 
 void BM_InterfaceAnswerUnderClients(benchmark::State& state) {
-  const BusyClients clients(int(state.range(0)));
+  const BusyAssistants assistants(int(state.range(0)));
   std::this_thread::sleep_for(std::chrono::seconds(2));  // the clients' first calls are under way
   std::vector<double> answers;
   for (auto _ : state) {
@@ -132,12 +207,13 @@ void BM_InterfaceAnswerUnderClients(benchmark::State& state) {
   state.counters["worst_ms"] = answers.back() * 1000;
 }
 
-// The interface thread's longest block while the clients work for 30 s: the interface is asked again the moment
-// it answers, so no block passes between two questions, and the longest answer is the longest block (goal: under
-// 100 ms). The clients' answers are counted beside it: refusals for too many connections, other errors.
+// The interface thread's longest block while the assistants work for 30 s: the interface is asked again the
+// moment it answers, so no block passes between two questions, and the longest answer is the longest block (goal:
+// under 100 ms). The answers are counted beside it: refusals for too many connections, other errors. Eight
+// assistants with four calls each in flight hold the 32 connections the application admits.
 void BM_InterfaceLongestBlockUnderClients(benchmark::State& state) {
   for (auto _ : state) {
-    BusyClients clients(int(state.range(0)));
+    BusyAssistants clients(int(state.range(0)));
     double longest = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
@@ -151,12 +227,13 @@ void BM_InterfaceLongestBlockUnderClients(benchmark::State& state) {
     state.counters["calls"] = clients.answered();
     state.counters["errors"] = clients.failed();
     state.counters["refused"] = clients.refused();
+    state.SetLabel(clients.firstError());
   }
 }
 
 BENCHMARK(BM_BareScreenGrab)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InterfaceAnswerUnderClients)->Arg(0)->Arg(50)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InterfaceLongestBlockUnderClients)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterfaceAnswerUnderClients)->Arg(0)->Arg(8)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterfaceLongestBlockUnderClients)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToolReturnedPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ToolOutputFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,17 +1,20 @@
 // The video timeline at 1600 × 360 over a 10-minute recording with 300 segments, two waveforms of 2,000 levels
 // and 174 filmstrip frames: one whole redraw, and one drag step (hit test, edit rule, redraw), both against the
-// 16.7 ms of a 60 Hz frame.
+// 16.7 ms of a 60 Hz frame. Then a shown timeline given 400,000 caption lines and zoomed in and out: the
+// interface thread's longest turn (goal: under 100 ms).
 
 #include "video/timeline/video_timeline_view.h"
 #include "offscreen_main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -104,6 +107,50 @@ void BM_OneDragStepOfAZoomAndRedraw(benchmark::State& state) {
   sendMouse(*view, QEvent::MouseButtonRelease, {x, y}, Qt::NoButton);
 }
 BENCHMARK(BM_OneDragStepOfAZoomAndRedraw)->Unit(benchmark::kMillisecond);
+
+// A line every 2 s, as a transcript of a very long recording has them.
+std::vector<CaptionLine> manyCaptionLines(int count) {
+  std::vector<CaptionLine> lines;
+  lines.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const double start = i * 2.0;
+    lines.push_back({start, start + 1.8, {QStringLiteral("Line %1 of what was said,").arg(i),
+                                          QStringLiteral("long enough to wrap in the list")},
+                     std::nullopt});
+  }
+  return lines;
+}
+
+// The longest turn of the interface thread from handing a shown timeline its lines, with the redraw that follows,
+// through zooming in step by step around the middle and out again, each step with its redraw.
+void BM_LongestTurnOfATimelineWithCaptionLines(benchmark::State& state) {
+  const std::vector<CaptionLine> lines = manyCaptionLines(int(state.range(0)));
+  const double length = lines.back().end + 10;
+  double longest = 0;
+  for (auto _ : state) {
+    VideoTimelineView view;
+    view.resize(1600, 360);
+    view.setDuration(length);
+    view.setEnd(length);
+    view.show();
+    QApplication::processEvents();
+    QElapsedTimer whole;
+    whole.start();
+    QElapsedTimer turn;
+    const auto timed = [&](const std::function<void()>& step) {
+      turn.restart();
+      step();
+      QApplication::processEvents();
+      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    };
+    timed([&] { view.setCaptionLines(lines); });
+    for (double level = 4; level <= view.maximumZoom(); level *= 16) timed([&] { view.setZoom(level, length / 2); });
+    timed([&] { view.setZoom(1, length / 2); });
+    state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+  }
+  state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_LongestTurnOfATimelineWithCaptionLines)->Arg(400'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

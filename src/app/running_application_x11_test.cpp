@@ -83,26 +83,42 @@ TEST_F(RunningApplicationTest, LaunchSweepsExpiredHistoryAndASecondStartHandsOve
   EXPECT_EQ(running.state(), QProcess::Running) << output();
 }
 
-// A mistyped link handed to the running copy: the copy says what is wrong on the screen, and the start that
-// handed it over says so where it was typed and ends with status 2.
+// A mistyped or unreadable link handed to the running copy: the copy says what is wrong on the screen, and the
+// start that handed it over says so where it was typed and ends with status 2. Each link meets a fresh copy, so
+// the card on screen is its own.
 TEST_F(RunningApplicationTest, AMistypedLinkIsExplainedOnScreenAndWhereItWasTyped) {
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   ShellSettings::shared().setAllowURLAutomation(true);
-  running.setProcessChannelMode(QProcess::MergedChannels);
-  running.start(application, {QStringLiteral("--autostart")});
-  ASSERT_TRUE(running.waitForStarted(30'000));
-  ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
+  struct Row {
+    QString link;
+    QString said;
+  };
+  const Row rows[] = {
+      {QStringLiteral("pictavo://capture?delay=abc"), QStringLiteral("“delay” must be a number of seconds, such as 3 or 2.5.")},
+      // Links that do not read at all: a stray percent sign, and 128 KB of a name no host can have.
+      {QStringLiteral("pictavo://capture?mode=%zz"), QStringLiteral("The link isn't written correctly.")},
+      {QStringLiteral("pictavo://") + QString(128'000, QLatin1Char('a')), QStringLiteral("The link isn't written correctly.")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.link.left(40).toStdString());
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    running.start(application, {QStringLiteral("--autostart")});
+    ASSERT_TRUE(running.waitForStarted(30'000));
+    ASSERT_TRUE(eventually([] { return std::filesystem::exists(SingleInstance::socketPath()); })) << output();
 
-  QProcess second;
-  second.start(application, {QStringLiteral("pictavo://capture?delay=abc")});
-  ASSERT_TRUE(second.waitForFinished(60'000));
-  EXPECT_EQ(second.exitCode(), 2);
-  EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()),
-            QStringLiteral("Pictavo: “delay” must be a number of seconds, such as 3 or 2.5.\n"));
-  EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Pictavo can't follow this link")); },
-                         std::chrono::seconds(30)))
-      << output();
+    QProcess second;
+    second.start(application, {row.link});
+    ASSERT_TRUE(second.waitForFinished(60'000));
+    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()), QStringLiteral("Pictavo: ") + row.said + '\n');
+    EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Pictavo can't follow this link")); },
+                           std::chrono::seconds(30)))
+        << output();
+    running.terminate();
+    ASSERT_TRUE(running.waitForFinished(30'000)) << output();
+    ASSERT_TRUE(eventually([] { return !windowNamed(QStringLiteral("Pictavo can't follow this link")); }));
+  }
 }
 
 // Two starts at the same moment with the same home: whichever takes the lock files both pictures, and the other

@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include "app/app_actions.h"
 #include "app/open_image.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
@@ -45,6 +46,20 @@ bool peerIsThisUser(qintptr fd) {
 }
 
 // Whether another process holds the lock: a start that has not begun to listen yet.
+// A link is kept when it reads, and when it is one of ours that does not (a stray "%", a name too long for a
+// host): that one is refused aloud where it is opened instead of being dropped.
+bool keepsLink(const QUrl& url) {
+  if (url.isValid()) return !url.scheme().isEmpty();
+  return AppActions::schemes().contains(url.scheme().toLower());
+}
+
+// An unreadable link of ours has no text of its own to hand over: it goes as one the running copy cannot read
+// either.
+std::string handedOverText(const QUrl& url) {
+  if (url.isValid()) return url.toString(QUrl::FullyEncoded).toStdString();
+  return (url.scheme().toLower() + QStringLiteral(":%")).toStdString();
+}
+
 bool lockIsHeld() {
   const int fd = ::open(SingleInstance::lockPath().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
@@ -143,7 +158,7 @@ void SingleInstance::serve(QLocalSocket* socket) {
       ++offered;
       if (urls.size() == maxLinksPerHandOver) continue;
       const QUrl url(QString::fromStdString(text.get<std::string>()), QUrl::StrictMode);
-      if (url.isValid() && !url.scheme().isEmpty()) urls.append(url);
+      if (keepsLink(url)) urls.append(url);
     }
     urls = firstLinks(urls, offered);
     // Checked again here: any process of this user may write to the socket.
@@ -201,7 +216,7 @@ bool SingleInstance::send(const std::string& line) {
 
 bool SingleInstance::handOver(const QList<QUrl>& urls, const QString& service) {
   nlohmann::json list = nlohmann::json::array();
-  for (const QUrl& url : urls) list.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  for (const QUrl& url : urls) list.push_back(handedOverText(url));
   nlohmann::json request{{"urls", list}};
   if (!service.isEmpty()) request["service"] = service.toStdString();
   return send(request.dump() + "\n");
@@ -219,7 +234,7 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, cons
     if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) continue;
     if (scheme.match(argument).hasMatch() && !argument.startsWith(QLatin1Char('/'))) {
       const QUrl url(argument, QUrl::StrictMode);
-      if (url.isValid()) urls.append(url);
+      if (keepsLink(url)) urls.append(url);
       continue;
     }
     urls.append(QUrl::fromLocalFile(QDir(workingFolder).absoluteFilePath(argument)));

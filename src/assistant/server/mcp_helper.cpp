@@ -5,6 +5,7 @@
 #include "assistant/server/mcp_relay.h"
 #include "assistant/server/mcp_session.h"
 #include "assistant/server/mcp_socket.h"
+#include "assistant/server/mcp_tool_call.h"
 
 #include <csignal>
 #include <deque>
@@ -56,7 +57,8 @@ class CallQueue : public std::enable_shared_from_this<CallQueue> {
 // as the process exits, the state stays alive (and reachable, so it is no leak).
 struct HelperState {
   std::mutex outputLock;
-  std::shared_ptr<CallQueue> calls = std::make_shared<CallQueue>();
+  std::shared_ptr<CallQueue> quickCalls = std::make_shared<CallQueue>();
+  std::shared_ptr<CallQueue> longCalls = std::make_shared<CallQueue>();
   std::unique_ptr<MCPSession> session;
 };
 
@@ -81,8 +83,10 @@ int run(int input, int output, const MCPRelay& relay, double drainSeconds) {
       },
       [state, &relay](const std::string& name, const MCPValue& arguments, const std::string& client,
                       MCPSession::Completion completion) {
-        // Never on the reading thread, a few at once.
-        state->calls->add([&relay, name, arguments, client, completion = std::move(completion)] {
+        // Never on the reading thread, a few at once. A call the relay refuses as written is quick.
+        const auto call = MCPToolCall::make(name, arguments, MCPChannel::mcp);
+        const bool isLong = call && call->toolTimeLimit() > longCallSeconds;
+        (isLong ? state->longCalls : state->quickCalls)->add([&relay, name, arguments, client, completion = std::move(completion)] {
           completion(relay.call(name, arguments, client, MCPChannel::mcp));
         });
       });

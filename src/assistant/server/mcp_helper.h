@@ -14,6 +14,9 @@ inline constexpr double endOfInputWait = 30.0;
 // Tool calls relayed at once; the rest wait their turn in order. The application admits 32 connections from
 // all its clients together, so one assistant's burst must not take them all.
 inline constexpr int callsInFlight = 4;
+// Calls whose own limit is longer (an area the user picks, a scrolling capture, an hour's export) take turns among
+// four of their own, so they never hold up the quick ones.
+inline constexpr double longCallSeconds = 300;
 
 // Runs until standard input ends, then waits up to 30 s for calls still running; returns 0.
 int run();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -135,6 +136,59 @@ TEST(MCPHelperTest, ABurstOfCallsWaitsItsTurnInsteadOfBeingRefused) {
     if (line.find(R"("text":"listed")") != std::string::npos) ++listed;
   }
   EXPECT_EQ(listed, total);
+}
+
+// Exports that run for their hour fill only the slots of long calls: a quick call asked after them is relayed
+// and answered while they run, and a fifth export waits for its turn instead of being refused.
+TEST(MCPHelperTest, LongCallsInFlightLeaveRoomForQuickOnes) {
+  const auto folder = AppPaths::runtimeFolder() / "long";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "mcp.sock").string();
+  // The list is answered once four exports are held, whichever came first; then the exports end.
+  std::mutex lock;
+  std::vector<MCPListener::Reply> held;
+  std::optional<MCPListener::Reply> list;
+  std::optional<std::size_t> heldWhenListed;
+  auto listener = MCPListener::make(path, [&](const std::string& request, MCPListener::Reply reply) {
+    const std::string tool = (*MCPJSON::parse(request))["tool"].get<std::string>();
+    std::optional<MCPListener::Reply> listed;
+    std::vector<MCPListener::Reply> released;
+    {
+      std::lock_guard guard(lock);
+      if (tool == "list_windows") list = std::move(reply);
+      else if (heldWhenListed) released.push_back(std::move(reply));
+      else held.push_back(std::move(reply));
+      if (list && !heldWhenListed && int(held.size()) == MCPHelper::callsInFlight) {
+        heldWhenListed = held.size();
+        listed = std::exchange(list, std::nullopt);
+        released = std::exchange(held, {});
+      }
+    }
+    if (listed) (*listed)(MCPJSON::data(MCPToolResult::text("listed").relayObject()));
+    for (const MCPListener::Reply& answer : released) answer(MCPJSON::data(MCPToolResult::text("exported").relayObject()));
+  });
+  ASSERT_TRUE(listener->start());
+  MCPRelay relay(path);
+  relay.isEnabled = [] { return true; };
+  relay.launchApp = [] { return -1; };
+
+  std::string script =
+      std::string(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})") + "\n";
+  for (int id = 1; id <= 5; ++id)
+    script += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+              R"(,"method":"tools/call","params":{"name":"export_recording","arguments":{"capture_id":"0F3A9C2E-6B1D-4E8A-9F00-1234567890AB"}}})" "\n";
+  script += R"({"jsonrpc":"2.0","id":6,"method":"tools/call","params":{"name":"list_windows","arguments":{}}})" "\n";
+
+  const std::vector<std::string> lines = helperOutput(script, relay);
+  listener->stop();
+  EXPECT_EQ(heldWhenListed, std::optional<std::size_t>(MCPHelper::callsInFlight));
+  ASSERT_EQ(lines.size(), 7u);
+  int exported = 0;
+  for (const std::string& line : lines) {
+    if (line.find(R"("text":"exported")") != std::string::npos) ++exported;
+    EXPECT_EQ(line.find("Too many connections"), std::string::npos) << line;
+  }
+  EXPECT_EQ(exported, 5);
 }
 
 TEST(MCPHelperTest, EndsAtOnceWhenInputEndsWithNothingPending) {

@@ -108,6 +108,15 @@ class MCPToolbox final : public MCPRequestHandler {
   void captureScreenshot(const MCPToolCall::CaptureScreenshot& call, Reply reply);
   void captureTarget(const MCPTarget& target, bool showsCursor, bool shadow,
                      std::function<void(Outcome<Captured>)> then);
+  // What the reader asked the display server for a capture or a recording: the window a window target names,
+  // else the application in front.
+  struct TargetLookup {
+    std::optional<Outcome<MCPWindow>> window;
+    std::optional<QString> frontmostApp;
+  };
+  void lookUpTarget(const MCPTarget& target, std::function<void(const TargetLookup&)> then);
+  void captureLookedUp(const MCPTarget& target, const TargetLookup& lookup, bool showsCursor, bool shadow,
+                       std::function<void(Outcome<Captured>)> then);
   void finishScreenshot(Outcome<Captured> captured, const MCPToolCall::CaptureScreenshot& call, Reply reply);
   void saveAndCopy(std::expected<CaptureDocument, QString> document, std::shared_ptr<Fields> fields, bool copy,
                    bool save, std::function<void()> then);
@@ -155,7 +164,8 @@ class MCPToolbox final : public MCPRequestHandler {
   struct RecordingSession;
   void startScreenRecording(const MCPToolCall::StartScreenRecording& call, Reply reply);
   void stopScreenRecording(const std::optional<std::string>& outputPath, Reply reply);
-  Outcome<RecordingTarget> recordingTarget(const MCPTarget& target) const;
+  Outcome<RecordingTarget> recordingTarget(const MCPTarget& target, const TargetLookup& lookup) const;
+  void startLookedUpRecording(const MCPToolCall::StartScreenRecording& call, const TargetLookup& lookup, Reply reply);
   RecordingOptions effectiveRecordingOptions(const MCPRecordingOptions& call) const;
   void confirmRecordingStarted(std::shared_ptr<RecordingSession> session, const MCPValue& answer, std::int64_t limit,
                                const Reply& reply);

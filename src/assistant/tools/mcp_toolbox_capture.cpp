@@ -79,9 +79,32 @@ std::optional<std::pair<MCPDisplay, QRectF>> MCPToolbox::displayForRegion(const 
   return best;
 }
 
+void MCPToolbox::lookUpTarget(const MCPTarget& target, std::function<void(const TargetLookup&)> then) {
+  // The application in front, or the window a target names, is asked of the display server on the reader: a
+  // busy X server must not hold the interface. A toolbox gone meanwhile drops the call; the listener answers it.
+  std::weak_ptr<int> life = life_;
+  onReader([this, life, target, then = std::move(then)] {
+    TargetLookup lookup;
+    if (const auto* window = std::get_if<MCPTarget::Window>(&target.kind))
+      lookup.window = resolveWindow(window->id, window->app, window->title);
+    else if (actions_.frontmostApp)
+      lookup.frontmostApp = actions_.frontmostApp();
+    onToolboxMain([life, lookup = std::move(lookup), then] {
+      if (!life.expired()) then(lookup);
+    });
+  });
+}
+
 void MCPToolbox::captureTarget(const MCPTarget& target, bool showsCursor, bool shadow,
                                std::function<void(Outcome<Captured>)> then) {
-  auto frontmost = [this] { return actions_.frontmostApp ? actions_.frontmostApp() : std::nullopt; };
+  lookUpTarget(target, [this, target, showsCursor, shadow, then](const TargetLookup& lookup) {
+    captureLookedUp(target, lookup, showsCursor, shadow, then);
+  });
+}
+
+void MCPToolbox::captureLookedUp(const MCPTarget& target, const TargetLookup& lookup, bool showsCursor, bool shadow,
+                                 std::function<void(Outcome<Captured>)> then) {
+  auto frontmost = [app = lookup.frontmostApp] { return app; };
   auto region = [this, showsCursor, frontmost, then](const QRectF& topLeft) {
     const QRectF rect = ScreenGeometry::flipped(topLeft, primaryHeight());
     const auto found = displayForRegion(rect);
@@ -121,7 +144,7 @@ void MCPToolbox::captureTarget(const MCPTarget& target, bool showsCursor, bool s
             });
           });
         } else if constexpr (std::is_same_v<K, MCPTarget::Window>) {
-          const auto window = resolveWindow(kind.id, kind.app, kind.title);
+          const Outcome<MCPWindow>& window = *lookup.window;
           if (!window) return then(std::unexpected(window.error()));
           source_.captureWindow(*window, showsCursor, shadow,
                                 [w = *window, then](std::expected<MCPCaptureSource::WindowImage, MCPFailure> grabbed) {
@@ -184,8 +207,13 @@ void MCPToolbox::finishScreenshot(Outcome<Captured> captured, const MCPToolCall:
           if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
           std::expected<CaptureDocument, QString> document =
               made ? std::expected<CaptureDocument, QString>(*made) : std::unexpected(made.error().message());
+          // A capture that could not be filed as asked (a full disk) is a failure, still with its picture.
+          const Reply answer = [fields, reply](const MCPToolResult& result) {
+            if (result.isError() || !fields->value.contains("error")) return reply(result);
+            reply(MCPToolResult(result.content(), true, MCPErrorKind::failed));
+          };
           saveAndCopy(document, fields, copy, save,
-                      [this, fields, image, output, reply] { finishImage(image, fields->value, output, reply); });
+                      [this, fields, image, output, answer] { finishImage(image, fields->value, output, answer); });
         });
       },
       true);

@@ -1,5 +1,6 @@
 #include "assistant/tools/mcp_toolbox_test_support.h"
 #include "capture/store/capture_work.h"
+#include "foundation/files/disk_space.h"
 
 #include <QImageReader>
 
@@ -166,6 +167,50 @@ TEST_F(ScreenshotTool, AnAssistantsCaptureIsQueuedNotRunInline) {
   ASSERT_TRUE(answer && !answer->isError()) << answer->joinedText();
   EXPECT_EQ(fieldsOf(*answer)["saved_to_history"], true);
   EXPECT_EQ(queued, 2) << "the document and its save";
+}
+
+// A capture asked to go to the history of a full disk is a failure that says why, with the picture still in it.
+TEST_F(ScreenshotTool, ACaptureTheHistoryCannotTakeIsAFailure) {
+  DiskSpace::setCapacityProvider([](const std::filesystem::path&, std::int64_t) { return std::optional<std::int64_t>(0); });
+  const auto answer = call("capture_screenshot", R"({"target":"screen","max_dimension":8192})");
+  DiskSpace::setCapacityProvider({});
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->isError());
+  EXPECT_EQ(answer->errorKind(), MCPErrorKind::failed);
+  const MCPValue fields = fieldsOf(*answer);
+  EXPECT_EQ(fields["saved_to_history"], false);
+  EXPECT_EQ(fields["error"], "It couldn't be saved to history: There isn't enough space to save it. Free up some space "
+                             "on the disk, then try again.");
+  EXPECT_EQ(decodedImageItem(*answer).convertToFormat(QImage::Format_RGB32), source.displayImages[1]);
+}
+
+// Which application is in front, and which window a capture names, are asked of a display server that may be
+// slow to answer: never on the interface thread.
+TEST_F(ScreenshotTool, TheDisplayServerIsAskedOffTheInterfaceThread) {
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  auto askedOnMain = std::make_shared<std::atomic<int>>(0);
+  MCPToolboxActions table = actions();
+  table.frontmostApp = [asked, askedOnMain] {
+    ++*asked;
+    if (MainQueue::isMainThread()) ++*askedOnMain;
+    return std::optional<QString>(QStringLiteral("Browser"));
+  };
+  toolbox = std::make_unique<MCPToolbox>(AppSettings::shared(), store, source, nullptr, &interactive, table);
+  source.windowList = {{7, QStringLiteral("Terminal"), 1, QString(), QRectF(0, 600, 400, 300)}};
+  source.windowImages[7] = solidImage(800, 600, Qt::blue);
+  const std::pair<const char*, const char*> rows[] = {
+      {R"({"target":"screen","save_to_history":false,"include_image":false})", "Browser"},
+      {R"({"target":"region","x":0,"y":0,"width":40,"height":30,"save_to_history":false,"include_image":false})", "Browser"},
+      {R"({"target":"window","window_id":7,"save_to_history":false,"include_image":false})", "Terminal"},
+  };
+  for (const auto& [arguments, app] : rows) {
+    const auto answer = call("capture_screenshot", arguments);
+    ASSERT_TRUE(answer && !answer->isError()) << arguments << answer->joinedText();
+    EXPECT_EQ(fieldsOf(*answer)["app"], app) << arguments;
+  }
+  EXPECT_EQ(*asked, 2);
+  EXPECT_EQ(*askedOnMain, 0);
+  EXPECT_EQ(source.windowsReadOnMain, 0);
 }
 
 TEST_F(ScreenshotTool, AFailedGrabIsAnsweredWithTheSourcesSentence) {

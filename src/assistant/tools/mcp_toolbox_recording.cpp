@@ -90,8 +90,9 @@ void MCPToolbox::endRecordingSession() {
   recording_.reset();
 }
 
-MCPToolbox::Outcome<RecordingTarget> MCPToolbox::recordingTarget(const MCPTarget& target) const {
-  const std::optional<QString> app = actions_.frontmostApp ? actions_.frontmostApp() : std::nullopt;
+MCPToolbox::Outcome<RecordingTarget> MCPToolbox::recordingTarget(const MCPTarget& target,
+                                                                  const TargetLookup& lookup) const {
+  const std::optional<QString> app = lookup.frontmostApp;
   const QString screenTitle = L10n::localized(QStringLiteral("Screen recording"));
   // A rectangle in bottom-left points, kept to the display it is mostly on and made whole points.
   auto area = [&](const QRectF& rect, RecordingTarget recorded) -> Outcome<RecordingTarget> {
@@ -109,7 +110,7 @@ MCPToolbox::Outcome<RecordingTarget> MCPToolbox::recordingTarget(const MCPTarget
           if (!display) return std::unexpected(display.error());
           return RecordingTarget{display->id, display->frame, std::nullopt, screenTitle, app};
         } else if constexpr (std::is_same_v<K, MCPTarget::Window>) {
-          const auto window = resolveWindow(kind.id, kind.app, kind.title);
+          const Outcome<MCPWindow>& window = *lookup.window;
           if (!window) return std::unexpected(window.error());
           const QString title = window->title.isEmpty() ? window->app : window->title;
           return area(window->frame, RecordingTarget{0, {}, window->id, title,
@@ -145,6 +146,11 @@ RecordingOptions MCPToolbox::effectiveRecordingOptions(const MCPRecordingOptions
 }
 
 void MCPToolbox::startScreenRecording(const MCPToolCall::StartScreenRecording& call, Reply reply) {
+  lookUpTarget(call.target, [this, call, reply](const TargetLookup& lookup) { startLookedUpRecording(call, lookup, reply); });
+}
+
+void MCPToolbox::startLookedUpRecording(const MCPToolCall::StartScreenRecording& call, const TargetLookup& lookup,
+                                        Reply reply) {
   if (recording_ && !recorder_->state().isIdle()) {
     return reply(recordingFailure(
         "A recording started by an assistant or the command line is already running. Call stop_screen_recording first."));
@@ -152,7 +158,7 @@ void MCPToolbox::startScreenRecording(const MCPToolCall::StartScreenRecording& c
   if (!recorder_->state().isIdle()) {
     return reply(recordingFailure("The user is recording the screen right now; Pictavo can record one thing at a time."));
   }
-  const Outcome<RecordingTarget> target = recordingTarget(call.target);
+  const Outcome<RecordingTarget> target = recordingTarget(call.target, lookup);
   if (!target) return reply(MCPToolResult::error(target.error().message, target.error().kind));
   const RecordingOptions options = effectiveRecordingOptions(call.options);
 

@@ -99,6 +99,23 @@ TEST_F(RecordingToolsTest, StartRecordsWithTheUsersOptionsAsTheCallChangesThem) 
   EXPECT_EQ(fieldsOf(*call("get_recording_status"))["started_by"], "assistant or command line");
 }
 
+// The application in front is asked of the display server off the interface thread, as for a screenshot.
+TEST_F(RecordingToolsTest, TheApplicationInFrontIsAskedForOffTheInterfaceThread) {
+  auto askedOnMain = std::make_shared<std::atomic<int>>(0);
+  MCPToolboxActions table = actions();
+  table.frontmostApp = [askedOnMain] {
+    if (MainQueue::isMainThread()) ++*askedOnMain;
+    return std::optional<QString>(QStringLiteral("Browser"));
+  };
+  toolbox = std::make_unique<MCPToolbox>(AppSettings::shared(), store, source, &recorder, &interactive, table);
+  const auto answer = call("start_screen_recording", R"({"target":"screen"})");
+  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+  EXPECT_EQ(fieldsOf(*answer)["app"], "Browser");
+  ASSERT_TRUE(recorder.started);
+  EXPECT_EQ(recorder.started->sourceApp, QStringLiteral("Browser"));
+  EXPECT_EQ(*askedOnMain, 0);
+}
+
 TEST_F(RecordingToolsTest, TheStatusTellsTheRecordedFrameAndApplication) {
   struct Row {
     Phase phase;
@@ -206,7 +223,9 @@ TEST_F(RecordingToolsTest, AStartThatFailedSaysWhyAsTheUserWasTold) {
 TEST_F(RecordingToolsTest, APromptThatOutlastsTheWaitIsCancelledByStop) {
   recorder.afterStart = Phase::countdown;
   send(R"({"client":"Tester","channel":"cli","tool":"start_screen_recording","arguments":{"target":"screen"}})", false);
-  // Wait: the options' countdown (3 s) and 20 s more.
+  // The start follows once the application in front is known; then its wait: the options' countdown (3 s) and
+  // 20 s more.
+  ASSERT_TRUE(processEventsUntil([this] { return !recorder.calls.empty(); }));
   pass(24s);
   ASSERT_TRUE(lastAnswer->has_value());
   EXPECT_EQ(text(*lastAnswer), "The recording hasn't started yet: Pictavo is waiting for the user to answer a prompt. "

@@ -109,8 +109,9 @@ TEST_F(Toolbox, ADelayedScreenshotCountsDownOnceASecondThenCaptures) {
   timers.advance(std::chrono::milliseconds(999));
   EXPECT_TRUE(source.grabs.empty());
   timers.advance(std::chrono::milliseconds(1));
-  EXPECT_EQ(source.grabs, std::vector<std::string>{"display 1"});
+  // The grab follows once the application in front has been asked for, off the interface thread.
   ASSERT_TRUE(processEventsUntil([this] { return lastAnswer->has_value(); }));
+  EXPECT_EQ(source.grabs, std::vector<std::string>{"display 1"});
   EXPECT_FALSE((*lastAnswer)->isError()) << (*lastAnswer)->joinedText();
 }
 

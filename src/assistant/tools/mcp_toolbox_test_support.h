@@ -33,6 +33,7 @@ class FakeCaptureSource final : public MCPCaptureSource {
   std::map<std::uint32_t, QImage> windowImages;
   std::vector<std::string> grabs;  // "display 1 cursor", "window 7"
   mutable std::atomic<int> listsReadOnMain = 0;
+  mutable std::atomic<int> windowsReadOnMain = 0;
 
   bool canCaptureScreen() const override { return screenAccess; }
   bool canPostEvents() const override { return eventAccess; }
@@ -42,7 +43,7 @@ class FakeCaptureSource final : public MCPCaptureSource {
     return displayList;
   }
   std::vector<MCPWindow> windows() const override {
-    if (MainQueue::isMainThread()) ++listsReadOnMain;
+    if (MainQueue::isMainThread()) ++listsReadOnMain, ++windowsReadOnMain;
     return windowList;
   }
   void captureDisplay(const MCPDisplay& display, bool showsCursor, DisplayCompletion completion) override {

@@ -86,12 +86,22 @@ QAccessibleInterface* TimelineElement::parent() const {
   return timeline_ ? QAccessible::queryAccessibleInterface(timeline_.data()) : nullptr;
 }
 
+QString TimelineElement::shownLabel() const {
+  if (kind_ != Kind::captionSegment) return label;
+  return timeline_ && index ? timeline_->captionElementLabel(*index) : QString();
+}
+
+QString TimelineElement::shownValue() const {
+  if (kind_ != Kind::captionSegment) return value;
+  return timeline_ && index ? timeline_->captionElementValue(*index) : QString();
+}
+
 QString TimelineElement::text(QAccessible::Text t) const {
   switch (t) {
-    case QAccessible::Name: return label;
-    case QAccessible::Value: return value;
+    case QAccessible::Name: return shownLabel();
+    case QAccessible::Value: return shownValue();
     // Screen readers read the description: the help where there is one, else the value.
-    case QAccessible::Description: return help.isEmpty() ? value : help;
+    case QAccessible::Description: return help.isEmpty() ? shownValue() : help;
     case QAccessible::Help: return help;
     default: return {};
   }
@@ -99,7 +109,8 @@ QString TimelineElement::text(QAccessible::Text t) const {
 
 QRect TimelineElement::rect() const {
   if (!timeline_) return {};
-  const QRect local = frame.toAlignedRect();
+  const QRectF shown = kind_ == Kind::captionSegment && index ? timeline_->captionElementFrame(*index) : frame;
+  const QRect local = shown.toAlignedRect();
   return QRect(timeline_->mapToGlobal(local.topLeft()), local.size());
 }
 

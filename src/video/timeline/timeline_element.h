@@ -27,11 +27,13 @@ class TimelineElement : public QAccessibleInterface,
   VideoTimelineView* timeline() const { return timeline_; }
 
   // The segment the element stands for: an id, a card's start or a caption line's index; absent until the first
-  // refresh.
+  // refresh. A caption line's element is made with its index.
   std::optional<QUuid> id;
   std::optional<double> start;
   std::optional<int> index;
 
+  // Set by each refresh, except a caption line's: its label, value and frame are read from the timeline when
+  // asked, so a transcript's hundreds of thousands of lines cost nothing per refresh.
   QString label;
   QString value;
   QString help;
@@ -77,6 +79,8 @@ class TimelineElement : public QAccessibleInterface,
 
  private:
   bool isSlider() const { return kind_ == Kind::trimHandle || kind_ == Kind::speedSegment; }
+  QString shownLabel() const;
+  QString shownValue() const;
 
   QPointer<VideoTimelineView> timeline_;
   Kind kind_;

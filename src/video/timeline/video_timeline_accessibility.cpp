@@ -8,7 +8,9 @@
 
 #include <QAccessibleWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pictavo {
 namespace {
@@ -20,22 +22,12 @@ class TimelineAccessible : public QAccessibleWidget {
   explicit TimelineAccessible(VideoTimelineView* view) : QAccessibleWidget(view, QAccessible::Grouping) {}
 
   VideoTimelineView* view() const { return static_cast<VideoTimelineView*>(widget()); }
-  int childCount() const override { return int(view()->accessibilityChildren().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const std::vector<TimelineElement*> children = view()->accessibilityChildren();
-    return index >= 0 && index < int(children.size()) ? children[std::size_t(index)] : nullptr;
-  }
+  int childCount() const override { return view()->accessibilityChildCount(); }
+  QAccessibleInterface* child(int index) const override { return view()->accessibilityChild(index); }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    const std::vector<TimelineElement*> children = view()->accessibilityChildren();
-    for (std::size_t i = 0; i < children.size(); ++i)
-      if (children[i] == child) return int(i);
-    return -1;
+    return view()->accessibilityIndexOf(static_cast<const TimelineElement*>(child));
   }
-  QAccessibleInterface* childAt(int x, int y) const override {
-    for (TimelineElement* element : view()->accessibilityChildren())
-      if (element->rect().contains(x, y)) return element;
-    return nullptr;
-  }
+  QAccessibleInterface* childAt(int x, int y) const override { return view()->accessibilityChildAt({x, y}); }
 };
 
 QAccessibleInterface* timelineAccessibleFactory(const QString&, QObject* object) {
@@ -53,16 +45,19 @@ QString selectedSuffix(bool selected) {
 
 bool matches(const std::optional<QUuid>& selected, const QUuid& id) { return selected && *selected == id; }
 
-// Fresh elements when the count of a kind changed; the same objects, re-keyed by position, when it did not.
+// Fresh elements when the count of a kind changed (none made yet where `lazily`, as caption lines' are); the same
+// objects, re-keyed by position, when it did not.
 void reconcileElements(VideoTimelineView* view, std::vector<TimelineElement*>& elements, std::size_t count,
-                       ElementKind kind) {
+                       ElementKind kind, bool lazily = false) {
   if (elements.size() == count) return;
-  for (TimelineElement* element : elements) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
-  elements.clear();
-  for (std::size_t i = 0; i < count; ++i) {
-    auto* element = new TimelineElement(view, kind);
-    QAccessible::registerAccessibleInterface(element);
-    elements.push_back(element);
+  for (TimelineElement* element : elements)
+    if (element) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+  elements.assign(count, nullptr);
+  if (!lazily) {
+    for (TimelineElement*& element : elements) {
+      element = new TimelineElement(view, kind);
+      QAccessible::registerAccessibleInterface(element);
+    }
   }
   // Screen readers read the children again.
   if (QAccessible::isActive()) {
@@ -78,35 +73,118 @@ void installTimelineAccessibility() {
   (void)installed;
 }
 
+TimelineElement* VideoTimelineView::trimElement(bool isStart) {
+  TimelineElement*& element = isStart ? startElement_ : endElement_;
+  if (!element) {
+    element = new TimelineElement(this, ElementKind::trimHandle, isStart);
+    QAccessible::registerAccessibleInterface(element);
+  }
+  return element;
+}
+
+std::vector<std::vector<TimelineElement*>*> VideoTimelineView::shownElementLists() {
+  std::vector<std::vector<TimelineElement*>*> lists = {&zoomElements_, &speedElements_};
+  if (isLaneShown(OptionalLane::masks)) lists.push_back(&maskElements_);
+  // Elements of a hidden lane would have no height: they are left out, as masks are.
+  if (isLaneShown(OptionalLane::pointer)) lists.push_back(&hideElements_);
+  if (isLaneShown(OptionalLane::keys)) lists.push_back(&keyElements_);
+  if (isLaneShown(OptionalLane::captions)) lists.push_back(&captionElements_);
+  lists.push_back(&cutElements_);
+  return lists;
+}
+
+int VideoTimelineView::accessibilityChildCount() {
+  if (!(duration_ > 0)) return 0;
+  std::size_t count = 2;
+  for (const auto* list : shownElementLists()) count += list->size();
+  return int(std::min<std::size_t>(count, std::numeric_limits<int>::max()));
+}
+
+TimelineElement* VideoTimelineView::accessibilityChild(int index) {
+  if (!(duration_ > 0) || index < 0) return nullptr;
+  if (index < 2) return trimElement(index == 0);
+  auto position = std::size_t(index - 2);
+  for (auto* list : shownElementLists()) {
+    if (position >= list->size()) {
+      position -= list->size();
+      continue;
+    }
+    TimelineElement*& element = (*list)[position];
+    if (!element) {
+      element = new TimelineElement(this, ElementKind::captionSegment);
+      element->index = int(position);
+      QAccessible::registerAccessibleInterface(element);
+    }
+    return element;
+  }
+  return nullptr;
+}
+
+int VideoTimelineView::accessibilityIndexOf(const TimelineElement* element) {
+  if (!element || !(duration_ > 0)) return -1;
+  if (element == startElement_) return 0;
+  if (element == endElement_) return 1;
+  std::size_t offset = 2;
+  for (const auto* list : shownElementLists()) {
+    if (list == &captionElements_) {
+      // A caption line's element knows its place.
+      if (element->index && std::size_t(*element->index) < list->size() && (*list)[std::size_t(*element->index)] == element)
+        return int(offset + std::size_t(*element->index));
+    } else if (const auto found = std::ranges::find(*list, element); found != list->end()) {
+      return int(offset + std::size_t(found - list->begin()));
+    }
+    offset += list->size();
+  }
+  return -1;
+}
+
+TimelineElement* VideoTimelineView::accessibilityChildAt(QPoint global) {
+  if (!(duration_ > 0)) return nullptr;
+  for (bool isStart : {true, false})
+    if (TimelineElement* handle = trimElement(isStart); handle->rect().contains(global)) return handle;
+  const QPointF local = mapFromGlobal(QPointF(global));
+  int offset = 2;
+  for (const auto* list : shownElementLists()) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const bool hit = list == &captionElements_ ? captionElementFrame(int(i)).toAlignedRect().contains(local.toPoint())
+                                                  : (*list)[i]->rect().contains(global);
+      if (hit) return accessibilityChild(offset + int(i));
+    }
+    offset += int(list->size());
+  }
+  return nullptr;
+}
+
 std::vector<TimelineElement*> VideoTimelineView::accessibilityChildren() {
   std::vector<TimelineElement*> children;
-  if (!(duration_ > 0)) return children;
-  for (auto [element, isStart] : {std::pair{&startElement_, true}, std::pair{&endElement_, false}}) {
-    if (!*element) {
-      *element = new TimelineElement(this, ElementKind::trimHandle, isStart);
-      QAccessible::registerAccessibleInterface(*element);
-    }
-    children.push_back(*element);
-  }
-  const auto append = [&children](const std::vector<TimelineElement*>& list) {
-    children.insert(children.end(), list.begin(), list.end());
-  };
-  append(zoomElements_);
-  append(speedElements_);
-  if (isLaneShown(OptionalLane::masks)) append(maskElements_);
-  // Elements of a hidden lane would have no height: they are left out, as masks are.
-  if (isLaneShown(OptionalLane::pointer)) append(hideElements_);
-  if (isLaneShown(OptionalLane::keys)) append(keyElements_);
-  if (isLaneShown(OptionalLane::captions)) append(captionElements_);
-  append(cutElements_);
+  const int count = accessibilityChildCount();
+  for (int i = 0; i < count; ++i) children.push_back(accessibilityChild(i));
   return children;
+}
+
+QString VideoTimelineView::captionElementLabel(int index) const {
+  if (index < 0 || std::size_t(index) >= captionLines_.size()) return {};
+  return L10n::localized(QStringLiteral("Caption: %@"), {captionText(std::size_t(index))});
+}
+
+QString VideoTimelineView::captionElementValue(int index) const {
+  if (index < 0 || std::size_t(index) >= captionLines_.size()) return {};
+  const CaptionLine& line = captionLines_[std::size_t(index)];
+  return rangeText(line.start, line.end);
+}
+
+QRectF VideoTimelineView::captionElementFrame(int index) const {
+  if (index < 0 || std::size_t(index) >= captionLines_.size()) return {};
+  const CaptionLine& line = captionLines_[std::size_t(index)];
+  const QRectF lane = laneRect(OptionalLane::captions);
+  const double x0 = xForTime(line.start);
+  return QRectF(x0, lane.top() + 2, std::max(xForTime(line.end) - x0, 2.0), lane.height() - 4);
 }
 
 void VideoTimelineView::refreshAccessibilityElements() {
   if (!(duration_ > 0)) return;
-  const std::vector<TimelineElement*> handles = accessibilityChildren();
   const QRectF area = lanesArea();
-  for (TimelineElement* handle : {startElement_, endElement_}) {
+  for (TimelineElement* handle : {trimElement(true), trimElement(false)}) {
     const double time = handle->isStart() ? start_ : end_;
     handle->value = VideoEditorFormat::time(time, 1);
     handle->number = time;
@@ -180,15 +258,7 @@ void VideoTimelineView::refreshAccessibilityElements() {
                                     : QStringLiteral("Leaves these keys out of the video"));
     e.frame = inset(card.start, card.end, laneRect(OptionalLane::keys), 6);
   }
-  reconcileElements(this, captionElements_, captionLines_.size(), ElementKind::captionSegment);
-  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
-    const CaptionLine& line = captionLines_[i];
-    TimelineElement& e = *captionElements_[i];
-    e.index = int(i);
-    e.label = L10n::localized(QStringLiteral("Caption: %@"), {captionText(i)});
-    e.value = rangeText(line.start, line.end);
-    e.frame = inset(line.start, line.end, laneRect(OptionalLane::captions));
-  }
+  reconcileElements(this, captionElements_, captionLines_.size(), ElementKind::captionSegment, true);
 }
 
 void VideoTimelineView::stepTrim(bool isStart, double by) {

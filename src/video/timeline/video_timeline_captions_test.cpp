@@ -93,5 +93,39 @@ TEST(TimelineCaptions, PressesMenusAndAccessibilityOfALine) {
   EXPECT_EQ(view->accessibilityChildren().size(), 2u);
 }
 
+// A screen reader walks the timeline through Qt's interface: a line's element reads the line as it stands now
+// (new words, a zoom) and is the one at its place and index.
+TEST(TimelineCaptions, ALineElementReadsTheLineAsItStandsWhenAsked) {
+  auto view = makeView();
+  view->show();
+  view->setCaptionLines({line(10, 20, QStringLiteral("First words")), line(40, 50, QStringLiteral("Second"))});
+  QAccessibleInterface* timeline = QAccessible::queryAccessibleInterface(view.get());
+  ASSERT_TRUE(timeline);
+  ASSERT_EQ(timeline->childCount(), 4);
+  QAccessibleInterface* second = timeline->child(3);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("Caption: Second"));
+  EXPECT_EQ(timeline->indexOfChild(second), 3);
+  const QPoint onSecond = view->mapToGlobal(QPoint(int(at(45)), int(captionY)));
+  EXPECT_EQ(timeline->childAt(onSecond.x(), onSecond.y()), second);
+
+  view->setCaptionLines({line(10, 20, QStringLiteral("First words")), line(30, 35, QStringLiteral("Changed"))});
+  EXPECT_EQ(timeline->child(3), second) << "the same count keeps the same elements";
+  EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("Caption: Changed"));
+  EXPECT_EQ(second->text(QAccessible::Value), QStringLiteral("00:30.0 – 00:35.0"));
+  const QRect before = second->rect();
+  view->setZoom(2, 32.5);
+  EXPECT_NEAR(second->rect().width(), 2 * before.width(), 1);
+  EXPECT_NEAR(second->rect().center().x(), view->mapToGlobal(QPoint(int(view->xForTime(32.5)), 0)).x(), 1);
+
+  Reports r;
+  record(*view, r);
+  second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(r.calls, (Calls{"chooseCaption 1"}));
+  view->setCaptionLines({line(10, 20)});
+  EXPECT_EQ(timeline->childCount(), 3);
+  EXPECT_EQ(timeline->child(2)->text(QAccessible::Name), QStringLiteral("Caption: Hello there"));
+}
+
 }  // namespace
 }  // namespace pictavo

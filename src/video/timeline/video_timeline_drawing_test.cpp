@@ -132,6 +132,26 @@ TEST(TimelineDrawing, SegmentLanesShowTheirSegmentsLabelsRowsAndTheCurrentCaptio
   EXPECT_TRUE(nearer(image.pixelColor(int(at(12)), cy), VideoEditorStyle::captionFill(), VideoEditorStyle::captionCurrent()));
 }
 
+// Lines far shorter than a pixel (a long transcript zoomed out) show as one band where they run, with the
+// current one on it, and the track where none does.
+TEST(TimelineDrawing, CaptionLinesTooShortToTellApartShowAsABand) {
+  auto view = makeView();
+  std::vector<CaptionLine> lines;
+  for (int i = 0; i < 1000; ++i) lines.push_back({10 + i * 0.01, 10 + i * 0.01 + 0.008, {"Word"}, std::nullopt});
+  lines.push_back({40, 50, {"Two"}, std::nullopt});
+  view->setCaptionLines(lines);
+  view->setPlayhead(15.003);
+  const QImage image = shot(*view);
+  const QRectF captionLane = view->laneRect(Lane::captions);
+  const int cy = int(captionLane.center().y());
+  const QColor track = VideoEditorStyle::track();
+  for (double t : {11.0, 14.0, 18.0})
+    EXPECT_TRUE(nearer(image.pixelColor(int(at(t)), cy), VideoEditorStyle::captionFill(), track)) << t;
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(15.003)), cy), VideoEditorStyle::captionCurrent(), track));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(30)), cy), track, VideoEditorStyle::captionFill()));
+  EXPECT_TRUE(nearer(image.pixelColor(int(at(45)), cy), VideoEditorStyle::captionFill(), track));
+}
+
 TEST(TimelineDrawing, TheSnapGuideShowsOnlyDuringADrag) {
   auto view = makeView();
   view->setMarkers({50});

@@ -118,22 +118,50 @@ void VideoTimelineView::drawCaptionLane(QPainter& painter) const {
   const double lineHeight = std::ceil(metrics.ascent() + metrics.descent());
   painter.setFont(font);
   const double windowStart = visibleStart_, windowEnd = visibleStart_ + shownLength();
-  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
-    const CaptionLine& line = captionLines_[i];
-    // Lines outside the window are skipped before any text is measured.
-    if (line.end < windowStart || line.start > windowEnd) continue;
+  const auto frameOf = [&](const CaptionLine& line) {
     const double x0 = xForTime(line.start);
-    const QRectF rect(x0, lane.top() + 2, std::max(xForTime(line.end) - x0, 2.0), lane.height() - 4);
-    const bool isCurrent = current && std::int64_t(i) == *current;
+    return QRectF(x0, lane.top() + 2, std::max(xForTime(line.end) - x0, 2.0), lane.height() - 4);
+  };
+  const auto drawLine = [&](std::size_t i, bool isCurrent) {
+    const QRectF rect = frameOf(captionLines_[i]);
     drawSegment(painter, rect, isCurrent ? VideoEditorStyle::captionCurrent() : VideoEditorStyle::captionFill(),
                 VideoEditorStyle::captionAccent(), isCurrent);
     const double inset = isCurrent ? 9 : 6;
     const QRectF text = rect.adjusted(inset, 0, -inset, 0);
-    if (text.width() < 14) continue;
+    if (text.width() < 14) return;
     painter.setPen(Qt::white);
     painter.drawText(QPointF(text.left(), rect.center().y() - lineHeight / 2 + metrics.ascent()),
                      metrics.elidedText(captionText(i), Qt::ElideRight, text.width()));
+  };
+  // Lines too short for their own width that overlap are drawn as one band: a long transcript zoomed out puts
+  // hundreds of lines on a pixel. The current line is drawn last, over its neighbours.
+  std::optional<QRectF> band;
+  const auto drawBand = [&] {
+    if (band) drawSegment(painter, *band, VideoEditorStyle::captionFill(), VideoEditorStyle::captionAccent(), false);
+    band.reset();
+  };
+  std::optional<std::size_t> shownCurrent;
+  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
+    const CaptionLine& line = captionLines_[i];
+    // Lines outside the window are skipped before any text is measured.
+    if (line.end < windowStart || line.start > windowEnd) continue;
+    if (current && std::int64_t(i) == *current) {
+      shownCurrent = i;
+      continue;
+    }
+    const QRectF rect = frameOf(line);
+    if (xForTime(line.end) - rect.left() >= 2) {
+      drawBand();
+      drawLine(i, false);
+    } else if (band && rect.left() < band->right()) {
+      band = band->united(rect);
+    } else {
+      drawBand();
+      band = rect;
+    }
   }
+  drawBand();
+  if (shownCurrent) drawLine(*shownCurrent, true);
 }
 
 const QString& VideoTimelineView::captionText(std::size_t index) const {

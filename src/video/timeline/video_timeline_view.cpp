@@ -48,7 +48,8 @@ VideoTimelineView::VideoTimelineView(QWidget* parent) : QWidget(parent) {
 VideoTimelineView::~VideoTimelineView() {
   for (auto* list : {&zoomElements_, &cutElements_, &speedElements_, &maskElements_, &hideElements_, &keyElements_,
                      &captionElements_})
-    for (TimelineElement* element : *list) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
+    for (TimelineElement* element : *list)
+      if (element) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
   for (TimelineElement* element : {startElement_, endElement_})
     if (element) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(element));
 }

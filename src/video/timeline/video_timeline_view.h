@@ -251,6 +251,15 @@ class VideoTimelineView : public QWidget {
   // Accessibility: the trim handles and one element per segment and card, kept in step with the fields.
   void refreshAccessibilityElements();
   std::vector<TimelineElement*> accessibilityChildren();
+  // The same children one at a time, as screen readers ask for them: a caption line's element is made when it is
+  // first asked for, and its texts and frame are worked out then.
+  int accessibilityChildCount();
+  TimelineElement* accessibilityChild(int index);
+  int accessibilityIndexOf(const TimelineElement* element);
+  TimelineElement* accessibilityChildAt(QPoint global);
+  QString captionElementLabel(int index) const;
+  QString captionElementValue(int index) const;
+  QRectF captionElementFrame(int index) const;
   // Steps behind the accessibility actions.
   void stepTrim(bool isStart, double by);
   void stepSpeedRate(const QUuid& id, bool up);
@@ -382,7 +391,11 @@ class VideoTimelineView : public QWidget {
   std::vector<TimelineElement*> maskElements_;
   std::vector<TimelineElement*> hideElements_;
   std::vector<TimelineElement*> keyElements_;
+  // Null until a screen reader asks for the line.
   std::vector<TimelineElement*> captionElements_;
+  // The element lists shown, in the children's order after the two trim handles.
+  std::vector<std::vector<TimelineElement*>*> shownElementLists();
+  TimelineElement* trimElement(bool isStart);
 };
 
 // Whether `hiddenKeys` hides the card starting at `start` (a hidden time within 0.0005 s).

@@ -200,9 +200,10 @@ std::string phoneRow(const MCPValue& phone) {
 
 Rendered render(const MCPToolResult& result, const std::string& tool, bool json) {
   const std::string text = result.joinedText();
-  if (result.isError())
-    return {"", "pictavo: " + commandWords(text) + "\n", exitStatus(result.errorKind().value_or(MCPErrorKind::failed))};
   const std::optional<MCPValue> parsed = MCPJSON::parse(text);
+  // A failure that still carries its fields (the picture came, its save did not) is shown as the fields say.
+  if (result.isError() && !(parsed && textField(*parsed, "error")))
+    return {"", "pictavo: " + commandWords(text) + "\n", exitStatus(result.errorKind().value_or(MCPErrorKind::failed))};
   // An answer may still say that part of the work failed (the picture came, its save did not): a script must
   // not take that for success.
   const int status = parsed && textField(*parsed, "error") ? exitStatus(MCPErrorKind::failed) : 0;

@@ -127,6 +127,11 @@ TEST(PictavoCLIRenderTest, AnAnswerThatCarriesAnErrorEndsWithTheFailedStatus) {
   EXPECT_EQ(render(answer(saveFailed), "capture_screenshot", false),
             (Rendered{"/o/a.png\n", "It couldn't be saved to history: No space left on device.\n", 1}));
   EXPECT_EQ(render(answer(saveFailed), "capture_screenshot", true).status, 1);
+  // The application answers such a capture as a failure with the same fields: shown the same way.
+  const MCPToolResult failed(MCPToolResult::json(saveFailed).content(), true, MCPErrorKind::failed);
+  EXPECT_EQ(render(failed, "capture_screenshot", false),
+            (Rendered{"/o/a.png\n", "It couldn't be saved to history: No space left on device.\n", 1}));
+  EXPECT_EQ(render(failed, "capture_screenshot", true).status, 1);
   EXPECT_EQ(render(answer({{"saved_to_history", true}, {"path", "/h/a.png"}}), "capture_screenshot", true).status, 0);
 }
 
