@@ -8,11 +8,11 @@
 #include "video/inspector/video_sound_pane.h"
 #include "video/timeline/video_timeline_view.h"
 
+#include "foundation/media_work/media_work.h"
 #include "media/export/gif_export.h"
 #include "media/export/video_export.h"
 #include "platform/dispatch/dispatch_queue.h"
 
-#include <QThreadPool>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -226,7 +226,9 @@ void VideoEditorEditingHost::measureGIF(const VideoEdit& edit, VideoResolution r
   if (gifMeasuring_ || (gifMeasured_ && gifMeasured_->edit == edit && gifMeasured_->resolution == resolution)) return;
   gifMeasuring_ = true;
   std::weak_ptr<bool> alive = alive_;
-  QThreadPool::globalInstance()->start(
+  // On a thread of its own, not Qt's shared pool: the render it waits for splits its fills over that pool.
+  MediaWork::spawn(
+      QStringLiteral("Orbeni.VideoEditor.measure"),
       [this, alive, source = editor_.videoURL(), events = editor_.events(), edit, resolution] {
         auto measured = VideoExport::sampleGIFBytesPerPixel(source, edit, events, resolution);
         MainQueue::async([this, alive, edit, resolution, measured = measured ? std::optional(*measured) : std::nullopt] {
@@ -245,7 +247,8 @@ void VideoEditorEditingHost::measureMovie(const VideoEdit& edit, const VideoExpo
   if (movieMeasuring_ || (movieMeasured_ && movieMeasured_->edit == edit && movieMeasured_->settings == settings)) return;
   movieMeasuring_ = true;
   std::weak_ptr<bool> alive = alive_;
-  QThreadPool::globalInstance()->start(
+  MediaWork::spawn(
+      QStringLiteral("Orbeni.VideoEditor.measure"),
       [this, alive, source = editor_.videoURL(), events = editor_.events(), edit, settings, info = *editor_.info()] {
         auto measured = VideoExport::sampleMovieRateFactor(source, edit, events, settings, info);
         MainQueue::async([this, alive, edit, settings, measured = measured ? std::optional(*measured) : std::nullopt] {

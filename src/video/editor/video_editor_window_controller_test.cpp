@@ -15,6 +15,7 @@
 #include "media/export/movie_export_test_support.h"
 #include "media/export/gif_export.h"
 #include "media/export/video_still_frame.h"
+#include "foundation/media_work/media_work.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
@@ -50,6 +51,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -551,6 +553,28 @@ TEST(VideoEditorWindowController, OnlyAFirstOpeningTakesTheDefaultsOfNewEdits) {
   EXPECT_EQ(editor->edit().look, look);
   close(editor);
   Editor::saveDefaultLook(std::nullopt, AppSettings::shared());
+}
+
+// Qt's raster engine splits a large fill over its shared pool and waits for the parts: work that waits for a
+// render must not hold that pool's threads, or the render and every paint of the interface wait for ever. A
+// machine of one or two cores has one or two of them.
+TEST(VideoEditorWindowController, ExportEstimatesLeaveQtsSharedPoolToThePainting) {
+  QThreadPool& shared = *QThreadPool::globalInstance();
+  const int threads = shared.maxThreadCount();
+  shared.setMaxThreadCount(1);
+  VideoLook look;
+  look.background = QStringLiteral("ocean");
+  look.padding = 0.1;
+  Editor::saveDefaultLook(look, AppSettings::shared());
+  const QUuid id = fileRecordingWithClicks(QStringLiteral("Estimated"));
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  editor->window()->show();
+  EXPECT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }, std::chrono::seconds(60)))
+      << "the estimate's render never ended";
+  close(editor);
+  Editor::saveDefaultLook(std::nullopt, AppSettings::shared());
+  shared.setMaxThreadCount(threads);
 }
 
 TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFrameBehind) {
