@@ -35,8 +35,11 @@ class CaptureRecognitionIndexing : public ::testing::Test {
           return VisionResults{{{QStringLiteral("found text"), QRectF(0.1, 0.5, 0.5, 0.1), {}}},
                                {{QStringLiteral("code"), QRectF(0, 0, 0.1, 0.1)}}};
         });
+    // Each case counts the captures it reads: it starts with none that another left unread.
+    testsupport::removeHistoryFolder();
     ASSERT_TRUE(store.ensureDirectory());
   }
+  void TearDown() override { testsupport::removeHistoryFolder(); }
   QUuid saved() {
     const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
     auto result = testsupport::writeNow(store, document);

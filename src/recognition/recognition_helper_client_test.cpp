@@ -31,6 +31,9 @@ void keepClientLine(const QString& line) { clientLog << line; }
 class RecognitionHelperClient : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Whatever an earlier test in this process left: helpers given up, the client's counters.
+    RecognitionHelper::resetForTesting();
+    RecognitionHelper::resetClientForTesting();
     RecognitionHelper::setExecutableForTesting(pictavo::testing::recognitionTestChild);
     ::setenv("PICTAVO_TEST_CHILD_BUILD", RecognitionHelper::build().toUtf8().constData(), 1);
     script("echo");
