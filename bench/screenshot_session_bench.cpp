@@ -2,9 +2,9 @@
 // manager, driven from outside with XTest: the area shortcut to the overlay (mapped, seen from outside, and
 // usable, as the application logs it), cold after launch and warm; the full-screen shortcut to the
 // clipboard, and with lossless compression of copies on, to its optimised PNG; Return to the clipboard for a
-// 1600 × 900 area; and two common screenshot tools' whole screen to
-// the clipboard, timed the same way (flameshot through its daemon on the same display). Each reports the median
-// and 95th percentile of its runs.
+// 1600 × 900 area; two common screenshot tools' whole screen to the clipboard, timed the same way (flameshot
+// through its daemon on the same display); and the end of the application on SIGTERM, after a launch and after
+// a capture of a page of text. Each reports the median and 95th percentile of its runs.
 
 #include "app_desk.h"
 #include "session_timings.h"
@@ -417,6 +417,69 @@ void BM_OtherToolFullScreenToClipboard(benchmark::State& state) {
   report(state, samples);
 }
 
+// A page of text shown over the whole screen by ImageMagick's viewer while it lives: what a user captures.
+class TextPage {
+ public:
+  TextPage() {
+    const QString picture = QDir::tempPath() + QStringLiteral("/pictavo-quit-page-%1.png").arg(QCoreApplication::applicationPid());
+    QString lines;
+    const QStringList words = {QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie"),
+                               QStringLiteral("delta"), QStringLiteral("echo"), QStringLiteral("foxtrot")};
+    for (int line = 0; line < 120; ++line) {
+      for (int word = 0; word < 30; ++word) lines += words[(line * 7 + word * 3) % words.size()] + QLatin1Char(' ');
+      lines += QLatin1Char('\n');
+    }
+    QProcess make;
+    make.start(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(kWidth).arg(kHeight),
+                                          QStringLiteral("xc:white"), QStringLiteral("-pointsize"), QStringLiteral("16"),
+                                          QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-annotate"),
+                                          QStringLiteral("+10+20"), lines, picture});
+    if (!make.waitForFinished(60000) || make.exitCode() != 0) return;
+    viewer_.setProcessEnvironment(desk().environment());
+    viewer_.start(QStringLiteral("display"), {QStringLiteral("-geometry"), QStringLiteral("+0+0"), picture});
+    shown_ = viewer_.waitForStarted(10000) && desk().waitFor(Desk::Seen::windowMapped);
+    QFile::remove(picture);
+  }
+  ~TextPage() {
+    viewer_.kill();
+    viewer_.waitForFinished(5000);
+  }
+  bool shown() const { return shown_; }
+
+ private:
+  QProcess viewer_;
+  bool shown_ = false;
+};
+
+// How long the application takes to end on SIGTERM (what the desktop sends at the session's end, and what
+// Quit in the tray runs): `capture` true after a full-screen capture of a page of text, three seconds after its
+// copy, while the capture's text is read for search; false just after a launch.
+void measureQuit(benchmark::State& state, bool capture) {
+  if (!ready(state)) return;
+  std::optional<TextPage> page;
+  if (capture && !page.emplace().shown()) return state.SkipWithError("ImageMagick's display did not show the page");
+  std::vector<double> samples;
+  for (auto _ : state) {
+    if (!desk().launch()) return state.SkipWithError("the application did not start");
+    if (capture) {
+      desk().takeClipboard();
+      desk().chord({kControl, kAlt}, kZ);
+      if (!desk().waitFor(Desk::Seen::clipboardOwner, std::chrono::milliseconds(60000)))
+        return state.SkipWithError("the capture did not reach the clipboard");
+      // Filed by then (its save is waited for, as it must be), its text still being read.
+      QThread::msleep(3000);
+    }
+    const auto start = Clock::now();
+    desk().quitApplication();
+    samples.push_back(msSince(start));
+    state.SetIterationTime(samples.back() / 1000);
+  }
+  report(state, samples);
+}
+
+void BM_QuitAfterLaunch(benchmark::State& state) { measureQuit(state, false); }
+void BM_QuitAfterCapturingText(benchmark::State& state) { measureQuit(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_AreaShortcutToOverlayCold)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -436,6 +499,8 @@ BENCHMARK_CAPTURE(BM_FullScreenLosslessToClipboard, photo, Wallpaper::photo)
     ->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReturnToClipboard1600x900)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OtherToolFullScreenToClipboard)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitAfterLaunch)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitAfterCapturingText)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Idle memory: 15 s after a first start on the bench's display, the proportional set size of the
 // application's processes (it and any helper it keeps) beside a common screenshot tool's daemon, each

@@ -17,6 +17,7 @@
 #include "platform/memory/process_allocator.h"
 #include "platform/paths/app_paths.h"
 #include "platform/sanitizer/leak_suppressions.h"
+#include "recognition/capture_recognition.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
   if (shortcut) pictavo::HotKeyManager::shared().handleCommand(**shortcut, std::nullopt);
   if (service) pictavo::ImageServices::shared().respond(pictavo::SingleInstance::firstLinks(urls, urls.size()), service->mode);
   QApplication::exec();
+  // The reading of captures' text for search is given up rather than waited for as the queues drain: the next
+  // launch reads what it missed.
+  pictavo::CaptureRecognition::stopBackgroundWork();
   // Exports and voice work still running are cancelled and joined before anything static goes.
   pictavo::MediaWork::cancelAndJoin();
   delegate.applicationWillTerminate();

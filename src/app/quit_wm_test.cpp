@@ -1,12 +1,84 @@
-// Quitting the built `Pictavo` from its tray menu while the main window is open, as a user does.
+// Quitting the built `Pictavo` from its tray menu while the main window is open, as a user does; ending it right
+// after a capture whose text is still being read.
 #include "app/recording_e2e_support.h"
+#include "platform/testing/other_x_client.h"
+#include "platform/testing/removed_paths.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 namespace pictavo {
 namespace {
 
 using namespace testsupport;
+
+// A page of black words on white, as large as the screen.
+QImage textPage(QSize size) {
+  QImage page(size, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  QFont font = painter.font();
+  font.setPixelSize(16);
+  painter.setFont(font);
+  const QStringList words = {QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie"),
+                             QStringLiteral("delta"), QStringLiteral("echo"), QStringLiteral("foxtrot")};
+  for (int line = 0, y = 24; y < size.height() - 8; ++line, y += 22) {
+    QString text;
+    for (int word = 0; word < 24; ++word) text += words[(line * 5 + word) % words.size()] + QLatin1Char(' ');
+    painter.drawText(10, y, text);
+  }
+  return page;
+}
+
+// The text a capture's history entry holds; empty while it has not been read.
+std::string recognizedText(const std::filesystem::path& metadata) {
+  std::ifstream file(metadata);
+  const auto fields = nlohmann::json::parse(file, nullptr, false);
+  if (!fields.is_object() || !fields.contains("recognizedText") || !fields["recognizedText"].is_string()) return {};
+  return fields["recognizedText"].get<std::string>();
+}
+
+// Ended by the desktop (SIGTERM) right after a full-screen capture of a page of text, while its text is still being
+// read for search: it ends, the capture is filed whole, and the next start reads its text.
+TEST(QuitWmTest, EndedWhileACapturesTextIsReadTheCaptureIsKeptAndReadAtTheNextStart) {
+  // The history as a fresh launch finds it, whatever earlier tests left there, and left as found.
+  const testing::RemovedPaths history{{CaptureStore::defaultDirectory()}};
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  testing::OtherXClient other;
+  const xcb_window_t page = other.pictureWindow(QRect(QPoint(0, 0), screen), textPage(screen));
+  other.map(page);
+  ASSERT_TRUE(eventually([&] { return other.screenPixel({screen.width() - 4, screen.height() - 4}) == 0xffffff; },
+                         std::chrono::seconds(30)));
+  const std::filesystem::path captures = CaptureStore::defaultDirectory();
+  std::optional<std::filesystem::path> entry;
+  {
+    RunningApplication running;
+    ASSERT_TRUE(running.start()) << running.output();
+    ASSERT_TRUE(pressShortcut(QStringLiteral("ctrl+alt+z"))) << running.output();
+    ASSERT_TRUE(eventually([&] {
+      const std::vector<std::filesystem::path> filed = filesNamed(captures, "metadata.json");
+      if (!filed.empty()) entry = filed.front();
+      return entry.has_value();
+    }, std::chrono::seconds(60))) << running.output();
+    running.terminate();
+    EXPECT_TRUE(running.exitsCleanly(60'000)) << running.output();
+  }
+  const QImage filed(QString::fromStdString((entry->parent_path() / "image.png").string()));
+  EXPECT_EQ(filed.size(), screen);
+
+  RunningApplication next;
+  ASSERT_TRUE(next.start()) << next.output();
+  EXPECT_TRUE(eventually([&] { return recognizedText(*entry).find("charlie") != std::string::npos; },
+                         std::chrono::seconds(120)))
+      << next.output();
+  other.unmap(page);
+}
 
 TEST(QuitWmTest, QuitFromTheTrayEndsTheApplicationWhileTheMainWindowIsOpen) {
   TrayHost tray;

@@ -10,6 +10,7 @@
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/symbols/symbol_image.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -159,6 +160,11 @@ void StatusBarController::install(std::function<void()> quit) {
                                                 guard->showHistory();
                                             });
                                           }));
+  // Notices stand at the top right, where a tray without a panel's claim on the screen (trayer) puts the icon.
+  NoticeCenter::setKeptClear([guard = QPointer<StatusBarController>(this)] {
+    QSystemTrayIcon* item = guard ? guard->statusItem() : nullptr;
+    return item && item->isVisible() ? item->geometry() : QRect();
+  });
   watchForHost();
   refreshStatusItem();
 }

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace pictavo {
@@ -30,6 +32,40 @@ EntryState& entryState() {
   static EntryState state;
   return state;
 }
+
+// Background reading ends for good with the application, the reading in flight with it: nothing it makes is
+// lost, since what it missed is read by the next launch's history pass.
+struct BackgroundReading {
+  std::mutex lock;
+  std::atomic<bool> stopped = false;
+  std::set<RecognitionCancellation*> running;
+};
+
+BackgroundReading& backgroundReading() {
+  static auto* reading = new BackgroundReading;
+  return *reading;
+}
+
+// Holds `token` where the stop reaches it while it lives; a token made after the stop starts cancelled.
+class StoppableReading {
+ public:
+  explicit StoppableReading(RecognitionCancellation& token) : token_(token) {
+    BackgroundReading& reading = backgroundReading();
+    std::lock_guard guard(reading.lock);
+    if (reading.stopped) token.cancel();
+    else reading.running.insert(&token);
+  }
+  ~StoppableReading() {
+    BackgroundReading& reading = backgroundReading();
+    std::lock_guard guard(reading.lock);
+    reading.running.erase(&token_);
+  }
+  StoppableReading(const StoppableReading&) = delete;
+  StoppableReading& operator=(const StoppableReading&) = delete;
+
+ private:
+  RecognitionCancellation& token_;
+};
 
 DispatchQueue& resumeQueue() {
   static auto* queue = new DispatchQueue(QStringLiteral("com.tessarine.quensor.recognition-resume"));
@@ -57,13 +93,14 @@ bool runWarm(const std::vector<QImage>& images, const RecognitionLanguages& lang
     if (CaptureRecognition::skipsBackgroundWork()) return false;
     const QImage page = CaptureRecognition::warmPage(image);
     RecognitionCancellation token;
+    StoppableReading stoppable(token);
     if (RecognitionHelper::isAvailable()) {
       auto answered = RecognitionHelper::recognize(page, languages.codes, languages.detects, token);
       if (!answered || !*answered) return false;
       continue;
     }
     const auto read = CaptureRecognition::recognizeInProcess(page, languages.codes, languages.detects, token);
-    if (!read && read.error().kind == RecognitionError::Kind::stalled) return false;
+    if (!read && (read.error().kind == RecognitionError::Kind::stalled || token.isCancelled())) return false;
   }
   return true;
 }
@@ -83,6 +120,7 @@ bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTim
     return CaptureRecognition::stillWanted(file, modified, fromHistoryPass, store, id);
   };
   RecognitionCancellation token([wanted] { return !wanted(); });
+  StoppableReading stoppable(token);
   if (CaptureRecognition::skipsBackgroundWork() || token.isCancelled()) return false;
   const QImage image = ownPixels(id, store, file);
   if (image.isNull()) return false;
@@ -103,6 +141,7 @@ DispatchQueue& CaptureRecognition::queue() {
 }
 
 bool CaptureRecognition::skipsBackgroundWork() {
+  if (backgroundReading().stopped) return true;
   return RecognitionHelper::isAvailable() ? RecognitionHelper::isStalling() : VisionGuard::hasStalled();
 }
 
@@ -222,7 +261,7 @@ void CaptureRecognition::indexHistory(CaptureStore& store, std::chrono::millisec
     for (int k = 1; k < VisionGuard::historyPages() && std::size_t(k) < ids.size(); ++k) readers.emplace_back(reader);
     reader();
     for (auto& thread : readers) thread.join();
-    if (!ids.empty()) {
+    if (!ids.empty() && !backgroundReading().stopped) {
       RecognitionHelper::letIdleHelpersGo();
       memory::releaseFreedMemory();
     }
@@ -235,6 +274,17 @@ void CaptureRecognition::indexHistory(CaptureStore& store, std::chrono::millisec
 
 QString CaptureRecognition::buildNumber() { return QString::fromLatin1(recognitionBuildNumber); }
 
-void CaptureRecognition::resetForTesting() { entryState() = EntryState{}; }
+void CaptureRecognition::stopBackgroundWork() {
+  RecognitionHelper::endCancelledReadingsAtOnce();
+  BackgroundReading& reading = backgroundReading();
+  std::lock_guard guard(reading.lock);
+  reading.stopped = true;
+  for (RecognitionCancellation* token : reading.running) token->cancel();
+}
+
+void CaptureRecognition::resetForTesting() {
+  entryState() = EntryState{};
+  backgroundReading().stopped = false;
+}
 
 }  // namespace pictavo

@@ -54,8 +54,11 @@ void indexHistory(CaptureStore& store, std::chrono::milliseconds pause = std::ch
 bool stillWanted(const std::filesystem::path& image, const QDateTime& modified, bool fromHistoryPass,
                  CaptureStore& store, const QUuid& id);
 std::optional<QDateTime> modificationDate(const std::filesystem::path& file);
-// Background work is skipped after a stall in this process or repeated helper stalls.
+// Background work is skipped after a stall in this process, repeated helper stalls, or the stop.
 bool skipsBackgroundWork();
+// Cancels the background reading running now and skips all later: the application is ending. The warm-up and
+// the captures' text indexing give up; the captures left unread are read by the next launch's history pass.
+void stopBackgroundWork();
 
 // The build number whose models the preparation records.
 QString buildNumber();

@@ -2,9 +2,11 @@
 
 #include "capture/store/store_test_support.h"
 #include "platform/defaults/user_defaults.h"
+#include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
+#include "recognition/recognition_helper_client.h"
 #include "recognition/recognition_helper_pool.h"
 #include "recognition/testing/scripted_vision_engine.h"
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -32,8 +35,11 @@ class CaptureRecognitionIndexing : public ::testing::Test {
           return VisionResults{{{QStringLiteral("found text"), QRectF(0.1, 0.5, 0.5, 0.1), {}}},
                                {{QStringLiteral("code"), QRectF(0, 0, 0.1, 0.1)}}};
         });
+    // Each case counts the captures it reads: it starts with none that another left unread.
+    testsupport::removeHistoryFolder();
     ASSERT_TRUE(store.ensureDirectory());
   }
+  void TearDown() override { testsupport::removeHistoryFolder(); }
   QUuid saved() {
     const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
     auto result = testsupport::writeNow(store, document);
@@ -110,6 +116,46 @@ TEST_F(CaptureRecognitionIndexing, TheHistoryPassReadsACapturesOwnPixelsNotTheEd
   EXPECT_EQ(store.entry(document.id)->recognizedText, QStringLiteral("Invoice"));
   std::lock_guard guard(lock);
   EXPECT_EQ(read, std::vector<QSize>{QSize(40, 30)});
+}
+
+// As the application ends, the capture being read is given up and the one queued behind it never starts: neither
+// gets text, so the next launch's history pass reads both.
+TEST_F(CaptureRecognitionIndexing, TheEndCancelsTheReadingInFlightAndLeavesTheCapturesToTheNextPass) {
+  std::atomic<int> started = 0;
+  pictavo::testing::ScriptedVisionEngine::install(
+      [&](const QImage&, const VisionRequests&, VisionMonitor& monitor) -> std::expected<VisionResults, QString> {
+        ++started;
+        pictavo::testing::ScriptedVisionEngine::blockUntilCancelled(monitor);
+        return VisionResults{{{QStringLiteral("late text"), QRectF(0.1, 0.5, 0.5, 0.1), {}}}, {}};
+      });
+  const QUuid reading = saved(), queued = saved();
+  CaptureRecognition::indexText(reading, store);
+  CaptureRecognition::indexText(queued, store);
+  ASSERT_TRUE(processEventsUntil([&] { return started > 0; }));
+  struct Restart {
+    ~Restart() {
+      CaptureRecognition::resetForTesting();
+      RecognitionHelper::resetClientForTesting();
+    }
+  } restart;
+  CaptureRecognition::stopBackgroundWork();
+  EXPECT_TRUE(CaptureRecognition::skipsBackgroundWork());
+  std::atomic<bool> drained = false;
+  CaptureRecognition::queue().async([&] { drained = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return drained.load(); }));
+  EXPECT_EQ(started, 1) << "the queued capture is not read";
+  for (const QUuid& id : {reading, queued}) EXPECT_FALSE(store.entry(id)->qrCount.has_value());
+
+  CaptureRecognition::resetForTesting();
+  pictavo::testing::ScriptedVisionEngine::install(
+      [](const QImage&, const VisionRequests&, VisionMonitor&) -> std::expected<VisionResults, QString> {
+        return VisionResults{{{QStringLiteral("read next time"), QRectF(0.1, 0.5, 0.5, 0.1), {}}}, {}};
+      });
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return finished; }));
+  for (const QUuid& id : {reading, queued})
+    EXPECT_EQ(store.entry(id)->recognizedText, QStringLiteral("read next time"));
 }
 
 TEST_F(CaptureRecognitionIndexing, TheModelKeyIsWrittenOnlyAfterAFullWarmUp) {

@@ -14,12 +14,20 @@ bool RecognitionCancellation::isCancelled() const {
 
 void RecognitionCancellation::cancel() {
   std::vector<std::shared_ptr<VisionMonitor>> running;
+  std::function<void()> waker;
   {
     std::lock_guard guard(lock_);
     cancelled_ = true;
     running = running_;
+    waker = waker_;
   }
   for (const auto& monitor : running) monitor->cancel();
+  if (waker) waker();
+}
+
+void RecognitionCancellation::setWaker(std::function<void()> waker) {
+  std::lock_guard guard(lock_);
+  waker_ = std::move(waker);
 }
 
 bool RecognitionCancellation::setRunning(std::shared_ptr<VisionMonitor> monitor) {

@@ -23,12 +23,16 @@ class RecognitionCancellation {
   // The watchdog's side: each batch now running (false when the token was already cancelled), then none.
   bool setRunning(std::shared_ptr<VisionMonitor> monitor);
   void clearRunning();
+  // A thread that waits on something else than a batch (a helper's reply) is woken by `cancel` through
+  // `waker` while it is set; empty clears it.
+  void setWaker(std::function<void()> waker);
 
  private:
   mutable std::mutex lock_;
   bool cancelled_ = false;
   std::vector<std::shared_ptr<VisionMonitor>> running_;
   std::function<bool()> condition_;
+  std::function<void()> waker_;
 };
 
 }  // namespace pictavo

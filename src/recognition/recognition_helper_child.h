@@ -44,6 +44,8 @@ class Helper {
   Next next();
   // Waits up to `wait` for a message or the end of the stream to arrive.
   void waitForArrival(std::chrono::milliseconds wait) { arrived_.try_acquire_for(wait); }
+  // Ends a wait for arrival early, as an arrival does.
+  void wake() { arrived_.release(); }
   // Gives the child up: nothing more is written to it, and it is killed unless it has exited.
   void end();
   bool send(const RecognitionMessage& message, std::span<const std::byte> pixels);

@@ -25,11 +25,17 @@ struct ClientState {
   bool isWarm = false;
   std::uint64_t lastID = 0;
   std::optional<double> stallWait;
+  bool endsCancelledAtOnce = false;
 };
 
 ClientState& clientState() {
   static auto* state = new ClientState;
   return *state;
+}
+
+bool endsCancelledAtOnce() {
+  std::lock_guard guard(lock());
+  return clientState().endsCancelledAtOnce;
 }
 
 std::counting_semaphore<>& slots(HelperPriority priority) {
@@ -78,10 +84,17 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
     return Lost{helper.readings <= 0};
   auto deadline = Clock::now() + wait;
   bool cancelSent = false;
+  // A cancel is sent on at once, not at the next look.
+  cancellation.setWaker([&helper] { helper.wake(); });
+  struct ClearWaker {
+    RecognitionCancellation& cancellation;
+    ~ClearWaker() { cancellation.setWaker({}); }
+  } clearWaker{cancellation};
   for (;;) {
     if (!cancelSent && cancellation.isCancelled()) {
       helper.send(RecognitionMessage::make(RecognitionMessage::Kind::cancel, read.id), {});
       cancelSent = true;
+      if (endsCancelledAtOnce()) return Cancelled{false};
       deadline = Clock::now() + 3s;
     }
     Helper::Next next = helper.next();
@@ -179,6 +192,11 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
     if (retry) return std::unexpected(RecognitionError::notResponding());
     retry = true;
   }
+}
+
+void endCancelledReadingsAtOnce() {
+  std::lock_guard guard(lock());
+  clientState().endsCancelledAtOnce = true;
 }
 
 std::uint64_t lastIDForTesting() {

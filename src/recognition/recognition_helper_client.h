@@ -24,6 +24,9 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
                                                               HelperPriority priority = HelperPriority::user);
 // Helpers stalled more than once since the last success.
 bool isStalling();
+// From now on a cancelled reading ends its helper at once instead of waiting for the helper to answer the
+// cancel: the application is ending, and a helper at idle priority on a busy machine may take long to answer.
+void endCancelledReadingsAtOnce();
 
 std::uint64_t lastIDForTesting();
 // Replaces the stall wait (seconds) in tests; none restores the sized wait.

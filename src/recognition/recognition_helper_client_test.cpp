@@ -31,6 +31,9 @@ void keepClientLine(const QString& line) { clientLog << line; }
 class RecognitionHelperClient : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Whatever an earlier test in this process left: helpers given up, the client's counters.
+    RecognitionHelper::resetForTesting();
+    RecognitionHelper::resetClientForTesting();
     RecognitionHelper::setExecutableForTesting(pictavo::testing::recognitionTestChild);
     ::setenv("PICTAVO_TEST_CHILD_BUILD", RecognitionHelper::build().toUtf8().constData(), 1);
     script("echo");
@@ -133,6 +136,31 @@ TEST_F(RecognitionHelperClient, ACancelKeepsAChildThatAnswersAndKillsASilentOne)
     // A kept child comes back from the pool; a killed one is replaced by a fresh child.
     EXPECT_EQ(RecognitionHelper::acquireHelper()->readings, answers ? 1 : 0) << answers;
   }
+}
+
+// As the application ends a cancelled reading gives its child up rather than wait for its answer: the child
+// that would answer the cancel is not kept.
+TEST_F(RecognitionHelperClient, AtTheEndACancelledReadingEndsItsChildWithoutWaitingForItsAnswer) {
+  script("hang");
+  struct Restore {
+    ~Restore() { RecognitionHelper::resetClientForTesting(); }
+  } restore;
+  RecognitionHelper::endCancelledReadingsAtOnce();
+  QTemporaryDir markers;
+  const std::string atWork = markers.filePath(QStringLiteral("at-work")).toStdString();
+  ::setenv("PICTAVO_TEST_CHILD_AT_WORK", atWork.c_str(), 1);
+  RecognitionCancellation token;
+  std::thread canceller([&] {
+    while (RecognitionHelper::lastIDForTesting() == 0 || !std::filesystem::exists(atWork))
+      std::this_thread::sleep_for(10ms);
+    token.cancel();
+  });
+  const auto answer = RecognitionHelper::recognize(image(), {}, false, token);
+  canceller.join();
+  ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_TRUE(answer->error().isCancellation());
+  EXPECT_EQ(RecognitionHelper::acquireHelper()->readings, 0);
 }
 
 TEST_F(RecognitionHelperClient, AnotherBuildMeansRecognitionInProcess) {

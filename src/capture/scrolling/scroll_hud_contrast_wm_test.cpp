@@ -1,6 +1,7 @@
 // The scrolling panel as the screen shows it, under a window manager and a compositing manager as desktops have,
 // over another application's dark window and then a white one: every text of the panel reads at 4.5:1 or more
-// in the painted pixels, the mask around the capture area dimming none of them.
+// in the painted pixels, the mask around the capture area dimming none of them, and the panel's fill is the same
+// over both.
 #include "capture/overlay/hud/rec_pill_button.h"
 #include "capture/scrolling/scroll_controller_fixture.h"
 #include "foundation/widgets/label/label.h"
@@ -80,12 +81,21 @@ std::vector<QString> ScrollHUDContrastWmTest::readPanel(testing::OtherXClient& s
   return read;
 }
 
+// The panel's bare fill in its left margin, as the screen shows it.
+QImage bareFill(testing::OtherXClient& screen, QWidget* panel) {
+  const std::vector<ScrollHUDRootView*> roots = viewsOf<ScrollHUDRootView>(panel);
+  if (roots.empty()) return {};
+  const QPoint at = roots.front()->mapToGlobal(QPoint(4, 24));
+  return screen.screenArea(QRect(at, QSize(8, roots.front()->height() - 48)));
+}
+
 TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows) {
   QProcess compositor;
   compositor.start(QStringLiteral("xcompmgr"), {});
   ASSERT_TRUE(compositor.waitForStarted(10'000));
   testing::OtherXClient other;
   fake.place(QSize(1920, 1080), QRect(200, 150, 400, 600));
+  std::vector<QImage> fills;
   for (const QRgb backdrop : {qRgb(12, 12, 12), qRgb(255, 255, 255)}) {
     SCOPED_TRACE(backdrop == qRgb(255, 255, 255) ? "white window" : "dark window");
     const xcb_window_t window = other.plainWindow(QRect(0, 0, 1920, 1080), backdrop, false);
@@ -100,6 +110,7 @@ TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows)
     ASSERT_TRUE(runUntil([&] { return !controller.automatic(); }, 4000));
     ASSERT_TRUE(controller.note());
     const std::vector<QString> atTheEnd = readPanel(other);
+    fills.push_back(bareFill(other, controller.panel()));
     EXPECT_NE(std::find(atTheEnd.begin(), atTheEnd.end(), *controller.note()), atTheEnd.end());
     EXPECT_TRUE(std::any_of(atTheEnd.begin(), atTheEnd.end(), [](const QString& t) { return t.startsWith(u"Overlap "); }));
     controller.cancel();
@@ -115,6 +126,10 @@ TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows)
     controller.cancel();
     other.unmap(window);
   }
+  // Nothing of the window behind shows through the panel.
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_FALSE(fills[0].isNull());
+  EXPECT_EQ(fills[0], fills[1]);
   compositor.terminate();
   compositor.waitForFinished();
 }

@@ -85,7 +85,13 @@ bool ScrollHUDPanel::event(QEvent* event) {
 }
 
 ScrollHUDRootView::ScrollHUDRootView(QWidget* parent) : RecHUDSurface(16, {}, parent) {
-  apply(RecSurfaceStyle::raisedBackground);
+  // Opaque: nothing blurs behind the panel, and the page it stands over would show its letters through a
+  // translucent fill.
+  apply([] {
+    QColor fill = RecSurfaceStyle::raisedBackground();
+    fill.setAlphaF(1);
+    return fill;
+  });
   setFocusPolicy(Qt::StrongFocus);
 }
 

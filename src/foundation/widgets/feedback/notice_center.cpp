@@ -206,15 +206,30 @@ NoticeCenter::Placement& placement() {
   return place;
 }
 
+std::function<QRect()>& keptClear() {
+  static std::function<QRect()> area;
+  return area;
+}
+
 }  // namespace
 
 void NoticeCenter::setPlacement(Placement place) { placement() = std::move(place); }
+
+void NoticeCenter::setKeptClear(std::function<QRect()> area) { keptClear() = std::move(area); }
 
 void NoticeCenter::layoutCards(QScreen* screen) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen || cards_.empty()) return;
   const QRect visible = screen->availableGeometry();
   int top = visible.y() + 12;
+  // A panel that claims no room (trayer) leaves the icon inside the available area, where the top card would be.
+  if (const QRect icon = keptClear() ? keptClear()() : QRect(); icon.isValid()) {
+    int widest = 0;
+    for (const Card& card : cards_)
+      if (card.panel) widest = std::max(widest, card.panel->width());
+    const QRect column(visible.x() + visible.width() - 12 - widest, visible.y(), widest, visible.height() / 2);
+    if (column.intersects(icon)) top = std::max(top, icon.bottom() + 1 + 12);
+  }
   for (auto card = cards_.rbegin(); card != cards_.rend(); ++card) {
     if (!card->panel) continue;
     const QSize size = card->panel->size();

@@ -48,6 +48,9 @@ class NoticeCenter {
   // at `topLeft`, in screen coordinates, once it is shown. Shown cards then get no move of their own.
   using Placement = std::function<void(QWidget* card, QPoint topLeft)>;
   static void setPlacement(Placement placement);
+  // Where the tray's icon stands on screen (empty when unknown): a stack whose column it tops starts under it,
+  // so that no card covers it.
+  static void setKeptClear(std::function<QRect()> area);
 
   // Oldest first.
   const std::vector<Card>& cards() const { return cards_; }

@@ -175,6 +175,27 @@ TEST_F(NoticeCenterTest, TheCloseButtonDismissesAndAForeignPanelIsIgnored) {
   EXPECT_EQ(closed, 1);
 }
 
+// A tray icon at the top of the cards' column (a panel that claims no room) has the stack start under it; one
+// elsewhere changes nothing.
+TEST_F(NoticeCenterTest, TheStackStartsUnderATrayIconAtTheTopOfItsColumn) {
+  struct Restore {
+    ~Restore() { NoticeCenter::setKeptClear({}); }
+  } restore;
+  const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect topRight(visible.right() - 22, visible.top() + 1, 22, 26);
+  const QRect topLeft(visible.left(), visible.top() + 1, 22, 26);
+  const QRect bottomRight(visible.right() - 22, visible.bottom() - 26, 22, 26);
+  for (const auto& [icon, top] : {std::pair{topRight, topRight.bottom() + 1 + 12}, std::pair{topLeft, visible.top() + 12},
+                                  std::pair{bottomRight, visible.top() + 12}, std::pair{QRect(), visible.top() + 12}}) {
+    NoticeCenter::setKeptClear([icon] { return icon; });
+    center.show(notice("Saved"));
+    const QRect card = center.cards().back().panel->geometry();
+    EXPECT_EQ(card.top(), top) << icon.x() << ", " << icon.y();
+    EXPECT_FALSE(card.intersects(icon));
+    center.dismiss(center.cards().back().panel);
+  }
+}
+
 TEST_F(NoticeCenterTest, CardsAre360WideAtLeast80HighAndStackFromTheTopRight) {
   center.show(notice("Short"));
   Notice tall = notice("A title long enough to need three lines of text if nothing cut it short at all, really");
