@@ -3,6 +3,7 @@
 #include "capture/store/store_test_support.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/removed_paths.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_pool.h"
@@ -34,12 +35,17 @@ class CaptureRecognitionIndexing : public ::testing::Test {
         });
     ASSERT_TRUE(store.ensureDirectory());
   }
+  // Helpers given up here would be given up for the next test too.
+  void TearDown() override { RecognitionHelper::resetForTesting(); }
   QUuid saved() {
     const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
     auto result = testsupport::writeNow(store, document);
     EXPECT_TRUE(result);
     return result->id;
   }
+  pictavo::testing::KeptVisionEngine engine;
+  // A capture an earlier test left unread would be read again by this one's history pass.
+  pictavo::testing::RemovedPaths history{{testsupport::historyFolder()}};
   CaptureStore store{testsupport::historyFolder()};
 };
 
