@@ -12,6 +12,7 @@
 #include "phone/phone_compact_geometry.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -120,6 +121,8 @@ void useFakeAdb(FakeAdb& adb) {
 }
 
 TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAndroidPhone) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FakeAdb adb;
   useFakeAdb(adb);
 
@@ -185,6 +188,8 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
 
 // The compact window as a hand uses it, and a phone taken off the cable while it records.
 TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPhoneStopsItsRecording) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FakeAdb adb;
   useFakeAdb(adb);
   TrayHost tray;
@@ -285,6 +290,8 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
 // As a screen reader reads the window: the device menu's choice of the phone already shown, and the compact
 // window's controls, shown while it runs, each button by its name.
 TEST(PhoneCaptureWmTest, AScreenReaderChoosesTheShownPhoneAndHearsTheCompactControlsByName) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   PrivateSessionBus bus;
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";

@@ -2,6 +2,7 @@
 // says who started it, and stop answers once the movie is in the history.
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QProcess>
 
@@ -19,6 +20,8 @@ namespace {
 using namespace testsupport;
 
 TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   AppSettings::shared().setAllowMCP(true);
   AppSettings::shared().setAllowMCPRecording(true);

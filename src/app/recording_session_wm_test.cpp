@@ -10,6 +10,7 @@
 #include "media/scene/video_edit.h"
 #include "recording/session/recording_last_source.h"
 #include "recording/session/recording_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QElapsedTimer>
 
@@ -23,6 +24,8 @@ using namespace testsupport;
 using namespace std::chrono_literals;
 
 TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
 
   RunningApplication running;
@@ -113,6 +116,8 @@ std::optional<fs::path> newMovie(const std::vector<fs::path>& before) {
 // A share render held open while the screen is recorded under it: the pill is Pictavo's own, so no picture of
 // the recording shows it; the white window behind it is there instead.
 TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   allowTheCommandLine();
   testing::OtherXClient desktop;
@@ -155,6 +160,8 @@ TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
 // Pictavo's own windows stay out of the picture whenever they show: a notice card that stands on the screen
 // when Record is pressed, and a share pill that first appears while the recording runs.
 TEST(RecordingSessionWmTest, ANoticeShownBeforeAndASharePillShownDuringARecordingAreLeftOut) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   allowTheCommandLine();
   testing::OtherXClient desktop;
@@ -238,6 +245,8 @@ class RecordingDesktopWmTest : public ::testing::TestWithParam<bool> {};
 // An area of a desktop with no published picture, recorded from the selection where it was last chosen: every
 // picture shows the desktop's colour as the screen shows it, not black.
 TEST_P(RecordingDesktopWmTest, TheBareDesktopInsideARecordedAreaKeepsItsColour) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FlatRootColour root(QStringLiteral("#336699"));
   std::optional<CompositingManager> compositor;
   if (GetParam()) {
@@ -279,6 +288,8 @@ class RecordingFirstPicturesWmTest : public ::testing::TestWithParam<std::tuple<
 // Pictavo's own controls, on the screen from the start, are in none of the recording's first pictures; after
 // the countdown a new user has, which readies the recorder before the controls exist.
 TEST_P(RecordingFirstPicturesWmTest, TheControlsAreInNoneOfTheFirstTenPictures) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   const auto [rate, composited] = GetParam();
   setRecordingSettings(RecordingOptions{}.countdown, false);
   RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
@@ -422,6 +433,8 @@ TEST(RecordingSessionWmTest, AGIFRecordingShowsItsProgressAndIsFiledAtItsRate) {
 
 // `record stop -o` writes the recording as it is handed out, at the rate it was recorded, and says where.
 TEST(RecordingSessionWmTest, RecordStopOutputKeepsASixtyFrameRecordingsRate) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
   options.framesPerSecond = 60;

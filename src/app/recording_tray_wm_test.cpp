@@ -15,6 +15,7 @@
 #include "recording/interface/pill/recording_pill_button.h"
 #include "recording/interface/recording_setup_bar.h"
 #include "recording/session/recording_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -74,6 +75,8 @@ std::optional<QPoint> pillButtonCentre(const RecordingOptions& options, Recordin
 }
 
 TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndEvents) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   ASSERT_TRUE(sound.startTone());

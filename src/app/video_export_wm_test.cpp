@@ -17,6 +17,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_recovery.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -150,6 +151,8 @@ QString assistantCommand(const QString& application, const QStringList& argument
 }
 
 TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughTheAssistant) {
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   testing::PrivateSoundServer sound;
