@@ -11,6 +11,7 @@
 #include "phone/phone_bezel.h"
 #include "phone/phone_compact_geometry.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/removed_paths.h"
 
@@ -121,6 +122,7 @@ void useFakeAdb(FakeAdb& adb) {
 }
 
 TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAndroidPhone) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   // The movies found in the history are this test's own, whatever earlier tests of the process filed.
   const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FakeAdb adb;
@@ -188,6 +190,7 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
 
 // The compact window as a hand uses it, and a phone taken off the cable while it records.
 TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPhoneStopsItsRecording) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   // The movies found in the history are this test's own, whatever earlier tests of the process filed.
   const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FakeAdb adb;
@@ -290,6 +293,7 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
 // As a screen reader reads the window: the device menu's choice of the phone already shown, and the compact
 // window's controls, shown while it runs, each button by its name.
 TEST(PhoneCaptureWmTest, AScreenReaderChoosesTheShownPhoneAndHearsTheCompactControlsByName) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   // The movies found in the history are this test's own, whatever earlier tests of the process filed.
   const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   PrivateSessionBus bus;

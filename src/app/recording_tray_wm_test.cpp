@@ -3,6 +3,7 @@
 // another program drawing a moving pattern, pause, resume and a marker from the pill, and Stop. The movie,
 // its events and its sound are checked as filed in the history.
 #include "app/recording_e2e_support.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/private_sound_server.h"
 #include "app/status_menu.h"
 #include "capture/engine/recording/events/recording_events.h"
@@ -75,6 +76,7 @@ std::optional<QPoint> pillButtonCentre(const RecordingOptions& options, Recordin
 }
 
 TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndEvents) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   // The movies found in the history are this test's own, whatever earlier tests of the process filed.
   const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   testing::PrivateSoundServer sound;

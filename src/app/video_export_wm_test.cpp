@@ -2,6 +2,7 @@
 // as a movie and a GIF from the history, and as a movie through the assistants' export. A copy of an edited
 // recording can be called off in its share pill without leaving anything behind.
 #include "app/built_application.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/private_sound_server.h"
 #include "app/recording_e2e_support.h"
 #include "app/share_cache_installation.h"
@@ -151,6 +152,7 @@ QString assistantCommand(const QString& application, const QStringList& argument
 }
 
 TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughTheAssistant) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   // The movies found in the history are this test's own, whatever earlier tests of the process filed.
   const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   const QString application = testsupport::builtApplication();
@@ -268,6 +270,7 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
 }
 
 TEST(VideoExportWmTest, CancelInTheSharePillOfACopyLeavesNoMovieAndNothingOnTheClipboard) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   installShareCache();
   const fs::path work = AppPaths::caches() / "copy-test";
   fs::create_directories(work);
