@@ -10,6 +10,7 @@
 #include "foundation/settings/app_settings.h"
 #include "onboarding/onboarding_window_controller.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(AppWindowsWmTest, ShowingAMinimisedWorkWindowBringsItBack) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   QWidget window(nullptr, Qt::Window);
   window.setWindowTitle(QStringLiteral("History"));
   window.resize(600, 400);
@@ -50,6 +52,7 @@ enum class CaptureRoad { homeCard, guideButton, action };
 class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {};
 
 TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheWindowOut) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   // Another application's window fills the screen under ours, in one known colour.
   testing::OtherXClient other;
   const QRect screen = QGuiApplication::primaryScreen()->geometry();

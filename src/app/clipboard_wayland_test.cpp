@@ -6,6 +6,7 @@
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QElapsedTimer>
@@ -77,6 +78,8 @@ class ClipboardWaylandTest : public ::testing::Test {
     ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
   }
 
+  // What an earlier launch wrote there (the shortcut notice shown once) would change this test's launch.
+  testing::KeptSettings keptSettings_{AppSettings::shared().defaults()};
   QString application_;
   QImage wallpaper_;
   RunningApplication running_;

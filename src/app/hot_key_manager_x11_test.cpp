@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -20,6 +22,12 @@ constexpr std::uint32_t numLockKeysym = 0xff7f;
 // A user at the keyboard: XTest presses through a connection of its own.
 class Keyboard : public testing::TypingXClient {
  public:
+  // Tests in one process share the display: the keys this one moved go back to their places.
+  ~Keyboard() {
+    for (auto& [code, keysyms] : original_)
+      xcb_change_keyboard_mapping(c_, 1, code, static_cast<std::uint8_t>(keysyms.size()), keysyms.data());
+    if (!original_.empty()) sync();
+  }
   void down(std::uint32_t keysym) { fake(XCB_KEY_PRESS, keysym); }
   // Presses and releases a raw key code (with Alt held), whatever the layout says it is.
   void altTapKeycode(xcb_keycode_t code) {
@@ -33,6 +41,10 @@ class Keyboard : public testing::TypingXClient {
     xcb_get_keyboard_mapping_reply_t* mapping =
         xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, code, 1), nullptr);
     const int columns = mapping ? mapping->keysyms_per_keycode : 1;
+    if (mapping && !original_.contains(code)) {
+      const xcb_keysym_t* held = xcb_get_keyboard_mapping_keysyms(mapping);
+      original_[code].assign(held, held + columns);
+    }
     std::free(mapping);
     std::vector<xcb_keysym_t> keysyms(columns, XCB_NO_SYMBOL);
     keysyms[0] = keysym;
@@ -56,6 +68,7 @@ class Keyboard : public testing::TypingXClient {
     fakeKey(type, keysym);
     sync();
   }
+  std::map<xcb_keycode_t, std::vector<xcb_keysym_t>> original_;
 };
 
 struct PressFixture {
@@ -66,6 +79,11 @@ struct PressFixture {
   PressFixture() {
     manager.onAction = [this](AppAction action) { performed.push_back(action); };
     manager.registerAll();
+  }
+  // The shared manager's grabs would keep another client of a later test from its keys.
+  ~PressFixture() {
+    manager.unregisterAll();
+    manager.onAction = nullptr;
   }
   // Waits for the first action, then a little longer for any that should not come.
   void waitForActions() {

@@ -5,6 +5,7 @@
 #include "app/shortcut_command.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 
 #include <QRect>
 
@@ -77,6 +78,8 @@ class NoticeWaylandTest : public ::testing::Test {
                                          << running_.output();
   }
 
+  // What this test and its launches set, given back for the next test.
+  testing::KeptSettings keptSettings_{AppSettings::shared().defaults()};
   QString application_;
   int width_ = 0;
   RunningApplication running_;

@@ -10,6 +10,7 @@
 #include "onboarding/onboarding_window.h"
 #include "onboarding/onboarding_window_controller.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 #include "settings/fake_hot_keys.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,8 @@ QPoint captureAtOnceInWindow() {
 }
 
 TEST(OnboardingWmTest, AFirstStartWalksTheGuideResumesAfterARestartAndEndsInTheMainWindow) {
+  // The guide the application finished here would not show on a later test's first start.
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   TrayHost tray;
   ASSERT_TRUE(tray.process.waitForStarted(10'000));
   ASSERT_TRUE(tray.ready());
@@ -149,6 +152,8 @@ TEST(OnboardingWmTest, AFirstStartWalksTheGuideResumesAfterARestartAndEndsInTheM
 // out), two more, the quick overlay never hiding. The newest card's lower row answers the real pointer: each button shows as the pointer comes
 // onto it, and Pin opens a pin of the capture's size.
 TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePointer) {
+  // The guide the application finished here would not show on a later test's first start.
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   TrayHost tray;
   ASSERT_TRUE(tray.process.waitForStarted(10'000));
   ASSERT_TRUE(tray.ready());

@@ -9,6 +9,8 @@
 #include "platform/testing/event_loop.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
 
@@ -33,6 +35,9 @@ TEST(OpenImageX11Test, TheClipboardIsFetchedOffTheInterfaceThreadAndOnlyUntilAPi
   testing::ClipboardOwnerXClient owner({{QStringLiteral("image/png"), encoded({6, 5}, "PNG")},
                                         {QStringLiteral("image/bmp"), encoded({3, 3}, "BMP")}});
   ASSERT_TRUE(owner.owns());
+  // As a user's copy in another program is: this process has heard that its own copy of an earlier test was
+  // taken over, so the clipboard is asked of its owner.
+  ASSERT_TRUE(processEventsUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
   CaptureStore store{std::filesystem::path(QDir::home().filePath(QStringLiteral("history")).toStdString())};
 
   owner.hold();

@@ -4,6 +4,7 @@
 #include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/testing/kept_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ bool holds(const Bar& bar, const QString& name) {
 }
 
 TEST(OverlayScreenReaderWmTest, TheBarsReadAsToolBarsAndAGroupWithTheChosenButtonsChecked) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(false);

@@ -6,6 +6,8 @@
 #include "imagelib/bridge/image_compression.h"
 #include "onboarding/onboarding_progress.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 
 
 #include <gtest/gtest.h>
@@ -46,6 +48,9 @@ std::optional<QImage> filedPicture(std::size_t count) {
 }
 
 TEST(OwnWindowsLeftOutWmTest, TheGuidesCaptureNowAndALinkLeaveThePictavoWindowsOut) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The pictures counted in the history are this test's own.
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
   testing::OtherXClient desktop;
   const QImage wallpaper = publishWallpaper(desktop);
   // A session bus of its own, through which the button is found where the guide shows it.

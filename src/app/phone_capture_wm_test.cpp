@@ -11,7 +11,9 @@
 #include "phone/phone_bezel.h"
 #include "phone/phone_compact_geometry.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -124,6 +126,9 @@ void useFakeAdb(FakeAdb& adb) {
 }
 
 TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAndroidPhone) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FakeAdb adb;
   useFakeAdb(adb);
 
@@ -194,6 +199,9 @@ TEST(PhoneCaptureWmTest, TheTraysPhoneWindowFilesScreenshotsAndRecordingsOfAnAnd
 
 // The compact window as a hand uses it, and a phone taken off the cable while it records.
 TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPhoneStopsItsRecording) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FakeAdb adb;
   useFakeAdb(adb);
   TrayHost tray;
@@ -296,6 +304,9 @@ TEST(PhoneCaptureWmTest, TheCompactWindowMovesResizesAndReturnsAndAnUnpluggedPho
 // As a screen reader reads the window: the device menu's choice of the phone already shown, and the compact
 // window's controls, shown while it runs, each button by its name.
 TEST(PhoneCaptureWmTest, AScreenReaderChoosesTheShownPhoneAndHearsTheCompactControlsByName) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   PrivateSessionBus bus;
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";

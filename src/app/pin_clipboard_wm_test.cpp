@@ -1,6 +1,7 @@
 // Pin Clipboard Image with the built `Pictavo`, as a user does it: an area captured to the clipboard, then one
 // press of the pin shortcut.
 #include "app/recording_e2e_support.h"
+#include "platform/testing/kept_settings.h"
 
 #include <QImage>
 
@@ -10,6 +11,7 @@ namespace pictavo {
 namespace {
 
 TEST(PinClipboardWmTest, AnAreaCapturedToTheClipboardIsPinnedAtItsOwnSize) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   // The quick panel stays away, so nothing covers the pin.
   AppSettings::shared().setShowQuickOverlay(false);
   testsupport::RunningApplication running;

@@ -8,6 +8,7 @@
 #include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QImage>
@@ -147,6 +148,8 @@ class PointerWaylandTest : public ::testing::Test {
     ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
   }
 
+  // What this test and its launches set (the shortcut notice shown once), given back for the next test.
+  testing::KeptSettings keptSettings_{AppSettings::shared().defaults()};
   QString application_;
   QImage wallpaper_;
   QPoint tip_;

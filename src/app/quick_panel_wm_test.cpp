@@ -4,6 +4,7 @@
 #include "app/recording_e2e_support.h"
 #include "foundation/theme/theme.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/testing/kept_settings.h"
 
 #include <QImage>
 
@@ -41,6 +42,7 @@ int pixelsNear(const QImage& area, const QColor& colour) {
 }
 
 TEST(QuickPanelWmTest, AScreenReaderCopiesTheNewestCaptureAndItsMenuShowsDeleteInRed) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   PrivateSessionBus bus;
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";
@@ -168,6 +170,7 @@ xcb_window_t activeWindow(testing::OtherXClient& client) {
 // A click on another program's window that lies over the quick panel brings that window forward, and the panel
 // stays above it, its buttons painted and within reach.
 TEST(QuickPanelWmTest, AnotherProgramsWindowClickedOverThePanelStaysBelowIt) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
   settings.setOverlayAutoHide(0);

@@ -2,6 +2,8 @@
 // says who started it, and stop answers once the movie is in the history.
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QProcess>
 
@@ -19,6 +21,9 @@ namespace {
 using namespace testsupport;
 
 TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   AppSettings::shared().setAllowMCP(true);
   AppSettings::shared().setAllowMCPRecording(true);

@@ -8,6 +8,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/x11/secure_input_monitor.h"
 #include "recording/session/recording_settings.h"
@@ -135,6 +136,8 @@ struct Seen {
 
 class RecordingPasswordWmTest : public ::testing::Test {
  protected:
+  // What this test and its launches set, given back for the next test.
+  testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   // The bus goes last, with the fixture.
   void TearDown() override {
     testsupport::endProcess(host_);

@@ -11,6 +11,8 @@
 #include "media/scene/video_edit.h"
 #include "recording/session/recording_last_source.h"
 #include "recording/session/recording_settings.h"
+#include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QElapsedTimer>
 
@@ -24,6 +26,9 @@ using namespace testsupport;
 using namespace std::chrono_literals;
 
 TEST(RecordingSessionWmTest, TheRecordShortcutRecordsTheScreenIntoTheHistory) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
 
   RunningApplication running;
@@ -114,6 +119,9 @@ std::optional<fs::path> newMovie(const std::vector<fs::path>& before) {
 // A share render held open while the screen is recorded under it: the pill is Pictavo's own, so no picture of
 // the recording shows it; the white window behind it is there instead.
 TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   allowTheCommandLine();
   testing::OtherXClient desktop;
@@ -199,6 +207,9 @@ TEST(RecordingSessionWmTest, TheSharePillClimbsOverTheSetupBarAndShowsAboveTheSe
 // Pictavo's own windows stay out of the picture whenever they show: a notice card that stands on the screen
 // when Record is pressed, and a share pill that first appears while the recording runs.
 TEST(RecordingSessionWmTest, ANoticeShownBeforeAndASharePillShownDuringARecordingAreLeftOut) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   allowTheCommandLine();
   testing::OtherXClient desktop;
@@ -283,6 +294,9 @@ class RecordingDesktopWmTest : public ::testing::TestWithParam<std::tuple<bool, 
 // shows the desktop's colour as the screen shows it, not black, under our controls too.
 TEST_P(RecordingDesktopWmTest, TheBareDesktopKeepsItsColour) {
   const auto [ofArea, composited] = GetParam();
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   FlatRootColour root(QStringLiteral("#336699"));
   std::optional<CompositingManager> compositor;
   if (composited) {
@@ -337,6 +351,9 @@ class RecordingFirstPicturesWmTest : public ::testing::TestWithParam<std::tuple<
 // Pictavo's own controls, on the screen from the start, are in none of the recording's first pictures; after
 // the countdown a new user has, which readies the recorder before the controls exist.
 TEST_P(RecordingFirstPicturesWmTest, TheControlsAreInNoneOfTheFirstTenPictures) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   const auto [rate, composited] = GetParam();
   setRecordingSettings(RecordingOptions{}.countdown, false);
   RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
@@ -407,6 +424,7 @@ std::string shownNames(AccessibilityBus& screenReader) {
 
 // The setup bar and the countdown as a screen reader reads them in the running application.
 TEST(RecordingSessionWmTest, AScreenReaderHearsTheSetupBarAndTheCountdownsSeconds) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   setRecordingSettings(5, false);
   PrivateSessionBus bus;
   RunningApplication running;
@@ -443,6 +461,7 @@ TEST(RecordingSessionWmTest, AScreenReaderHearsTheSetupBarAndTheCountdownsSecond
 // A GIF recording: its finishing card tells how far the GIF is, and the GIF filed plays at the rate a GIF of a
 // 30 frames a second recording is made at, 15.
 TEST(RecordingSessionWmTest, AGIFRecordingShowsItsProgressAndIsFiledAtItsRate) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   setRecordingSettings(0, false);
   RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
   options.format = RecordingFormat::gif;
@@ -483,6 +502,9 @@ TEST(RecordingSessionWmTest, AGIFRecordingShowsItsProgressAndIsFiledAtItsRate) {
 
 // `record stop -o` writes the recording as it is handed out, at the rate it was recorded, and says where.
 TEST(RecordingSessionWmTest, RecordStopOutputKeepsASixtyFrameRecordingsRate) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   RecordingOptions options = RecordingSettings::recordingOptions(AppSettings::shared());
   options.framesPerSecond = 60;

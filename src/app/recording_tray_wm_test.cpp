@@ -3,6 +3,7 @@
 // another program drawing a moving pattern, pause, resume and a marker from the pill, and Stop. The movie,
 // its events and its sound are checked as filed in the history.
 #include "app/recording_e2e_support.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/private_sound_server.h"
 #include "app/status_menu.h"
 #include "capture/engine/recording/events/recording_events.h"
@@ -15,6 +16,7 @@
 #include "recording/interface/pill/recording_pill_button.h"
 #include "recording/interface/recording_setup_bar.h"
 #include "recording/session/recording_settings.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -74,6 +76,9 @@ std::optional<QPoint> pillButtonCentre(const RecordingOptions& options, Recordin
 }
 
 TEST(RecordingTrayWmTest, ARecordingFromTheTrayReachesTheHistoryWithItsSoundAndEvents) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   ASSERT_TRUE(sound.startTone());

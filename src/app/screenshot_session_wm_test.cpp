@@ -5,6 +5,8 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 #include "platform/testing/typing_x_client.h"
 #include "platform/testing/test_display.h"
 
@@ -184,6 +186,10 @@ QImage patternPicture(QSize size) {
 
 class ScreenshotSessionTest : public ::testing::Test {
  protected:
+  // What this test and its launches set, given back for the next test.
+  testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
+  // The captures found in the history are this test's own.
+  testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
   void SetUp() override {
     ASSERT_FALSE(application_.isEmpty()) << "the Pictavo executable is not built";
     std::string error;

@@ -10,6 +10,8 @@
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QElapsedTimer>
@@ -57,6 +59,9 @@ void dragAreaAndCopy(testing::VirtualPointer& pointer, QRgb red, RunningApplicat
 
 
 TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The captures found in the history are this test's own.
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
@@ -130,6 +135,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
 // An open main window steps off the screen for the portal's picture; it must not come back above the overlay,
 // where it would take the pointer and the keys from it. The area dragged over its place is what is copied.
 TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneReturn) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
@@ -181,6 +187,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
 // A link that starts Pictavo: the launch's notice comes up while the desktop takes the first picture. It is set
 // aside too, and the area dragged on the overlay is what is copied.
 TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesTheArea) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   settings.setOnboardingCompleted(true);
   settings.setShowQuickOverlay(false);
@@ -212,6 +219,9 @@ TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesT
 // With the pointer shown in pictures nothing waits for sway to hide it, so nothing gives the open main window
 // time to leave the screen: the picture is asked for once sway has taken the window off.
 TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheOpenMainWindow) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The captures found in the history are this test's own.
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
@@ -255,6 +265,9 @@ TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheO
 // Two tiled windows: the first one hidden makes sway lay the other out again, and sway keeps drawing both until
 // that layout is drawn, well after its tree has let them go. Each picture holds the desktop only.
 TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTiledWindows) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The captures found in the history are this test's own.
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
@@ -318,6 +331,7 @@ TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTi
 // The quick overlay after a capture stands where Settings puts it (bottom right), not where the desktop centres
 // a utility window.
 TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
@@ -362,6 +376,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
 
 // Under the pointer the quick overlay shows its hover buttons and stays past its countdown.
 TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStays) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();

@@ -9,6 +9,7 @@
 #include "imagelib/bridge/image_compression.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/source_path.h"
 
@@ -127,6 +128,7 @@ class ScrollingPageClient : public testing::OtherXClient {
 };
 
 TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(false);
@@ -195,6 +197,7 @@ TEST(ScrollingCaptureWmTest, AutoScrollStitchesTheWholePageWithItsHeaderOnce) {
 // focus, above lines that look alike; each wheel click moves them 50 pixels, ending mid-line. The filed picture holds every line once and
 // in order, as the window itself shows them when scrolled afterwards.
 TEST(ScrollingCaptureWmTest, AutoScrollStitchesAPickedTextWindowOfAnotherToolkit) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(false);
@@ -307,6 +310,7 @@ for {set i 1} {$i <= 150} {incr i} { .t insert end "Line $i [string repeat {word
 // colour, scrolled to its end by `pictavo scroll --id`: the picture holds every line once, in order and whole,
 // the first screen's last lines among them.
 TEST(ScrollingCaptureWmTest, TheCommandScrollsAPlainTextWindowToItsEnd) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(false);
@@ -395,6 +399,7 @@ int focusedTkLineHeight(TkWindow& notes) {
 // Both an assistant's scrolling capture (through the official protocol client) and the command's stitch every
 // line of the focused window once: its first frame shows it focused, the next ones not.
 TEST(ScrollingCaptureWmTest, AFocusedTextWindowIsScrolledToItsEndByAnAssistantAndTheCommand) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   // Put back for the tests that run after this one in the same process.
   const auto restore = qScopeGuard([&settings, overlay = settings.showQuickOverlay(), copies = settings.copyAfterCapture(),

@@ -23,6 +23,7 @@
 #include "library/library_page_services.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/typing_x_client.h"
 #include "sharing/share_consent.h"
 #include "sharing/share_progress_hud.h"
@@ -99,6 +100,8 @@ FakeResponse answerShares(const FakeRequest& request, int& creates) {
 }
 
 struct SharingEndToEnd : ::testing::Test {
+  // What this test and its launches set, given back for the next test.
+  testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   int creates = 0;
   testing::FakeShareService service{[this](const FakeRequest& request) { return answerShares(request, creates); }};
   std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
@@ -258,6 +261,7 @@ std::optional<QPoint> findColour(const QRect& frame, QRgb colour) {
 }
 
 TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSettingsDelete) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   using namespace testsupport;
   int creates = 0;
   testing::FakeShareService service{[&creates](const FakeRequest& request) { return answerShares(request, creates); }};

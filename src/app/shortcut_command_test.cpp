@@ -1,5 +1,6 @@
 #include "app/desktop_shortcuts.h"
 #include "app/hot_key_manager.h"
+#include "app/permissions.h"
 #include "app/shell_services.h"
 #include "app/shell_settings.h"
 #include "app/shortcut_command.h"
@@ -218,13 +219,22 @@ QString showCommandsFrom(const Notice& notice) {
   return window ? window->commands() : QString();
 }
 
+// The permission checks read the session once a process: here they read this Wayland one, and afterwards the
+// one they read before.
+struct KeptPermissionProbe {
+  Permissions::Probe kept = Permissions::probe();
+  ~KeptPermissionProbe() { Permissions::probe() = kept; }
+};
+
 struct WaylandFixture {
+  KeptPermissionProbe keptProbe;
   ScopedEnvironment session{"XDG_SESSION_TYPE", "wayland"};
   testing::ScratchUserDefaults defaults{"desktop-shortcuts.json"};
   AppSettings settings{defaults};
   std::vector<Notice> notices;
 
   WaylandFixture() {
+    Permissions::probe() = Permissions::liveProbe();
     ShellServices::shared().showNotice = [this](const Notice& notice) { notices.push_back(notice); };
     ShellSettings::shared().defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
   }

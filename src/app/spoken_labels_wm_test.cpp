@@ -16,6 +16,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/private_sound_server.h"
 #include "recording/interface/recording_devices.h"
@@ -81,6 +82,7 @@ QString readText(const QString& picture) {
 }
 
 TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   SpeakingRoom room;
   if (!room.pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << room.pulse.log().toStdString();
   ASSERT_TRUE(room.ready());
@@ -204,6 +206,7 @@ void drawArrow(ProjectCanvasView& canvas, QPoint from, QPoint to) {
 }
 
 TEST(SpokenLabelsWmTest, TheImageEditorSavesTheSpokenLabelWithTheArrow) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   using namespace std::chrono_literals;
   SpeakingRoom room;
   if (!room.pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << room.pulse.log().toStdString();
@@ -233,6 +236,7 @@ TEST(SpokenLabelsWmTest, TheImageEditorSavesTheSpokenLabelWithTheArrow) {
 
 // Zooming in while a label listens: its capsule goes along with the arrow and stays where it can be seen.
 TEST(SpokenLabelsWmTest, ZoomingInWhileALabelListensKeepsTheCapsuleBesideTheArrowAndInSight) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   using namespace std::chrono_literals;
   SpeakingRoom room;
   if (!room.pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << room.pulse.log().toStdString();
@@ -290,6 +294,7 @@ TEST(SpokenLabelsWmTest, ZoomingInWhileALabelListensKeepsTheCapsuleBesideTheArro
 // With no microphone in the sound server the editor's microphone says so; one plugged in later counts once
 // the editor is active again, without a restart.
 TEST(SpokenLabelsWmTest, AMicrophoneAddedLaterTurnsTheEditorsMicrophoneOnOnceTheWindowIsActive) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   using namespace std::chrono_literals;
   testing::PrivateSoundServer pulse;
   if (!pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << pulse.log().toStdString();
@@ -328,6 +333,7 @@ TEST(SpokenLabelsWmTest, AMicrophoneAddedLaterTurnsTheEditorsMicrophoneOnOnceThe
 // On a Japanese desktop without a relay, neither way can listen: an arrow shows the note saying so, and the log
 // tells why, instead of nothing happening at all.
 TEST(SpokenLabelsWmTest, WithNoWayToListenAnArrowSaysSpokenLabelsAreUnavailable) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   SpeakingRoom room;
   if (!room.pulse.ready()) GTEST_SKIP() << "pulseaudio could not start here: " << room.pulse.log().toStdString();
   ASSERT_TRUE(room.ready());

@@ -15,6 +15,7 @@
 #include "guides/recorder/step_recorder.h"
 #include "editor/canvas/editor_warm_up.h"
 #include "editor/window/editor_hooks.h"
+#include "editor/window/editor_window.h"
 #include "editor/window/project_editor_controller.h"
 #include "capture/store/capture_document.h"
 #include "capture/store/capture_store.h"
@@ -48,6 +49,7 @@
 #include "annotate/text_recognizer.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 #include "capture/delivery/delivery_hooks.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/notice_center.h"
@@ -321,10 +323,22 @@ QString shownToastTitle() {
 class StartupWiringTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    keptShell.emplace(ShellSettings::shared().defaults());
+    keptApp.emplace(AppSettings::shared().defaults());
     ShellSettings::shared().setAllowURLAutomation(true);
     ShellSettings::shared().setConfirmUnattendedURLActions(false);
     installInterfaceServices();
   }
+  static void TearDownTestSuite() {
+    keptApp.reset();
+    keptShell.reset();
+  }
+  // An editor left open would cover the screen of a later test, whose clicks would land on it.
+  void TearDown() override {
+    for (ProjectEditorController* editor : ProjectEditorController::openEditors()) editor->window()->closeNow();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+  }
+  inline static std::optional<testing::KeptSettings> keptShell, keptApp;
 };
 
 TEST_F(StartupWiringTest, EachSeamIsFilledExactlyWhenItsSubsystemIsBuilt) {
@@ -370,6 +384,7 @@ TEST_F(StartupWiringTest, ReopeningBeforeTheGuideIsDoneOpensTheGuide) {
   EXPECT_TRUE(shown->empty());
   EXPECT_TRUE(OnboardingWindowController::shared().window()->isVisible());
   EXPECT_NE(shownToastTitle(), QStringLiteral("Not available yet"));
+  OnboardingWindowController::shared().window()->hide();
 }
 
 TEST_F(StartupWiringTest, ARecognisedOutcomeOpensDeliverysRecognisedTextWindow) {

@@ -26,6 +26,7 @@
 #include "media/export/video_still_frame.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/private_sound_server.h"
 #include "video/captions/video_caption_lines.h"
 #include "video/captions/video_captions_pane.h"
@@ -196,6 +197,7 @@ float loudestHeardUntil(const std::function<bool()>& done) {
 }
 
 TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlaysScrubsCopiesAndRenamesIt) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   using namespace testsupport;
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
@@ -334,6 +336,7 @@ TEST(VideoEditorWmTest, TheBuiltApplicationOpensATakeFromTheTraysHistoryAndPlays
 // sliders give their values in the units shown beside them (the zoom as a factor, a percentage as its number),
 // not their steps of 0 to 1000, each control gives its identifier, and the crop pad says its area and its keys.
 TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsTheCropPadsKeysAndReadsIdentifiers) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   using namespace testsupport;
   PrivateSessionBus bus;
   ASSERT_TRUE(bus.startAsSession()) << "no session bus";
@@ -396,6 +399,7 @@ TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsTheCropPadsKeysA
 }
 
 TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheRegistry) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();
@@ -481,6 +485,7 @@ TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheReg
 }
 
 TEST(VideoEditorWmTest, TheEditorWhileItLoads) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   installInterfaceServices();
   const QUuid id = fileTake(QStringLiteral("Loading"));
   ASSERT_FALSE(id.isNull());
@@ -539,6 +544,7 @@ QStringList moveTo(QPoint at) {
 }
 
 TEST(VideoEditorWmTest, TheCameraBubbleDragsOnAPausedPreviewAndClickedControlsLeaveTheKeysToTheEditor) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();
@@ -612,6 +618,7 @@ QPoint knobOf(const QSlider* slider) {
 }
 
 TEST(VideoEditorWmTest, TheCaptionsPaneFollowsPlaybackAndTheEdit) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();
@@ -668,6 +675,7 @@ TEST(VideoEditorWmTest, TheCaptionsPaneFollowsPlaybackAndTheEdit) {
 // The fault once seen here was the test's own: each read over the accessibility bus took seconds, and the 12 s take
 // ran to its end while the knob was held. Read in this process, the drag's moments are exact.
 TEST(VideoEditorWmTest, AVolumeSliderDraggedToItsLeftEndWhilePlayingIsHeardAndPlaybackGoesOn) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   testing::PrivateSoundServer sound;
   ASSERT_TRUE(sound.ready()) << sound.log().toStdString();
   installInterfaceServices();

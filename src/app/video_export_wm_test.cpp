@@ -2,6 +2,7 @@
 // as a movie and a GIF from the history, and as a movie through the assistants' export. A copy of an edited
 // recording can be called off in its share pill without leaving anything behind.
 #include "app/built_application.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/private_sound_server.h"
 #include "app/recording_e2e_support.h"
 #include "app/share_cache_installation.h"
@@ -17,6 +18,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "recording/session/recording_recovery.h"
+#include "platform/testing/removed_paths.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -150,6 +152,9 @@ QString assistantCommand(const QString& application, const QStringList& argument
 }
 
 TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughTheAssistant) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   testing::PrivateSoundServer sound;
@@ -265,6 +270,7 @@ TEST(VideoExportWmTest, ARecordingLeavesAsMovieAndGIFFromTheHistoryAndThroughThe
 }
 
 TEST(VideoExportWmTest, CancelInTheSharePillOfACopyLeavesNoMovieAndNothingOnTheClipboard) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   installShareCache();
   const fs::path work = AppPaths::caches() / "copy-test";
   fs::create_directories(work);

@@ -7,6 +7,7 @@
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
 
 #include <QProcess>
@@ -54,6 +55,7 @@ int pixelsOf(const QImage& picture, QRgb colour) {
 }
 
 TEST(WindowCaptureWmTest, APickedActiveWindowIsFiledActive) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(false);

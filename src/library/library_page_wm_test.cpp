@@ -18,6 +18,8 @@
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/private_session_bus.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "platform/testing/removed_paths.h"
@@ -117,6 +119,8 @@ class LibraryPageWindowTest : public ::testing::Test {
     settle(150);
   }
 
+  // The view mode the tests choose would open a later test's page as a list.
+  testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   // The history starts empty and goes with the test, however many earlier tests of this process filed there.
   testing::RemovedPaths history{{CaptureStore::defaultDirectory()}};
   CaptureStore store{CaptureStore::defaultDirectory()};
@@ -251,6 +255,7 @@ TEST_F(LibraryPageWindowTest, TheMessageFollowsTheTypingAndTheFocusFollowsTheVie
 // The page in a program of its own, read and driven over a private accessibility bus as a screen reader does.
 // Nothing in this process may reach a session bus before the private one is there.
 TEST(LibraryPageScreenReaderTest, FindsTheSearchFieldAndCopiesATileWithItsAction) {
+  const testing::KeptEnvironment keptBus{"DBUS_SESSION_BUS_ADDRESS"};
   testing::PrivateSessionBus bus;
   const QString address = bus.start();
   ASSERT_FALSE(address.isEmpty()) << "no session bus";

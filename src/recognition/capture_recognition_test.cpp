@@ -4,6 +4,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/removed_paths.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_client.h"
@@ -35,17 +36,19 @@ class CaptureRecognitionIndexing : public ::testing::Test {
           return VisionResults{{{QStringLiteral("found text"), QRectF(0.1, 0.5, 0.5, 0.1), {}}},
                                {{QStringLiteral("code"), QRectF(0, 0, 0.1, 0.1)}}};
         });
-    // Each case counts the captures it reads: it starts with none that another left unread.
-    testsupport::removeHistoryFolder();
     ASSERT_TRUE(store.ensureDirectory());
   }
-  void TearDown() override { testsupport::removeHistoryFolder(); }
+  // Helpers given up here would be given up for the next test too.
+  void TearDown() override { RecognitionHelper::resetForTesting(); }
   QUuid saved() {
     const CaptureDocument document = testsupport::documentWith(QSize(40, 30), QSizeF(40, 30));
     auto result = testsupport::writeNow(store, document);
     EXPECT_TRUE(result);
     return result->id;
   }
+  pictavo::testing::KeptVisionEngine engine;
+  // A capture an earlier test left unread would be read again by this one's history pass.
+  pictavo::testing::RemovedPaths history{{testsupport::historyFolder()}};
   CaptureStore store{testsupport::historyFolder()};
 };
 

@@ -2,6 +2,7 @@
 
 #include "capture/store/store_test_support.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
 #include "recognition/capture_recognition.h"
 
 #include "platform/log/log.h"
@@ -43,7 +44,10 @@ class RecognitionHelperClient : public ::testing::Test {
   void TearDown() override {
     Log::setTestSink(nullptr);
     RecognitionHelper::resetForTesting();
+    RecognitionHelper::resetClientForTesting();
+    RecognitionHelper::setExecutableForTesting(std::nullopt);
   }
+  const pictavo::testing::KeptEnvironment keptScript{"PICTAVO_TEST_CHILD_BUILD", "PICTAVO_TEST_CHILD_SCRIPT"};
   static void script(const std::string& name) { ::setenv("PICTAVO_TEST_CHILD_SCRIPT", name.c_str(), 1); }
   static QImage image(int w = 30, int h = 20) {
     QImage image(w, h, QImage::Format_RGB32);

@@ -132,6 +132,7 @@ void setExecutableForTesting(std::optional<std::string> executable) {
 
 void resetForTesting() {
   letIdleHelpersGo();
+  helperProcess = false;
   std::lock_guard guard(lock());
   poolState().fallbackReason.reset();
 }

@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +357,10 @@ TEST(RealRecognition, TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
   ASSERT_TRUE(build) << "Pictavo --recognize sent no hello";
   RecognitionHelper::setBuildForTesting(*build);
   RecognitionHelper::setExecutableForTesting(pictavoExecutable);
+  const auto restore = qScopeGuard([] {
+    RecognitionHelper::setExecutableForTesting(std::nullopt);
+    RecognitionHelper::resetForTesting();
+  });
 
   qsizetype ours = 0, peers = 0, total = 0;
   for (const auto& [dark, size] : {std::pair{false, 11}, std::pair{false, 16}, std::pair{true, 11}, std::pair{true, 16}}) {

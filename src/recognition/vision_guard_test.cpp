@@ -33,6 +33,8 @@ struct FreshGuard {
   ~FreshGuard() { VisionGuard::resetForTesting(); }
   FreshGuard(const FreshGuard&) = delete;
   FreshGuard& operator=(const FreshGuard&) = delete;
+  // A scripted engine that waits to be cancelled would hold a later test's real recognition.
+  pictavo::testing::KeptVisionEngine engine;
 };
 
 TEST(VisionGuard, Limits) {

@@ -30,4 +30,10 @@ class ScriptedVisionEngine final : public VisionEngine {
   QStringList languages_;
 };
 
+// Tests in one process share the engine: the one installed before is put back when this goes.
+struct KeptVisionEngine {
+  std::shared_ptr<VisionEngine> kept = VisionEngine::shared();
+  ~KeptVisionEngine() { VisionEngine::setShared(kept); }
+};
+
 }  // namespace pictavo::testing
