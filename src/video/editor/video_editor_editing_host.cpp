@@ -8,11 +8,11 @@
 #include "video/inspector/video_sound_pane.h"
 #include "video/timeline/video_timeline_view.h"
 
-#include "foundation/media_work/media_work.h"
 #include "media/export/gif_export.h"
 #include "media/export/video_export.h"
 #include "platform/dispatch/dispatch_queue.h"
 
+#include <QThreadPool>
 #include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -22,6 +22,16 @@
 namespace pictavo {
 
 namespace {
+
+// Qt's raster engine splits a large fill over its shared pool and waits for the parts. A pool thread that waits
+// for a render gives its place up meanwhile, or with one or two places (one or two cores) the render and every
+// paint of the interface wait for each other for good.
+struct PoolPlaceGivenUp {
+  PoolPlaceGivenUp() { QThreadPool::globalInstance()->releaseThread(); }
+  ~PoolPlaceGivenUp() { QThreadPool::globalInstance()->reserveThread(); }
+  PoolPlaceGivenUp(const PoolPlaceGivenUp&) = delete;
+  PoolPlaceGivenUp& operator=(const PoolPlaceGivenUp&) = delete;
+};
 
 // One stored change of the captions; pushing runs redo once, when the change is already in place.
 class CaptionChange : public QUndoCommand {
@@ -226,10 +236,9 @@ void VideoEditorEditingHost::measureGIF(const VideoEdit& edit, VideoResolution r
   if (gifMeasuring_ || (gifMeasured_ && gifMeasured_->edit == edit && gifMeasured_->resolution == resolution)) return;
   gifMeasuring_ = true;
   std::weak_ptr<bool> alive = alive_;
-  // On a thread of its own, not Qt's shared pool: the render it waits for splits its fills over that pool.
-  MediaWork::spawn(
-      QStringLiteral("Orbeni.VideoEditor.measure"),
+  QThreadPool::globalInstance()->start(
       [this, alive, source = editor_.videoURL(), events = editor_.events(), edit, resolution] {
+        const PoolPlaceGivenUp waiting;
         auto measured = VideoExport::sampleGIFBytesPerPixel(source, edit, events, resolution);
         MainQueue::async([this, alive, edit, resolution, measured = measured ? std::optional(*measured) : std::nullopt] {
           if (!alive.lock()) return;
@@ -247,9 +256,9 @@ void VideoEditorEditingHost::measureMovie(const VideoEdit& edit, const VideoExpo
   if (movieMeasuring_ || (movieMeasured_ && movieMeasured_->edit == edit && movieMeasured_->settings == settings)) return;
   movieMeasuring_ = true;
   std::weak_ptr<bool> alive = alive_;
-  MediaWork::spawn(
-      QStringLiteral("Orbeni.VideoEditor.measure"),
+  QThreadPool::globalInstance()->start(
       [this, alive, source = editor_.videoURL(), events = editor_.events(), edit, settings, info = *editor_.info()] {
+        const PoolPlaceGivenUp waiting;
         auto measured = VideoExport::sampleMovieRateFactor(source, edit, events, settings, info);
         MainQueue::async([this, alive, edit, settings, measured = measured ? std::optional(*measured) : std::nullopt] {
           if (!alive.lock()) return;

@@ -570,6 +570,8 @@ TEST(VideoEditorWindowController, ExportEstimatesLeaveQtsSharedPoolToThePainting
   Editor* editor = openLoaded(id);
   ASSERT_NE(editor, nullptr);
   editor->window()->show();
+  // The estimate's render runs as media work, painted in the interface meanwhile.
+  EXPECT_TRUE(processEventsUntil([] { return MediaWork::count() > 0; }, std::chrono::seconds(30)));
   EXPECT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }, std::chrono::seconds(60)))
       << "the estimate's render never ended";
   close(editor);
