@@ -4,13 +4,10 @@
 #include "platform/display/session_kind.h"
 #include "platform/log/log.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
@@ -315,12 +312,11 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
   });
 }
 
-bool resendPointerPosition(bool leftFirst) {
+bool resendPointerPosition() {
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
-  // Each move looks again for the surface under the pointer and enters it; the second brings the arrow back.
-  // Actions, not seat settings: they leave the seat's devices where they are.
-  const int first = leftFirst ? -1 : 1;
-  return ipc && ipc->run(QStringLiteral("seat - cursor move %1 0; seat - cursor move %2 0").arg(first).arg(-first));
+  // A move by nothing still looks again for the surface under the pointer and enters it. An action, not a
+  // seat setting: it leaves the seat's devices where they are.
+  return ipc && ipc->run(QStringLiteral("seat - cursor move 0 0"));
 }
 
 QString SwayPointerHidden::restoreCommands(const std::map<QString, int>& timeouts) {
@@ -374,21 +370,16 @@ void resendPointerPositionUntilHeard(PointerHeard heard) {
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-pointer"));
   constexpr std::chrono::milliseconds kEvery{150};
   constexpr int kNudges = 5000 / 150;
-  // Where XWayland last saw the arrow: right of the middle, the move goes left first, so one at the right edge
-  // is not held there and brought back a pixel to the left.
-  const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-  const bool leftFirst = screen && QCursor::pos().x() >= screen->geometry().center().x();
   struct Nudge {
     PointerHeard heard;
     int left;
-    bool leftFirst;
     void operator()() const {
       if (*heard) return;
-      resendPointerPosition(leftFirst);
-      if (left > 1) queue.asyncAfter(kEvery, Nudge{heard, left - 1, leftFirst});
+      resendPointerPosition();
+      if (left > 1) queue.asyncAfter(kEvery, Nudge{heard, left - 1});
     }
   };
-  queue.async(Nudge{std::move(heard), kNudges, leftFirst});
+  queue.async(Nudge{std::move(heard), kNudges});
 }
 
 }  // namespace pictavo::wayland

@@ -62,13 +62,11 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
 // window it maps and ignores where it asks to be. Waits at most 5 s for the window; does nothing outside sway.
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
 
-// Has sway tell the surface under the pointer where the pointer is, by a move of one pixel and back (towards
-// the left first when `leftFirst`, so that an arrow at the screen's edge comes back where it was). sway enters a
-// surface only when the pointer moves or a managed window comes or goes, so an override-redirect X window
-// opening under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves; and where
-// XWayland's last place is the pointer's, a move by nothing changes nothing there and reaches no X window.
-// False outside sway or when sway refused. Blocks up to a second: call it off the interface thread.
-bool resendPointerPosition(bool leftFirst);
+// Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface
+// only when the pointer moves or a managed window comes or goes, so an override-redirect X window opening
+// under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False outside
+// sway or when sway refused. Blocks up to a second: call it off the interface thread.
+bool resendPointerPosition();
 // Whether XWayland learns the pointer's place only once sway is asked (a sway session): an X window mapped under
 // a resting pointer is told, at its show and its enter, where XWayland last saw it.
 bool pointerPlaceNeedsAsking();

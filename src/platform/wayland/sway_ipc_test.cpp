@@ -298,7 +298,7 @@ TEST(SwayIpcTest, OverlappingHoldersShareOneHiding) {
 }
 
 // An override-redirect window mapped late on a busy machine still hears of the resting pointer: sway is
-// nudged until the window says it heard, not a fixed few times, each time by a pixel and back.
+// nudged until the window says it heard, not a fixed few times.
 TEST(SwayIpcTest, ThePointerIsResentUntilTheWindowHearsIt) {
   StandInSway stand(sway(QString()));
   const SessionSocket socket(stand.path());
@@ -307,10 +307,7 @@ TEST(SwayIpcTest, ThePointerIsResentUntilTheWindowHearsIt) {
   qputenv("XDG_SESSION_TYPE", "wayland");
   const auto nudges = [&] {
     const std::vector<QString> commands = stand.commands();
-    return std::ranges::count_if(commands, [](const QString& command) {
-      return command == u"seat - cursor move 1 0; seat - cursor move -1 0" ||
-             command == u"seat - cursor move -1 0; seat - cursor move 1 0";
-    });
+    return std::count(commands.begin(), commands.end(), QStringLiteral("seat - cursor move 0 0"));
   };
   const auto heard = std::make_shared<std::atomic<bool>>(false);
   resendPointerPositionUntilHeard(heard);
