@@ -302,8 +302,9 @@ class ScreenshotSessionTest : public ::testing::Test {
       user_->altZ();
       ASSERT_TRUE(eventually([&] { return overlays().size() == 1 && !user_->canGrabKeyboard(); }, std::chrono::seconds(30)))
           << output();
-      // Not taken back a moment later.
-      QThread::sleep(1);
+      // Not taken back within the next second.
+      ASSERT_FALSE(eventually([&] { return overlays().size() != 1 || user_->canGrabKeyboard(); }, std::chrono::seconds(1)))
+          << output();
       ASSERT_EQ(overlays(), std::vector<QRect>{QRect(0, 0, 3840, 2160)}) << output();
       ASSERT_FALSE(user_->canGrabKeyboard()) << output();
 

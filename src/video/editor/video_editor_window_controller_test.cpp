@@ -527,11 +527,21 @@ QUuid fileRecordingWithClicks(const QString& name) {
   return filed ? filed->id : QUuid();
 }
 
+// The default look of new edits, a backdrop with padding, kept for the test and removed at its end.
+struct KeptDefaultLook {
+  VideoLook look = [] {
+    VideoLook ocean;
+    ocean.background = QStringLiteral("ocean");
+    ocean.padding = 0.1;
+    return ocean;
+  }();
+  KeptDefaultLook() { Editor::saveDefaultLook(look, AppSettings::shared()); }
+  ~KeptDefaultLook() { Editor::saveDefaultLook(std::nullopt, AppSettings::shared()); }
+};
+
 TEST(VideoEditorWindowController, OnlyAFirstOpeningTakesTheDefaultsOfNewEdits) {
-  VideoLook look;
-  look.background = QStringLiteral("ocean");
-  look.padding = 0.1;
-  Editor::saveDefaultLook(look, AppSettings::shared());
+  const KeptDefaultLook kept;
+  const VideoLook& look = kept.look;
   const QUuid id = fileRecordingWithClicks(QStringLiteral("First"));
   Editor* editor = openLoaded(id);
   ASSERT_NE(editor, nullptr);
@@ -552,20 +562,18 @@ TEST(VideoEditorWindowController, OnlyAFirstOpeningTakesTheDefaultsOfNewEdits) {
   EXPECT_EQ(editor->edit().zooms, std::vector<VideoZoom>{});
   EXPECT_EQ(editor->edit().look, look);
   close(editor);
-  Editor::saveDefaultLook(std::nullopt, AppSettings::shared());
 }
 
 // Qt's raster engine splits a large fill over its shared pool and waits for the parts: work that waits for a
 // render must not hold that pool's threads, or the render and every paint of the interface wait for ever. A
 // machine of one or two cores has one or two of them.
 TEST(VideoEditorWindowController, ExportEstimatesLeaveQtsSharedPoolToThePainting) {
-  QThreadPool& shared = *QThreadPool::globalInstance();
-  const int threads = shared.maxThreadCount();
-  shared.setMaxThreadCount(1);
-  VideoLook look;
-  look.background = QStringLiteral("ocean");
-  look.padding = 0.1;
-  Editor::saveDefaultLook(look, AppSettings::shared());
+  struct OneSharedThread {
+    int threads = QThreadPool::globalInstance()->maxThreadCount();
+    OneSharedThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
+    ~OneSharedThread() { QThreadPool::globalInstance()->setMaxThreadCount(threads); }
+  } oneThread;
+  const KeptDefaultLook kept;
   const QUuid id = fileRecordingWithClicks(QStringLiteral("Estimated"));
   Editor* editor = openLoaded(id);
   ASSERT_NE(editor, nullptr);
@@ -575,8 +583,6 @@ TEST(VideoEditorWindowController, ExportEstimatesLeaveQtsSharedPoolToThePainting
   EXPECT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }, std::chrono::seconds(60)))
       << "the estimate's render never ended";
   close(editor);
-  Editor::saveDefaultLook(std::nullopt, AppSettings::shared());
-  shared.setMaxThreadCount(threads);
 }
 
 TEST(VideoEditorWindowController, UsingTheLookForNewRecordingsLeavesThePhoneFrameBehind) {
