@@ -6,7 +6,9 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/kept_settings.h"
+#include "platform/testing/virtual_pointer.h"
 
+#include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,62 @@ TEST_F(NoticeWaylandTest, ACardShownAgainAfterACaptureStandsInTheCornerAgain) {
     return !notice.isEmpty() && inRightColumn(notice) && std::abs(notice.top() - 12) <= 4;
   }, std::chrono::seconds(20))) << "the notice came back at " << notice.x() << "," << notice.y() << "\n"
                                 << running_.output();
+}
+
+// Six captures make the quick overlay in the bottom-right corner tall enough to reach the question's card at the
+// top: the clear gap under its header lies over the question's Allow, which sway still draws, and the last
+// capture, taken while the question waits, puts the overlay above the card again. The click there is the
+// question's, and its capture is taken.
+TEST_F(NoticeWaylandTest, ALinksAllowTakesAClickInTheClearGapOfATallQuickOverlay) {
+  AppSettings& settings = AppSettings::shared();
+  settings.setShowQuickOverlay(true);
+  // The overlay stays while the question is answered.
+  settings.setOverlayAutoHide(0);
+  const int height = swayTree().value("rect", nlohmann::json::object()).value("height", 0);
+  std::string error;
+  const std::unique_ptr<testing::VirtualPointer> pointer = testing::VirtualPointer::attach(width_, height, &error);
+  ASSERT_TRUE(pointer) << error;
+  ASSERT_TRUE(pointer->moveTo(width_ / 4, height / 2));
+  const std::optional<QString> line = ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen),
+                                                               AppAction::captureFullscreen, application_);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  const auto captures = [] { return filesNamed(AppPaths::applicationSupport() / "Captures", "image.png").size(); };
+  const auto capture = [&](std::size_t taken) {
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+    ASSERT_TRUE(eventually([&] { return captures() >= taken; }, std::chrono::seconds(20)))
+        << "capture " << taken << " was not taken\n" << running_.output();
+  };
+  for (std::size_t taken = 1; taken <= 5; ++taken) ASSERT_NO_FATAL_FAILURE(capture(taken));
+  ASSERT_TRUE(runTool(application_, {QStringLiteral("pictavo://capture?mode=fullscreen")}).ok) << running_.output();
+  QRect question, notice;
+  ASSERT_TRUE(standApart("Capture the whole screen?", &question, &notice));
+  ASSERT_NO_FATAL_FAILURE(capture(6));
+  ASSERT_TRUE(standApart("Capture the whole screen?", &question, &notice));
+  // Allow, the right one of the two buttons at the card's foot.
+  const QPoint allow(question.right() - 40, question.bottom() - 20);
+  // Allow's title shows white (armed, after the question's delay) in the overlay's gap, as the user sees it.
+  QImage shown;
+  const bool armed = eventually([&] {
+    shown = testsupport::waylandScreen();
+    if (shown.isNull()) return false;
+    int title = 0;
+    for (int x = allow.x() - 30; x <= allow.x() + 30; ++x)
+      for (int y = allow.y() - 6; y <= allow.y() + 3; ++y) {
+        const QRgb pixel = shown.pixel(x, y);
+        title += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+      }
+    return title > 8;
+  }, std::chrono::seconds(20));
+  if (!shown.isNull())
+    EXPECT_TRUE(shown.save(testing::picturePath(QStringLiteral("question-under-quick-overlay-wayland.png"))));
+  ASSERT_TRUE(armed) << "Allow does not show armed at " << allow.x() << "," << allow.y();
+  ASSERT_TRUE(pointer->moveTo(allow.x() - 10, allow.y()));
+  ASSERT_TRUE(pointer->moveTo(allow.x(), allow.y()));
+  ASSERT_TRUE(pointer->press());
+  ASSERT_TRUE(pointer->release());
+  EXPECT_TRUE(eventually([&] { return captures() >= 7; }, std::chrono::seconds(20)))
+      << "the click on Allow took no capture\n" << running_.output();
 }
 
 }  // namespace

@@ -264,5 +264,51 @@ TEST_F(PointerWaylandTest, PickColorAgainOpensWhereTheArrowNowRestsNotWhereItWas
   if (!stale.isNull()) EXPECT_TRUE(stale.save(testing::picturePath(QStringLiteral("pick-color-stale-wayland.png"))));
 }
 
+// The arrow rests where it was at the last overlay, where XWayland last saw it too: each new area overlay shows
+// its loupe beside the arrow without a move, not only the first.
+TEST_F(PointerWaylandTest, TheAreaOverlaysLoupeStandsBesideAnArrowThatRestsAtEachOpening) {
+  ASSERT_NO_FATAL_FAILURE(startOverTheDesktop());
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea), AppAction::captureArea, application_);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  // The loupe's dark body right of the arrow, clear of the mode bar above and the hint bar below.
+  const auto loupeBeside = [&](const QImage& screen) {
+    const QRect beside = QRect(tip_.x() + 10, tip_.y() + 10, 200, 300) & screen.rect();
+    int dark = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+      for (int x = beside.left(); x <= beside.right(); ++x) {
+        const QRgb pixel = screen.pixel(x, y);
+        dark += qRed(pixel) < 50 && qGreen(pixel) < 50 && qBlue(pixel) < 60;
+      }
+    return dark > 3000;
+  };
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+    // This opening's overlay has painted the frozen desktop.
+    ASSERT_TRUE(eventually([&] {
+      const std::string said = running_.output();
+      int painted = 0;
+      for (std::size_t at = said.find("draw.frozen"); at != std::string::npos; at = said.find("draw.frozen", at + 1))
+        ++painted;
+      return painted >= opening;
+    }, std::chrono::seconds(20))) << running_.output();
+    QImage screen;
+    const bool shown = eventually([&] {
+      screen = waylandScreen();
+      return !screen.isNull() && loupeBeside(screen);
+    }, std::chrono::seconds(10));
+    if (!screen.isNull())
+      EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("area-loupe-at-rest-%1-wayland.png").arg(opening))));
+    ASSERT_TRUE(shown) << "no loupe beside the resting arrow\n" << running_.output();
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")}).ok);
+    ASSERT_TRUE(eventually([&] {
+      const QImage now = waylandScreen();
+      return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
+    }, std::chrono::seconds(20))) << "Escape did not end the overlay\n" << running_.output();
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

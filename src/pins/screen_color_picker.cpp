@@ -167,8 +167,12 @@ void showFrozen(std::uint64_t number, std::vector<ScreenShot> shots) {
     window->raise();
     window->activateWindow();
   }
-  // On sway the windows know nothing of a resting pointer until told.
-  wayland::resendPointerPositionUntilHeard(heard);
+  // On sway the windows know nothing of a resting pointer until told; once X knows, the loupe goes there.
+  wayland::resendPointerPositionUntilHeard(heard, [number] {
+    if (ActivePick* shown = activePick().get(); shown && shown->number == number)
+      for (const QPointer<PickerWindow>& window : shown->windows)
+        if (window) window->update();
+  });
 }
 
 void finish(std::optional<QColor> color) {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWindow>
 
 #include <cstdlib>
@@ -227,7 +228,11 @@ bool OverlayPanel::eventFilter(QObject* watched, QEvent* event) {
 void OverlayPanel::askForThePointer() {
   if (pointerHeard_) return;
   pointerHeard_ = std::make_shared<std::atomic<bool>>(false);
-  wayland::resendPointerPositionUntilHeard(pointerHeard_);
+  wayland::resendPointerPositionUntilHeard(pointerHeard_, [panel = QPointer<OverlayPanel>(this), heard = pointerHeard_] {
+    // X's place is the pointer's now, though no move may come: XWayland saw the nudge where it already was.
+    if (panel && panel->pointerHeard_ == heard && panel->canvas_ && panel->isVisible())
+      panel->canvas_->pointerPlaceLearned();
+  });
 }
 
 void OverlayPanel::mouseMoveEvent(QMouseEvent* event) {

@@ -3,7 +3,9 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/session_kind.h"
 #include "platform/log/log.h"
+#include "platform/x11/xcb_reply.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -312,11 +314,11 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
   });
 }
 
-bool resendPointerPosition() {
+bool resendPointerPosition(int dx) {
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
-  // A move by nothing still looks again for the surface under the pointer and enters it. An action, not a
-  // seat setting: it leaves the seat's devices where they are.
-  return ipc && ipc->run(QStringLiteral("seat - cursor move 0 0"));
+  // A move looks again for the surface under the pointer and enters it. An action, not a seat setting: it
+  // leaves the seat's devices where they are.
+  return ipc && ipc->run(QStringLiteral("seat - cursor move %1 0").arg(dx));
 }
 
 QString SwayPointerHidden::restoreCommands(const std::map<QString, int>& timeouts) {
@@ -365,21 +367,100 @@ bool pointerPlaceNeedsAsking() {
   return display::sessionKind() == display::SessionKind::wayland && std::getenv("SWAYSOCK");
 }
 
-void resendPointerPositionUntilHeard(PointerHeard heard) {
+namespace {
+
+// XWayland's pointer as an X client reads it, over a connection of the nudging thread's own.
+class XPointer {
+ public:
+  static std::shared_ptr<XPointer> open() {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection)) {
+      xcb_disconnect(connection);
+      return nullptr;
+    }
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screen && roots.rem; ++i) xcb_screen_next(&roots);
+    if (!roots.rem) {
+      xcb_disconnect(connection);
+      return nullptr;
+    }
+    return std::shared_ptr<XPointer>(new XPointer(connection, roots.data->root, roots.data->width_in_pixels));
+  }
+  ~XPointer() { xcb_disconnect(connection_); }
+  XPointer(const XPointer&) = delete;
+  XPointer& operator=(const XPointer&) = delete;
+
+  std::optional<QPoint> place() const {
+    const x11::Reply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+    if (!reply) return std::nullopt;
+    return QPoint(reply->root_x, reply->root_y);
+  }
+  // Waits until `done` holds for the place, at most `bound`.
+  template <typename Done>
+  std::optional<QPoint> placeOnce(Done done, std::chrono::milliseconds bound) const {
+    const auto deadline = Clock::now() + bound;
+    for (;;) {
+      const std::optional<QPoint> now = place();
+      if (now && done(*now)) return now;
+      if (!now || Clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  int width() const { return width_; }
+
+ private:
+  XPointer(xcb_connection_t* connection, xcb_window_t root, int width)
+      : connection_(connection), root_(root), width_(width) {}
+  xcb_connection_t* connection_;
+  xcb_window_t root_;
+  int width_;
+};
+
+// One try: the pointer a pixel aside and back. True once XWayland showed that it saw the move, and so knows where
+// the pointer is: sway entered one of its surfaces. A move by nothing is not enough: where XWayland's place is
+// already the pointer's, it has nothing to report, and the window mapped there hears no move.
+bool nudgeSeen(const XPointer* x) {
+  const std::optional<QPoint> before = x ? x->place() : std::nullopt;
+  // Away from the right edge, where a move to the right would be held and the way back would leave a pixel short.
+  const int dx = before && before->x() >= x->width() / 2 ? -1 : 1;
+  if (!resendPointerPosition(dx)) return false;
+  const std::optional<QPoint> moved =
+      before ? x->placeOnce([&](QPoint now) { return now != *before; }, std::chrono::milliseconds(100)) : std::nullopt;
+  resendPointerPosition(-dx);
+  if (!moved) return false;
+  // The way back is seen too before the windows read the place.
+  x->placeOnce([&](QPoint now) { return now == *moved - QPoint(dx, 0); }, std::chrono::milliseconds(500));
+  return true;
+}
+
+}  // namespace
+
+void resendPointerPositionUntilHeard(PointerHeard heard, std::function<void()> known) {
   if (!pointerPlaceNeedsAsking()) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-pointer"));
   constexpr std::chrono::milliseconds kEvery{150};
   constexpr int kNudges = 5000 / 150;
   struct Nudge {
     PointerHeard heard;
+    std::function<void()> known;
+    std::shared_ptr<XPointer> x;
     int left;
     void operator()() const {
       if (*heard) return;
-      resendPointerPosition();
-      if (left > 1) queue.asyncAfter(kEvery, Nudge{heard, left - 1});
+      if (nudgeSeen(x.get()) && !*heard) {
+        *heard = true;
+        if (known && QCoreApplication::instance())
+          QMetaObject::invokeMethod(QCoreApplication::instance(), known, Qt::QueuedConnection);
+        return;
+      }
+      if (left > 1) queue.asyncAfter(kEvery, Nudge{heard, known, x, left - 1});
     }
   };
-  queue.async(Nudge{std::move(heard), kNudges});
+  queue.async([heard = std::move(heard), known = std::move(known)] {
+    Nudge{heard, known, XPointer::open(), kNudges}();
+  });
 }
 
 }  // namespace pictavo::wayland

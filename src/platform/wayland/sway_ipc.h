@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,20 +63,23 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
 // window it maps and ignores where it asks to be. Waits at most 5 s for the window; does nothing outside sway.
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
 
-// Has sway tell the surface under the pointer where the pointer is, as a move would. sway enters a surface
-// only when the pointer moves or a managed window comes or goes, so an override-redirect X window opening
-// under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False outside
-// sway or when sway refused. Blocks up to a second: call it off the interface thread.
-bool resendPointerPosition();
+// Moves sway's pointer by `dx` pixels, which has sway tell the surface under the pointer where the pointer is.
+// sway enters a surface only when the pointer moves or a managed window comes or goes, so an override-redirect X
+// window opening under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False
+// outside sway or when sway refused. Blocks up to a second: call it off the interface thread.
+bool resendPointerPosition(int dx);
 // Whether XWayland learns the pointer's place only once sway is asked (a sway session): an X window mapped under
 // a resting pointer is told, at its show and its enter, where XWayland last saw it.
 bool pointerPlaceNeedsAsking();
 // Set by a window just shown once a pointer event reaches it, or once it is gone; read by the nudging thread.
 using PointerHeard = std::shared_ptr<std::atomic<bool>>;
-// The same off the interface thread for a window just shown: now, then every 150 ms until `heard` turns true
-// or 5 s pass. sway says nothing when it maps an override-redirect surface, and on a busy machine that comes
+// For a window just shown, off the interface thread: moves the pointer a pixel and back, now and then every
+// 150 ms, until XWayland's pointer (read over a connection of its own) shows the move, `heard` turns true or 5 s
+// pass. Once XWayland showed it, `heard` is set and `known` runs on the interface thread: X's pointer place is
+// the pointer's from then on, although no move may have reached the window (one XWayland saw at the place it
+// already knew). sway says nothing when it maps an override-redirect surface, and on a busy machine that comes
 // well after the window painted. Does nothing outside a sway session.
-void resendPointerPositionUntilHeard(PointerHeard heard);
+void resendPointerPositionUntilHeard(PointerHeard heard, std::function<void()> known);
 
 // While it lives, sway draws no pointer image: it sets the shortest hiding timeout and waits for it to pass
 // (sway tells nothing when the image goes). Destroyed, it puts back the configuration's timeouts, which shows

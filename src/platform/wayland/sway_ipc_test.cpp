@@ -298,7 +298,7 @@ TEST(SwayIpcTest, OverlappingHoldersShareOneHiding) {
 }
 
 // An override-redirect window mapped late on a busy machine still hears of the resting pointer: sway is
-// nudged until the window says it heard, not a fixed few times.
+// nudged until the window says it heard, not a fixed few times, each time a pixel aside and back.
 TEST(SwayIpcTest, ThePointerIsResentUntilTheWindowHearsIt) {
   StandInSway stand(sway(QString()));
   const SessionSocket socket(stand.path());
@@ -307,10 +307,14 @@ TEST(SwayIpcTest, ThePointerIsResentUntilTheWindowHearsIt) {
   qputenv("XDG_SESSION_TYPE", "wayland");
   const auto nudges = [&] {
     const std::vector<QString> commands = stand.commands();
-    return std::count(commands.begin(), commands.end(), QStringLiteral("seat - cursor move 0 0"));
+    int pairs = 0;
+    for (std::size_t i = 0; i + 1 < commands.size(); ++i)
+      pairs += (commands[i] == u"seat - cursor move 1 0" && commands[i + 1] == u"seat - cursor move -1 0") ||
+               (commands[i] == u"seat - cursor move -1 0" && commands[i + 1] == u"seat - cursor move 1 0");
+    return pairs;
   };
   const auto heard = std::make_shared<std::atomic<bool>>(false);
-  resendPointerPositionUntilHeard(heard);
+  resendPointerPositionUntilHeard(heard, nullptr);
   EXPECT_TRUE(processEventsUntil([&] { return nudges() >= 6; }, 10s)) << nudges();
   *heard = true;
   if (session) {

@@ -76,6 +76,11 @@ void QuickCapturePanel::layout(bool reposition) {
   }
   layoutRows(frames);
   layoutNewestCard(newest, frames.card, frames.preview);
+  QRegion cards(frames.card);
+  for (const std::optional<QRect>& part : {frames.header, frames.more})
+    if (part) cards += *part;
+  for (const QRect& row : frames.rows) cards += row;
+  window_->setInputArea(cards);
   root_->update();
   applySwipe();
   layoutDeleteQuestion();

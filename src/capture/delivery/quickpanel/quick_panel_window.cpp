@@ -2,6 +2,12 @@
 
 #include "foundation/l10n/l10n.h"
 #include "platform/display/session_kind.h"
+#include "platform/x11/input_shape.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <cmath>
 
 namespace pictavo {
 
@@ -17,6 +23,33 @@ void QuickPanelWindow::setTakesKey(bool takes) {
   if (takes == takesKey_) return;
   takesKey_ = takes;
   setAllowsKey(takes);
+}
+
+void QuickPanelWindow::setInputArea(const QRegion& area) {
+  inputArea_ = area;
+  applyInputArea();
+}
+
+void QuickPanelWindow::showEvent(QShowEvent* event) {
+  HUDPanel::showEvent(event);
+  applyInputArea();
+}
+
+void QuickPanelWindow::resizeEvent(QResizeEvent* event) {
+  HUDPanel::resizeEvent(event);
+  applyInputArea();
+}
+
+void QuickPanelWindow::applyInputArea() {
+  if (!(windowFlags() & Qt::X11BypassWindowManagerHint) || QGuiApplication::platformName() != u"xcb") return;
+  if (inputArea_.isEmpty() || ignoresMouseEvents() || !windowHandle()) return;
+  const qreal ratio = devicePixelRatioF();
+  QRegion pixels;
+  for (const QRect& r : inputArea_) {
+    const auto at = [ratio](int v) { return int(std::lround(v * ratio)); };
+    pixels += QRect(QPoint(at(r.left()), at(r.top())), QPoint(at(r.right() + 1) - 1, at(r.bottom() + 1) - 1));
+  }
+  x11::setInputShape(std::uint32_t(winId()), pixels);
 }
 
 }  // namespace pictavo

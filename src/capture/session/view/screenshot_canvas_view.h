@@ -78,6 +78,8 @@ class ScreenshotCanvasView : public QWidget,
   // The pointer's place the window system gives at the show and at an enter is a stale one (XWayland under
   // sway): nothing is shown at the pointer until it moves or presses.
   void setPointerPlaceUnknown() { pointerPlaceKnown_ = false; }
+  // The window system's pointer place is true again: the canvas hovers there as if the pointer had just moved.
+  void pointerPlaceLearned();
 
   // Canvas points (y up) from widget coordinates and back.
   QPointF canvasPoint(QPointF widgetPoint) const;
@@ -188,6 +190,8 @@ class ScreenshotCanvasView : public QWidget,
   void wireModeBar(AppSettings& settings);
   CanvasChrome chrome();
   void pointerMoved(QPointF point);
+  // Hovers where the window system says the pointer is, when that is over the canvas.
+  void hoverAtPointer();
   void rightMouseDown();
   // Hands a key to the model: `send` (a press or a release), or the modifiers' change for a modifier key. None
   // when that ended the session and deleted this canvas; else whether the model passed the key on.

@@ -80,7 +80,16 @@ void ScreenshotCanvasView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   setFocus(Qt::OtherFocusReason);
   setLastAreaAvailable(model_->previousAreaRect().has_value());
-  if (!pointerPlaceKnown_) return;
+  if (pointerPlaceKnown_) hoverAtPointer();
+}
+
+void ScreenshotCanvasView::pointerPlaceLearned() {
+  if (pointerPlaceKnown_) return;
+  pointerPlaceKnown_ = true;
+  hoverAtPointer();
+}
+
+void ScreenshotCanvasView::hoverAtPointer() {
   const QPoint local = mapFromGlobal(QCursor::pos());
   if (!rect().contains(local)) return;
   // Not an entry the session is told about: the pointer was here before the canvas.
