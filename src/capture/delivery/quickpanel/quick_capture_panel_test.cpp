@@ -100,12 +100,13 @@ TEST_F(Panel, TheCountdownHidesThePanelAndStopsWhileThePointerRestsOnIt) {
   EXPECT_TRUE(panel->canRestore());
 }
 
-// Warm-up lets pending events run: a capture delivered then, or a store change, must not be hidden and cleared
+// Warm-up ends on a later turn: a capture delivered meanwhile, or a store change, must not be hidden and cleared
 // with the warm-up's placeholder.
 TEST_F(Panel, ACaptureShownWhileTheWarmUpRunsStaysShown) {
   const CaptureDocument made = screenshot(QStringLiteral("Delivered"));
   QTimer::singleShot(0, panel.get(), [&] { panel->show(made, false, std::nullopt); });
   panel->warmUp();
+  ASSERT_TRUE(processEventsUntil([&] { return !titles().empty() && titles().front() != QStringLiteral("Screenshot"); }));
   EXPECT_TRUE(panel->window()->isVisible());
   EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("Delivered")});
   timers.advance(1s);

@@ -202,13 +202,15 @@ void QuickCapturePanel::warmUp() {
   window_->move(-30000, -30000);
   window_->orderFrontRegardless();
   window_->repaint();
+  // Taken back on a later turn, once the window system has had the window; what is shown meanwhile waits.
   warmingUp_ = true;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  warmingUp_ = false;
-  window_->orderOut();
-  window_->setGeometry(frame);
-  list_.items().clear();
-  for (const auto& show : std::exchange(shownWhileWarmingUp_, {})) show();
+  QTimer::singleShot(0, window_, [this, frame] {
+    warmingUp_ = false;
+    window_->orderOut();
+    window_->setGeometry(frame);
+    list_.items().clear();
+    for (const auto& show : std::exchange(shownWhileWarmingUp_, {})) show();
+  });
 }
 
 }  // namespace pictavo
