@@ -7,8 +7,10 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/widgets/timing/main_timers.h"
 
+#include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
@@ -57,6 +59,7 @@ std::string MCPToolboxText::notAvailable(std::string_view tool) {
 MCPToolbox::MCPToolbox(AppSettings& settings, CaptureStore& store, MCPCaptureSource& source, MCPRecorder* recorder,
                        MCPInteractiveCapture* interactive, MCPToolboxActions actions)
     : readers_(std::make_unique<QThreadPool>()),
+      workers_(std::make_unique<QThreadPool>()),
       settings_(settings),
       store_(store),
       source_(source),
@@ -64,13 +67,19 @@ MCPToolbox::MCPToolbox(AppSettings& settings, CaptureStore& store, MCPCaptureSou
       interactive_(interactive),
       actions_(std::move(actions)) {
   readers_->setMaxThreadCount(1);
+  workers_->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
 }
 
-MCPToolbox::~MCPToolbox() { readers_->waitForDone(); }
+MCPToolbox::~MCPToolbox() {
+  workers_->waitForDone();
+  readers_->waitForDone();
+}
 
 void MCPToolbox::onReader(std::function<void()> work) {
   readers_->start(std::move(work));
 }
+
+void MCPToolbox::onWorker(std::function<void()> work) { workers_->start(std::move(work)); }
 
 void MCPToolbox::handle(const std::string& request, Reply reply) {
   const auto unreadable = [&reply](const std::string& why) {

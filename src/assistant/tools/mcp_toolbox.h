@@ -101,6 +101,8 @@ class MCPToolbox final : public MCPRequestHandler {
   void listDisplays(const Reply& reply);
   void listWindows(const MCPToolCall::ListWindows& call, const Reply& reply);
   void onReader(std::function<void()> work);
+  // Long work of an answer (a picture encoded or read, a movie copied) on the toolbox's own workers.
+  void onWorker(std::function<void()> work);
   void recordingStatus(const Reply& reply);
   void openWindow(const MCPToolCall::OpenWindow& call, const Reply& reply);
 
@@ -193,6 +195,9 @@ class MCPToolbox final : public MCPRequestHandler {
   // round trips, for many clients at once, kept the interface from answering the user. One thread, waited for
   // when the toolbox goes.
   std::unique_ptr<QThreadPool> readers_;
+  // Never Qt's shared pool: Qt splits a large picture's conversion or fill over that pool and the interface
+  // thread waits for the parts, so a flood of encodes there held the interface. Waited for when the toolbox goes.
+  std::unique_ptr<QThreadPool> workers_;
   AppSettings& settings_;
   CaptureStore& store_;
   MCPCaptureSource& source_;

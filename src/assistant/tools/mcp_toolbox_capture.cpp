@@ -9,7 +9,6 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 
-#include <QThreadPool>
 
 namespace pictavo {
 
@@ -258,7 +257,7 @@ void MCPToolbox::saveAndCopy(std::expected<CaptureDocument, QString> document, s
 
 void MCPToolbox::finishImage(const QImage& image, MCPValue fields, const MCPOutput& output, Reply reply) {
   const std::optional<ImageCompression> compression = CompressionSettings::imageCompression(settings_);
-  QThreadPool::globalInstance()->start([image, fields = std::move(fields), output, compression, reply] {
+  onWorker([image, fields = std::move(fields), output, compression, reply] {
     reply(MCPImageOutput::imageAnswer(image, fields, output, compression));
   });
 }

@@ -5,7 +5,6 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/history_files.h"
 
-#include <QThreadPool>
 
 namespace pictavo {
 
@@ -146,7 +145,7 @@ void MCPToolbox::openInEditor(const MCPImageSource& source, Reply reply) {
   const std::string path = std::get<MCPImageSource::File>(source.kind).path;
   if (isProjectPath(path)) {
     std::weak_ptr<int> life = life_;
-    QThreadPool::globalInstance()->start([this, life, path, reply] {
+    onWorker([this, life, path, reply] {
       auto read = CaptureDocument::read(std::filesystem::path(path));
       MainQueue::async([this, life, path, reply, read = std::move(read)]() mutable {
         if (life.expired()) return;

@@ -10,7 +10,6 @@
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -114,7 +113,7 @@ void MCPToolbox::loadCapture(const QUuid& id, std::function<void(Outcome<Loaded>
 }
 
 void MCPToolbox::readImageFile(const std::string& path, std::function<void(Outcome<QImage>)> completion) {
-  QThreadPool::globalInstance()->start([path, completion = std::move(completion)] {
+  onWorker([path, completion = std::move(completion)] {
     Outcome<QImage> result = MCPImageOutput::loadImageFile(path);
     MainQueue::async([completion, result = std::move(result)] { completion(result); });
   });

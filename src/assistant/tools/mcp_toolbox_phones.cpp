@@ -6,7 +6,6 @@
 #include "foundation/widgets/timing/main_timers.h"
 #include "phone/phone_settings.h"
 
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -187,7 +186,7 @@ void MCPToolbox::phoneFrameCaptured(std::optional<QImage> frame, std::shared_ptr
   const auto framed = capture->deviceFrame ? actions_.phones.framed : nullptr;
   const bool needsDocument = capture->save || capture->copy;
   std::weak_ptr<int> life = life_;
-  QThreadPool::globalInstance()->start([this, life, image = *frame, framed, needsDocument, capture] {
+  onWorker([this, life, image = *frame, framed, needsDocument, capture] {
     QImage picture = image;
     if (framed) {
       if (std::optional<QImage> drawn = framed(image, capture->device, capture->frameColor); drawn && !drawn->isNull()) {

@@ -11,7 +11,6 @@
 #include "platform/files/file_ops.h"
 #include "platform/notifications/notification_center.h"
 
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -45,7 +44,8 @@ void appendNote(MCPValue& answer, const std::string& sentence) {
 // Answers with `file`, copied to the output path when the call gave one. A copy that outlasts its budget goes on
 // and the answer says so.
 void deliverRecordingFile(const std::filesystem::path& file, const std::filesystem::path& master, MCPValue answer,
-                          const std::optional<std::string>& outputPath, const MCPToolbox::Reply& reply) {
+                          const std::optional<std::string>& outputPath, const MCPToolbox::Reply& reply,
+                          const std::function<void(std::function<void()>)>& inBackground) {
   answer["path"] = file.string();
   if (file != master) answer["master_path"] = master.string();
   if (!outputPath) return reply(MCPToolResult::json(answer));
@@ -58,7 +58,7 @@ void deliverRecordingFile(const std::filesystem::path& file, const std::filesyst
     reply(MCPToolResult::json(answer));
   });
   // A movie can be large: copied off the main thread, answered back on it.
-  QThreadPool::globalInstance()->start([file, master, output = *outputPath, answer, reply, pending, budget]() mutable {
+  inBackground([file, master, output = *outputPath, answer, reply, pending, budget]() mutable {
     const auto copied = FileOps::copyOverRegularFile(file, std::filesystem::path(output));
     const std::optional<std::string> failure =
         copied ? std::nullopt : std::optional<std::string>(copied.error().message());
@@ -285,13 +285,14 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
   // made before), else with the recording as captured while the render goes on for the share cache.
   auto pending = std::make_shared<bool>(true);
   std::weak_ptr<int> life = life_;
-  const auto deliver = [life, pending, master, answer, outputPath, reply](std::filesystem::path file,
-                                                                          std::optional<std::string> note) {
+  const auto deliver = [this, life, pending, master, answer, outputPath, reply](std::filesystem::path file,
+                                                                                std::optional<std::string> note) {
     if (!std::exchange(*pending, false)) return;
     if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
     MCPValue delivered = answer;
     if (note) appendNote(delivered, *note);
-    deliverRecordingFile(file, master, std::move(delivered), outputPath, reply);
+    deliverRecordingFile(file, master, std::move(delivered), outputPath, reply,
+                         [this](std::function<void()> work) { onWorker(std::move(work)); });
   };
   RecordingActions::deliverableFile(entry->id, store_, [deliver, master](RecordingActions::DeliverableResult deliverable) {
     if (deliverable) return deliver(deliverable->url, std::nullopt);
