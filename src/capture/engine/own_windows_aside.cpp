@@ -22,6 +22,7 @@ constexpr int kSamplesPerSide = 16;
 constexpr int kColourSlack = 12;
 
 int holds = 0;
+std::uint64_t moves = 0;
 // Captures in flight with our windows aside: the first to finish must not bring a window back over a screen that
 // another is still taking.
 int openAsides = 0;
@@ -30,9 +31,23 @@ std::vector<QPointer<QWindow>>& heldBack() {
   return windows;
 }
 
+// Windows taken off by the captures in flight, with their looks: a capture that starts while they are still going
+// finds nothing of ours shown, yet must wait for them to leave the screen as the capture that hid them does.
+struct Going {
+  QPointer<QWindow> window;
+  OwnWindowsAside::Look look;
+};
+std::vector<Going>& going() {
+  static std::vector<Going> windows;
+  return windows;
+}
+
 void showAgain(const std::vector<QPointer<QWindow>>& windows) {
   for (const QPointer<QWindow>& window : windows) {
-    if (window && !window->isVisible()) window->show();
+    if (window && !window->isVisible()) {
+      window->show();
+      ++moves;
+    }
   }
 }
 
@@ -49,13 +64,23 @@ OwnWindowsAside OwnWindowsAside::over(const CaptureExclusion::Pins& pins, const 
   ++openAsides;
   const std::vector<std::uint32_t> numbers =
       CaptureExclusion::ownWindowsOnScreen(CaptureExclusion::ownWindows(), pins, rect);
+  for (const Going& other : going()) {
+    if (!other.window) continue;
+    aside.windows_.push_back(other.window);
+    aside.looks_.push_back(other.look);
+  }
+  std::vector<QPointer<QWindow>> taken;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (!window->handle() || window->winId() == 0) continue;
     if (std::find(numbers.begin(), numbers.end(), std::uint32_t(window->winId())) == numbers.end()) continue;
-    aside.looks_.push_back(lookOf(x11::ownWindowContents(std::uint32_t(window->winId())), window->geometry()));
+    Look look = lookOf(x11::ownWindowContents(std::uint32_t(window->winId())), window->geometry());
+    going().push_back({window, look});
+    aside.looks_.push_back(std::move(look));
     aside.windows_.push_back(window);
+    taken.push_back(window);
   }
-  for (const QPointer<QWindow>& window : aside.windows_) window->hide();
+  for (const QPointer<QWindow>& window : taken) window->hide();
+  moves += taken.size();
   return aside;
 }
 
@@ -100,6 +125,10 @@ bool OwnWindowsAside::showIn(const std::vector<Look>& looks, const QImage& pictu
   });
 }
 
+bool OwnWindowsAside::unsettledSince(std::uint64_t mark) { return openAsides > 0 || moves != mark; }
+
+std::uint64_t OwnWindowsAside::mark() { return moves; }
+
 std::vector<std::uint32_t> OwnWindowsAside::ids() const {
   std::vector<std::uint32_t> numbers;
   for (const QPointer<QWindow>& window : windows_)
@@ -131,7 +160,9 @@ void OwnWindowsAside::restore() {
   --openAsides;
   heldBack().insert(heldBack().end(), windows_.begin(), windows_.end());
   windows_.clear();
-  if (holds == 0 && openAsides == 0) showAgain(std::exchange(heldBack(), {}));
+  if (openAsides > 0) return;
+  going().clear();
+  if (holds == 0) showAgain(std::exchange(heldBack(), {}));
 }
 
 OwnWindowsAside::Hold::Hold() { ++holds; }

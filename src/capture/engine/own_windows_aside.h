@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QWindow>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,13 @@ class OwnWindowsAside {
     QRgb colour = 0;
   };
   using Look = std::vector<Sample>;
+
+  // Where our windows stood as far as captures go, for unsettledSince.
+  static std::uint64_t mark();
+  // Whether a capture has our windows aside now, or ours were taken off or put back since `mark`: a picture that
+  // leaves them out by their listing may have been taken while one was on its way (a window manager's frame still
+  // shows a window whose client it has lost).
+  static bool unsettledSince(std::uint64_t mark);
 
   bool empty() const { return windows_.empty(); }
   const std::vector<Look>& looks() const { return looks_; }

@@ -25,6 +25,9 @@ TEST(OwnWindowsAsideTest, AWindowComesBackOnlyOnceEveryCaptureThatSetItAsideIsDo
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(window.isVisible());
   OwnWindowsAside second = OwnWindowsAside::over({}, screen);  // already off the screen: nothing more to hide
+  // but its picture waits for the window to leave and is checked for it, as the first's is.
+  EXPECT_EQ(second.ids(), first.ids());
+  EXPECT_EQ(second.looks().size(), first.looks().size());
   std::optional<OwnWindowsAside> third(OwnWindowsAside::over({}, screen));
   first.restore();
   EXPECT_FALSE(window.isVisible()) << "back while two captures still take the screen";

@@ -45,6 +45,7 @@ struct ScreenRequest {
   CaptureExclusion::Pins pins;
   std::int32_t ownPID = 0;
   int asideRounds = 0;
+  std::uint64_t asideMark = 0;  // where our windows stood when it was asked for
   std::function<void(ScreenCaptureManager::ScreenResult)> completion;
 };
 
@@ -191,7 +192,11 @@ void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent
   std::optional<QImage> image = grabDisplay(*server, *display, filter, size, request->showsCursor);
   CapturePlatform::markShortcut("grab.done");
   if (image) {
-    MainQueue::async([request, image = std::move(*image)]() mutable { request->completion(std::move(image)); });
+    MainQueue::async([request, image = std::move(*image)]() mutable {
+      // Taken while another capture had our windows aside: set aside with them and taken again.
+      if (OwnWindowsAside::unsettledSince(request->asideMark)) return grabScreenUnfiltered(request);
+      request->completion(std::move(image));
+    });
     ShareableContentCache::fetch();
     return;
   }
@@ -325,6 +330,7 @@ void ScreenCaptureManager::captureScreen(const ScreenInfo& screen, std::optional
   request->hidesIcons = hidesDesktopIcons();
   request->ownPID = ::getpid();
   request->completion = std::move(completion);
+  request->asideMark = OwnWindowsAside::mark();
   if (!screen.displayNumber) {
     MainQueue::async([request] { request->completion(std::unexpected(ScreenCaptureFailure::unavailable)); });
     return;

@@ -9,12 +9,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QRasterWindow>
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -141,6 +143,58 @@ TEST_F(ScreenCaptureOnX11Test, DisplayAreaAndWindowPicturesAreExactWithOurWindow
   const QPoint inside = info.geometry.topLeft() - info.frameGeometry.topLeft();
   EXPECT_EQ(window->image->size(), info.frameGeometry.size());
   EXPECT_EQ(window->image->copy(QRect(inside, client.size())).convertToFormat(QImage::Format_RGB32), pattern);
+}
+
+// A window of this application, one flat colour.
+class OwnWindow : public QRasterWindow {
+ public:
+  explicit OwnWindow(QColor colour) : colour_(colour) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), colour_); }
+
+ private:
+  QColor colour_;
+};
+
+int pixelsOf(const QImage& picture, QRgb colour) {
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x) count += (line[x] & 0xffffff) == (colour & 0xffffff);
+  }
+  return count;
+}
+
+// Xvfb's root publishes no background, so what lies under our window is unknown and each capture sets the window
+// aside for its grab: the first to finish must not bring it back over the others' pictures.
+TEST_F(ScreenCaptureOnX11Test, CapturesInFlightAtOnceOverABareDesktopAllLeaveOurWindowOut) {
+  const QRgb magenta = qRgb(255, 0, 255);
+  OwnWindow ours(magenta);
+  ours.setGeometry(300, 250, 400, 300);
+  ours.show();
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto image = CapturePlatform::displayServer()->grabScreen(ours.geometry(), {}, false);
+    return ours.isExposed() && image && pixelsOf(*image, magenta) == 400 * 300;
+  }));
+
+  std::array<std::optional<ScreenCaptureManager::ScreenResult>, 4> results;
+  int done = 0;
+  int backEarly = 0;  // captures that ended with our window back while another still took the screen
+  for (auto& result : results) {
+    ScreenCaptureManager::shared().captureScreen(screen_, false, true, [&](auto r) {
+      result = std::move(r);
+      backEarly += ++done < int(results.size()) && ours.isVisible();
+    });
+  }
+  ASSERT_TRUE(processEventsUntil([&] { return done == int(results.size()); }));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    ASSERT_TRUE(*results[i]) << "capture " << i << ": " << int(results[i]->error());
+    EXPECT_EQ(pixelsOf(**results[i], magenta), 0) << "capture " << i << " shows our window";
+  }
+  EXPECT_EQ(backEarly, 0);
+  EXPECT_TRUE(processEventsUntil([&] { return ours.isExposed(); })) << "our window stays off the screen";
 }
 
 TEST_F(ScreenCaptureOnX11Test, ScreenChangeEmptiesTheCache) {
