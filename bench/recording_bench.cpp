@@ -35,6 +35,7 @@
 #include <optional>
 #include <mutex>
 #include <map>
+#include <tuple>
 #include <vector>
 #include <string>
 #include <thread>
@@ -68,14 +69,14 @@ int benchBusyThreads() {
 
 void benchReportStages(benchmark::State& state, const pictavo::RecordingStageTimes::Totals& totals);
 
-// What ffmpeg's grab kept at a rate and options in this run, for the live row of the same rate and options that
-// follows it: the share of the screen's changes it kept and its CPU a recorded second.
+// What ffmpeg's grab kept at a rate, options and desktop in this run, for the live row of the same that follows
+// it: the share of the screen's changes it kept and its CPU a recorded second.
 struct GrabReference {
   double share = 0;
   double cpuPerSecond = 0;
 };
-std::map<std::pair<int, int>, GrabReference>& grabReferences() {
-  static std::map<std::pair<int, int>, GrabReference> references;
+std::map<std::tuple<int, int, int>, GrabReference>& grabReferences() {
+  static std::map<std::tuple<int, int, int>, GrabReference> references;
   return references;
 }
 
@@ -399,8 +400,9 @@ void BM_RecordingX11Live(benchmark::State& state) {
   state.counters["screen_changes"] = changed;
   const double share = keptShare(recorded, changed);
   state.counters["kept_share"] = share;
-  // Against ffmpeg's row of the same rate and options in this run: above 1 keeps more; CPU above 1 costs more.
-  if (auto found = grabReferences().find({fps, int(state.range(1))}); found != grabReferences().end()) {
+  // Against ffmpeg's row of the same rate, options and desktop in this run: above 1 keeps more; CPU above 1 costs
+  // more.
+  if (auto found = grabReferences().find({fps, int(state.range(1)), chromeKind}); found != grabReferences().end()) {
     const GrabReference& reference = found->second;
     if (reference.share > 0) state.counters["vs_x11grab"] = share / reference.share;
     const double cpuPerSecond = recorded.cpuSeconds / (seconds * double(state.iterations()));
@@ -410,9 +412,12 @@ void BM_RecordingX11Live(benchmark::State& state) {
 }
 
 // The reference: ffmpeg's own X11 grab of the same screen with the codec, preset, bit rate and frame reordering
-// our writer picks: for the picture alone (range(1) 0) or a new user's options (1).
+// our writer picks: for the picture alone (range(1) 0) or a new user's options (1); range(2) as for ours, the
+// same desktop with the same windows of ours on it (which ffmpeg records, having no way to leave them out), so
+// that the X server and the encoder have the same work as beside ours.
 void BM_X11GrabReference(benchmark::State& state) {
-  BenchScreenPainter painter;
+  const int chromeKind = int(state.range(2));
+  BenchScreenPainter painter(chromeKind ? BenchChrome::bareBand : 0);
   if (!painter.usable()) {
     state.SkipWithError("needs an X display in DISPLAY (bench/recording_x11grab.sh starts one)");
     return;
@@ -433,6 +438,8 @@ void BM_X11GrabReference(benchmark::State& state) {
   const auto url = pictavo::bench::scratchFile("x11grab.mp4");
   pictavo::bench::RecordedFrames recorded;
   double changed = 0;
+  std::optional<BenchChrome> chrome;
+  if (chromeKind) chrome.emplace(size, chromeKind == 2);
   for (auto _ : state) {
     pictavo::bench::BusyLoad load(benchBusyThreads());
     const double before = childCpuSeconds();
@@ -458,24 +465,24 @@ void BM_X11GrabReference(benchmark::State& state) {
   recorded.report(state, fps, seconds);
   state.counters["screen_changes"] = changed;
   state.counters["kept_share"] = keptShare(recorded, changed);
-  grabReferences()[{fps, int(state.range(1))}] = {keptShare(recorded, changed),
+  grabReferences()[{fps, int(state.range(1)), chromeKind}] = {keptShare(recorded, changed),
                                                    recorded.cpuSeconds / (seconds * double(state.iterations()))};
 }
 
 }  // namespace
 
-// {frames per second, a new user's options}: ffmpeg's row just before ours of the same rate and options, so that
-// the two meet the same load and ours can report its ratio to ffmpeg's; ours without and with its chrome
-// ({…, 0}, {…, 1} over a bare desktop, {…, 2} over a published picture).
+// {frames per second, a new user's options, chrome}: ffmpeg's row just before ours of the same rate, options and
+// desktop, so that the two meet the same load in turns and ours can report its ratio to ffmpeg's; without and
+// with our chrome ({…, 0}, {…, 1} over a bare desktop, {…, 2} over a published picture).
 const bool registeredLiveRows = [] {
   for (const int fps : {30, 60}) {
     for (const int defaults : {0, 1}) {
-      benchmark::RegisterBenchmark("BM_X11GrabReference", BM_X11GrabReference)
-          ->Args({fps, defaults})
-          ->Unit(benchmark::kSecond)
-          ->UseRealTime()
-          ->Iterations(1);
       for (const int chrome : {0, 1, 2}) {
+        benchmark::RegisterBenchmark("BM_X11GrabReference", BM_X11GrabReference)
+            ->Args({fps, defaults, chrome})
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime()
+            ->Iterations(1);
         benchmark::RegisterBenchmark("BM_RecordingX11Live", BM_RecordingX11Live)
             ->Args({fps, defaults, chrome})
             ->Unit(benchmark::kSecond)

@@ -2,9 +2,10 @@
 # Sustained live recording of a changing 1920x1080 and 3840x2160 screen at 30 and 60 fps, picture only and with
 # a new user's options, ours against ffmpeg's x11grab with the same codec and preset on the same private Xvfb
 # display, beside threads spinning on half the cores; ours also with its own chrome left out, over a desktop with
-# no published picture and over a published one. Usage: bench/recording_x11grab.sh [BUILD_DIR [BENCHMARK
-# OPTIONS…]] (a Release build, e.g. build/recording-bench; options such as --benchmark_filter=… replace the
-# default filter). PICTAVO_BENCH_SECONDS sets the length (20 s), PICTAVO_BENCH_BUSY_THREADS the spinning threads.
+# no published picture and over a published one, each just after ffmpeg's grab of the same desktop with the same
+# windows on it. Usage: bench/recording_x11grab.sh [BUILD_DIR [BENCHMARK OPTIONS…]] (a Release build, e.g.
+# build/recording-bench; options such as --benchmark_filter=… replace the default filter). PICTAVO_BENCH_SECONDS
+# sets the length (20 s), PICTAVO_BENCH_BUSY_THREADS the spinning threads.
 set -eu
 build=${1:-build/recording-bench}
 [ $# -gt 0 ] && shift

@@ -314,6 +314,50 @@ TEST_F(X11RecordingSourceTest, AWindowLeftOutNeverShowsOverTheAreaBesideItOrBack
   for (const auto& [time, centre] : log.frames) EXPECT_NE(centre, 0xFF0000u);
 }
 
+TEST_F(X11RecordingSourceTest, AWindowLeftOutOverOneThatKeepsRepaintingShowsBeneathItWhatThePictureShowsAroundIt) {
+  const QRect area(0, 0, 1920, 1080);
+  const xcb_window_t below = windows.open(area, 0x000000);
+  const xcb_window_t hidden = windows.open({760, 440, 400, 200}, 0xFF0000);
+  // Another program repainting the window beneath ours as fast as the server lets it.
+  std::atomic<bool> painting = true;
+  std::thread painter([&] {
+    ColourWindows other;
+    for (std::uint32_t n = 1; painting; ++n) other.paint(below, (n * 2654435761u) & 0xFEFEFE);
+  });
+  X11RecordingSource source(server.get());
+  // Samples queued before the source stopped still arrive: what they say outlives the test's body.
+  struct Seen {
+    std::mutex mutex;
+    std::vector<std::pair<QRgb, QRgb>> pixels;  // beneath ours, beside ours
+  };
+  auto seen = std::make_shared<Seen>();
+  RecordingCaptureRequest r = request(area);
+  r.options.framesPerSecond = 60;
+  r.excludedWindows = {hidden};
+  source.start(
+      r, &samples,
+      [seen](const RecordingSample& s) {
+        const QImage& p = std::get<VideoSample>(s).picture;
+        std::lock_guard lock(seen->mutex);
+        seen->pixels.emplace_back(p.pixel(960, 540) & 0xFFFFFF, p.pixel(20, 20) & 0xFFFFFF);
+      },
+      [](const ScreenRecorderError&) {}, [](auto) {});
+  const bool enough = processEventsUntil([&] {
+    std::lock_guard lock(seen->mutex);
+    return seen->pixels.size() >= 120;
+  });
+  source.stop();
+  painting = false;
+  painter.join();
+  samples.sync([] {});
+  ASSERT_TRUE(enough);
+  std::lock_guard lock(seen->mutex);
+  // The first picture plans the reads for the next ones: it reads beneath ours a moment after it.
+  int mixed = 0;
+  for (std::size_t i = 1; i < seen->pixels.size(); ++i) mixed += seen->pixels[i].first != seen->pixels[i].second;
+  EXPECT_EQ(mixed, 0) << "of " << seen->pixels.size() - 1 << " pictures";
+}
+
 TEST_F(X11RecordingSourceTest, AWriterThatFallsBehindHasAtMostThreePicturesWaiting) {
   const xcb_window_t w = windows.open({40, 600, 60, 60}, 0x202020);
   X11RecordingSource source(server.get());

@@ -170,12 +170,20 @@ std::optional<QImage> ShmScreenGrab::grab(const QRect& rect, bool emptiesDamage,
   if (!segment) return std::nullopt;
   // From here on the picture holds the segment: any way out gives it back.
   QImage image = ring_->picture(*segment, format_);
+  // The picture and the reads beneath our windows answered as one, with no other client's drawing between
+  // them: else a window that repaints beneath ours shows there as it was a moment later. The flight waits for
+  // nothing, so other clients wait no longer than the server takes to answer it.
+  const bool covers = !leftOut_.empty();
+  if (covers) xcb_grab_server(c_);
   if (emptiesDamage && damage_) xcb_damage_subtract(c_, damage_, XCB_NONE, XCB_NONE);
   const auto cookie = xcb_shm_get_image(c_, root_, std::int16_t(rect.x()), std::int16_t(rect.y()),
                                         std::uint16_t(rect.width()), std::uint16_t(rect.height()), ~0u,
                                         XCB_IMAGE_FORMAT_Z_PIXMAP, segment->seg, 0);
   // Asked after the grab: a window on screen now was on screen in the picture.
-  if (!leftOut_.empty()) cover_->ask(rect, leftOut_);
+  if (covers) {
+    cover_->ask(rect, leftOut_);
+    xcb_ungrab_server(c_);
+  }
   const bool pointer = drawsPointer && hasXfixes_;
   xcb_xfixes_get_cursor_image_cookie_t cursorCookie{};
   if (pointer) cursorCookie = xcb_xfixes_get_cursor_image(c_);
