@@ -134,7 +134,6 @@ void BM_FFmpegFilterGraphEdit(benchmark::State& state) {
   filterGraphRates()[size.height()] =
       frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-BENCHMARK(BM_FFmpegFilterGraphEdit)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Frames a second and CPU milliseconds a frame of FFmpeg's plain re-encode, by height: every export row reports
 // its pace (vs_reencode) and its CPU a frame (vs_reencode_cpu) against it.
@@ -171,7 +170,6 @@ void BM_FFmpegReference(benchmark::State& state) {
       frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
       state.counters["cpu_ms"]};
 }
-BENCHMARK(BM_FFmpegReference)->Arg(1080)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_Export(benchmark::State& state) {
   const QSize size = sizeFor(int(state.range(0)));
@@ -199,12 +197,15 @@ void BM_Export(benchmark::State& state) {
     state.counters["vs_reencode_cpu"] = state.counters["cpu_ms"] / reencode->second.cpuMs;
   }
 }
-BENCHMARK(BM_Export)
-    ->ArgsProduct({{1080, 2160}, {0, 1}})
-    ->ArgNames({"height", "edited"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond)
-    ->UseRealTime();
+
+// Each size's rows in turns, its two peers right before its exports: on a shared machine the pace moves from one
+// minute to the next, and a ratio compares only rows run next to each other.
+BENCHMARK(BM_FFmpegFilterGraphEdit)->Arg(1080)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_FFmpegReference)->Arg(1080)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Export)->Args({1080, 0})->Args({1080, 1})->ArgNames({"height", "edited"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_FFmpegFilterGraphEdit)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_FFmpegReference)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Export)->Args({2160, 0})->Args({2160, 1})->ArgNames({"height", "edited"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A GIF of the 1080p clip at 15 frames a second, as a GIF recording is made (scaled to 1280 wide): output frames a
 // second, and the CPU seconds of one export over every thread, the encoders' quantisation included.
