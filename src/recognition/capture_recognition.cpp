@@ -183,14 +183,10 @@ void CaptureRecognition::warm(bool withSamples, std::function<void()> completion
   queue().async([withSamples, languages, completion = std::move(completion)] {
     std::vector<QImage> images;
     if (withSamples) {
-      // Drawn on a thread that ends with the drawing: Qt keeps the fonts a thread drew with open while it lives,
-      // and the samples' CJK face would keep megabytes of its file mapped in the idle application.
-      std::thread([&images, &languages] {
-        for (const QString& text : warmSampleTexts(languages.codes)) {
-          const QImage image = warmSampleImage(text);
-          if (!image.isNull()) images.push_back(image);
-        }
-      }).join();
+      for (const QString& text : warmSampleTexts(languages.codes)) {
+        const QImage image = warmSampleImage(text);
+        if (!image.isNull()) images.push_back(image);
+      }
     } else {
       images.push_back(whiteImage());
     }
