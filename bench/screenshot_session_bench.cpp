@@ -555,6 +555,9 @@ std::optional<TreeMemory> idleMemory(const QString& program, const QStringList& 
   if (process.waitForStarted(30000)) {
     QThread::sleep(kIdleAfterSeconds);
     if (process.state() == QProcess::Running) addTreeMemory(process.processId(), memory.emplace());
+    // QProcess learns of an end only from its event loop: a process that ended meanwhile (flameshot ends at
+    // once while another flameshot runs on the machine) reads as a zombie without memory.
+    if (memory && memory->pssKiB <= 0) memory.reset();
   }
   process.terminate();
   if (!process.waitForFinished(10000)) process.kill();

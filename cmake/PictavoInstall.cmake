@@ -4,7 +4,6 @@
 include(GNUInstallDirs)
 
 set(PICTAVO_APP_ID com.tessarine.quensor)
-set(PICTAVO_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/pictavo)
 set(PICTAVO_RESOURCES ${PROJECT_SOURCE_DIR}/src/app/resources)
 # Named after the package, as Debian looks for it.
 set(PICTAVO_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/pictavo)
@@ -114,12 +113,23 @@ string(REGEX MATCH "^[0-9]+" _filter_major "${PICTAVO_OPENED_FILTER_VERSION}")
 string(REGEX MATCH "^[0-9]+" _devices_major "${PICTAVO_OPENED_DEVICES_VERSION}")
 set(PICTAVO_OPENED_LIBRARIES -l libavfilter.so.${_filter_major} -l libavdevice.so.${_devices_major})
 set(PICTAVO_OPENED_PACKAGES "libavfilter${_filter_major}, libavdevice${_devices_major}")
+# The project's modules (cmake/PictavoTargets.cmake) sit in the private library folder, where the executable's run
+# path finds them; the acknowledgements and the package's dependencies read what each links.
+get_property(PICTAVO_MODULES GLOBAL PROPERTY PICTAVO_MODULES)
+set(_module_files)
+set(_module_arguments)
+foreach(module IN LISTS PICTAVO_MODULES)
+  install(TARGETS ${module} LIBRARY DESTINATION ${PICTAVO_PRIVATE_LIBDIR})
+  list(APPEND _module_files $<TARGET_FILE:${module}>)
+  list(APPEND _module_arguments -m $<TARGET_FILE:${module}>)
+endforeach()
 set(PICTAVO_PRIVACY_POLICY privacy-policy.txt)
 set(PICTAVO_LICENSES open-source-licenses.txt)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
   COMMAND ${PROJECT_SOURCE_DIR}/packaging/acknowledgements.sh ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
-          $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry> ${PICTAVO_OPENED_LIBRARIES} nlohmann-json3-dev
-  DEPENDS Pictavo PictavoTelemetry ${PROJECT_SOURCE_DIR}/packaging/acknowledgements.sh
+          $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry> ${PICTAVO_OPENED_LIBRARIES} ${_module_arguments}
+          nlohmann-json3-dev
+  DEPENDS Pictavo PictavoTelemetry ${PICTAVO_MODULES} ${PROJECT_SOURCE_DIR}/packaging/acknowledgements.sh
           ${PROJECT_SOURCE_DIR}/packaging/linked_packages.sh VERBATIM)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${PICTAVO_PRIVACY_POLICY}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_PRIVACY_POLICY} ${PROJECT_BINARY_DIR}
@@ -207,7 +217,7 @@ if(PICTAVO_BUILD_TESTS)
   set_tests_properties(install_into_a_prefix PROPERTIES LABELS offscreen TIMEOUT 300)
   add_test(NAME acknowledgements_name_every_linked_library
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/acknowledgements_test.sh ${PROJECT_BINARY_DIR}/${PICTAVO_LICENSES}
-            ${PICTAVO_OPENED_LIBRARIES} $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry>)
+            ${PICTAVO_OPENED_LIBRARIES} $<TARGET_FILE:Pictavo> $<TARGET_FILE:PictavoTelemetry> ${_module_files})
   set_tests_properties(acknowledgements_name_every_linked_library PROPERTIES LABELS offscreen TIMEOUT 60)
 endif()
 

@@ -121,6 +121,24 @@ function(pictavo_add_library target)
   endif()
 endfunction()
 
+# pictavo_add_module(<target> [LIBS <libs>...]): the code of a heavy library that the idle application never uses, as
+# a module it opens on first use (`modules::entry`, src/platform/modules/), built into the build's module folder and
+# installed into the private library folder (cmake/PictavoInstall.cmake): the sources below the calling folder,
+# linked to system and Qt libraries only (a project library linked in would be a second copy of its state). The
+# libraries that use it depend on it, so that whatever links them finds it built.
+function(pictavo_add_module target)
+  cmake_parse_arguments(M "" "" "LIBS" ${ARGN})
+  _pictavo_collect_sources(sources tests)
+  add_library(${target} MODULE ${sources})
+  target_link_options(${target} PRIVATE LINKER:-z,defs)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${M_LIBS})
+  _pictavo_set_automoc(${target} ${sources})
+  target_precompile_headers(${target} REUSE_FROM pictavo_pch)
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PICTAVO_MODULE_DIR})
+  set_property(GLOBAL APPEND PROPERTY PICTAVO_MODULES ${target})
+endfunction()
+
 # pictavo_test_support(<target>...): support only tests and benchmarks use; a build without tests makes it only
 # where a benchmark asks for it, so an installed build compiles what ships.
 function(pictavo_test_support)

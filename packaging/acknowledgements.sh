@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Writes the acknowledgements text shipped with Pictavo: its own licence first, then every library the executable
-# and the telemetry library link (their NEEDED entries) or open when first needed (each given with -l), each with
-# the Debian package it comes from, that package's version and the licences its copyright file names, then the
-# libraries compiled in.
-# Usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY [-l SONAME]... COMPILED-IN-PACKAGE...
+# and the telemetry library link (their NEEDED entries), open when first needed (each given with -l) or link through
+# a module of the project's own that they open (each given with -m), each with the Debian package it comes from,
+# that package's version and the licences its copyright file names, then the libraries compiled in.
+# Usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY [-l SONAME | -m MODULE]... COMPILED-IN-PACKAGE...
 set -euo pipefail
-out=${1:?usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY [-l SONAME]... PACKAGE...}
+out=${1:?usage: acknowledgements.sh OUTPUT EXECUTABLE TELEMETRY [-l SONAME | -m MODULE]... PACKAGE...}
 exe=${2:?}
 telemetry=${3:?}
 shift 3
 opened=()
-while [ "${1:-}" = -l ]; do
-  opened+=(-l "$2")
+modules=()
+while [ "${1:-}" = -l ] || [ "${1:-}" = -m ]; do
+  if [ "$1" = -l ]; then opened+=(-l "$2"); else modules+=("$2"); fi
   shift 2
 done
 source_dir=$(dirname "$0")
@@ -32,7 +33,7 @@ describe() {  # PACKAGE: its version and licences
 }
 
 # Read first, so that a failure ends the script instead of leaving the list empty.
-linked=$(linked_packages "${opened[@]}" "$exe" "$telemetry")
+linked=$(linked_packages "${opened[@]}" "$exe" "$telemetry" "${modules[@]}")
 [ -n "$linked" ] || { echo "acknowledgements.sh: no linked library found in $exe" >&2; exit 1; }
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT

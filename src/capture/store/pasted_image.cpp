@@ -1,9 +1,11 @@
 #include "capture/store/pasted_image.h"
 
 #include "capture/store/image_header.h"
+#include "capture/store/pdf/pdf_first_page.h"
 #include "foundation/clipboard/file_list_data.h"
 #include "foundation/image/heic_decoder.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/modules/loadable_module.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -11,8 +13,6 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QMimeDatabase>
-
-#include <poppler-qt6.h>
 
 #include <QGuiApplication>
 
@@ -278,22 +278,9 @@ std::optional<SizedImage> image(const QByteArray& bytes) {
 }
 
 std::optional<SizedImage> pdfImage(const QByteArray& pdf) {
-  std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-  if (!document || document->isLocked() || document->numPages() < 1) return std::nullopt;
-  std::unique_ptr<Poppler::Page> page = document->page(0);
-  if (!page) return std::nullopt;
-  const QSizeF points = page->pageSizeF();
-  const double w = points.width(), h = points.height();
-  if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1 || w > 1'000'000 || h > 1'000'000)
-    return std::nullopt;
-  const double d = std::min({16384.0 / std::max(w, h), std::sqrt(16'000'000.0 / (w * h)), 2.0});
-  const int pixelWidth = std::max(1, int(std::round(w * d)));
-  const int pixelHeight = std::max(1, int(std::round(h * d)));
-  document->setRenderHint(Poppler::Document::Antialiasing);
-  document->setRenderHint(Poppler::Document::TextAntialiasing);
-  const QImage rendered = page->renderToImage(72.0 * d, 72.0 * d, 0, 0, pixelWidth, pixelHeight);
-  if (rendered.isNull()) return std::nullopt;
-  return SizedImage{rendered, QSizeF(w, h)};
+  static PdfFirstPage* const firstPage = modules::entry<PdfFirstPage>(pdfModule, pdfFirstPageEntry);
+  if (!firstPage) return std::nullopt;
+  return firstPage(pdf);
 }
 
 }  // namespace pictavo::PastedImage
