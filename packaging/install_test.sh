@@ -20,6 +20,8 @@ expected=$(
     echo "777 l opt/pictavo/bin/pictavo"
     echo "644 f opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0.1.0"
     echo "777 l opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0"
+    # The modules opened on first use.
+    echo "644 f opt/pictavo/lib/pictavo/libpictavo_pdf.so"
     # A build whose own libraries are shared objects (the tests') installs them beside it.
     (cd "$build" && find src -name 'libpictavo_*.so' -printf '644 f opt/pictavo/lib/pictavo/%f\n')
     echo "644 f opt/pictavo/share/applications/com.tessarine.quensor.desktop"
@@ -56,10 +58,11 @@ cmp -s "$source/packaging/privacy-policy.txt" "$stage/opt/pictavo/share/pictavo/
   fail "the installed privacy statement is not the project's"
 # The installed acknowledgements name every library the installed executable and telemetry library link.
 "$source/packaging/acknowledgements_test.sh" "$stage/opt/pictavo/share/pictavo/open-source-licenses.txt" \
-  "$stage/opt/pictavo/bin/Pictavo" "$stage"/opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0.1.0 ||
+  "$stage/opt/pictavo/bin/Pictavo" "$stage"/opt/pictavo/lib/pictavo/libPictavoTelemetry.so.0.1.0 \
+  "$stage"/opt/pictavo/lib/pictavo/libpictavo_pdf.so ||
   fail "the installed acknowledgements miss a linked library"
 # Installed stripped; the build keeps the symbols for its debugger.
-for program in bin/Pictavo lib/pictavo/libPictavoTelemetry.so.0.1.0; do
+for program in bin/Pictavo lib/pictavo/libPictavoTelemetry.so.0.1.0 lib/pictavo/libpictavo_pdf.so; do
   ! readelf -S "$stage/opt/pictavo/$program" | grep -q '\.debug_info' || fail "$program is installed with its debugging data"
 done
 readelf -S "$build/Pictavo" | grep -q '\.debug_info' || fail "the built Pictavo has no debugging data left"
