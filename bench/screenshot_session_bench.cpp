@@ -332,14 +332,16 @@ void storeSetting(const QString& key, const std::optional<QJsonValue>& value) {
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QJsonDocument(settings).toJson());
 }
 
-// The full-screen copy with "Compress images automatically" set to lossless: the shortcut until the clipboard
-// holds the optimised PNG, which replaces the capture's own PNG once it is made.
+// The full-screen copy with "Compress images automatically" set to lossless and "Save after capture" on: the
+// shortcut until the clipboard holds the optimised PNG, which replaces the capture's own PNG once it is made.
 void BM_FullScreenLosslessToClipboard(benchmark::State& state, Wallpaper wallpaper) {
   if (!ready(state)) return;
   show(wallpaper);
   const QString lossless = QStringLiteral("Orbeni.CompressLossless");
+  const QString save = QStringLiteral("Orbeni.SaveAfterCapture");
   desk().quitApplication();
   storeSetting(lossless, QJsonValue(true));
+  storeSetting(save, QJsonValue(true));
   const bool launched = desk().launch();
   std::vector<double> samples;
   std::optional<QString> failure;
@@ -363,6 +365,7 @@ void BM_FullScreenLosslessToClipboard(benchmark::State& state, Wallpaper wallpap
   // The rows after this one copy with the default setting again.
   desk().quitApplication();
   storeSetting(lossless, std::nullopt);
+  storeSetting(save, std::nullopt);
   if (failure) return state.SkipWithError(failure->toStdString().c_str());
   report(state, samples);
   if (const auto& peer = flameshotTimes(wallpaper); peer && !samples.empty()) {

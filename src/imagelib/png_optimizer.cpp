@@ -21,6 +21,7 @@ extern "C" {
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -287,7 +288,34 @@ struct BigramCounts {
   std::vector<std::uint16_t> touched;
 };
 
-double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, BigramCounts& scratch) {
+// Both bigram scores of a row from one count: how many distinct bigrams it has, and their entropy.
+struct BigramScores {
+  double distinct = 0;
+  double entropy = 0;
+};
+
+BigramScores bigramScores(const std::uint8_t* f, std::size_t n, BigramCounts& scratch, bool withEntropy) {
+  std::vector<std::uint32_t>& counts = scratch.counts;
+  std::vector<std::uint16_t>& touched = scratch.touched;
+  touched.clear();
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::uint16_t key = static_cast<std::uint16_t>((f[i - 1] << 8) | f[i]);
+    if (counts[key]++ == 0) touched.push_back(key);
+  }
+  BigramScores scores;
+  scores.distinct = static_cast<double>(touched.size());
+  if (withEntropy) {
+    const double total = n > 1 ? static_cast<double>(n - 1) : 1.0;
+    for (auto key : touched) scores.entropy -= counts[key] * std::log2(counts[key] / total);
+  }
+  for (auto key : touched) counts[key] = 0;
+  return scores;
+}
+
+bool isBigramStrategy(Strategy s) { return s == Strategy::bigrams || s == Strategy::bigramEntropy; }
+
+// The score of a row under minimum sum or entropy; the bigram strategies count through bigramScores.
+double rowScore(Strategy s, const std::uint8_t* f, std::size_t n) {
   switch (s) {
     case Strategy::minSum: {
       std::uint64_t sum = 0;
@@ -300,24 +328,6 @@ double rowScore(Strategy s, const std::uint8_t* f, std::size_t n, BigramCounts& 
       double e = 0;
       for (auto h : hist)
         if (h) e -= h * std::log2(static_cast<double>(h) / n);
-      return e;
-    }
-    case Strategy::bigrams:
-    case Strategy::bigramEntropy: {
-      std::vector<std::uint32_t>& counts = scratch.counts;
-      std::vector<std::uint16_t>& touched = scratch.touched;
-      touched.clear();
-      for (std::size_t i = 1; i < n; ++i) {
-        const std::uint16_t key = static_cast<std::uint16_t>((f[i - 1] << 8) | f[i]);
-        if (counts[key]++ == 0) touched.push_back(key);
-      }
-      double e = static_cast<double>(touched.size());
-      if (s == Strategy::bigramEntropy) {
-        e = 0;
-        const double total = n > 1 ? static_cast<double>(n - 1) : 1.0;
-        for (auto key : touched) e -= counts[key] * std::log2(counts[key] / total);
-      }
-      for (auto key : touched) counts[key] = 0;
       return e;
     }
     default: return 0;
@@ -383,45 +393,62 @@ void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int
   }
 }
 
-WorkBytes filterImage(const Raster& r, Strategy s, int bruteLines, int bruteLevel) {
+// The rows filtered by each of `strategies`, in one pass over the picture: the heuristics score the same five
+// trial filterings of a row, and the two bigram ones the same counts.
+std::vector<WorkBytes> filterImage(const Raster& r, std::span<const Strategy> strategies, int bruteLines,
+                                   int bruteLevel) {
   const std::size_t n = r.rowBytes;
   const std::uint32_t h = r.header.height;
-  WorkBytes out((n + 1) * h);
-  if (s == Strategy::bruteForce) {
+  std::vector<WorkBytes> outs(strategies.size());
+  for (auto& out : outs) out.resize((n + 1) * h);
+  if (strategies.size() == 1 && strategies[0] == Strategy::bruteForce) {
     const std::uint32_t bands = (h + kBruteBandRows - 1) / kBruteBandRows;
     WorkPool::shared().parallelFor(bands, [&](std::size_t band) {
       const std::uint32_t begin = static_cast<std::uint32_t>(band) * kBruteBandRows;
-      bruteForceBand(r, begin, std::min(h, begin + kBruteBandRows), bruteLines, bruteLevel, out);
+      bruteForceBand(r, begin, std::min(h, begin + kBruteBandRows), bruteLines, bruteLevel, outs[0]);
     });
-    return out;
+    return outs;
   }
   std::array<Bytes, 5> trial;
   for (auto& t : trial) t.resize(n);
   BigramCounts scratch;
-  const int fixed = fixedFilterOf(s);
+  const int fixed = strategies.size() == 1 ? fixedFilterOf(strategies[0]) : -1;
+  const bool withEntropy = std::find(strategies.begin(), strategies.end(), Strategy::bigramEntropy) != strategies.end();
+  std::vector<int> best(strategies.size());
+  std::vector<double> bestScore(strategies.size());
   for (std::uint32_t y = 0; y < h; ++y) {
     const std::uint8_t* row = &r.rows[y * n];
     const std::uint8_t* prev = y ? &r.rows[(y - 1) * n] : nullptr;
-    std::uint8_t* target = &out[y * (n + 1)];
     if (fixed >= 0) {
+      std::uint8_t* target = &outs[0][y * (n + 1)];
       target[0] = static_cast<std::uint8_t>(fixed);
       filterRow(fixed, row, prev, n, r.bpp, target + 1);
       continue;
     }
-    int best = 0;
-    double bestScore = 0;
     for (int t = 0; t < 5; ++t) {
       filterRow(t, row, prev, n, r.bpp, trial[t].data());
-      const double score = rowScore(s, trial[t].data(), n, scratch);
-      if (t == 0 || score < bestScore) {
-        best = t;
-        bestScore = score;
+      std::optional<BigramScores> bigrams;
+      for (std::size_t k = 0; k < strategies.size(); ++k) {
+        double score;
+        if (isBigramStrategy(strategies[k])) {
+          if (!bigrams) bigrams = bigramScores(trial[t].data(), n, scratch, withEntropy);
+          score = strategies[k] == Strategy::bigrams ? bigrams->distinct : bigrams->entropy;
+        } else {
+          score = rowScore(strategies[k], trial[t].data(), n);
+        }
+        if (t == 0 || score < bestScore[k]) {
+          best[k] = t;
+          bestScore[k] = score;
+        }
       }
     }
-    target[0] = static_cast<std::uint8_t>(best);
-    std::memcpy(target + 1, trial[best].data(), n);
+    for (std::size_t k = 0; k < strategies.size(); ++k) {
+      std::uint8_t* target = &outs[k][y * (n + 1)];
+      target[0] = static_cast<std::uint8_t>(best[k]);
+      std::memcpy(target + 1, trial[best[k]].data(), n);
+    }
   }
-  return out;
+  return outs;
 }
 
 // ---- chunks ------------------------------------------------------------------------------------------
@@ -593,13 +620,23 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
     }
     decoded = Bytes();
 
-    // Evaluate the filter strategies in parallel; keep only the best candidate.
+    // Evaluate the filter strategies in parallel; keep only the best candidate, the first strategy of the plan
+    // on a tie. Strategies often pick the same filter for every row: such a candidate is the same bytes as one
+    // seen before it and is not compressed again.
     std::mutex bestMutex;
     std::size_t bestSize = SIZE_MAX;
+    std::size_t bestIndex = SIZE_MAX;
     Bytes best;          // compressed, when every candidate is compressed in full
     WorkBytes bestRows;  // filtered, to be compressed once
-    WorkPool::shared().parallelFor(plan.strategies.size(), [&](std::size_t i) {
-      WorkBytes filtered = filterImage(raster, plan.strategies[i], plan.bruteLines, plan.bruteLevel);
+    std::vector<Bytes> seenFilters;
+    auto evaluate = [&](std::size_t i, WorkBytes filtered) {
+      Bytes filters(raster.header.height);
+      for (std::size_t y = 0; y < filters.size(); ++y) filters[y] = filtered[y * (raster.rowBytes + 1)];
+      {
+        std::lock_guard lock(bestMutex);
+        if (std::find(seenFilters.begin(), seenFilters.end(), filters) != seenFilters.end()) return;
+        seenFilters.push_back(std::move(filters));
+      }
       Bytes candidate;
       std::size_t score;
       if (plan.fullEvaluation) {
@@ -609,11 +646,27 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
         score = deflatedSize(filtered, 3);
       }
       std::lock_guard lock(bestMutex);
-      if (score < bestSize || (score == bestSize && i == 0)) {
+      if (score < bestSize || (score == bestSize && i < bestIndex)) {
         bestSize = score;
+        bestIndex = i;
         if (plan.fullEvaluation) best = std::move(candidate);
         else bestRows = std::move(filtered);
       }
+    };
+    // The two bigram strategies count once between them.
+    std::vector<std::vector<std::size_t>> passes;
+    for (std::size_t i = 0; i < plan.strategies.size(); ++i) {
+      auto joined = std::find_if(passes.begin(), passes.end(), [&](const std::vector<std::size_t>& pass) {
+        return isBigramStrategy(plan.strategies[i]) && isBigramStrategy(plan.strategies[pass.front()]);
+      });
+      if (joined != passes.end()) joined->push_back(i);
+      else passes.push_back({i});
+    }
+    WorkPool::shared().parallelFor(passes.size(), [&](std::size_t p) {
+      std::vector<Strategy> strategies;
+      for (std::size_t i : passes[p]) strategies.push_back(plan.strategies[i]);
+      std::vector<WorkBytes> filtered = filterImage(raster, strategies, plan.bruteLines, plan.bruteLevel);
+      WorkPool::shared().parallelFor(filtered.size(), [&](std::size_t k) { evaluate(passes[p][k], std::move(filtered[k])); });
     });
     Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compressRows(bestRows);
 

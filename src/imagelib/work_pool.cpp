@@ -5,6 +5,8 @@
 #include <memory>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace pictavo::imagelib {
 
@@ -45,6 +47,12 @@ void WorkPool::run() {
 
 namespace {
 
+// A caller below the process's priority does work nobody waits for: it keeps it on its own thread, as the
+// pool's threads run at the process's priority and would take the cores from work someone waits for.
+bool callerRunsLow() {
+  return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())) > ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+}
+
 struct ParallelLoop {
   std::size_t count = 0;
   const std::function<void(std::size_t)>* body = nullptr;
@@ -72,6 +80,10 @@ struct ParallelLoop {
 
 void WorkPool::parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
   if (count == 0) return;
+  if (callerRunsLow()) {
+    for (std::size_t i = 0; i < count; ++i) body(i);
+    return;
+  }
   auto loop = std::make_shared<ParallelLoop>();
   loop->count = count;
   loop->body = &body;

@@ -16,7 +16,8 @@ class WorkPool {
  public:
   static WorkPool& shared();
 
-  // Runs body(i) for every i below count, spread over the pool; rethrows the first exception.
+  // Runs body(i) for every i below count, spread over the pool; rethrows the first exception. A caller at a
+  // lower priority than the process's main thread runs them all itself.
   void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
 
   ~WorkPool();

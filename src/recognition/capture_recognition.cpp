@@ -4,6 +4,7 @@
 #include "capture/store/history_files.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/foreground_work.h"
 #include "platform/memory/process_allocator.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_version.h"
@@ -124,9 +125,9 @@ bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTim
   if (CaptureRecognition::skipsBackgroundWork() || token.isCancelled()) return false;
   const QImage image = ownPixels(id, store, file);
   if (image.isNull()) return false;
-  auto result = recognizeAnywhere(image, languages, token,
-                                  fromHistoryPass ? RecognitionHelper::HelperPriority::background
-                                                  : RecognitionHelper::HelperPriority::user);
+  // Nobody waits for a capture's text for search, a new one's no more than the history pass's: both are read in
+  // a helper at idle priority, so that copies and compressions made meanwhile keep the cores.
+  auto result = recognizeAnywhere(image, languages, token, RecognitionHelper::HelperPriority::background);
   if (!result) return false;
   // Written here, off the main thread: the write waits for the disk.
   (void)store.setRecognizedText(result->searchText(), std::int64_t(result->codes.size()), id, wanted);
@@ -233,6 +234,8 @@ void CaptureRecognition::indexText(const QUuid& id, CaptureStore& store) {
   if (!modified) return;
   const RecognitionLanguages languages = RecognitionLanguages::automatic();
   queue().async([id, &store, modified = *modified, languages] {
+    // Once the copy the user waits for is made: on few cores the reading would otherwise share them with it.
+    ForegroundWork::waitUntilNone();
     recognizeStoredCapture(id, store, modified, languages, false);
   });
 }

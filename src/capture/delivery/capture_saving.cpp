@@ -125,7 +125,9 @@ FileResult writeImageFile(const CaptureDocument& document, const ExportOptions& 
     const std::lock_guard guard(automaticFilesLock());
     automaticFiles()[document.id] = AutomaticFile{*written, digest};
   }
-  ImageCompressor::compressFile(*written, options.compression);
+  // On the compress queue even from the capture work queue: that queue is serial, and the next capture's copy
+  // would wait behind this file's compression. The smaller file replaces the saved one whole.
+  if (options.compression) ImageCompressor::compressFileInBackground(*written, *options.compression);
   return *written;
 }
 

@@ -3,6 +3,8 @@
 #include "foundation/l10n/l10n.h"
 #include "imagelib/imagelib.h"
 #include "platform/dispatch/dispatch_queue.h"
+#include "platform/dispatch/foreground_work.h"
+#include "platform/dispatch/thread_priority.h"
 #include "foundation/files/file_naming.h"
 #include "foundation/format/rounding.h"
 #include "imagelib/png_chunks.h"
@@ -24,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace pictavo::ImageCompressor {
 namespace {
@@ -73,6 +76,21 @@ QThreadPool& compressPool() {
     qAddPostRoutine([] {
       compressPool().clear();
       compressPool().waitForDone();
+    });
+    return p;
+  }();
+  return *pool;
+}
+
+// Files one at a time, on a pool of their own: a copy's compression never waits for a thread behind them.
+QThreadPool& filePool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setObjectName(QStringLiteral("com.tessarine.quensor.compress-files"));
+    p->setMaxThreadCount(1);
+    qAddPostRoutine([] {
+      filePool().clear();
+      filePool().waitForDone();
     });
     return p;
   }();
@@ -245,7 +263,15 @@ std::optional<Outcome> rewriteFile(const std::filesystem::path& file, const Imag
   const FileIdentity before{st.st_dev, st.st_ino, st.st_size,
                             std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 
-  Outcome outcome = compress(bytes, compression);
+  // Nobody waits for a file's compression. It starts after the copy being compressed (a capture saved and copied
+  // at once is the same picture twice), ten nice steps down on a thread of its own, which the image library
+  // keeps off its pool: a copy made meanwhile has the cores.
+  ForegroundWork::waitUntilNone();
+  Outcome outcome;
+  std::thread([&] {
+    ThreadPriority::lowerCurrentThread();
+    outcome = compress(bytes, compression);
+  }).join();
   if (!outcome.hasSaving()) return outcome;
 
   const std::filesystem::path staged = FileNaming::temporaryName(file.parent_path());
@@ -275,7 +301,7 @@ std::optional<Outcome> compressFile(const std::filesystem::path& file, const std
 
 void compressFileInBackground(const std::filesystem::path& file, ImageCompression compression,
                               std::function<void(std::optional<Outcome>)> completion) {
-  compressPool().start([file, compression, completion = std::move(completion)] {
+  filePool().start([file, compression, completion = std::move(completion)] {
     auto outcome = rewriteFile(file, compression);
     MainQueue::async([completion, outcome = std::move(outcome)] {
       if (completion) completion(outcome);
@@ -283,22 +309,36 @@ void compressFileInBackground(const std::filesystem::path& file, ImageCompressio
   });
 }
 
+namespace {
+
+// Main thread: the copy's compression is done; it replaces the copy while the clipboard still holds that.
+void clipboardCompressed(qint64 count, const Outcome& outcome) {
+  if (gPendingClipboardChangeCount == count) gPendingClipboardChangeCount.reset();
+  std::optional<Outcome> saving;
+  if (outcome.hasSaving() && pasteboard().changeCount() == count) {
+    pasteboard().replacePng(outcome.data);
+    saving = outcome;
+    gLastClipboardCompression = ClipboardCompression{count, outcome};
+  }
+  NotificationCenter::defaultCenter().post(clipboardCompressedNotification(),
+                                           QVariant::fromValue(ClipboardCompression{count, saving}));
+}
+
+}  // namespace
+
 void compressPasteboardCopy(const QByteArray& png, const std::optional<ImageCompression>& compression) {
   if (!compression) return;
   const qint64 count = pasteboard().changeCount();
   gPendingClipboardChangeCount = count;
-  compressInBackground(png, *compression, [count](Outcome outcome) {
-    if (gPendingClipboardChangeCount == count) gPendingClipboardChangeCount.reset();
-    std::optional<Outcome> saving;
-    if (outcome.hasSaving() && pasteboard().changeCount() == count) {
-      pasteboard().replacePng(outcome.data);
-      saving = outcome;
-      gLastClipboardCompression = ClipboardCompression{count, outcome};
-    }
-    NotificationCenter::defaultCenter().post(clipboardCompressedNotification(),
-                                             QVariant::fromValue(ClipboardCompression{count, saving}));
+  compressPool().start([png, compression = *compression, count] {
+    Outcome outcome = [&] {
+      const ForegroundWork::Scope waitedFor;
+      return compress(png, compression);
+    }();
+    MainQueue::async([count, outcome = std::move(outcome)] { clipboardCompressed(count, outcome); });
   });
 }
+
 
 std::optional<QString> savingText(const QByteArray& data, qint64 originalSize) {
   if (data.size() >= originalSize || originalSize <= 0) return std::nullopt;

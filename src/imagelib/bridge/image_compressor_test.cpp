@@ -2,6 +2,7 @@
 #include "platform/testing/event_loop.h"
 
 #include "imagelib/bridge/webp_encoder.h"
+#include "platform/dispatch/foreground_work.h"
 #include "platform/files/file_ops.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ namespace pictavo {
 namespace {
 
 using namespace ImageCompressor;
+using namespace std::chrono_literals;
 
 QImage sampleImage(int w = 120, int h = 80) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -146,6 +149,23 @@ TEST(ImageCompressor, ReplacementIsRefusedWhenTheOriginalChangedMeanwhile) {
   EXPECT_EQ(FileOps::readFile(file).value(), "edited by the user");
   EXPECT_TRUE(replaceIfUnchanged(staged, file, identityOf(file).value()));
   EXPECT_EQ(FileOps::readFile(file).value(), "smaller");
+}
+
+// A saved file's compression starts once the copy the user waits for is compressed, not beside it.
+TEST(ImageCompressor, AFileIsCompressedOnlyOnceNoCopyIsBeingCompressed) {
+  QTemporaryDir dir;
+  const std::filesystem::path file = dir.path().toStdString() + "/shot.png";
+  const QByteArray png = encoded(sampleImage(), "png");
+  FileOps::writeAtomically(file, std::as_bytes(std::span(png.constData(), size_t(png.size()))), 0644).value();
+  std::optional<ForegroundWork::Scope> copying(std::in_place);
+  auto rewritten = std::async(std::launch::async, [&] { return rewriteFile(file, {80, true}); });
+  EXPECT_EQ(rewritten.wait_for(200ms), std::future_status::timeout);
+  EXPECT_TRUE(FileOps::readFile(file).value() == png.toStdString());
+  copying.reset();
+  ASSERT_EQ(rewritten.wait_for(60s), std::future_status::ready);
+  const auto outcome = rewritten.get();
+  ASSERT_TRUE(outcome);
+  EXPECT_LT(std::filesystem::file_size(file), std::uintmax_t(png.size()));
 }
 
 class FakePasteboard : public CompressorPasteboard {
