@@ -25,18 +25,20 @@ QString clipboardText() {
 }
 
 TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsText) {
-  // A session bus of its own with a screen reader's view of the application.
-  PrivateSessionBus bus;
-  const QString address = bus.start();
-  ASSERT_FALSE(address.isEmpty()) << "no session bus";
-  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-  // A line of large dark text on white, in a window of this process: to Pictavo, another application's.
+  // A line of large dark text on white, in a window of this process: to Pictavo, another application's. Made
+  // before the test names its bus: this process's accessibility bridge, set up at the first widget, would
+  // keep QtDBus's session bus on it past the test (a later tray test aborted in D-Bus on the ended bus).
   QLabel page(QStringLiteral("Invoice 2024"));
   page.setStyleSheet(QStringLiteral("background: white; color: black; padding: 30px;"));
   QFont font = page.font();
   font.setPixelSize(56);
   page.setFont(font);
   page.setGeometry(200, 200, 640, 200);
+  // A session bus of its own with a screen reader's view of the application.
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   page.show();
   ASSERT_TRUE(eventually([&] {
     QCoreApplication::processEvents();

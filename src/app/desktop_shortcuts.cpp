@@ -98,7 +98,7 @@ QString commandList(const std::vector<Entry>& entries, Desktop desktop, const QS
   return lines.join(u'\n');
 }
 
-void publish(HotKeyManager& manager, const QStringList& installedFolders) {
+void publish(HotKeyManager& manager, const QStringList& installedFolders, const GnomeShortcuts::Store& gnomeStore) {
   const std::vector<Entry> list = entries(manager);
   const Desktop desktop = current();
   const QString commands = commandList(list, desktop, executable());
@@ -119,8 +119,8 @@ void publish(HotKeyManager& manager, const QStringList& installedFolders) {
     if (const std::optional<QString> keys = ShortcutCommand::gnomeAccelerator(entry.combo))
       bindings.push_back({rawValue(entry.action), QStringLiteral("Pictavo: ") + title(entry.action),
                           ShortcutCommand::command(entry.action, *program), *keys});
-  writer().async([bindings = std::move(bindings), commands] {
-    const std::expected<void, QString> written = GnomeShortcuts::install(bindings);
+  writer().async([bindings = std::move(bindings), commands, gnomeStore] {
+    const std::expected<void, QString> written = GnomeShortcuts::install(bindings, gnomeStore);
     MainQueue::async([written, commands] {
       if (written) {
         Log(QStringLiteral("Shortcuts")).info(QStringLiteral("bound in GNOME's keyboard settings"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/gnome_shortcuts.h"
 #include "app/installed_program.h"
 #include "foundation/actions/app_action.h"
 
@@ -32,8 +33,10 @@ QString commandList(const std::vector<Entry>& entries, Desktop desktop, const QS
 
 // After a registration where the desktop binds the keys: writes GNOME's custom shortcuts for an installed
 // Pictavo (under one of `installedFolders`), or shows the notice when the commands changed since it was last
-// shown (or GNOME's settings could not take them, or this Pictavo is not installed).
-void publish(HotKeyManager& manager, const QStringList& installedFolders = InstalledProgram::defaultFolders());
+// shown (or GNOME's settings could not take them, or this Pictavo is not installed). `gnomeStore`: where GNOME's
+// settings are (tests).
+void publish(HotKeyManager& manager, const QStringList& installedFolders = InstalledProgram::defaultFolders(),
+             const GnomeShortcuts::Store& gnomeStore = {});
 // How to bind the keys on this desktop, one or two sentences.
 QString explanation(Desktop desktop);
 // The window with the commands (the tray's "Keyboard Shortcuts…").

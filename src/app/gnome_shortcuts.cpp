@@ -3,7 +3,9 @@
 // GLib's headers name struct members after Qt's keywords.
 #undef signals
 #undef slots
+#define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -23,6 +25,13 @@ struct ObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 using Settings = std::unique_ptr<GSettings, ObjectUnref>;
+using Backend = std::unique_ptr<GSettingsBackend, ObjectUnref>;
+
+// None: GIO's default store.
+Backend backendOf(const Store& store) {
+  if (store.keyfile.isEmpty()) return nullptr;
+  return Backend(g_keyfile_settings_backend_new(store.keyfile.toLocal8Bit().constData(), "/", nullptr));
+}
 
 QString entryPath(const QString& id) { return entryFolder + entryPrefix + id + QLatin1Char('/'); }
 
@@ -85,11 +94,12 @@ QStringList strings(GSettings* settings, const char* key) {
 
 }  // namespace
 
-std::expected<void, QString> install(const std::vector<Binding>& bindings, const QString& schemaFolder) {
+std::expected<void, QString> install(const std::vector<Binding>& bindings, const Store& store) {
   // Whatever the settings store watches is attached to a context of this call, never to the main loop,
   // which would otherwise act on the store's own notices while this thread writes.
   const PrivateContext context;
-  const Schemas schemas(schemaFolder);
+  const Backend backend = backendOf(store);
+  const Schemas schemas(store.schemaFolder);
   const auto lookup = [&](const QString& id) { return schemas.lookup(id); };
   // GIO aborts the process on a schema it does not know: ask first.
   const auto list = lookup(schema);
@@ -100,7 +110,7 @@ std::expected<void, QString> install(const std::vector<Binding>& bindings, const
     if (!g_settings_schema_has_key(entry.get(), key))
       return std::unexpected(QStringLiteral("GNOME's keyboard settings (%1) are not installed.").arg(entrySchema));
 
-  Settings media(g_settings_new_full(list.get(), nullptr, nullptr));
+  Settings media(g_settings_new_full(list.get(), backend.get(), nullptr));
   const QStringList paths = strings(media.get(), "custom-keybindings");
   QStringList kept;
   for (const QString& path : paths) {
@@ -109,12 +119,12 @@ std::expected<void, QString> install(const std::vector<Binding>& bindings, const
       continue;
     }
     // Ours from an earlier set: cleared; the bound ones are written again below.
-    Settings old(g_settings_new_full(entry.get(), nullptr, path.toUtf8().constData()));
+    Settings old(g_settings_new_full(entry.get(), backend.get(), path.toUtf8().constData()));
     for (const char* key : {"name", "command", "binding"}) g_settings_reset(old.get(), key);
   }
   for (const Binding& binding : bindings) {
     const QString path = entryPath(binding.id);
-    Settings settings(g_settings_new_full(entry.get(), nullptr, path.toUtf8().constData()));
+    Settings settings(g_settings_new_full(entry.get(), backend.get(), path.toUtf8().constData()));
     setText(settings.get(), "name", binding.name);
     setText(settings.get(), "command", binding.command);
     setText(settings.get(), "binding", binding.accelerator);
@@ -131,11 +141,12 @@ std::expected<void, QString> install(const std::vector<Binding>& bindings, const
 }
 
 std::optional<std::vector<std::pair<QString, QStringList>>> shellKeyBindings(const QStringList& keys,
-                                                                            const QString& schemaFolder) {
+                                                                            const Store& store) {
   const PrivateContext context;
-  const Schema schema = Schemas(schemaFolder).lookup(shellSchema);
+  const Backend backend = backendOf(store);
+  const Schema schema = Schemas(store.schemaFolder).lookup(shellSchema);
   if (!schema) return std::nullopt;
-  Settings settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+  Settings settings(g_settings_new_full(schema.get(), backend.get(), nullptr));
   std::vector<std::pair<QString, QStringList>> bindings;
   for (const QString& key : keys) {
     const QByteArray name = key.toUtf8();

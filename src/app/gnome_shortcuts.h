@@ -29,16 +29,23 @@ struct Binding {
   QString accelerator;  // "<Primary><Shift>3"
 };
 
+// Where the settings are: the desktop's own unless a test names its own. GIO keeps its default store and
+// schemas for the process, so a test's are opened afresh on each call.
+struct Store {
+  QString schemaFolder;  // the schemas there only
+  QString keyfile;       // a keyfile settings store in this file
+};
+
 // Makes `bindings` our entries: adds or updates one per binding and removes ours that are no longer bound,
 // leaving the user's other custom shortcuts as they are. Fails with a sentence, changing nothing, when the
-// desktop's keyboard settings are not installed. `schemaFolder`: find the settings there only (tests).
-// Blocks until the settings are written: call it off the main thread.
-std::expected<void, QString> install(const std::vector<Binding>& bindings, const QString& schemaFolder = {});
+// desktop's keyboard settings are not installed. Blocks until the settings are written: call it off the main
+// thread.
+std::expected<void, QString> install(const std::vector<Binding>& bindings, const Store& store = {});
 
 // The accelerators ("<Shift>Print") of each of `keys` the shell's key bindings have; none when GNOME's shell
 // settings are not installed. Blocks while it reads.
 std::optional<std::vector<std::pair<QString, QStringList>>> shellKeyBindings(const QStringList& keys,
-                                                                            const QString& schemaFolder = {});
+                                                                            const Store& store = {});
 
 }  // namespace GnomeShortcuts
 }  // namespace pictavo

@@ -4,7 +4,10 @@
 #include "app/built_application.h"
 #include "app/desktop_shortcuts.h"
 #include "app/hot_key_manager.h"
+#include "app/permissions.h"
 #include "app/shell_services.h"
+#include "capture/engine/capture_platform.h"
+#include "platform/display/fake_display_server.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_environment.h"
 
@@ -43,39 +46,39 @@ constexpr const char* mediaKeysSchema = R"(<?xml version="1.0" encoding="UTF-8"?
 </schemalist>
 )";
 
-// A private keyfile settings store with a compiled copy of the schemas (or none), read back through the
-// `gsettings` tool as GNOME's own settings would be.
 // The application on a GNOME Wayland session with Capture Full Screen bound, its notices collected.
 struct GnomeSession {
-  GnomeSession(const QString& schemas, const char* desktop) {
-    ::setenv("GSETTINGS_SCHEMA_DIR", schemas.toLocal8Bit().constData(), 1);
+  explicit GnomeSession(const char* desktop) {
     ::setenv("XDG_SESSION_TYPE", "wayland", 1);
     ::setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+    // The permission checks and the display server read the session once a process: here they are this
+    // Wayland one's (the portal: no window list, our own windows not left out), afterwards what they were.
+    Permissions::probe() = Permissions::liveProbe();
+    portal->setCapabilities({});
+    CapturePlatform::install(portal);
     ShellServices::shared().showNotice = [this](const Notice& notice) { notices.push_back(notice); };
     manager.setShortcut(KeyCombo{20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen);
   }
   ~GnomeSession() {
     ShellServices::shared().showNotice = nullptr;
+    CapturePlatform::install(nullptr);
+    Permissions::probe() = keptProbe;
     std::filesystem::remove(defaults.file());
   }
 
-  testing::KeptEnvironment keptEnvironment{"GSETTINGS_SCHEMA_DIR", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"};
+  testing::KeptEnvironment keptEnvironment{"XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"};
+  Permissions::Probe keptProbe = Permissions::probe();
+  std::shared_ptr<display::FakeDisplayServer> portal = std::make_shared<display::FakeDisplayServer>();
   std::vector<Notice> notices;
   testing::ScratchUserDefaults defaults{"gnome-shortcuts.json"};
   AppSettings settings{defaults};
   HotKeyManager manager{settings};
 };
 
+// A private keyfile settings store with a compiled copy of the schemas (or none), read back through the
+// `gsettings` tool as GNOME's own settings would be.
 class GnomeShortcutsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    keptBackend.emplace(std::initializer_list<const char*>{"GSETTINGS_BACKEND"});
-    // Before GIO first picks its settings store.
-    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
-  }
-  static void TearDownTestSuite() { keptBackend.reset(); }
-  inline static std::optional<testing::KeptEnvironment> keptBackend;
-
   void SetUp() override {
     ASSERT_TRUE(withSchema.isValid() && withoutSchema.isValid());
     QFile file(withSchema.filePath(QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.gschema.xml")));
@@ -90,11 +93,14 @@ class GnomeShortcutsTest : public ::testing::Test {
     }
   }
 
-  // GIO's keyfile store, as the tool and this process use it.
-  void TearDown() override {
+  void TearDown() override { std::filesystem::remove(keyfile.toStdString()); }
+
+  // GIO's keyfile store, where the tool keeps it.
+  static QString keyfilePath() {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
-    std::filesystem::remove((config + QStringLiteral("/glib-2.0/settings/keyfile")).toStdString());
+    return config + QStringLiteral("/glib-2.0/settings/keyfile");
   }
+  GnomeShortcuts::Store store(const QString& schemas) const { return {schemas, keyfile}; }
 
   QString gsettings(const QStringList& arguments) { return gsettingsIn(withSchema.path(), arguments); }
   QString gsettingsIn(const QString& schemas, const QStringList& arguments) {
@@ -115,6 +121,7 @@ class GnomeShortcutsTest : public ::testing::Test {
   }
   QString list() { return gsettings({QStringLiteral("get"), GnomeShortcuts::schema, QStringLiteral("custom-keybindings")}); }
 
+  const QString keyfile = keyfilePath();
   QTemporaryDir withSchema;
   QTemporaryDir withoutSchema;
 };
@@ -126,13 +133,13 @@ TEST_F(GnomeShortcutsTest, TheShellsScreenshotKeysAreWhatGsettingsSetThem) {
                           QStringLiteral("['<Primary><Shift>3', '<Shift>Print']")});
   gsettingsIn(installed, {QStringLiteral("set"), GnomeShortcuts::shellSchema, QStringLiteral("screenshot-window"),
                           QStringLiteral("[]")});
-  const auto read = GnomeShortcuts::shellKeyBindings(SystemScreenshotShortcut::gnomeKeys(), installed);
+  const auto read = GnomeShortcuts::shellKeyBindings(SystemScreenshotShortcut::gnomeKeys(), store(installed));
   ASSERT_TRUE(read);
   using Bindings = std::vector<std::pair<QString, QStringList>>;
   EXPECT_EQ(*read, (Bindings{{QStringLiteral("show-screenshot-ui"), {QStringLiteral("Print")}},
                              {QStringLiteral("screenshot"), {QStringLiteral("<Primary><Shift>3"), QStringLiteral("<Shift>Print")}},
                              {QStringLiteral("screenshot-window"), {}}}));
-  EXPECT_EQ(GnomeShortcuts::shellKeyBindings(SystemScreenshotShortcut::gnomeKeys(), withoutSchema.path()), std::nullopt);
+  EXPECT_EQ(GnomeShortcuts::shellKeyBindings(SystemScreenshotShortcut::gnomeKeys(), store(withoutSchema.path())), std::nullopt);
 }
 
 TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
@@ -151,7 +158,7 @@ TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
       {QStringLiteral("captureFullscreen"), QStringLiteral("Pictavo: Capture Full Screen"),
        QStringLiteral("/usr/bin/Pictavo --shortcut captureFullscreen"), QStringLiteral("<Primary><Shift>3")},
   };
-  ASSERT_TRUE(GnomeShortcuts::install(both, withSchema.path()));
+  ASSERT_TRUE(GnomeShortcuts::install(both, store(withSchema.path())));
   EXPECT_EQ(list(), QStringLiteral("['%1', '%3', '%2pictavo-captureArea/', '%2pictavo-captureFullscreen/']")
                         .arg(own, GnomeShortcuts::entryFolder, lookalike));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureArea"), "binding"), QStringLiteral("'<Alt>z'"));
@@ -161,7 +168,7 @@ TEST_F(GnomeShortcutsTest, OurEntriesFollowTheBindingsAndTheUsersOwnStay) {
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
 
   // Capture Full Screen unbound since: its entry goes, the others stay, nothing is listed twice.
-  ASSERT_TRUE(GnomeShortcuts::install({both[0]}, withSchema.path()));
+  ASSERT_TRUE(GnomeShortcuts::install({both[0]}, store(withSchema.path())));
   EXPECT_EQ(list(), QStringLiteral("['%1', '%3', '%2pictavo-captureArea/']").arg(own, GnomeShortcuts::entryFolder, lookalike));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("''"));
   EXPECT_EQ(entry(QStringLiteral("custom0"), "binding"), QStringLiteral("'<Super>t'"));
@@ -172,7 +179,7 @@ TEST_F(GnomeShortcutsTest, WithoutGnomesKeyboardSettingsItSaysSoAndChangesNothin
   const std::expected<void, QString> written = GnomeShortcuts::install(
       {{QStringLiteral("captureArea"), QStringLiteral("Pictavo: Capture Area"), QStringLiteral("Pictavo --shortcut captureArea"),
         QStringLiteral("<Alt>z")}},
-      withoutSchema.path());
+      store(withoutSchema.path()));
   ASSERT_FALSE(written);
   EXPECT_TRUE(written.error().contains(GnomeShortcuts::schema)) << written.error().toStdString();
   EXPECT_EQ(list(), before);
@@ -181,12 +188,12 @@ TEST_F(GnomeShortcutsTest, WithoutGnomesKeyboardSettingsItSaysSoAndChangesNothin
 // The application on a GNOME Wayland session: its bound actions become GNOME's custom shortcuts, and no
 // notice asks the user to bind anything.
 TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
-  GnomeSession session(withSchema.path(), "ubuntu:GNOME");
+  GnomeSession session("ubuntu:GNOME");
   HotKeyManager& manager = session.manager;
   ASSERT_TRUE(manager.bindsInDesktop());
 
   // This test's own folder stands for an installed one.
-  DesktopShortcuts::publish(manager, {QCoreApplication::applicationDirPath()});
+  DesktopShortcuts::publish(manager, {QCoreApplication::applicationDirPath()}, store(withSchema.path()));
   const QString full = GnomeShortcuts::entryFolder + QStringLiteral("pictavo-captureFullscreen/");
   EXPECT_TRUE(eventually([&] { return list().contains(full); })) << list().toStdString();
   // Window and Scrolling capture cannot work without a window list there, nor Record Steps without the
@@ -208,13 +215,13 @@ TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
 // A copy in a build folder must not leave GNOME running commands that point into it: it adds nothing and
 // shows the commands with the reason.
 TEST_F(GnomeShortcutsTest, ACopyThatIsNotInstalledAddsNoGnomeShortcutsAndSaysWhy) {
-  GnomeSession session(withSchema.path(), "GNOME");
+  GnomeSession session("GNOME");
   HotKeyManager& manager = session.manager;
   const std::vector<Notice>& notices = session.notices;
   ASSERT_TRUE(manager.bindsInDesktop());
   const QString before = list();
 
-  DesktopShortcuts::publish(manager, {QStringLiteral("/nonexistent/installed")});
+  DesktopShortcuts::publish(manager, {QStringLiteral("/nonexistent/installed")}, store(withSchema.path()));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].message.startsWith(QStringLiteral("This Pictavo runs from a build folder")))
       << notices[0].message.toStdString();

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
     if (const char* named = std::getenv("XDG_RUNTIME_DIR")) sessionRuntime = named;
     // Qt looks for a Wayland socket there as it starts and would make a folder of its own in the system's
     // temporary folder, left behind at every start: it is shown our private one (made by the lock) meanwhile.
+    // Qt refuses one that others may read, as the data folder is when a start with a session runtime folder
+    // made it.
+    ::chmod(pictavo::AppPaths::runtimeFolder().c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", pictavo::AppPaths::runtimeFolder().c_str(), 1);
   }
   QApplication application(argc, argv);

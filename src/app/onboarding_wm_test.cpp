@@ -49,21 +49,24 @@ std::optional<OnboardingStep> storedStepNow() {
   return progress ? std::optional(progress->step) : std::nullopt;
 }
 
-// Return in the guide's window, as many times as it takes the guide to reach `step`: the next press once the
-// guide has moved on a step, or after three seconds when a press was lost.
+// Return once in the guide's window, as a user presses it once the window is up.
+bool pressReturnInGuide() {
+  QString window;
+  if (!eventually([&] { return !(window = guideWindow()).isEmpty(); }, 30s)) return false;
+  testsupport::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+  pressKeys(QStringLiteral("Return"));
+  return true;
+}
+
+// Return in the guide's window until the guide reaches `step`: one press a step, the next once the guide has
+// moved on.
 bool returnUntil(OnboardingStep step) {
-  return eventually(
-      [&] {
-        if (storedStep(step)) return true;
-        const QString window = guideWindow();
-        if (window.isEmpty()) return false;
-        const std::optional<OnboardingStep> before = storedStepNow();
-        testsupport::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        pressKeys(QStringLiteral("Return"));
-        eventually([&] { return storedStepNow() != before; }, 3s);
-        return storedStep(step);
-      },
-      90s);
+  while (!storedStep(step)) {
+    const std::optional<OnboardingStep> before = storedStepNow();
+    if (!pressReturnInGuide()) return false;
+    if (!eventually([&] { return storedStepNow() != before; }, 30s)) return false;
+  }
+  return true;
 }
 
 // Where the capture-style card "Capture at once" sits in the guide's window: the same page laid out here, off
@@ -126,15 +129,8 @@ TEST(OnboardingWmTest, AFirstStartWalksTheGuideResumesAfterARestartAndEndsInTheM
     ASSERT_TRUE(returnUntil(OnboardingStep::tour)) << running.output();
     ASSERT_TRUE(returnUntil(OnboardingStep::done)) << running.output();
     // "Start Using Pictavo"
-    ASSERT_TRUE(eventually(
-        [] {
-          if (const QString window = guideWindow(); !window.isEmpty()) {
-            testsupport::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-            pressKeys(QStringLiteral("Return"));
-          }
-          return eventually([] { return StoredSettings().settings.value(AppSettingsKeys::onboardingCompleted); }, 3s);
-        },
-        60s))
+    ASSERT_TRUE(pressReturnInGuide()) << running.output();
+    ASSERT_TRUE(eventually([] { return StoredSettings().settings.value(AppSettingsKeys::onboardingCompleted); }, 30s))
         << running.output();
     // The progress is removed in a write of its own, just after the completion.
     EXPECT_TRUE(eventually([] { return !storedProgress(); }, 30s));

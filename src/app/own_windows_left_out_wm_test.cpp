@@ -35,6 +35,18 @@ QImage publishWallpaper(testing::OtherXClient& desktop) {
   return wallpaper;
 }
 
+// On a display shared with later tests, the root's own background again and no picture published, once it goes.
+struct RootBackgroundRestored {
+  testing::OtherXClient& desktop;
+  ~RootBackgroundRestored() {
+    const std::uint32_t none = XCB_BACK_PIXMAP_NONE;  // the root's default background
+    xcb_change_window_attributes(desktop.connection(), desktop.screen()->root, XCB_CW_BACK_PIXMAP, &none);
+    xcb_delete_property(desktop.connection(), desktop.screen()->root, desktop.atom("_XROOTPMAP_ID"));
+    xcb_clear_area(desktop.connection(), 0, desktop.screen()->root, 0, 0, 0, 0);
+    desktop.sync();
+  }
+};
+
 // The newest picture the history filed, once there are `count`.
 std::optional<QImage> filedPicture(std::size_t count) {
   std::vector<std::filesystem::path> images;
@@ -52,6 +64,7 @@ TEST(OwnWindowsLeftOutWmTest, TheGuidesCaptureNowAndALinkLeaveThePictavoWindowsO
   // The pictures counted in the history are this test's own.
   const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
   testing::OtherXClient desktop;
+  const RootBackgroundRestored restored{desktop};
   const QImage wallpaper = publishWallpaper(desktop);
   // A session bus of its own, through which the button is found where the guide shows it.
   PrivateSessionBus bus;

@@ -10,6 +10,8 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/qt_session_bus.h"
+#include "platform/testing/removed_paths.h"
 #include "platform/x11/secure_input_monitor.h"
 #include "recording/session/recording_settings.h"
 
@@ -138,6 +140,8 @@ class RecordingPasswordWmTest : public ::testing::Test {
  protected:
   // What this test and its launches set, given back for the next test.
   testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
+  // The keys are read from every recording filed: the history starts empty and its recordings go with the test.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   // The bus goes last, with the fixture.
   void TearDown() override {
     testsupport::endProcess(host_);
@@ -300,6 +304,10 @@ class RecordingPasswordWmTest : public ::testing::Test {
 TEST_F(RecordingPasswordWmTest, APasswordReachesNeitherTheCardNorTheEventsWhileOtherKeysDo) {
   const QString bus = bus_.start();
   ASSERT_FALSE(bus.isEmpty()) << "no session bus";
+  // libdbus reads the session bus's address once a process, and QtDBus's session bus comes from it: after
+  // another test's bus (or none) this process's own monitor can never reach this one.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.toUtf8());
+  if (!testing::isQtSessionBus(bus)) GTEST_SKIP() << "this process's libdbus keeps the session bus an earlier test met";
   Seen run;
   ASSERT_NO_FATAL_FAILURE(record(bus, run));
   expectNoPassword(run);

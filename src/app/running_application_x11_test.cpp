@@ -196,6 +196,9 @@ TEST_F(RunningApplicationTest, HelpAndVersionArePrintedWithoutADisplayAndBesideA
 TEST_F(RunningApplicationTest, StartsWithoutARuntimeFolderQuietly) {
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+  // Made with the usual mode, as by an earlier start with a session runtime folder that filed a capture.
+  std::filesystem::create_directories(AppPaths::applicationSupport());
+  std::filesystem::permissions(AppPaths::applicationSupport(), std::filesystem::perms(0755));
   running.setProcessChannelMode(QProcess::MergedChannels);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));

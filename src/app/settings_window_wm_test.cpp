@@ -7,6 +7,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/source_path.h"
 
 #include <QDir>
@@ -64,6 +65,8 @@ void tabToControl(int row, int control) {
 }
 
 TEST(SettingsWindowWmTest, ChangesMadeInTheWindowTakeEffect) {
+  // The shortcuts and switches the window writes would hold for a later test's launch.
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   TrayHost tray;
   ASSERT_TRUE(tray.process.waitForStarted(10'000));
   ASSERT_TRUE(tray.ready());

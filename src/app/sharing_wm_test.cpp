@@ -24,6 +24,7 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 #include "platform/testing/typing_x_client.h"
 #include "sharing/share_consent.h"
 #include "sharing/share_progress_hud.h"
@@ -262,6 +263,8 @@ std::optional<QPoint> findColour(const QRect& frame, QRgb colour) {
 
 TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSettingsDelete) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The pictures counted in the history are this test's own.
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
   using namespace testsupport;
   int creates = 0;
   testing::FakeShareService service{[&creates](const FakeRequest& request) { return answerShares(request, creates); }};

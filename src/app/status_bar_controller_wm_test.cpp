@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -30,6 +31,10 @@ TEST(StatusBarControllerWmTest, TheIconSitsInTheTrayAndItsMenuOpens) {
   ASSERT_TRUE(processEventsUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
   StatusBarController& controller = StatusBarController::shared();
   controller.install([] {});
+  // On a display shared with later tests the tray would keep this process's icon beside the application's.
+  const auto hideIcon = qScopeGuard([&] {
+    if (controller.statusItem()) controller.statusItem()->hide();
+  });
   ASSERT_TRUE(processEventsUntil(trayIconShown));
   EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Pictavo — Capture Area Alt+Z"));
   EXPECT_EQ(controller.statusItem()->contextMenu(), controller.menu());

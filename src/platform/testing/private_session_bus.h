@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/testing/kept_environment.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -11,7 +13,8 @@
 namespace pictavo::testing {
 
 // A session bus of the test's own, on which the desktop's services (the accessibility bus, a file manager)
-// start on demand or are registered by the test. Ending it also leaves the test's own environment without it.
+// start on demand or are registered by the test. Ending it also puts back the session bus the environment named
+// when it was made (the test main's "none"), whoever named this one in it since.
 struct PrivateSessionBus {
   // `none`: a bus that starts no service at all, as in a plain window-manager session or a container, where
   // asking for the accessibility bus finds nobody.
@@ -50,10 +53,11 @@ struct PrivateSessionBus {
       process.terminate();
       if (!process.waitForFinished(15'000)) process.kill();
     }
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 
  private:
+  // Given back after the bus has ended.
+  KeptEnvironment keptAddress_{"DBUS_SESSION_BUS_ADDRESS"};
   std::unique_ptr<QTemporaryDir> config_;
 };
 

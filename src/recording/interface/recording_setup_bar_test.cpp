@@ -24,11 +24,23 @@ struct SetupBarFixture : ::testing::Test {
   RecordingSetupBar* bar = nullptr;
   std::vector<RecordingOptions> changes;
 
+  std::function<RecordingDevices::Snapshot()> lister = RecordingDevices::lister();
+
   void SetUp() override {
     RecordingAccess::opensDevices() = false;
     screen.resize(1440, 900);
+    // The bar's menus follow the last listing: one an earlier test in this process started is let end, then
+    // forgotten, so each test starts before any listing.
+    RecordingDevices::lister() = [] { return RecordingDevices::Snapshot{}; };
+    bool listed = false;
+    RecordingDevices::refresh([&](const RecordingDevices::Snapshot&) { listed = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return listed; }));
+    RecordingDevices::resetForTesting();
   }
-  void TearDown() override { RecordingAccess::opensDevices() = true; }
+  void TearDown() override {
+    RecordingAccess::opensDevices() = true;
+    RecordingDevices::lister() = lister;
+  }
 
   void make(RecordingOptions options = {}, bool keys = true, std::vector<Device> mics = {{"mic.a", "Built-in"}},
             std::vector<Device> cams = {}) {

@@ -15,6 +15,7 @@
 #include "capture/delivery/quickpanel/quick_video_card.h"
 #include "capture/delivery/quickpanel/quick_video_preview.h"
 #include "foundation/theme/theme.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/progress/progress_line.h"
 #include "foundation/widgets/surfaces/card_view.h"
@@ -59,6 +60,8 @@ struct Panel : QuickHistory {
   }
   ~Panel() override {
     panel.reset();
+    // A toast left shown stays the active window of a later test in this process.
+    Toast::hide();
     MainTimers::setShared(nullptr);
   }
   QUuid showShot(const QString& title) {
@@ -460,6 +463,7 @@ TEST_F(Panel, TheRecordingMenuEnablesGIFAndSilentCopiesOnlyWithTheirExporters) {
 // Copy Without Sound puts a copy of the render from the drag folder on the clipboard; when the drag folder cannot
 // take it, the rendered movie itself goes there, kept, and no error shows.
 TEST_F(Panel, CopyWithoutSoundPutsTheRenderOnTheClipboardEvenWhenTheDragFolderFails) {
+  const auto restoreDragFolder = qScopeGuard([] { std::filesystem::remove_all(QuickDrag::directory()); });
   for (const bool dragFolderWorks : {true, false}) {
     SCOPED_TRACE(dragFolderWorks ? "drag folder works" : "drag folder is a file");
     std::filesystem::remove_all(QuickDrag::directory());
