@@ -73,6 +73,18 @@ void clickTheRestingArrow(RunningApplication& running, testing::VirtualPointer& 
   ASSERT_TRUE(pointer.release());
 }
 
+// Whether `area` of `screen` holds the loupe's dark body, which no colour of the desktop, dimmed or not, comes near.
+bool loupeBodyIn(const QImage& screen, const QRect& area) {
+  const QRect inside = area & screen.rect();
+  int dark = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QRgb pixel = screen.pixel(x, y);
+      dark += qRed(pixel) < 50 && qGreen(pixel) < 50 && qBlue(pixel) < 60;
+    }
+  return dark > 3000;
+}
+
 class PointerWaylandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,17 +252,9 @@ TEST_F(PointerWaylandTest, PickColorAgainOpensWhereTheArrowNowRestsNotWhereItWas
   ASSERT_TRUE(pointer_->moveTo(now.x() + 30, now.y() - 30));
   ASSERT_TRUE(pointer_->moveTo(now.x(), now.y()));
   ASSERT_NO_FATAL_FAILURE(press(AppAction::pickColor));
-  // The loupe's dark body beside `tip` (right of it, above or below), which no colour of the desktop, dimmed or
-  // not, comes near.
+  // The loupe beside `tip`: right of it, above or below.
   const auto loupeIn = [](const QImage& screen, QPoint tip) {
-    const QRect beside = QRect(tip.x() + 10, tip.y() - 300, 200, 600) & screen.rect();
-    int dark = 0;
-    for (int y = beside.top(); y <= beside.bottom(); ++y)
-      for (int x = beside.left(); x <= beside.right(); ++x) {
-        const QRgb pixel = screen.pixel(x, y);
-        dark += qRed(pixel) < 50 && qGreen(pixel) < 50 && qBlue(pixel) < 60;
-      }
-    return dark > 3000;
+    return loupeBodyIn(screen, QRect(tip.x() + 10, tip.y() - 300, 200, 600));
   };
   QImage screen, stale;
   ASSERT_TRUE(eventually([&] {
@@ -272,16 +276,9 @@ TEST_F(PointerWaylandTest, TheAreaOverlaysLoupeStandsBesideAnArrowThatRestsAtEac
       ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea), AppAction::captureArea, application_);
   ASSERT_TRUE(line);
   ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
-  // The loupe's dark body right of the arrow, clear of the mode bar above and the hint bar below.
+  // The loupe right of the arrow, clear of the mode bar above and the hint bar below.
   const auto loupeBeside = [&](const QImage& screen) {
-    const QRect beside = QRect(tip_.x() + 10, tip_.y() + 10, 200, 300) & screen.rect();
-    int dark = 0;
-    for (int y = beside.top(); y <= beside.bottom(); ++y)
-      for (int x = beside.left(); x <= beside.right(); ++x) {
-        const QRgb pixel = screen.pixel(x, y);
-        dark += qRed(pixel) < 50 && qGreen(pixel) < 50 && qBlue(pixel) < 60;
-      }
-    return dark > 3000;
+    return loupeBodyIn(screen, QRect(tip_.x() + 10, tip_.y() + 10, 200, 300));
   };
   for (int opening = 1; opening <= 2; ++opening) {
     SCOPED_TRACE(opening);
