@@ -3,8 +3,6 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/l10n/testing/fresh_launch_language.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -58,13 +56,8 @@ TEST_F(FormatTest, RelativeTimes) {
 // The system language set here is the launch language. Without translations into it the interface speaks
 // English, and so do its relative times.
 TEST(FormatLaunchTest, RelativeTimesSpeakTheInterfacesLanguageNotAnUntranslatedSystemLanguage) {
-  const testing::FreshLaunchLanguage launch;
-  qputenv("LANGUAGE", "ja");
-  qputenv("LC_ALL", "ja_JP.UTF-8");
-  QEvent changed(QEvent::LocaleChange);
-  QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
-  ASSERT_TRUE(QLocale::system().uiLanguages().value(0).startsWith(QStringLiteral("ja")))
-      << QLocale::system().uiLanguages().join(u',').toStdString();
+  testing::FreshLaunchLanguage launch;
+  launch.setSystemLanguages({QStringLiteral("ja-JP"), QStringLiteral("ja")});
   ASSERT_EQ(L10n::appLanguage(), QStringLiteral("ja"));
   ASSERT_EQ(L10n::localized(QStringLiteral("Cancel")), QStringLiteral("Cancel")) << "no translations installed";
   const QDateTime reference = QDateTime::fromSecsSinceEpoch(1'700'000'000);

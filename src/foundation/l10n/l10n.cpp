@@ -213,6 +213,11 @@ struct LaunchLanguageSlot {
   std::optional<LaunchLanguage> language;
 };
 
+std::optional<QStringList>& systemLanguagesStandIn() {
+  static std::optional<QStringList> languages;
+  return languages;
+}
+
 LaunchLanguageSlot& launchLanguageSlot() {
   static LaunchLanguageSlot slot;
   return slot;
@@ -224,7 +229,7 @@ LaunchLanguage launchLanguage() {
   if (!slot.language) {
     slot.language = [] {
       if (auto chosen = languageOverride()) return LaunchLanguage{*chosen, true};
-      for (const QString& identifier : QLocale::system().uiLanguages()) {
+      for (const QString& identifier : preferredLanguages()) {
         if (auto code = supportedPrefix(identifier)) return LaunchLanguage{*code, false};
       }
       return LaunchLanguage{QStringLiteral("en"), false};
@@ -269,7 +274,14 @@ PosixResult<> setLanguageOverride(const std::optional<QString>& code) {
   return UserDefaults::standard().remove(languagesKey);
 }
 
-QStringList preferredLanguages() { return QLocale::system().uiLanguages(); }
+QStringList preferredLanguages() {
+  if (const auto& standIn = systemLanguagesStandIn()) return *standIn;
+  return QLocale::system().uiLanguages();
+}
+
+void setSystemLanguagesForTesting(std::optional<QStringList> languages) {
+  systemLanguagesStandIn() = std::move(languages);
+}
 
 void resetForTesting() {
   {

@@ -83,6 +83,10 @@ QString removingNote(const QString& text);
 // Forgets the launch language and the table read for it, so the next text chooses again (tests).
 void resetForTesting();
 
+// Stands in for the system's languages until given nothing again (tests): Qt reads them once a process, so a
+// test's changed environment would outlive the test.
+void setSystemLanguagesForTesting(std::optional<QStringList> languages);
+
 // Replaces the translation table in use (tests, and the loader at start-up). An empty table shows English.
 void setTranslations(QHash<QString, QString> table);
 
