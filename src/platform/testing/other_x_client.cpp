@@ -106,6 +106,19 @@ bool OtherXClient::framed(xcb_window_t window) {
   return tree && tree->parent != screen_->root;
 }
 
+bool OtherXClient::viewable(xcb_window_t window) {
+  const auto attributes =
+      x11::takeReply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+  return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<QPoint> OtherXClient::rootOrigin(xcb_window_t window) {
+  const auto place =
+      x11::takeReply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0), nullptr));
+  if (!place) return std::nullopt;
+  return QPoint(place->dst_x, place->dst_y);
+}
+
 void OtherXClient::sync() { x11::takeReply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
 bool OtherXClient::canGrabKeyboard() {

@@ -45,6 +45,10 @@ class OtherXClient {
   std::optional<QRgb> screenPixel(QPoint at);
   // Whether a window manager has put `window` inside a frame of its own.
   bool framed(xcb_window_t window);
+  // Whether `window` and every window it lies in are mapped, so the screen shows it.
+  bool viewable(xcb_window_t window);
+  // Where `window`'s top-left pixel lies on the root as the server has it now; none when it does not answer.
+  std::optional<QPoint> rootOrigin(xcb_window_t window);
   // Returns once the server has handled every request sent so far.
   void sync();
   // Whether a grab of the keyboard would succeed now, that is nobody holds it; a successful probe is let go.

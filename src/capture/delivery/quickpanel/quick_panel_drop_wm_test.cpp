@@ -9,6 +9,7 @@
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 #include "platform/testing/pointer_drag.h"
 
 #include <QDragEnterEvent>
@@ -96,7 +97,14 @@ TEST_F(PanelDrop, ADropBeforeTheRenderIsReadyGetsTheRenderedMovie) {
   const auto framed = [](QWidget* window) { return window->frameGeometry() != window->geometry(); };
   ASSERT_TRUE(processEventsUntil([&] { return framed(&well); }, 10s));
 
-  const QPoint from = card->mapToGlobal(card->rect().center());
+  // Pressed where the screen shows the card, as a hand aims: a window manager maps the panel only once it has
+  // placed its frame, and until then Qt's idea of the place may be the screen's corner.
+  testing::OtherXClient server;
+  const auto panelWindow = xcb_window_t(card->window()->winId());
+  ASSERT_TRUE(processEventsUntil([&] { return server.viewable(panelWindow); }, 10s));
+  const auto panelOrigin = server.rootOrigin(panelWindow);
+  ASSERT_TRUE(panelOrigin);
+  const QPoint from = *panelOrigin + card->mapTo(card->window(), card->rect().center());
   const QPoint to = well.mapToGlobal(well.rect().center());
   ASSERT_TRUE(testing::runXdotool(testing::dragWords(from, to)));
   ASSERT_TRUE(processEventsUntil([&] { return well.dropped.has_value(); }, 20s)) << "no drop arrived";
