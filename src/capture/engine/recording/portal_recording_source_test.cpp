@@ -241,10 +241,10 @@ TEST_F(PortalRecordingSourceTest, KeepsToTheChosenFrameRate) {
   ASSERT_TRUE(waitForFrames(1));
   const int first = got_.frameCount();
   const auto from = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(1500ms);
+  // A busy machine only spaces them further: six more at five a second take a second at least.
+  ASSERT_TRUE(waitForFrames(first + 6));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-  EXPECT_LE(got_.frameCount() - first, int(seconds * 5) + 1);
-  EXPECT_GE(got_.frameCount() - first, 2);
+  EXPECT_GE(seconds, 1.0);
 }
 
 TEST_F(PortalRecordingSourceTest, PortalRefusalsEndTheStart) {
