@@ -7,6 +7,7 @@
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QElapsedTimer>
@@ -82,6 +83,8 @@ class ClipboardWaylandTest : public ::testing::Test {
   testing::KeptSettings keptSettings_{AppSettings::shared().defaults()};
   QString application_;
   QImage wallpaper_;
+  // The history starts empty for this test and loses what it filed, once its application has ended.
+  const testing::RemovedPaths ownHistory_{{AppPaths::applicationSupport() / "Captures"}};
   RunningApplication running_;
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QImage>
@@ -84,6 +85,8 @@ class NoticeWaylandTest : public ::testing::Test {
   testing::KeptSettings keptSettings_{AppSettings::shared().defaults()};
   QString application_;
   int width_ = 0;
+  // The history starts empty for this test and loses what it filed, once its application has ended.
+  const testing::RemovedPaths ownHistory_{{AppPaths::applicationSupport() / "Captures"}};
   RunningApplication running_;
 };
 

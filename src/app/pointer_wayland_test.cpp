@@ -8,7 +8,9 @@
 #include "app/test_pictures.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/paths/app_paths.h"
 #include "platform/testing/kept_settings.h"
+#include "platform/testing/removed_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QImage>
@@ -167,6 +169,8 @@ class PointerWaylandTest : public ::testing::Test {
   QPoint tip_;
   std::unique_ptr<testing::VirtualPointer> pointer_;
   QImage shown_;
+  // The history starts empty for this test and loses what it filed, once its application has ended.
+  const testing::RemovedPaths ownHistory_{{AppPaths::applicationSupport() / "Captures"}};
   RunningApplication running_;
 };
 

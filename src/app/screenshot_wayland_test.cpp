@@ -136,6 +136,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
 // where it would take the pointer and the keys from it. The area dragged over its place is what is copied.
 TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneReturn) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
@@ -188,6 +189,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
 // aside too, and the area dragged on the overlay is what is copied.
 TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesTheArea) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
   AppSettings& settings = AppSettings::shared();
   settings.setOnboardingCompleted(true);
   settings.setShowQuickOverlay(false);
@@ -332,6 +334,7 @@ TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTi
 // a utility window.
 TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();
@@ -377,6 +380,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
 // Under the pointer the quick overlay shows its hover buttons and stays past its countdown.
 TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStays) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
   AppSettings& settings = AppSettings::shared();

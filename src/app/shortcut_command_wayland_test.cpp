@@ -3,6 +3,8 @@
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/single_instance.h"
+#include "foundation/settings/app_settings.h"
+#include "platform/testing/kept_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ TEST(ShortcutCommandWaylandTest, SwayRunsTheShownBindsymLineAndTheRunningApplica
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
 
+  const testing::KeptSettings kept{AppSettings::shared().defaults()};  // what the launch writes
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto logged = [&](const std::string& text) { return running.output().find(text) != std::string::npos; };
@@ -56,6 +59,7 @@ std::string focusedName(const nlohmann::json& node) {
 // A first launch opens the guide and the notice that says how to add the shortcuts to sway: the notice is
 // what the user sees on top, not hidden behind the guide.
 TEST(ShortcutCommandWaylandTest, TheFirstLaunchsShortcutNoticeStandsAboveTheGuide) {
+  const testing::KeptSettings kept{AppSettings::shared().defaults()};  // what the first launch writes
   RunningApplication running;
   ASSERT_TRUE(running.start({})) << running.output();
   std::string focused;

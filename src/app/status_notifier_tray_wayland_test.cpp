@@ -2,7 +2,9 @@
 // pointer last was over one of Pictavo's windows.
 #include "app/built_application.h"
 #include "app/test_pictures.h"
+#include "foundation/settings/app_settings.h"
 #include "platform/status_notifier/status_notifier_item.h"
+#include "platform/testing/kept_settings.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QDBusConnection>
@@ -80,6 +82,7 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
   ASSERT_TRUE(eventually([] { return StatusNotifierItem::hostAvailable(QDBusConnection::sessionBus()); }))
       << "sway's bar hosts no tray";
 
+  const testing::KeptSettings kept{AppSettings::shared().defaults()};  // what the launch writes
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };

@@ -219,6 +219,8 @@ struct Mirror {
   std::int64_t changes = 0;
   // Until when a loss of the X clipboard is the take-back of the last wl-copy run.
   QDeadlineTimer takeBackUntil;
+  QMetaObject::Connection followed;
+  QMetaObject::Connection quitting;
 };
 
 Mirror& mirror() {
@@ -325,6 +327,19 @@ void clipboardChanged(QClipboard::Mode mode) {
   state.waiting->start(askedBound);
 }
 
+// The application quits: the run still serving ends with it, and the mirror is as before install, so that a
+// loop run again or a later application object installs it afresh rather than handing copies to an ended thread.
+void uninstall() {
+  Mirror& state = mirror();
+  state.watch.reset();
+  if (state.runs) state.runs->end();
+  if (state.filter && qApp) qApp->removeNativeEventFilter(state.filter.get());
+  QObject::disconnect(state.followed);
+  QObject::disconnect(state.quitting);
+  delete state.waiting.data();
+  state = Mirror();
+}
+
 }  // namespace
 
 void install(std::function<void()> handOverFailed) {
@@ -341,13 +356,10 @@ void install(std::function<void()> handOverFailed) {
     state.filter = std::make_unique<TypesAsked>(x11->connection());
     application->installNativeEventFilter(state.filter.get());
   }
-  QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, application, clipboardChanged);
+  state.followed = QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, application, clipboardChanged);
   state.watch = WaylandSelectionWatch::start(
       [] { QMetaObject::invokeMethod(qApp, selectionChanged, Qt::QueuedConnection); });
-  QObject::connect(application, &QCoreApplication::aboutToQuit, [] {
-    mirror().watch.reset();
-    if (mirror().runs) mirror().runs->end();
-  });
+  state.quitting = QObject::connect(application, &QCoreApplication::aboutToQuit, application, uninstall);
 }
 
 bool handOver(const QMimeData& data) {
