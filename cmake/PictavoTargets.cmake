@@ -153,7 +153,7 @@ endfunction()
 # so a shard costs one start, not one per test. Shards are small enough to spread over the cores. A shard with a
 # window manager keeps about one core busy (the test, the application and the X server mostly wait on each
 # other), so it counts as one processor: counted as two, on a two-core machine it ran alone beside an idle core.
-# A whole desktop counts as two, so `ctest -j` does not oversubscribe the machine with desktops.
+# So does a whole desktop: the application's desktop shard kept 0.63 of a core busy over its 217 s on two cores.
 function(pictavo_add_test_executable exe)
   cmake_parse_arguments(T "" "DISPLAY;NO_PCH" "SOURCES;LIBS" ${ARGN})
   add_executable(${exe} ${T_SOURCES})
@@ -189,7 +189,7 @@ function(pictavo_add_test_executable exe)
     set(weight 15)
   else()
     set(per_shard 100)
-    set(processors 2)
+    set(processors 1)
     set(weight 10)
   endif()
   math(EXPR shards "(${count} + ${per_shard} - 1) / ${per_shard}")
