@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 
@@ -49,7 +51,30 @@ constexpr QRgb capturedWallpaper = 0x2850a0;
 // (as a shortcut or the tray starts it) with the main window up.
 enum class CaptureRoad { homeCard, guideButton, action };
 
-class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {};
+// On a display shared with later tests: the capture ended and none of the windows it showed left up (the
+// overlay kept the keyboard and covered a later test's windows and pictures).
+class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {
+ protected:
+  void TearDown() override {
+    ScreenshotCoordinator& coordinator = ScreenshotCoordinator::shared();
+    if (coordinator.isActive()) coordinator.canvasDidCancel();
+    EXPECT_TRUE(processEventsUntil([&] { return !coordinator.isActive(); }, 20s));
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && !shownBefore_.contains(window)) window->close();
+    EXPECT_TRUE(processEventsUntil([&] {
+      const QWidgetList windows = QApplication::topLevelWidgets();
+      return std::none_of(windows.begin(), windows.end(),
+                          [&](QWidget* w) { return w->isVisible() && !shownBefore_.contains(w); });
+    }, 20s));
+  }
+
+ private:
+  const QWidgetList shownBefore_ = [] {
+    QWidgetList shown = QApplication::topLevelWidgets();
+    shown.removeIf([](QWidget* window) { return !window->isVisible(); });
+    return shown;
+  }();
+};
 
 TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheWindowOut) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
