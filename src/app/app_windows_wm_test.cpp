@@ -12,14 +12,13 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/shown_windows_closed.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -51,29 +50,18 @@ constexpr QRgb capturedWallpaper = 0x2850a0;
 // (as a shortcut or the tray starts it) with the main window up.
 enum class CaptureRoad { homeCard, guideButton, action };
 
-// On a display shared with later tests: the capture ended and none of the windows it showed left up (the
-// overlay kept the keyboard and covered a later test's windows and pictures).
+// On a display shared with later tests: the capture ended (its overlay kept the keyboard and covered a later
+// test's windows and pictures), then none of the windows the test showed left up.
 class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {
  protected:
   void TearDown() override {
     ScreenshotCoordinator& coordinator = ScreenshotCoordinator::shared();
     if (coordinator.isActive()) coordinator.canvasDidCancel();
     EXPECT_TRUE(processEventsUntil([&] { return !coordinator.isActive(); }, 20s));
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible() && !shownBefore_.contains(window)) window->close();
-    EXPECT_TRUE(processEventsUntil([&] {
-      const QWidgetList windows = QApplication::topLevelWidgets();
-      return std::none_of(windows.begin(), windows.end(),
-                          [&](QWidget* w) { return w->isVisible() && !shownBefore_.contains(w); });
-    }, 20s));
   }
 
  private:
-  const QWidgetList shownBefore_ = [] {
-    QWidgetList shown = QApplication::topLevelWidgets();
-    shown.removeIf([](QWidget* window) { return !window->isVisible(); });
-    return shown;
-  }();
+  const testing::ShownWindowsClosed shownWindowsClosed_;
 };
 
 TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheWindowOut) {
