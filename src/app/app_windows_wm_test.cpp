@@ -12,6 +12,7 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/shown_windows_closed.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -49,7 +50,19 @@ constexpr QRgb capturedWallpaper = 0x2850a0;
 // (as a shortcut or the tray starts it) with the main window up.
 enum class CaptureRoad { homeCard, guideButton, action };
 
-class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {};
+// On a display shared with later tests: the capture ended (its overlay kept the keyboard and covered a later
+// test's windows and pictures), then none of the windows the test showed left up.
+class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {
+ protected:
+  void TearDown() override {
+    ScreenshotCoordinator& coordinator = ScreenshotCoordinator::shared();
+    if (coordinator.isActive()) coordinator.canvasDidCancel();
+    EXPECT_TRUE(processEventsUntil([&] { return !coordinator.isActive(); }, 20s));
+  }
+
+ private:
+  const testing::ShownWindowsClosed shownWindowsClosed_;
+};
 
 TEST_P(CaptureRoadsWmTest, TheFrozenScreenLeavesTheWindowOut) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set

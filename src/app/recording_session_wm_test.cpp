@@ -164,6 +164,9 @@ TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
 // A share render under way when the user opens the recording selection: the pill climbs 8 points over the setup
 // bar at the foot of the screen and shows above the selection's overlay, as the screen draws it.
 TEST(RecordingSessionWmTest, TheSharePillClimbsOverTheSetupBarAndShowsAboveTheSelection) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
+  // The recording it files is gone with it.
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
   setRecordingSettings(0, false);
   allowTheCommandLine();
   testing::OtherXClient desktop;

@@ -16,6 +16,7 @@
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/label/label.h"
 #include "imagelib/bridge/image_compression.h"
+#include "platform/testing/kept_environment.h"
 #include "platform/testing/kept_settings.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/private_sound_server.h"
@@ -48,6 +49,8 @@ bool microphoneOpen() {
 // so that it counts as an input), and a recogniser that expects one of a few phrases, since the free model reads
 // synthetic speech badly.
 struct SpeakingRoom {
+  // A later test's recogniser hears with the free model again.
+  const testing::KeptEnvironment keptGrammar{"PICTAVO_TEST_SPEECH_GRAMMAR"};
   testing::PrivateSoundServer pulse{{QStringLiteral("module-remap-source master=test.monitor source_name=microphone")}};
   QTemporaryDir sounds;
 
