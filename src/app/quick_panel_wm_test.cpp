@@ -64,10 +64,7 @@ TEST(QuickPanelWmTest, AScreenReaderCopiesTheNewestCaptureAndItsMenuShowsDeleteI
   ASSERT_TRUE(eventually([&] { return viewer.framed(page); }));
   QPoint origin;
   ASSERT_TRUE(eventually([&] {
-    auto* reply = xcb_translate_coordinates_reply(
-        viewer.connection(), xcb_translate_coordinates(viewer.connection(), page, viewer.screen()->root, 0, 0), nullptr);
-    if (reply) origin = QPoint(reply->dst_x, reply->dst_y);
-    std::free(reply);
+    origin = viewer.rootOrigin(page).value_or(origin);
     return viewer.screenPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
   }));
 

@@ -149,15 +149,6 @@ class User : public testing::TypingXClient {
     return mapped_;
   }
 
-  // Where the window's top-left pixel lies on the root.
-  QPoint origin(xcb_window_t window) {
-    auto* reply = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0),
-                                                  nullptr);
-    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
-    std::free(reply);
-    return at;
-  }
-
  private:
   // The window's frame on the root when process `pid` owns it, else an empty rectangle.
   QRect ownFrame(xcb_window_t window, qint64 pid) {
@@ -268,7 +259,7 @@ class ScreenshotSessionTest : public ::testing::Test {
     if (!eventually([&] { return user_->framed(window); })) return std::nullopt;
     QPoint origin;
     if (!eventually([&] {
-          origin = user_->origin(window);
+          origin = user_->rootOrigin(window).value_or(QPoint());
           return user_->screenPixel(origin + QPoint(300, 200)) == (picture.pixel(300, 200) & 0xffffff);
         }))
       return std::nullopt;

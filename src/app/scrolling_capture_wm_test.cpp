@@ -73,12 +73,7 @@ class ScrollingPageClient : public testing::OtherXClient {
   }
   xcb_window_t window() const { return window_; }
   // The window's top-left pixel on the root.
-  QPoint origin() {
-    auto* reply = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window_, screen_->root, 0, 0), nullptr);
-    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
-    std::free(reply);
-    return at;
-  }
+  QPoint origin() { return rootOrigin(window_).value_or(QPoint()); }
   int offset() const { return offset_; }
   int lastOffset() const { return page_.height() - rect_.height(); }
 

@@ -240,16 +240,6 @@ class ConfiguredApplication {
   bool ready_ = false;
 };
 
-// Where `window`'s first pixel lies on the root.
-QPoint rootOrigin(testing::OtherXClient& client, xcb_window_t window) {
-  xcb_connection_t* c = client.connection();
-  auto* reply = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, client.screen()->root, 0, 0),
-                                                nullptr);
-  const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
-  std::free(reply);
-  return at;
-}
-
 // The leftmost place inside `frame` showing `colour`, as the screen shows it.
 std::optional<QPoint> findColour(const QRect& frame, QRgb colour) {
   const QImage shot =
@@ -295,7 +285,7 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
 
   ASSERT_TRUE(pressShortcut(QStringLiteral("alt+z"))) << running.output();
   ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << running.output();
-  const QRect area(rootOrigin(viewer, page) + QPoint(120, 90), QSize(400, 240));
+  const QRect area(viewer.rootOrigin(page).value_or(QPoint()) + QPoint(120, 90), QSize(400, 240));
   drag(area.topLeft(), area.bottomRight());
   pressKeys(QStringLiteral("Return"));
   ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
@@ -341,7 +331,7 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   ASSERT_TRUE(eventually([&] {
     const std::optional<ShownWindow> shown = alert();
     if (!shown) return false;
-    const QRect now(rootOrigin(viewer, xcb_window_t(shown->id.toUInt())), shown->frame.size());
+    const QRect now(viewer.rootOrigin(xcb_window_t(shown->id.toUInt())).value_or(QPoint()), shown->frame.size());
     const bool same = now == placed;
     placed = now;
     return same;
@@ -375,7 +365,8 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   ASSERT_TRUE(eventually([&] { return (history = windowWhere(running.pid(), isHistory)).has_value(); },
                          std::chrono::seconds(30)))
       << running.output();
-  const QRect historyFrame(rootOrigin(viewer, xcb_window_t(history->id.toUInt())), history->frame.size());
+  const QRect historyFrame(viewer.rootOrigin(xcb_window_t(history->id.toUInt())).value_or(QPoint()),
+                           history->frame.size());
   // The window opens at Home, which shows no capture: once the page in the capture's colour no longer shows
   // through, the window is drawn as a user sees it. History is the sidebar's second row, 40 points below Home.
   ASSERT_TRUE(eventually([&] { return !findColour(historyFrame, colour); }, std::chrono::seconds(30)))
@@ -417,7 +408,8 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
   ASSERT_TRUE(eventually([&] { return (settingsWindow = windowWhere(running.pid(), isSettings)).has_value(); },
                          std::chrono::seconds(30)))
       << running.output();
-  const QRect settingsFrame(rootOrigin(viewer, xcb_window_t(settingsWindow->id.toUInt())), settingsWindow->frame.size());
+  const QRect settingsFrame(viewer.rootOrigin(xcb_window_t(settingsWindow->id.toUInt())).value_or(QPoint()),
+                            settingsWindow->frame.size());
   click(settingsFrame.topLeft() + QPoint(100, 8));
   const auto titled = [&](const char* title) {
     return eventually([&] { return xdotool({QStringLiteral("getwindowname"), settingsWindow->id}).startsWith(title); },

@@ -102,14 +102,11 @@ TEST(SpokenLabelsWmTest, ASpokenPhraseBecomesTheArrowsLabelInTheCopiedPicture) {
   ASSERT_TRUE(eventually([&] { return viewer.framed(page); }));
   // Where the page shows, once the window manager has placed it and it is drawn: the words are then read on
   // white, never on what a page still moving leaves behind.
-  xcb_connection_t* c = viewer.connection();
   QPoint origin;
   ASSERT_TRUE(eventually([&] {
-    auto* placed =
-        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, page, viewer.screen()->root, 0, 0), nullptr);
+    const auto placed = viewer.rootOrigin(page);
     if (!placed) return false;
-    origin = QPoint(placed->dst_x, placed->dst_y);
-    std::free(placed);
+    origin = *placed;
     const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), 900, 600).toImage();
     for (int y = 0; y < shown.height(); y += 25)
       for (int x = 0; x < shown.width(); x += 25)

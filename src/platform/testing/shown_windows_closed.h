@@ -11,15 +11,20 @@
 namespace pictavo::testing {
 
 struct ShownWindowsClosed {
-  const QWidgetList before = shown();
+  const QWidgetList before = visibleWindows();
   ~ShownWindowsClosed() {
     for (QWidget* window : shown()) window->close();
     processEventsUntil([this] { return shown().isEmpty(); }, std::chrono::seconds(20));
   }
   // The top-level windows shown now that were not shown when this was made.
   QWidgetList shown() const {
+    QWidgetList windows = visibleWindows();
+    windows.removeIf([this](QWidget* window) { return before.contains(window); });
+    return windows;
+  }
+  static QWidgetList visibleWindows() {
     QWidgetList windows = QApplication::topLevelWidgets();
-    windows.removeIf([this](QWidget* window) { return !window->isVisible() || before.contains(window); });
+    windows.removeIf([](QWidget* window) { return !window->isVisible(); });
     return windows;
   }
 };
