@@ -43,6 +43,8 @@ std::vector<Going>& going() {
 }
 
 void showAgain(const std::vector<QPointer<QWindow>>& windows) {
+  // A capture still waiting when the application quits ends with it; its windows are going, not coming back.
+  if (QCoreApplication::closingDown()) return;
   for (const QPointer<QWindow>& window : windows) {
     if (window && !window->isVisible()) {
       window->show();
