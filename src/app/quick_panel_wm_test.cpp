@@ -182,16 +182,16 @@ TEST(QuickPanelWmTest, AnotherProgramsWindowClickedOverThePanelStaysBelowIt) {
   pressKeys(QStringLiteral("Return"));
   ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, std::chrono::seconds(20))) << running.output();
 
-  std::optional<ShownWindow> panel;
-  ASSERT_TRUE(eventually([&] {
+  const auto panelNow = [&]() -> std::optional<ShownWindow> {
     const QString id = visibleWindows({QStringLiteral("--pid"), QString::number(running.pid()), QStringLiteral("--name"),
                                        QStringLiteral("^Quick Overlay$")})
                            .value(0);
-    panel.reset();
     for (const ShownWindow& window : shownWindows(running.pid()))
-      if (!id.isEmpty() && window.id == id) panel = window;
-    return panel.has_value();
-  }, std::chrono::seconds(30))) << running.output();
+      if (!id.isEmpty() && window.id == id) return window;
+    return std::nullopt;
+  };
+  std::optional<ShownWindow> panel;
+  ASSERT_TRUE(eventually([&] { return (panel = panelNow()).has_value(); }, std::chrono::seconds(30))) << running.output();
 
   // Another program's window over the whole screen, in a colour the panel never paints, then a click on it.
   testing::OtherXClient other;
@@ -207,14 +207,15 @@ TEST(QuickPanelWmTest, AnotherProgramsWindowClickedOverThePanelStaysBelowIt) {
   click(away);
   ASSERT_TRUE(eventually([&] { return activeWindow(other) == cover; })) << "the click did not bring the window forward";
 
-  // The panel's own pixels, none of the other window's, inside its rounded edges and shadow.
-  const QRect inside = panel->frame.adjusted(30, 30, -30, -30);
+  // The panel's own pixels, none of the other window's, inside its rounded edges and shadow, where the panel
+  // stands now: it may have been sliding in when first found, and its window may have been made anew since.
   int covered = 0;
   ASSERT_TRUE(eventually([&] {
-    const QImage shown = other.screenArea(inside);
+    panel = panelNow();
+    const QImage shown = panel ? other.screenArea(panel->frame.adjusted(30, 30, -30, -30)) : QImage();
     covered = pixelsNear(shown, QColor(magenta));
     return !shown.isNull() && covered == 0;
-  }, std::chrono::seconds(10))) << covered << " of the panel's pixels show the other window";
+  }, std::chrono::seconds(10))) << covered << " of the panel's pixels show the other window; panel shown: " << panel.has_value();
   const std::vector<xcb_window_t> order = stacking(other.connection(), other.screen()->root);
   const auto at = [&](xcb_window_t window) {
     return std::find(order.begin(), order.end(), topLevel(other.connection(), window)) - order.begin();

@@ -43,7 +43,7 @@ void QuickMoreRow::paintEvent(QPaintEvent*) {
                                      : Theme::translucent(0x212121, 0.86);
   const Appearance dark{.dark = true};
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 9, 9);
+  path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
   painter.fillPath(path, fill.resolve(dark));
   QColor chevronColour = Theme::hudText().resolve(dark);
   chevronColour.setAlphaF(0.7);

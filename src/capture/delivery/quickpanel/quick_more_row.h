@@ -9,6 +9,8 @@ class QuickMoreRow : public QAbstractButton {
   Q_OBJECT
 
  public:
+  static constexpr double cornerRadius = 9;
+
   explicit QuickMoreRow(QWidget* parent = nullptr);
 
   int count() const { return count_; }

@@ -23,6 +23,7 @@
 #include "foundation/widgets/surfaces/card_view.h"
 
 #include <QFontMetricsF>
+#include <QPainterPath>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -76,11 +77,13 @@ void QuickCapturePanel::layout(bool reposition) {
   }
   layoutRows(frames);
   layoutNewestCard(newest, frames.card, frames.preview);
-  QRegion cards(frames.card);
-  for (const std::optional<QRect>& part : {frames.header, frames.more})
-    if (part) cards += *part;
-  for (const QRect& row : frames.rows) cards += row;
-  window_->setInputArea(cards);
+  QPainterPath cards;
+  const auto add = [&cards](const QRect& frame, double radius) { cards.addRoundedRect(QRectF(frame), radius, radius); };
+  add(frames.card, (newest.isRecording ? static_cast<CardView*>(videoCard_) : card_)->cornerRadius());
+  if (frames.header) add(*frames.header, header_->cornerRadius());
+  if (frames.more) add(*frames.more, QuickMoreRow::cornerRadius);
+  for (const auto& [id, shown] : rows_) add(shown->geometry(), shown->cornerRadius());
+  window_->setCardOutline(cards);
   root_->update();
   applySwipe();
   layoutDeleteQuestion();

@@ -2,12 +2,13 @@
 
 #include "foundation/l10n/l10n.h"
 #include "platform/display/session_kind.h"
+#include "platform/x11/compositing_manager.h"
 #include "platform/x11/input_shape.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
+#include <QPolygon>
 #include <QWindow>
-
-#include <cmath>
 
 namespace pictavo {
 
@@ -25,31 +26,30 @@ void QuickPanelWindow::setTakesKey(bool takes) {
   setAllowsKey(takes);
 }
 
-void QuickPanelWindow::setInputArea(const QRegion& area) {
-  inputArea_ = area;
-  applyInputArea();
+void QuickPanelWindow::setCardOutline(const QPainterPath& cards) {
+  QRegion region;
+  for (const QPolygonF& card : cards.toFillPolygons()) region += QRegion(card.toPolygon());
+  cards_ = region;
+  applyCardOutline();
 }
 
 void QuickPanelWindow::showEvent(QShowEvent* event) {
   HUDPanel::showEvent(event);
-  applyInputArea();
+  applyCardOutline();
 }
 
 void QuickPanelWindow::resizeEvent(QResizeEvent* event) {
   HUDPanel::resizeEvent(event);
-  applyInputArea();
+  applyCardOutline();
 }
 
-void QuickPanelWindow::applyInputArea() {
-  if (!(windowFlags() & Qt::X11BypassWindowManagerHint) || QGuiApplication::platformName() != u"xcb") return;
-  if (inputArea_.isEmpty() || ignoresMouseEvents() || !windowHandle()) return;
-  const qreal ratio = devicePixelRatioF();
-  QRegion pixels;
-  for (const QRect& r : inputArea_) {
-    const auto at = [ratio](int v) { return int(std::lround(v * ratio)); };
-    pixels += QRect(QPoint(at(r.left()), at(r.top())), QPoint(at(r.right() + 1) - 1, at(r.bottom() + 1) - 1));
-  }
-  x11::setInputShape(std::uint32_t(winId()), pixels);
+void QuickPanelWindow::applyCardOutline() {
+  if (QGuiApplication::platformName() != u"xcb" || cards_.isEmpty() || !windowHandle()) return;
+  // Without a compositing manager the see-through margins and gaps would paint black.
+  if (x11::compositingManagerRuns().value_or(true)) clearMask();
+  else setMask(cards_);
+  if (!(windowFlags() & Qt::X11BypassWindowManagerHint) || ignoresMouseEvents()) return;
+  x11::setInputShape(std::uint32_t(winId()), cards_, devicePixelRatioF());
 }
 
 }  // namespace pictavo

@@ -4,6 +4,8 @@
 
 #include <QRegion>
 
+class QPainterPath;
+
 namespace pictavo {
 
 // The quick panel's floating window: on top, on every workspace, shown without activation; it takes the
@@ -17,20 +19,21 @@ class QuickPanelWindow : public HUDPanel {
   bool takesKey() const { return takesKey_; }
   void setTakesKey(bool takes);
   bool allowsKey() const override { return takesKey_; }
-  // Where the panel's cards are, in its own coordinates: unmanaged on a Wayland desktop, only they take the
-  // pointer. sway draws an override-redirect window above every managed one and hands it the pointer over all
-  // of its rectangle, so the clear margins and gaps of a tall panel took the clicks on a notice card beneath.
-  void setInputArea(const QRegion& area);
+  // The outline of the panel's cards, in its own coordinates. Without a compositing manager on X11 the window is
+  // cut to it. Unmanaged on a Wayland desktop, only the cards take the pointer: sway draws an override-redirect
+  // window above every managed one and hands it the pointer over all of its rectangle, so the clear margins and
+  // gaps of a tall panel took the clicks on a notice card beneath.
+  void setCardOutline(const QPainterPath& cards);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // After the panel's own input shape, which taking input again or a resize gives the whole window.
-  void applyInputArea();
+  // After the panel's own shapes, which taking input again or a resize give the whole window.
+  void applyCardOutline();
   bool takesKey_ = false;
-  QRegion inputArea_;
+  QRegion cards_;
 };
 
 }  // namespace pictavo

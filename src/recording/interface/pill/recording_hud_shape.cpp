@@ -8,24 +8,9 @@
 #include <QPolygon>
 #include <QWidget>
 
-#include <cmath>
 #include <cstdint>
 
 namespace pictavo::RecordingHUDShape {
-
-namespace {
-
-QRegion scaled(const QRegion& region, qreal ratio) {
-  if (ratio == 1) return region;
-  QRegion out;
-  for (const QRect& r : region) {
-    const auto at = [ratio](int v) { return int(std::lround(v * ratio)); };
-    out += QRect(QPoint(at(r.left()), at(r.top())), QPoint(at(r.right() + 1) - 1, at(r.bottom() + 1) - 1));
-  }
-  return out;
-}
-
-}  // namespace
 
 QRegion region(const QPainterPath& path) { return QRegion(path.toFillPolygon().toPolygon()); }
 
@@ -36,7 +21,7 @@ void apply(QWidget* view, const QRegion& visible, const QRegion& clickable) {
   const QPoint offset = view == top ? QPoint() : view->mapTo(top, QPoint());
   if (SessionX11::hasCompositor()) top->clearMask();
   else top->setMask(visible.translated(offset));
-  x11::setInputShape(std::uint32_t(top->winId()), scaled(clickable.translated(offset), top->devicePixelRatioF()));
+  x11::setInputShape(std::uint32_t(top->winId()), clickable.translated(offset), top->devicePixelRatioF());
 }
 
 }  // namespace pictavo::RecordingHUDShape
