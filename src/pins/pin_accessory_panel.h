@@ -6,10 +6,12 @@
 
 namespace pictavo {
 
+class PinHUDSurface;
+
 // The panel under a pin that carries its toolbar or its lock hint; it never takes the keyboard.
 class PinAccessoryPanel : public HUDPanel {
  public:
-  explicit PinAccessoryPanel(QWidget* content);
+  explicit PinAccessoryPanel(PinHUDSurface* content);
 
   std::function<void()> onEnter;
   std::function<void()> onExit;
@@ -17,6 +19,13 @@ class PinAccessoryPanel : public HUDPanel {
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Without a compositing manager on X11 the corners outside the rounded surface would paint black.
+  void applyOutline();
+  PinHUDSurface* surface_;
 };
 
 }  // namespace pictavo

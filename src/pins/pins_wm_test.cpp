@@ -10,6 +10,7 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/private_session_bus.h"
+#include "platform/x11/compositing_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -252,6 +253,33 @@ TEST_F(PinsWindowManagerTest, AWindowManagersCloseClosesThePinAndItsToolbar) {
 
   ASSERT_TRUE(processEventsUntil([] { return PinManager::shared().controllers().empty(); }, std::chrono::seconds(3)));
   EXPECT_TRUE(processEventsUntil([&] { return !toolbar || !toolbar->isVisible(); }, std::chrono::seconds(3)));
+}
+
+// Without a compositing manager the toolbar cannot be see-through: what lies beneath shows outside its rounded
+// corners, not black.
+TEST_F(PinsWindowManagerTest, TheToolbarsCornersShowTheWindowBeneathOnAPlainDesktop) {
+  const QRect beneath(60, 200, 700, 400);
+  ClickCountingWindow other(beneath);
+  ASSERT_FALSE(x11::compositingManagerRuns().value_or(true)) << "the test display runs a compositing manager";
+  PinWindowController* pin = pinOver(other);
+  const QPoint inside = pin->window()->frameGeometry().center();
+  xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
+  ASSERT_TRUE(processEventsUntil([&] { return pin->toolbarPanel() && pin->toolbarPanel()->isVisible(); },
+                                 std::chrono::seconds(3)));
+  QWidget* toolbar = pin->toolbarPanel();
+  const auto id = xcb_window_t(toolbar->winId());
+  ASSERT_TRUE(processEventsUntil([&] { return other.viewable(id); }, std::chrono::seconds(10)));
+  const std::optional<QPoint> origin = other.rootOrigin(id);
+  ASSERT_TRUE(origin);
+  ASSERT_TRUE(beneath.contains(QRect(*origin, toolbar->size())))
+      << "the toolbar is not over the other window";
+  const auto shown = [&](QPoint local) { return other.screenPixel(*origin + local).value_or(0); };
+  constexpr QRgb green = 0x1E9E4A;
+  ASSERT_TRUE(processEventsUntil([&] { return shown(toolbar->rect().center()) != green; }, std::chrono::seconds(10)))
+      << "the toolbar is not drawn";
+  const QRect corners(QPoint(1, 1), toolbar->size() - QSize(3, 3));
+  for (const QPoint corner : {corners.topLeft(), corners.topRight(), corners.bottomLeft(), corners.bottomRight()})
+    EXPECT_EQ(shown(corner), green) << corner.x() << "," << corner.y() << " shows " << std::hex << shown(corner);
 }
 
 constexpr const char* screenReaderChildMarker = "PICTAVO_PIN_SCREEN_READER_MARKER";
