@@ -374,6 +374,7 @@ void ScrollCaptureController::refreshMask() {
   m.footerHeight = footer;
   m.axis = axis;
   m.update();
+  if (mask_) mask_->refreshShape();
 }
 
 }  // namespace pictavo

@@ -8,14 +8,17 @@
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/symbols/symbol_image.h"
+#include "platform/x11/compositing_manager.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -44,10 +47,15 @@ QSizeF measuredText(const QString& text, const QFont& font, double limit) {
   return {width, std::ceil(bounds.height())};
 }
 
-void drawPill(QPainter& painter, const QRectF& pill, double maxRadius) {
+QPainterPath pillPath(const QRectF& pill, double maxRadius) {
   const double radius = std::min(pill.height() / 2, maxRadius);
   QPainterPath path;
   path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+  return path;
+}
+
+void drawPill(QPainter& painter, const QRectF& pill, double maxRadius) {
+  const QPainterPath path = pillPath(pill, maxRadius);
   painter.fillPath(path, RecSurfaceStyle::background());
   painter.setPen(QPen(RecordingBarStyle::border(), 1));
   painter.drawPath(path);
@@ -197,6 +205,36 @@ std::vector<std::pair<QRectF, QString>> ScrollMaskView::bands() const {
   return result;
 }
 
+QFont ScrollMaskView::tagLabelFont() { return Theme::font(11, Theme::FontWeight::semibold); }
+
+QRectF ScrollMaskView::tagRect(const QRectF& band, const QString& label, bool leading) const {
+  const double textWidth = QFontMetricsF(tagLabelFont()).horizontalAdvance(label);
+  QPointF origin;
+  if (axis != ScrollAxis::vertical && leading) origin = {band.left() + 8, band.center().y() - 26};
+  else if (axis != ScrollAxis::vertical) origin = {band.right() - textWidth - 24, band.center().y() + 4};
+  else origin = {band.right() - textWidth - 28, band.center().y() - 11};
+  return {origin, QSizeF(textWidth + 16, 22)};
+}
+
+QRegion ScrollMaskView::solidParts() const {
+  const auto covered = [](const QPainterPath& path) {
+    QRegion shape;
+    for (const QPolygonF& part : path.toFillPolygons()) shape += QRegion(part.toPolygon());
+    return shape;
+  };
+  // The edge's two-point pen lies just outside the area.
+  QRegion parts = QRegion(region.adjusted(-2, -2, 2, 2).toAlignedRect()) - QRegion(region.toRect());
+  parts += covered(pillPath(sizePillRect(), 7));
+  if (const auto hintPill = hintPillRect()) parts += covered(pillPath(*hintPill, 15));
+  const auto drawn = bands();
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    QPainterPath tag;
+    tag.addRoundedRect(tagRect(drawn[i].first, drawn[i].second, i == 0 && headerHeight >= 4), 6, 6);
+    parts += covered(tag);
+  }
+  return parts;
+}
+
 void ScrollMaskView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -210,7 +248,7 @@ void ScrollMaskView::paintEvent(QPaintEvent*) {
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(region.adjusted(-1, -1, 1, 1));
 
-  const QFont tagFont = Theme::font(11, Theme::FontWeight::semibold);
+  const QFont tagFont = tagLabelFont();
   const bool vertical = axis == ScrollAxis::vertical;
   const auto drawn = bands();
   for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -230,12 +268,7 @@ void ScrollMaskView::paintEvent(QPaintEvent*) {
                                             : QRectF(band.left(), band.top(), 2, band.height()));
     painter.fillRect(edge, withAlpha(bandBlue, 0.6));
     painter.restore();
-    const double textWidth = QFontMetricsF(tagFont).horizontalAdvance(label);
-    QPointF origin;
-    if (!vertical && leading) origin = {band.left() + 8, band.center().y() - 26};
-    else if (!vertical) origin = {band.right() - textWidth - 24, band.center().y() + 4};
-    else origin = {band.right() - textWidth - 28, band.center().y() - 11};
-    const QRectF tag(origin, QSizeF(textWidth + 16, 22));
+    const QRectF tag = tagRect(band, label, leading);
     QPainterPath tagPath;
     tagPath.addRoundedRect(tag, 6, 6);
     painter.fillPath(tagPath, tagBlue);
@@ -287,8 +320,15 @@ void ScrollMaskWindow::show(const QRectF& screenFrame, const QRectF& region, QSi
     maskView_->framePixels = framePixels;
     maskView_->update();
   }
+  refreshShape();
   QWidget::show();
   raise();
+}
+
+void ScrollMaskWindow::refreshShape() {
+  if (QGuiApplication::platformName() != u"xcb") return;
+  if (x11::compositingManagerRuns().value_or(true)) return clearMask();
+  setMask(maskView_->solidParts());
 }
 
 void ScrollPreviewView::clear() {

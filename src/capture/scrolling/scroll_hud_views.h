@@ -4,8 +4,10 @@
 #include "capture/scrolling/scroll_stitcher.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -82,12 +84,17 @@ class ScrollMaskView : public QWidget {
   std::optional<QRectF> hintPillRect() const;
   // The sticky bands drawn (each at least 4 points deep) with their labels.
   std::vector<std::pair<QRectF, QString>> bands() const;
+  // What it shows where nothing can be see-through (no compositing manager): the area's edge, the pills and the
+  // bands' tags, the screen around them left undimmed.
+  QRegion solidParts() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QString hintText() const;
+  static QFont tagLabelFont();
+  QRectF tagRect(const QRectF& band, const QString& label, bool leading) const;
 };
 
 // A click-through window over the whole screen that shows the mask.
@@ -97,6 +104,8 @@ class ScrollMaskWindow : public QWidget {
   ScrollMaskView* maskView() const { return maskView_; }
   // Covers `screen` and orders itself front without taking focus; `region` is in the screen's top-left points.
   void show(const QRectF& screenFrame, const QRectF& region, QSize framePixels);
+  // Cuts the window to the mask's solid parts without a compositing manager; after each change of the mask.
+  void refreshShape();
 
  private:
   ScrollMaskView* maskView_;
