@@ -4,7 +4,10 @@
 #include "foundation/widgets/timing/main_timers.h"
 #include "guides/recorder/step_recorder_hud.h"
 #include "guides/tutorial_style.h"
+#include "platform/x11/compositing_manager.h"
 
+#include <QBitmap>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -18,7 +21,11 @@ namespace {
 class ClickRippleView : public QWidget {
  public:
   ClickRippleView(const QColor& color, int number, bool rightClick, bool animated)
-      : color_(color), number_(number), rightClick_(rightClick), animated_(animated) {
+      : color_(color),
+        number_(number),
+        rightClick_(rightClick),
+        animated_(animated),
+        solidOnly_(QGuiApplication::platformName() == u"xcb" && !x11::compositingManagerRuns().value_or(true)) {
     setAttribute(Qt::WA_TranslucentBackground);
     if (!animated) return;
     auto* animation = new QVariantAnimation(this);
@@ -28,8 +35,22 @@ class ClickRippleView : public QWidget {
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
       time_ = value.toDouble();
       update();
+      shapeWindow();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+
+  // Without a compositing manager a translucent window paints black: the window is cut to what the rings and
+  // the badge cover at least half, so they thin out and go where they would fade.
+  void shapeWindow() {
+    if (!solidOnly_ || !window()) return;
+    QImage painted(size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRegion covered(QBitmap::fromImage(painted.createAlphaMask()));
+    // An empty mask would show the whole window; faded out, the ripple is gone.
+    if (covered.isEmpty()) window()->hide();
+    else window()->setMask(covered);
   }
 
  protected:
@@ -65,6 +86,7 @@ class ClickRippleView : public QWidget {
   int number_;
   bool rightClick_;
   bool animated_;
+  bool solidOnly_;
   double time_ = 0;
 };
 
@@ -79,7 +101,10 @@ QWidget* show(const QColor& color, int number, bool rightClick, QPointF at) {
   // Unmanaged: a window manager's frame around it would take the clicks its own empty input region lets through.
   panel->setWindowFlag(Qt::X11BypassWindowManagerHint);
   panel->setIgnoresMouseEvents(true);
-  panel->setContentView(new ClickRippleView(color, number, rightClick, animated));
+  auto* view = new ClickRippleView(color, number, rightClick, animated);
+  panel->setContentView(view);
+  view->resize(panel->size());
+  view->shapeWindow();
   panel->move(QPoint(int(std::lround(at.x())) - 60, int(std::lround(at.y())) - 60));
   panel->orderFrontRegardless();
   QPointer<HUDPanel> held(panel);
