@@ -191,6 +191,10 @@ TEST_F(NoticeWaylandTest, ALinksAllowTakesAClickInTheClearGapOfATallQuickOverlay
   ASSERT_TRUE(pointer->moveTo(allow.x(), allow.y()));
   ASSERT_TRUE(pointer->press());
   ASSERT_TRUE(pointer->release());
+  // The hand moves on, back where it started, before the overlay makes room for the new picture: sway tells the
+  // window it re-lays out under a resting pointer of the pointer's place without ending the event, which XWayland
+  // then holds, and applies to the next window a later pointer enters.
+  ASSERT_TRUE(pointer->moveTo(width_ / 4, height / 2));
   EXPECT_TRUE(eventually([&] { return captures() >= 7; }, std::chrono::seconds(20)))
       << "the click on Allow took no capture\n" << running_.output();
 }

@@ -15,6 +15,7 @@
 #include "platform/testing/event_loop.h"
 #include "platform/testing/stand_in_file_manager.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
@@ -25,6 +26,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
+#include <utility>
 
 namespace pictavo {
 namespace {
@@ -145,10 +149,25 @@ TEST_F(StepRecorderWmTest, TwoClicksBecomeATitledGuideThatExports) {
     return (editorWindow = windowWhere(running.pid(), [](const QRect& r) { return r.width() >= 900 && r.height() >= 580; }))
         .has_value();
   }, 10s));
-  TutorialEditorWindow::hooks().showWindow = [](QWidget* window) {
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->show();
-  };
+  // The window built here goes with the test, closed as a user closes it (its changes written first); the
+  // editor's windows show on the screen again. Left open, it outlived the application object.
+  struct Built {
+    std::function<void(QWidget*)> show;
+    QUuid id;
+    ~Built() {
+      if (TutorialEditorWindow* window = TutorialEditorWindow::editor(id)) window->close();
+      processEventsUntil([this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !TutorialEditorWindow::editor(id);
+      }, 30s);
+      TutorialEditorWindow::hooks().showWindow = std::move(show);
+    }
+  } built{std::exchange(TutorialEditorWindow::hooks().showWindow,
+                        [](QWidget* window) {
+                          window->setAttribute(Qt::WA_DontShowOnScreen);
+                          window->show();
+                        }),
+          guide->id};
   TutorialEditorWindow* layout = TutorialEditorWindow::open(*guide);
   layout->resize(editorWindow->frame.size());
   QCoreApplication::processEvents();

@@ -14,8 +14,14 @@ namespace pictavo {
 
 struct SpeechDecoder::State {
   ps_decoder_t* decoder = nullptr;
+  bool grammar = false;
+  bool inUtterance = false;
   ~State() {
-    if (decoder) ps_free(decoder);
+    if (!decoder) return;
+    // A grammar search frees the list of states it is stepping only when an utterance ends, not with the
+    // decoder: a stream cancelled while it hears would lose it.
+    if (grammar && inUtterance) ps_end_utt(decoder);
+    ps_free(decoder);
   }
 };
 
@@ -57,18 +63,25 @@ std::unique_ptr<SpeechDecoder> SpeechDecoder::make(Silence silence) {
     __lsan_enable();
 #endif
     if (set < 0 || ps_set_search(made->d_->decoder, "test") < 0) return nullptr;
+    made->d_->grammar = true;
   }
 #endif
   return made;
 }
 
-bool SpeechDecoder::startUtterance() { return ps_start_utt(d_->decoder) >= 0; }
+bool SpeechDecoder::startUtterance() {
+  d_->inUtterance = ps_start_utt(d_->decoder) >= 0;
+  return d_->inUtterance;
+}
 
 bool SpeechDecoder::process(std::span<const std::int16_t> samples) {
   return samples.empty() || ps_process_raw(d_->decoder, samples.data(), samples.size(), FALSE, FALSE) >= 0;
 }
 
-bool SpeechDecoder::endUtterance() { return ps_end_utt(d_->decoder) >= 0; }
+bool SpeechDecoder::endUtterance() {
+  d_->inUtterance = false;
+  return ps_end_utt(d_->decoder) >= 0;
+}
 
 bool SpeechDecoder::inSpeech() const { return ps_get_in_speech(d_->decoder) != 0; }
 
