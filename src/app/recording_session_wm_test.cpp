@@ -84,8 +84,8 @@ bool recordedFor(double seconds) {
 void cancelTheShare(qint64 pid) {
   const std::optional<QRect> pill = sharePillFrame(pid);
   if (!pill) return;
-  // The Cancel button closes the pill's row, 10 points in from its right end.
-  click(QPoint(pill->right() - 10 - 11, pill->center().y()));
+  // The 22-point Cancel button ends the pill's row, 10 points in from its right end.
+  click(QPoint(pill->right() - 10 - 22 / 2, pill->center().y()));
   EXPECT_TRUE(eventually([&] { return !sharePillFrame(pid); }, 30s)) << "the share render was not cancelled";
 }
 
