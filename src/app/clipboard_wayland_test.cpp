@@ -231,7 +231,9 @@ TEST_F(ClipboardWaylandTest, AnAreaCopiedOverAnOpenWindowReplacesAnotherPrograms
   const QImage red = copied.convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(red.pixel(red.width() / 2, red.height() / 2), wallpaper_.pixel(probe));
 
-  // The copy is handed over once at most, and stays the last one: for a minute nothing more goes to wl-copy.
+  // The copy is handed over once at most, and stays the last one: nothing more goes to wl-copy for twice the
+  // longest the mirror waits on its own (a second for the types to be asked, five for wl-copy to take the copy,
+  // two for the compositor's take-back after it: sixteen seconds).
   const auto handed = [&] {
     const std::string output = running_.output();
     std::size_t count = 0;
@@ -242,10 +244,10 @@ TEST_F(ClipboardWaylandTest, AnAreaCopiedOverAnOpenWindowReplacesAnotherPrograms
   };
   const std::size_t first = handed();
   EXPECT_LE(first, 1u) << running_.output();
-  QElapsedTimer minute;
-  minute.start();
-  while (minute.elapsed() < 60000) {
-    ASSERT_EQ(handed(), first) << "handed to wl-copy again after " << minute.elapsed() << " ms\n" << running_.output();
+  QElapsedTimer watched;
+  watched.start();
+  while (watched.elapsed() < 16000) {
+    ASSERT_EQ(handed(), first) << "handed to wl-copy again after " << watched.elapsed() << " ms\n" << running_.output();
     QThread::msleep(500);
   }
   const ToolRun paste =

@@ -79,6 +79,16 @@ bool recordedFor(double seconds) {
   return status.answer().value("elapsed_seconds", 0.0) >= seconds;
 }
 
+// The share render given up on its pill's Cancel, as a user does once done: quitting would otherwise wait for the
+// rest of the long render.
+void cancelTheShare(qint64 pid) {
+  const std::optional<QRect> pill = sharePillFrame(pid);
+  if (!pill) return;
+  // The 22-point Cancel button ends the pill's row, 10 points in from its right end.
+  click(QPoint(pill->right() - 10 - 22 / 2, pill->center().y()));
+  EXPECT_TRUE(eventually([&] { return !sharePillFrame(pid); }, 30s)) << "the share render was not cancelled";
+}
+
 void allowTheCommandLine() {
   AppSettings::shared().setAllowMCP(true);
   AppSettings::shared().setAllowMCPRecording(true);
@@ -157,6 +167,7 @@ TEST(RecordingSessionWmTest, TheSharePillIsLeftOutOfARecordingMadeUnderIt) {
     ASSERT_FALSE(brightness.empty());
     for (const double mean : brightness) EXPECT_GT(mean, 200) << "a recorded picture shows the pill at " << area.x() << "," << area.y();
   }
+  cancelTheShare(running.pid());
   copying.kill();
   copying.waitForFinished(5000);
 }
@@ -203,6 +214,7 @@ TEST(RecordingSessionWmTest, TheSharePillClimbsOverTheSetupBarAndShowsAboveTheSe
   desktop.screenArea(QGuiApplication::primaryScreen()->geometry())
       .save(testing::picturePath(QStringLiteral("share-pill-over-setup-bar.png")));
   pressKeys(QStringLiteral("Escape"));
+  cancelTheShare(running.pid());
   copying.kill();
   copying.waitForFinished(5000);
 }
@@ -259,6 +271,7 @@ TEST(RecordingSessionWmTest, ANoticeShownBeforeAndASharePillShownDuringARecordin
     for (std::size_t i = 0; i < brightness.size(); ++i)
       EXPECT_GT(brightness[i], 200) << "picture " << i << " of the recording shows " << what;
   }
+  cancelTheShare(running.pid());
   copying.kill();
   copying.waitForFinished(5000);
 }

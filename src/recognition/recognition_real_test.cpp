@@ -269,28 +269,41 @@ TEST(RealRecognition, TerminalRowsReadAsRowsInEveryFontAndSizeEvenUnderAHalfLine
   } looks[] = {{QStringLiteral("DejaVu Sans Mono"), 10, false}, {QStringLiteral("DejaVu Sans Mono"), 13, true},
                {QStringLiteral("DejaVu Sans Mono"), 12, false}, {QStringLiteral("Nimbus Mono PS"), 12, true},
                {QStringLiteral("Nimbus Mono PS"), 13, false}, {QStringLiteral("Nimbus Mono PS"), 15, false}};
+  struct Case {
+    QImage image;
+    QStringList whole;
+    std::string what;
+  };
+  std::vector<Case> cases;
   for (const auto& look : looks) {
     for (const QStringList& rows : {listing, page}) {
       for (const double lastRowShown : {1.0, 0.5}) {
-        const QImage image = terminalRows(rows, look.family, look.size, look.dark, lastRowShown);
-        const QStringList whole = lastRowShown < 1 ? rows.mid(0, rows.size() - 1) : rows;
-        const std::string what = QStringLiteral("%1 %2 px%3, %4")
-                                     .arg(look.family).arg(look.size).arg(lastRowShown < 1 ? " under a half line" : "")
-                                     .arg(rows.first()).toStdString();
-        const auto result = readInProcess(image);
-        ASSERT_TRUE(result) << what;
-        const QStringList read = readLines(*result);
-        ASSERT_GE(read.size(), whole.size()) << what << ": " << read.join(QStringLiteral(" | ")).toStdString();
-        for (qsizetype i = 0; i < whole.size(); ++i) {
-          const QString truth = whole[i].simplified();
-          EXPECT_GE(charactersRight(truth, read[i]), truth.size() * 4 / 5)
-              << what << ": " << truth.toStdString() << " read as " << read[i].toStdString();
-        }
-        EXPECT_GE(wordsRead(whole, result->plainText()), wordsRead(whole, commandLineReading(image)))
-            << what << ": " << result->plainText().simplified().toStdString() << " / the command line: "
-            << commandLineReading(image).simplified().toStdString();
+        cases.push_back({terminalRows(rows, look.family, look.size, look.dark, lastRowShown),
+                         lastRowShown < 1 ? rows.mid(0, rows.size() - 1) : rows,
+                         QStringLiteral("%1 %2 px%3, %4")
+                             .arg(look.family).arg(look.size).arg(lastRowShown < 1 ? " under a half line" : "")
+                             .arg(rows.first()).toStdString()});
       }
     }
+  }
+  std::vector<QImage> images;
+  for (const Case& c : cases) images.push_back(c.image);
+  const QStringList peers = commandLineReadings(images);
+  ASSERT_EQ(peers.size(), qsizetype(cases.size())) << "the command line did not read the pictures";
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto& [image, whole, what] = cases[k];
+    const auto result = readInProcess(image);
+    ASSERT_TRUE(result) << what;
+    const QStringList read = readLines(*result);
+    ASSERT_GE(read.size(), whole.size()) << what << ": " << read.join(QStringLiteral(" | ")).toStdString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+      const QString truth = whole[i].simplified();
+      EXPECT_GE(charactersRight(truth, read[i]), truth.size() * 4 / 5)
+          << what << ": " << truth.toStdString() << " read as " << read[i].toStdString();
+    }
+    EXPECT_GE(wordsRead(whole, result->plainText()), wordsRead(whole, peers[qsizetype(k)]))
+        << what << ": " << result->plainText().simplified().toStdString() << " / the command line: "
+        << peers[qsizetype(k)].simplified().toStdString();
   }
 }
 
@@ -298,23 +311,36 @@ TEST(RealRecognition, TerminalRowsReadAsRowsInEveryFontAndSizeEvenUnderAHalfLine
 // each with its first line cut at every height inside it, then its last: a region drawn across a terminal. The
 // lines shown whole keep their words: four in five of those the command line reads in the same picture at least.
 TEST(RealRecognition, BitmapTerminalFontsReadAsWellAsTheCommandLineWithALineCutAtEitherEnd) {
-  qsizetype ours = 0, peers = 0;
+  struct Case {
+    TerminalGrab grab;
+    std::string what;
+  };
+  std::vector<Case> cases;
   for (const TerminalFont& font : terminalFonts()) {
     for (int cut = 1; cut < font.lineHeight; ++cut) {
       for (const bool atTop : {true, false}) {
-        const TerminalGrab grab = terminalGrab(testdata(), font, cut, atTop);
-        ASSERT_FALSE(grab.image.isNull()) << font.name.toStdString();
-        const auto result = readInProcess(grab.image);
-        ASSERT_TRUE(result) << font.name.toStdString();
-        const QString peer = commandLineReading(grab.image);
-        const qsizetype read = wordsRead(grab.shown, result->plainText()), peerRead = wordsRead(grab.shown, peer);
-        ours += read;
-        peers += peerRead;
-        EXPECT_GE(read * 5, peerRead * 4)
-            << font.name.toStdString() << ", " << (atTop ? "first" : "last") << " line cut " << cut << " px in: "
-            << result->plainText().simplified().toStdString() << " / the command line: " << peer.simplified().toStdString();
+        cases.push_back({terminalGrab(testdata(), font, cut, atTop),
+                         font.name.toStdString() + ", " + (atTop ? "first" : "last") + " line cut " +
+                             std::to_string(cut) + " px in"});
+        ASSERT_FALSE(cases.back().grab.image.isNull()) << font.name.toStdString();
       }
     }
+  }
+  std::vector<QImage> images;
+  for (const Case& c : cases) images.push_back(c.grab.image);
+  const QStringList peerReadings = commandLineReadings(images);
+  ASSERT_EQ(peerReadings.size(), qsizetype(cases.size())) << "the command line did not read the grabs";
+  qsizetype ours = 0, peers = 0;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const auto& [grab, what] = cases[k];
+    const auto result = readInProcess(grab.image);
+    ASSERT_TRUE(result) << what;
+    const QString& peer = peerReadings[qsizetype(k)];
+    const qsizetype read = wordsRead(grab.shown, result->plainText()), peerRead = wordsRead(grab.shown, peer);
+    ours += read;
+    peers += peerRead;
+    EXPECT_GE(read * 5, peerRead * 4) << what << ": " << result->plainText().simplified().toStdString()
+                                      << " / the command line: " << peer.simplified().toStdString();
   }
   RecordProperty("wordsRead", int(ours));
   RecordProperty("peerWordsRead", int(peers));
@@ -362,18 +388,20 @@ TEST(RealRecognition, TheHelperReadsInterfaceTextAsWellAsTheCommandLine) {
     RecognitionHelper::resetForTesting();
   });
 
+  const QString truth = interfaceTexts().mid(0, 3).join(QLatin1Char(' '));
+  std::vector<QImage> images;
+  for (const auto& [dark, size] : {std::pair{false, 11}, std::pair{false, 16}, std::pair{true, 11}, std::pair{true, 16}})
+    images.push_back(renderedLines(interfaceTexts().mid(0, 3), size, dark, 40 * size));
+  const QStringList peerReadings = commandLineReadings(images);
+  ASSERT_EQ(peerReadings.size(), qsizetype(images.size())) << "the command line did not read the pictures";
   qsizetype ours = 0, peers = 0, total = 0;
-  for (const auto& [dark, size] : {std::pair{false, 11}, std::pair{false, 16}, std::pair{true, 11}, std::pair{true, 16}}) {
-    {
-      const QImage image = renderedLines(interfaceTexts().mid(0, 3), size, dark, 40 * size);
-      const QString truth = interfaceTexts().mid(0, 3).join(QLatin1Char(' '));
-      RecognitionCancellation token;
-      const auto answer = RecognitionHelper::recognize(image, {QStringLiteral("en-US")}, false, token);
-      ASSERT_TRUE(answer && *answer) << "the helper gave no result";
-      ours += charactersRight(truth, (*answer)->plainText());
-      peers += charactersRight(truth, commandLineReading(image));
-      total += truth.simplified().size();
-    }
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    RecognitionCancellation token;
+    const auto answer = RecognitionHelper::recognize(images[k], {QStringLiteral("en-US")}, false, token);
+    ASSERT_TRUE(answer && *answer) << "the helper gave no result";
+    ours += charactersRight(truth, (*answer)->plainText());
+    peers += charactersRight(truth, peerReadings[qsizetype(k)]);
+    total += truth.simplified().size();
   }
   RecordProperty("charactersRight", int(ours));
   RecordProperty("peerCharactersRight", int(peers));

@@ -58,12 +58,13 @@ TEST_F(ScrollHUDPictures, States) {
   shots.push_back(panelPicture(controller));
   controller.cancel();
 
-  // A narrow page long enough to reach the 60,000-pixel limit.
+  // A narrow page long enough to reach the 60,000-pixel limit, seen through a tall area: each frame brings close
+  // to two thirds of it, so the limit comes in some thirty frames.
   fake.stickyHeader = 0;
   fake.page = testsupport::scrollPage(40, 61'000);
-  fake.place(QSize(800, 1100), QRect(100, 50, 40, 1000));
+  fake.place(QSize(800, 3100), QRect(100, 50, 40, 3000));
   fake.offset = 0;
-  fake.pixelsPerClick = 660;
+  fake.pixelsPerClick = 1980;
   start();
   controller.startAutoScroll();
   ASSERT_TRUE(runUntil([&] { return controller.problem().has_value(); }, 4000));

@@ -79,18 +79,34 @@ qsizetype wordsRead(const QStringList& truth, const QString& read) {
   return found;
 }
 
-QString commandLineReading(const QImage& image) {
+QStringList commandLineReadings(const std::vector<QImage>& images) {
   QTemporaryDir folder;
-  const QString file = folder.filePath(QStringLiteral("image.png"));
-  if (!image.save(file)) return {};
+  QStringList files;
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    files << folder.filePath(QStringLiteral("image-%1.png").arg(i));
+    if (!images[i].save(files.back())) return {};
+  }
+  // One run reads them all, as pages of a list: each run would load its model again first.
+  const QString list = folder.filePath(QStringLiteral("images.txt"));
+  QFile listed(list);
+  if (!listed.open(QIODevice::WriteOnly) || listed.write((files.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0)
+    return {};
+  listed.close();
   QProcess peer;
   // Its OpenMP teams spin on a busy machine; one thread, as Pictavo's own engine runs.
   auto environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
   peer.setProcessEnvironment(environment);
-  peer.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng")});
-  if (!peer.waitForFinished(120000)) return {};
-  return QString::fromUtf8(peer.readAllStandardOutput());
+  peer.start(QStringLiteral("tesseract"), {list, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng")});
+  if (!peer.waitForFinished(120000 + 10000 * int(images.size()))) return {};
+  // A form feed stands between pages.
+  const QStringList pages = QString::fromUtf8(peer.readAllStandardOutput()).split(QLatin1Char('\f'));
+  return pages.size() == qsizetype(images.size()) ? pages : QStringList();
+}
+
+QString commandLineReading(const QImage& image) {
+  const QStringList read = commandLineReadings({image});
+  return read.isEmpty() ? QString() : read.front();
 }
 
 std::vector<TerminalFont> terminalFonts() {

@@ -27,6 +27,8 @@ qsizetype charactersRight(const QString& truth, const QString& read);
 qsizetype wordsRead(const QStringList& truth, const QString& read);
 // What the recogniser's own command line reads in `image` (empty when it cannot run).
 QString commandLineReading(const QImage& image);
+// What it reads in each of `images`, in one run (none when it cannot run).
+QStringList commandLineReadings(const std::vector<QImage>& images);
 // Grabs of xterm (src/recognition/testdata/xterm-<font>.png) in the bitmap fonts it starts with ("fixed" is 6x13) and its
 // neighbours: eleven lines of a log under a 2 px border, `lineHeight` px apart.
 struct TerminalFont {
