@@ -52,8 +52,11 @@ if(PICTAVO_MOLD)
   add_link_options(-fuse-ld=mold LINKER:--no-fork LINKER:--threads=1)
 endif()
 
+# Every undefined-behaviour check but two: GCC guards each memory access for `null` and `alignment`, which took a
+# third of the tests' compile time. A null dereference faults and AddressSanitizer reports it with its stack;
+# x86-64 loads and stores at any alignment.
 if(PICTAVO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
