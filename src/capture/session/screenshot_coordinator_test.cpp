@@ -407,8 +407,10 @@ TEST_F(CoordinatorTest, ASpareForAScreenThatChangedIsClosedAtExpiry) {
 TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   twoMonitors();
   coordinator_->warmUp();
+  timers_.advance(0ms);  // each piece on a turn of its own
   ASSERT_EQ(coordinator_->dormant().size(), 2u);
   coordinator_->warmUp();
+  timers_.advance(0ms);
   EXPECT_EQ(coordinator_->dormant().size(), 2u);
   timers_.advance(300ms);  // the rehearsal has no delegate: nothing reaches the session
   EXPECT_TRUE(delivered_.empty());
@@ -425,6 +427,7 @@ TEST_F(CoordinatorTest, PanelsAreSeeThroughOnlyWithACompositorAndDrawnDirectly) 
   services_.hasCompositor = [&compositor] { return compositor; };
   services_.drawDirectly = [&direct](std::uint32_t window) { direct.push_back(window); };
   coordinator_->warmUp();
+  timers_.advance(0ms);
   ASSERT_EQ(coordinator_->dormant().size(), 1u);
   OverlayPanel* dormant = coordinator_->dormant()[0].panel;
   EXPECT_FALSE(dormant->seeThrough());
@@ -487,6 +490,7 @@ TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
 
   (void)OverlayToolbarView::reusable();
   coordinator_->warmUp();
+  timers_.advance(0ms);
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
   (void)OverlayToolbarView::reusable();
   timers_.advance(300ms);
@@ -538,6 +542,40 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   coordinator_->warmUp();
   timers_.advance(300ms);
   EXPECT_EQ(watch.shown, 1) << "a warm-up with no session beside it rehearses";
+}
+
+// The warm-up is spread over turns of the event loop, so a capture can be asked for between its pieces: the
+// overlay opens at once on every screen, the warm-up's later pieces and its rehearsal leave it alone, and its
+// panels are the next session's.
+TEST_F(CoordinatorTest, ACapturePressedDuringTheWarmUpOpensAndTheRestOfTheWarmUpIsDropped) {
+  twoMonitors();
+  RehearsalWatch watch;
+  bool pressed = false;
+  // The moment the warm-up's first piece runs; the session's own gate asks again.
+  services_.scrollingActive = [&] {
+    if (!std::exchange(pressed, true)) coordinator_->begin(CaptureMode::area, true);
+    return false;
+  };
+  coordinator_->warmUp();
+  timers_.advance(0ms);
+  ASSERT_TRUE(pressed);
+  ASSERT_EQ(coordinator_->panels().size(), 2u);
+  std::vector<OverlayPanel*> used = coordinator_->panels();
+  completeGrab(0);
+  completeGrab(1);
+  EXPECT_TRUE(used[0]->isVisible());
+  timers_.advance(1s);
+  EXPECT_TRUE(coordinator_->dormant().empty());
+  EXPECT_EQ(watch.shown, 0);
+  EXPECT_EQ(coordinator_->panels(), used);
+
+  coordinator_->canvasDidCancel();
+  drain();
+  openSession();
+  std::vector<OverlayPanel*> again = coordinator_->panels();
+  std::sort(used.begin(), used.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, used);
 }
 
 TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
