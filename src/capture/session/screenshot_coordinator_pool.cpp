@@ -14,6 +14,8 @@ namespace {
 
 constexpr QSizeF rehearsalSize{1200, 800};
 constexpr std::chrono::milliseconds rehearsalDelay{300};
+// Between two pieces of the warm-up; all of it still ends before the quick panel's warm-up, 0.6 s in.
+constexpr std::chrono::milliseconds warmUpStep{30};
 
 }  // namespace
 
@@ -149,7 +151,7 @@ void ScreenshotCoordinator::warmUp() {
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(MainTimers::shared().now() - began);
     rehearsePointerLater(session, std::max(rehearsalDelay - waited, std::chrono::milliseconds(0)));
   }));
-  TurnChain::run(std::move(pieces));
+  TurnChain::run(std::move(pieces), warmUpStep);
 }
 
 void ScreenshotCoordinator::rehearsePointerLater(int session, std::chrono::milliseconds delay) {
@@ -206,7 +208,7 @@ void ScreenshotCoordinator::rehearsePointer(int session) {
     rehearsal_.reset();
     OverlayToolbarView::prewarm();
   }));
-  TurnChain::run(std::move(pieces));
+  TurnChain::run(std::move(pieces), warmUpStep);
 }
 
 }  // namespace pictavo

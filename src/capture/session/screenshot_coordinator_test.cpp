@@ -407,13 +407,12 @@ TEST_F(CoordinatorTest, ASpareForAScreenThatChangedIsClosedAtExpiry) {
 TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   twoMonitors();
   coordinator_->warmUp();
-  timers_.advance(0ms);  // each piece on a turn of its own
+  timers_.advance(1s);  // its pieces, each on a turn of its own, and the rehearsal
   ASSERT_EQ(coordinator_->dormant().size(), 2u);
+  EXPECT_TRUE(delivered_.empty()) << "the rehearsal has no delegate: nothing reaches the session";
   coordinator_->warmUp();
-  timers_.advance(0ms);
+  timers_.advance(1s);
   EXPECT_EQ(coordinator_->dormant().size(), 2u);
-  timers_.advance(300ms);  // the rehearsal has no delegate: nothing reaches the session
-  EXPECT_TRUE(delivered_.empty());
   openSession();
   EXPECT_TRUE(coordinator_->dormant().empty());
   EXPECT_EQ(coordinator_->panels().size(), 2u);
@@ -427,7 +426,7 @@ TEST_F(CoordinatorTest, PanelsAreSeeThroughOnlyWithACompositorAndDrawnDirectly) 
   services_.hasCompositor = [&compositor] { return compositor; };
   services_.drawDirectly = [&direct](std::uint32_t window) { direct.push_back(window); };
   coordinator_->warmUp();
-  timers_.advance(0ms);
+  timers_.advance(1s);
   ASSERT_EQ(coordinator_->dormant().size(), 1u);
   OverlayPanel* dormant = coordinator_->dormant()[0].panel;
   EXPECT_FALSE(dormant->seeThrough());
@@ -490,10 +489,10 @@ TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
 
   (void)OverlayToolbarView::reusable();
   coordinator_->warmUp();
-  timers_.advance(0ms);
+  timers_.advance(200ms);
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
   (void)OverlayToolbarView::reusable();
-  timers_.advance(300ms);
+  timers_.advance(1s);
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed()) << "after the rehearsal";
 }
 
@@ -540,7 +539,7 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   EXPECT_EQ(watch.shown, 0);
 
   coordinator_->warmUp();
-  timers_.advance(300ms);
+  timers_.advance(1s);
   EXPECT_EQ(watch.shown, 1) << "a warm-up with no session beside it rehearses";
 }
 
@@ -557,7 +556,7 @@ TEST_F(CoordinatorTest, ACapturePressedDuringTheWarmUpOpensAndTheRestOfTheWarmUp
     return false;
   };
   coordinator_->warmUp();
-  timers_.advance(0ms);
+  timers_.advance(1s);
   ASSERT_TRUE(pressed);
   ASSERT_EQ(coordinator_->panels().size(), 2u);
   std::vector<OverlayPanel*> used = coordinator_->panels();
@@ -593,7 +592,7 @@ TEST_F(CoordinatorTest, TheRehearsalWaitsForAnOpenMenuToClose) {
   menu.popup(QPoint(100, 100));
   ASSERT_TRUE(menu.isVisible());
   coordinator_->warmUp();
-  timers_.advance(300ms);
+  timers_.advance(1s);
   EXPECT_TRUE(menu.isVisible());
 }
 
