@@ -5,8 +5,6 @@
 # make deb       builds a Debian package under build/deb
 
 JOBS ?= $(shell nproc)
-# One test more than cores: the desktop tests wait on their window manager and display server a quarter of the time.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 1 )))
 TEST_DIR := build/test
 RUN_DIR := build/run
 BENCH_DIR := build/bench
@@ -27,7 +25,7 @@ test: deps
 	@scripts/install-node-peers
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTAVO_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	ctest --test-dir $(TEST_DIR) -j $(TEST_JOBS) --output-on-failure --no-tests=error
+	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --no-tests=error
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICTAVO_BUILD_TESTS=OFF
