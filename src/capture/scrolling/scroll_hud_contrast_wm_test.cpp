@@ -98,10 +98,8 @@ TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows)
   std::vector<QImage> fills;
   for (const QRgb backdrop : {qRgb(12, 12, 12), qRgb(255, 255, 255)}) {
     SCOPED_TRACE(backdrop == qRgb(255, 255, 255) ? "white window" : "dark window");
-    const xcb_window_t window = other.plainWindow(QRect(0, 0, 1920, 1080), backdrop, false);
-    other.map(window);
-    ASSERT_TRUE(processEventsUntil([&] { return other.framed(window) && other.screenPixel({1500, 900}) == (backdrop & 0xffffff); },
-                                   std::chrono::seconds(30)));
+    const std::optional<xcb_window_t> window = other.coverScreen(backdrop);
+    ASSERT_TRUE(window) << "the screen does not show the other window";
 
     // At the end of the page, its frames listed; then warning of a frame that overlaps too little.
     fake.offset = 0;
@@ -124,7 +122,7 @@ TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows)
     const std::vector<QString> warned = readPanel(other);
     EXPECT_TRUE(std::any_of(warned.begin(), warned.end(), [](const QString& t) { return t.startsWith(u"Frame 2 overlaps"); }));
     controller.cancel();
-    other.unmap(window);
+    other.unmap(*window);
   }
   // Nothing of the window behind shows through the panel.
   ASSERT_EQ(fills.size(), 2u);

@@ -14,10 +14,8 @@ TEST_F(ScrollMaskPlainWmTest, TheScreenAroundAndInsideTheAreaShowsTheWindowsBene
   ASSERT_FALSE(x11::compositingManagerRuns().value_or(true)) << "the test display runs a compositing manager";
   testing::OtherXClient other;
   constexpr QRgb backdrop = 0xE8D8B0;
-  const xcb_window_t window = other.plainWindow(QRect(0, 0, 1920, 1080), backdrop, false);
-  other.map(window);
-  ASSERT_TRUE(processEventsUntil([&] { return other.framed(window) && other.screenPixel({1500, 900}) == backdrop; },
-                                 std::chrono::seconds(30)));
+  const std::optional<xcb_window_t> window = other.coverScreen(backdrop);
+  ASSERT_TRUE(window) << "the screen does not show the other window";
 
   const QRect area(200, 150, 400, 600);
   fake.place(QSize(1920, 1080), area);
@@ -38,7 +36,7 @@ TEST_F(ScrollMaskPlainWmTest, TheScreenAroundAndInsideTheAreaShowsTheWindowsBene
   const QRect sizePill = controller.maskView()->sizePillRect().toAlignedRect();
   EXPECT_NE(other.screenPixel(sizePill.center()).value_or(backdrop), backdrop) << "the size pill is not shown";
   controller.cancel();
-  other.unmap(window);
+  other.unmap(*window);
 }
 
 }  // namespace

@@ -20,9 +20,8 @@ TEST(ClickRippleWmTest, TheRipplesCornersShowTheWindowBeneathOnAPlainDesktop) {
   ASSERT_FALSE(x11::compositingManagerRuns().value_or(true)) << "the test display runs a compositing manager";
   testing::OtherXClient other;
   constexpr QRgb backdrop = 0xE8D8B0;
-  const xcb_window_t window = other.plainWindow(QRect(0, 0, 1920, 1080), backdrop, false);
-  other.map(window);
-  ASSERT_TRUE(processEventsUntil([&] { return other.framed(window) && other.screenPixel({1500, 900}) == backdrop; }, 30s));
+  const std::optional<xcb_window_t> window = other.coverScreen(backdrop);
+  ASSERT_TRUE(window) << "the screen does not show the other window";
 
   const QPointer<QWidget> ripple = ClickRipple::show(QColor(0xE0, 0x30, 0x30), 3, false, QPointF(600, 500));
   ASSERT_TRUE(ripple);
@@ -42,7 +41,7 @@ TEST(ClickRippleWmTest, TheRipplesCornersShowTheWindowBeneathOnAPlainDesktop) {
   }, 10s)) << "the ripple never painted";
   for (const QPoint local : {QPoint(2, 2), QPoint(117, 2), QPoint(2, 117), QPoint(117, 117), QPoint(60, 60)})
     EXPECT_EQ(shown.pixel(local) & 0xffffff, backdrop) << local.x() << "," << local.y();
-  other.unmap(window);
+  other.unmap(*window);
   EXPECT_TRUE(processEventsUntil([&] { return !ripple; }, 10s)) << "the ripple did not close";
 }
 

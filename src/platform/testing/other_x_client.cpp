@@ -1,5 +1,7 @@
 #include "platform/testing/other_x_client.h"
 
+#include "platform/testing/event_loop.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
@@ -99,6 +101,17 @@ void OtherXClient::map(xcb_window_t window) {
 void OtherXClient::unmap(xcb_window_t window) {
   xcb_unmap_window(c_, window);
   sync();
+}
+
+std::optional<xcb_window_t> OtherXClient::coverScreen(std::uint32_t rgb) {
+  const QRect screen(0, 0, screen_->width_in_pixels, screen_->height_in_pixels);
+  const xcb_window_t window = plainWindow(screen, rgb, false);
+  map(window);
+  // Away from the window manager's title bar and any panel at the top.
+  const QPoint probe(screen.width() * 3 / 4, screen.height() * 5 / 6);
+  if (!processEventsUntil([&] { return framed(window) && screenPixel(probe) == (rgb & 0xffffffu); }, std::chrono::seconds(30)))
+    return std::nullopt;
+  return window;
 }
 
 bool OtherXClient::framed(xcb_window_t window) {

@@ -37,6 +37,9 @@ class OtherXClient {
   // WM_CLASS (instance = the class in lower case) and _NET_WM_NAME.
   void setClassAndTitle(xcb_window_t window, const char* className, const QString& title);
   // Both return once the server has done it.
+  // Another program's managed window over the whole screen in `rgb`, mapped; none when the screen does not show
+  // it in its frame within 30 s.
+  std::optional<xcb_window_t> coverScreen(std::uint32_t rgb);
   void map(xcb_window_t window);
   void unmap(xcb_window_t window);
   // What the screen shows in `area`, as any program reads it (RGB32); null when the server does not answer.
