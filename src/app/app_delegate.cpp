@@ -22,8 +22,6 @@
 #include "app/status_bar_controller.h"
 #include "app/termination_signal.h"
 #include "assistant/server/mcp_service.h"
-#include "capture/store/capture_work.h"
-#include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/log/log.h"
@@ -113,9 +111,6 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   steps.observeScreens = [] { ShareableContentCache::observeScreenChanges(); };
   steps.loadRecordingDevices = [] { RecordingDevices::refresh(); };
   steps.warmUpCaptureLater = [] {
-    // The card of slow capture work is made now, before an assistant can ask for captures: made under a flood of
-    // them, its window would wait behind the display server.
-    NoticeCenter::shared().prepare(CaptureWork::noticeKey);
     QTimer::singleShot(1500, qApp, [] {
       call(ShellServices::shared().warmUpCapture);
       // After the capture warm-up's own first paints, which it has already spread over the next moments.

@@ -19,8 +19,6 @@
 #include <optional>
 #include <vector>
 
-class QWidget;
-
 namespace pictavo {
 
 class KeyboardGrab;
@@ -75,8 +73,7 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void retirePanel(OverlayPanel* panel);
   void expireSpares();
   // Drives a hidden canvas once so the first session pays no first-drag costs.
-  void rehearsePointerLater(int session, std::chrono::milliseconds delay);
-  void rehearsePointer(int session);
+  void rehearsePointerLater(int session);
 
   void dispatch(const Outcome& outcome, bool allowsAutoBeautify);
 
@@ -179,8 +176,6 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   bool compositor_ = false;
   // Who had the keyboard focus before the overlay took it; 0 when nobody did or it went back.
   std::uint32_t focusBefore_ = 0;
-  // The hidden window of a rehearsal under way.
-  std::unique_ptr<QWidget> rehearsal_;
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

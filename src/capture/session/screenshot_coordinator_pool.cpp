@@ -4,7 +4,6 @@
 #include "capture/session/overlay_panel.h"
 #include "capture/session/screenshot_coordinator.h"
 #include "capture/session/view/screenshot_canvas_view.h"
-#include "foundation/widgets/timing/turn_chain.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -13,9 +12,6 @@ namespace pictavo {
 namespace {
 
 constexpr QSizeF rehearsalSize{1200, 800};
-constexpr std::chrono::milliseconds rehearsalDelay{300};
-// Between two pieces of the warm-up; all of it still ends before the quick panel's warm-up, 0.6 s in.
-constexpr std::chrono::milliseconds warmUpStep{30};
 
 }  // namespace
 
@@ -100,115 +96,66 @@ void ScreenshotCoordinator::warmUp() {
   // it ends; drawing a throw-away canvas now would only stall the user's selection. A frozen session has no panel
   // while its picture is on its way.
   if (isCapturing_ || isActive()) return;
-  // Each piece on a turn of its own: every one waits on the display server, which a flood of captures from the
-  // launch on keeps busy, and what else waits for the interface gets in between. A session opened meanwhile
-  // drops the rest, as above.
-  std::weak_ptr<int> alive = lifetime_;
-  const int session = session_;
-  const auto piece = [this, alive, session](std::function<void()> work) -> TurnChain::Piece {
-    return [this, alive, session, work = std::move(work)] {
-      if (!alive.lock() || session != session_ || isCapturing_ || isActive()) return false;
-      work();
-      return true;
-    };
-  };
-  std::vector<TurnChain::Piece> pieces;
-  pieces.push_back(piece([this] {
-    if (services_.scrollingActive) services_.scrollingActive();
-  }));
+  if (services_.scrollingActive) services_.scrollingActive();
   // A recording selection opened in the first moments after launch is the user's: the warm-up leaves it open.
   const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
-  if (!screens.empty() && services_.visibleWindows) {
-    pieces.push_back(piece([this, main = screens.front()] { services_.visibleWindows(main); }));
-  }
+  if (!screens.empty() && services_.visibleWindows) services_.visibleWindows(screens.front());
+
   // Draws a throw-away canvas once, so the first session pays no first-paint costs.
-  pieces.push_back(piece([this] {
+  {
     ScreenshotCanvasView canvas(QImage(), {}, CaptureMode::area, settings_, rehearsalSize);
     canvas.model().awaitScreenImage(1);
     QPixmap cached(canvas.size());
     cached.fill(Qt::transparent);
     canvas.render(&cached);
-  }));
-  pieces.push_back(piece([] { OverlayToolbarView::prewarm(); }));
-
-  auto seeThrough = std::make_shared<bool>(false);
-  pieces.push_back(piece([this, seeThrough] { *seeThrough = services_.hasCompositor && services_.hasCompositor(); }));
-  for (const ScreenInfo& screen : screens) {
-    pieces.push_back(piece([this, screen, seeThrough] {
-      const bool pooled =
-          std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
-          std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
-      if (pooled) return;
-      // The native window is made now; mapping waits for a session.
-      OverlayPanel* panel = newPanel(screen, *seeThrough);
-      panel->shrink();
-      dormant_.push_back({panel, screen.frame});
-    }));
   }
-  // The rehearsal comes after the panels, as long after the warm-up began as it always has.
-  const MainTimers::Clock::time_point began = MainTimers::shared().now();
-  pieces.push_back(piece([this, session, began] {
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(MainTimers::shared().now() - began);
-    rehearsePointerLater(session, std::max(rehearsalDelay - waited, std::chrono::milliseconds(0)));
-  }));
-  TurnChain::run(std::move(pieces), warmUpStep);
+  OverlayToolbarView::prewarm();
+
+  rehearsePointerLater(session_);
+
+  const bool seeThrough = services_.hasCompositor && services_.hasCompositor();
+  for (const ScreenInfo& screen : screens) {
+    const bool pooled =
+        std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
+        std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
+    if (pooled) continue;
+    // The native window is made now; mapping waits for a session.
+    OverlayPanel* panel = newPanel(screen, seeThrough);
+    panel->shrink();
+    dormant_.push_back({panel, screen.frame});
+  }
 }
 
-void ScreenshotCoordinator::rehearsePointerLater(int session, std::chrono::milliseconds delay) {
+void ScreenshotCoordinator::rehearsePointerLater(int session) {
   std::weak_ptr<int> alive = lifetime_;
-  MainTimers::shared().schedule(delay, [this, alive, session] {
+  MainTimers::shared().schedule(std::chrono::milliseconds(300), [this, alive, session] {
     // A session since the warm-up has paid the costs itself. Shown as a session ends, the window would move
     // sway's keyboard, which sets sway's clipboard into X again over the copy just made.
     if (!alive.lock() || session != session_ || isCapturing_ || !panels_.empty()) return;
     // Showing a window closes an open menu (the tray menu, just after login): wait until it is closed.
     if (QApplication::activePopupWidget()) {
-      rehearsePointerLater(session, rehearsalDelay);
+      rehearsePointerLater(session);
       return;
     }
-    rehearsePointer(session);
-  });
-}
-
-void ScreenshotCoordinator::rehearsePointer(int session) {
-  // Drives the pointer handling once, a step a turn as the warm-up's other pieces; the canvas has no delegate,
-  // so its selection goes nowhere. A session begun meanwhile takes the window away.
-  if (rehearsal_) return;
-  std::weak_ptr<int> alive = lifetime_;
-  const auto step = [this, alive, session](std::function<void(ScreenshotCanvasView&)> work) -> TurnChain::Piece {
-    return [this, alive, session, work = std::move(work)] {
-      if (!alive.lock()) return false;
-      auto* canvas = rehearsal_ ? rehearsal_->findChild<ScreenshotCanvasView*>() : nullptr;
-      if (!canvas || session != session_ || isCapturing_ || !panels_.empty()) {
-        rehearsal_.reset();
-        return false;
-      }
-      work(*canvas);
-      return true;
-    };
-  };
-  rehearsal_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-  rehearsal_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  rehearsal_->setGeometry(QRect(QPoint(-30000, -30000), rehearsalSize.toSize()));
-  auto* canvas = new ScreenshotCanvasView(QImage(), {}, CaptureMode::area, settings_, rehearsalSize, rehearsal_.get());
-  canvas->model().awaitScreenImage(1);
-  std::vector<TurnChain::Piece> pieces;
-  pieces.push_back(step([this](ScreenshotCanvasView&) { rehearsal_->show(); }));
-  const auto pointer = [&step, &pieces](void (ScreenshotCanvasModel::*handle)(const PointerEvent&), QPointF at) {
-    pieces.push_back(step([handle, at](ScreenshotCanvasView& canvas) {
-      (canvas.model().*handle)({at});
-      canvas.repaint();
-    }));
-  };
-  pointer(&ScreenshotCanvasModel::mouseDown, QPointF(300, 200));
-  pointer(&ScreenshotCanvasModel::mouseDragged, QPointF(600, 400));
-  pointer(&ScreenshotCanvasModel::mouseDragged, QPointF(900, 600));
-  pointer(&ScreenshotCanvasModel::mouseUp, QPointF(900, 600));
-  pieces.push_back(step([this](ScreenshotCanvasView&) {
-    rehearsal_->hide();
-    rehearsal_.reset();
+    // Drives the pointer handling once; the canvas has no delegate, so its selection goes nowhere.
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    window.setAttribute(Qt::WA_TransparentForMouseEvents);
+    window.setGeometry(QRect(QPoint(-30000, -30000), rehearsalSize.toSize()));
+    auto* canvas = new ScreenshotCanvasView(QImage(), {}, CaptureMode::area, settings_, rehearsalSize, &window);
+    canvas->model().awaitScreenImage(1);
+    window.show();
+    ScreenshotCanvasModel& model = canvas->model();
+    model.mouseDown({QPointF(300, 200)});
+    canvas->repaint();
+    model.mouseDragged({QPointF(600, 400)});
+    canvas->repaint();
+    model.mouseDragged({QPointF(900, 600)});
+    canvas->repaint();
+    model.mouseUp({QPointF(900, 600)});
+    canvas->repaint();
+    window.hide();
     OverlayToolbarView::prewarm();
-  }));
-  TurnChain::run(std::move(pieces), warmUpStep);
+  });
 }
 
 }  // namespace pictavo

@@ -407,12 +407,11 @@ TEST_F(CoordinatorTest, ASpareForAScreenThatChangedIsClosedAtExpiry) {
 TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   twoMonitors();
   coordinator_->warmUp();
-  timers_.advance(1s);  // its pieces, each on a turn of its own, and the rehearsal
   ASSERT_EQ(coordinator_->dormant().size(), 2u);
-  EXPECT_TRUE(delivered_.empty()) << "the rehearsal has no delegate: nothing reaches the session";
   coordinator_->warmUp();
-  timers_.advance(1s);
   EXPECT_EQ(coordinator_->dormant().size(), 2u);
+  timers_.advance(300ms);  // the rehearsal has no delegate: nothing reaches the session
+  EXPECT_TRUE(delivered_.empty());
   openSession();
   EXPECT_TRUE(coordinator_->dormant().empty());
   EXPECT_EQ(coordinator_->panels().size(), 2u);
@@ -426,7 +425,6 @@ TEST_F(CoordinatorTest, PanelsAreSeeThroughOnlyWithACompositorAndDrawnDirectly) 
   services_.hasCompositor = [&compositor] { return compositor; };
   services_.drawDirectly = [&direct](std::uint32_t window) { direct.push_back(window); };
   coordinator_->warmUp();
-  timers_.advance(1s);
   ASSERT_EQ(coordinator_->dormant().size(), 1u);
   OverlayPanel* dormant = coordinator_->dormant()[0].panel;
   EXPECT_FALSE(dormant->seeThrough());
@@ -489,10 +487,9 @@ TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
 
   (void)OverlayToolbarView::reusable();
   coordinator_->warmUp();
-  timers_.advance(200ms);
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
   (void)OverlayToolbarView::reusable();
-  timers_.advance(1s);
+  timers_.advance(300ms);
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed()) << "after the rehearsal";
 }
 
@@ -539,42 +536,8 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   EXPECT_EQ(watch.shown, 0);
 
   coordinator_->warmUp();
-  timers_.advance(1s);
+  timers_.advance(300ms);
   EXPECT_EQ(watch.shown, 1) << "a warm-up with no session beside it rehearses";
-}
-
-// The warm-up is spread over turns of the event loop, so a capture can be asked for between its pieces: the
-// overlay opens at once on every screen, the warm-up's later pieces and its rehearsal leave it alone, and its
-// panels are the next session's.
-TEST_F(CoordinatorTest, ACapturePressedDuringTheWarmUpOpensAndTheRestOfTheWarmUpIsDropped) {
-  twoMonitors();
-  RehearsalWatch watch;
-  bool pressed = false;
-  // The moment the warm-up's first piece runs; the session's own gate asks again.
-  services_.scrollingActive = [&] {
-    if (!std::exchange(pressed, true)) coordinator_->begin(CaptureMode::area, true);
-    return false;
-  };
-  coordinator_->warmUp();
-  timers_.advance(1s);
-  ASSERT_TRUE(pressed);
-  ASSERT_EQ(coordinator_->panels().size(), 2u);
-  std::vector<OverlayPanel*> used = coordinator_->panels();
-  completeGrab(0);
-  completeGrab(1);
-  EXPECT_TRUE(used[0]->isVisible());
-  timers_.advance(1s);
-  EXPECT_TRUE(coordinator_->dormant().empty());
-  EXPECT_EQ(watch.shown, 0);
-  EXPECT_EQ(coordinator_->panels(), used);
-
-  coordinator_->canvasDidCancel();
-  drain();
-  openSession();
-  std::vector<OverlayPanel*> again = coordinator_->panels();
-  std::sort(used.begin(), used.end());
-  std::sort(again.begin(), again.end());
-  EXPECT_EQ(again, used);
 }
 
 TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
@@ -592,7 +555,7 @@ TEST_F(CoordinatorTest, TheRehearsalWaitsForAnOpenMenuToClose) {
   menu.popup(QPoint(100, 100));
   ASSERT_TRUE(menu.isVisible());
   coordinator_->warmUp();
-  timers_.advance(1s);
+  timers_.advance(300ms);
   EXPECT_TRUE(menu.isVisible());
 }
 

@@ -18,7 +18,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <utility>
 
 namespace pictavo {
 namespace {
@@ -76,26 +75,6 @@ NoticeCenter::~NoticeCenter() {
     card.autoDismiss.cancel();
     delete card.panel.data();
   }
-  for (const Prepared& prepared : prepared_) delete prepared.panel.data();
-}
-
-namespace {
-
-HUDPanel* newCardPanel() { return new HUDPanel(QSize(NoticeCenter::cardWidth, 120), HUDPanel::statusBarLevel); }
-
-}  // namespace
-
-void NoticeCenter::prepare(const QString& key) {
-  auto entry = std::find_if(prepared_.begin(), prepared_.end(), [&](const Prepared& p) { return p.key == key; });
-  if (entry == prepared_.end()) entry = prepared_.insert(prepared_.end(), {key, nullptr});
-  if (!entry->panel) entry->panel = newCardPanel();
-}
-
-HUDPanel* NoticeCenter::takePrepared(const std::optional<QString>& key) {
-  if (!key) return nullptr;
-  auto entry = std::find_if(prepared_.begin(), prepared_.end(), [&](const Prepared& p) { return p.key == *key; });
-  if (entry == prepared_.end()) return nullptr;
-  return std::exchange(entry->panel, nullptr).data();
 }
 
 NoticeCenter& NoticeCenter::shared() {
@@ -112,14 +91,6 @@ void NoticeCenter::removeCard(std::size_t index) {
     // A button of the card may be running its handler right now.
     card.panel->deleteLater();
   }
-  const bool kept = card.key && std::any_of(prepared_.begin(), prepared_.end(), [&](const Prepared& p) {
-    return p.key == *card.key && !p.panel;
-  });
-  if (!kept) return;
-  std::weak_ptr<int> alive = lifetime_;
-  MainTimers::shared().schedule(std::chrono::milliseconds(0), [this, alive, key = *card.key] {
-    if (alive.lock()) prepare(key);
-  });
 }
 
 HUDPanel* NoticeCenter::show(const Notice& notice) {
@@ -134,8 +105,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
     removeCard(victim == cards_.end() ? 0 : std::size_t(victim - cards_.begin()));
   }
 
-  HUDPanel* panel = takePrepared(notice.key);
-  if (!panel) panel = newCardPanel();
+  auto* panel = new HUDPanel(QSize(cardWidth, 120), HUDPanel::statusBarLevel);
   panel->setKeptOutOfRecordings(true);
   new ClosedCardWatch(panel, *this, notice.onClose);
   auto* hud = new HUDView;

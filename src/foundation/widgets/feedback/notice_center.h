@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,9 +42,6 @@ class NoticeCenter {
   HUDPanel* show(const Notice& notice);
   // Removes the card of `panel` and re-stacks the rest; does nothing for a panel that is no card.
   void dismiss(HUDPanel* panel);
-  // Makes the window of the next card with `key` now, and again each time such a card is gone: a window made
-  // while the display server is busy (copying pictures out for a stream of captures) waits behind it.
-  void prepare(const QString& key);
   // Stacks every card on `screen` (the primary screen when none).
   void layoutCards(QScreen* screen);
   // For a desktop that places managed windows itself (sway centres each card on the same spot): puts `card`
@@ -61,15 +57,8 @@ class NoticeCenter {
 
  private:
   void removeCard(std::size_t index);
-  HUDPanel* takePrepared(const std::optional<QString>& key);
 
-  struct Prepared {
-    QString key;
-    QPointer<HUDPanel> panel;
-  };
   std::vector<Card> cards_;
-  std::vector<Prepared> prepared_;
-  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
 }  // namespace pictavo

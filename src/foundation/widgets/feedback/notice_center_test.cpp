@@ -12,7 +12,6 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -245,36 +244,6 @@ TEST_F(NoticeCenterTest, ACardTheDesktopClosesLeavesTheStack) {
   olderPanel->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(closed, 1);
-}
-
-// The window of a card made ahead is the one that card shows in; other cards make their own, and the next one
-// for that key is made once the card is gone.
-TEST_F(NoticeCenterTest, APreparedCardShowsInTheWindowMadeAheadAndTheNextIsMadeOnceItIsGone) {
-  const auto panels = [] {
-    QSet<HUDPanel*> found;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* panel = qobject_cast<HUDPanel*>(widget)) found.insert(panel);
-    return found;
-  };
-  const QSet<HUDPanel*> before = panels();
-  center.prepare("capture.work");
-  const QSet<HUDPanel*> prepared = panels() - before;
-  ASSERT_EQ(prepared.size(), 1);
-
-  HUDPanel* shown = center.show(notice("Saving screenshot…", "capture.work"));
-  EXPECT_EQ(shown, *prepared.begin());
-  EXPECT_TRUE(shown->isVisible());
-  EXPECT_EQ(titles(), QStringList{"Saving screenshot…"});
-  HUDPanel* other = center.show(notice("Other", "other"));
-  EXPECT_FALSE(prepared.contains(other));
-
-  center.dismiss(shown);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  timers.advance(0ms);
-  const QSet<HUDPanel*> next = panels() - before - QSet<HUDPanel*>{other};
-  ASSERT_EQ(next.size(), 1);
-  EXPECT_FALSE((*next.begin())->isVisible());
-  EXPECT_EQ(center.show(notice("Saving screenshot…", "capture.work")), *next.begin());
 }
 
 TEST_F(NoticeCenterTest, ShowingAnnouncesTitleAndMessage) {

@@ -64,9 +64,6 @@ void forceAppearance(QWidget* view, std::optional<Appearance> appearance) {
 }
 
 QScreen* screenUnderPointer() {
-  // With one screen the pointer is on it: asking the display server where it is waits behind whatever the
-  // server is busy with.
-  if (QGuiApplication::screens().size() == 1) return QGuiApplication::primaryScreen();
   if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) return screen;
   return QGuiApplication::primaryScreen();
 }

@@ -130,17 +130,13 @@ void showOnAllWorkspaces(QWidget* window) {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11) return;
   xcb_connection_t* connection = x11->connection();
-  // Asked once: each answer waits behind whatever the display server is doing, tens of milliseconds while it
-  // copies pictures out for a stream of captures, and every card and HUD panel is made here.
-  struct Atoms {
-    xcb_atom_t desktop, state, sticky;
-  };
-  static const Atoms atoms{x11::internAtom(connection, "_NET_WM_DESKTOP"), x11::internAtom(connection, "_NET_WM_STATE"),
-                           x11::internAtom(connection, "_NET_WM_STATE_STICKY")};
   const auto id = xcb_window_t(window->winId());
   const uint32_t allDesktops = 0xFFFFFFFF;
-  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms.desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-  xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atoms.state, XCB_ATOM_ATOM, 32, 1, &atoms.sticky);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11::internAtom(connection, "_NET_WM_DESKTOP"),
+                      XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+  const xcb_atom_t sticky = x11::internAtom(connection, "_NET_WM_STATE_STICKY");
+  xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, x11::internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                      32, 1, &sticky);
   xcb_flush(connection);
 }
 
