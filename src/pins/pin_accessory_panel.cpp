@@ -3,7 +3,6 @@
 #include "pins/pin_hud_surface.h"
 #include "platform/x11/compositing_manager.h"
 
-#include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -36,8 +35,7 @@ void PinAccessoryPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void PinAccessoryPanel::applyOutline() {
-  if (QGuiApplication::platformName() != u"xcb") return;
-  if (x11::compositingManagerRuns().value_or(true)) return clearMask();
+  if (!x11::seeThroughShowsBlack()) return clearMask();
   // The surface fills the panel; its layout has resized it before this.
   const double radius = surface_->cornerRadius();
   QPainterPath outline;

@@ -13,7 +13,6 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -326,8 +325,7 @@ void ScrollMaskWindow::show(const QRectF& screenFrame, const QRectF& region, QSi
 }
 
 void ScrollMaskWindow::refreshShape() {
-  if (QGuiApplication::platformName() != u"xcb") return;
-  if (x11::compositingManagerRuns().value_or(true)) return clearMask();
+  if (!x11::seeThroughShowsBlack()) return clearMask();
   setMask(maskView_->solidParts());
 }
 

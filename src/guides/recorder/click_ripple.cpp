@@ -7,7 +7,6 @@
 #include "platform/x11/compositing_manager.h"
 
 #include <QBitmap>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -25,7 +24,7 @@ class ClickRippleView : public QWidget {
         number_(number),
         rightClick_(rightClick),
         animated_(animated),
-        solidOnly_(QGuiApplication::platformName() == u"xcb" && !x11::compositingManagerRuns().value_or(true)) {
+        solidOnly_(x11::seeThroughShowsBlack()) {
     setAttribute(Qt::WA_TranslucentBackground);
     if (!animated) return;
     auto* animation = new QVariantAnimation(this);

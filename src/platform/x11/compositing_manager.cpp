@@ -34,6 +34,8 @@ std::optional<bool> compositingManagerRuns() {
   return owner && owner->owner != XCB_NONE;
 }
 
+bool seeThroughShowsBlack() { return !compositingManagerRuns().value_or(true); }
+
 void setBlurBehind(std::uint32_t window, const QRegion& region) {
   xcb_connection_t* c = applicationConnection();
   if (!c || window == 0) return;

@@ -10,6 +10,9 @@ namespace pictavo::x11 {
 // Whether a compositing manager runs on the application's X display, which owns _NET_WM_CM_S0 then: only with
 // one are translucent windows and blur real. None when the application is not on X11.
 std::optional<bool> compositingManagerRuns();
+// Whether what a window leaves see-through shows black: on X11 without a compositing manager. Such a window is
+// cut to what it paints (`setMask`). False off X11.
+bool seeThroughShowsBlack();
 
 // Asks the compositing manager to blur what lies behind `region` (device pixels, in the top-level window's own
 // coordinates) of `window`, through _KDE_NET_WM_BLUR_BEHIND_REGION, which KWin honours; an empty region takes

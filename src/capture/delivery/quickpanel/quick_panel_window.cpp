@@ -46,8 +46,8 @@ void QuickPanelWindow::resizeEvent(QResizeEvent* event) {
 void QuickPanelWindow::applyCardOutline() {
   if (QGuiApplication::platformName() != u"xcb" || cards_.isEmpty() || !windowHandle()) return;
   // Without a compositing manager the see-through margins and gaps would paint black.
-  if (x11::compositingManagerRuns().value_or(true)) clearMask();
-  else setMask(cards_);
+  if (x11::seeThroughShowsBlack()) setMask(cards_);
+  else clearMask();
   if (!(windowFlags() & Qt::X11BypassWindowManagerHint) || ignoresMouseEvents()) return;
   x11::setInputShape(std::uint32_t(winId()), cards_, devicePixelRatioF());
 }
