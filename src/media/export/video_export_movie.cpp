@@ -50,9 +50,10 @@ struct ExportDrawn {
   std::expected<MovieEncoder::Picture, VideoExportError> picture;
 };
 
-// Every core but one draws frames (the decoder and the thread that feeds the encoder mostly wait); the encoder's own
-// threads share them, and a drawing thread that gets ahead waits on the bound.
-int drawingThreads() { return std::min(coresBesideTheInterface(), 6); }
+// A drawing thread a core (the decoder and the thread that feeds the encoder mostly wait): the encoder's threads, four
+// a core, share the cores with them, and with one fewer the blurred frames of a zoom's ramp, several times an
+// ordinary one each, held the encoder up while cores stood idle. A drawing thread that gets ahead waits on the bound.
+int drawingThreads() { return std::min(usableCores(), 6); }
 
 struct ExportErrors {
   std::mutex lock;
