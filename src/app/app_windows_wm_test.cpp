@@ -6,6 +6,7 @@
 #include "app/interface_services.h"
 #include "app/shell_services.h"
 #include "app/video_editor_e2e_support.h"
+#include "capture/engine/own_windows_aside.h"
 #include "capture/session/screenshot_coordinator.h"
 #include "foundation/settings/app_settings.h"
 #include "onboarding/onboarding_window_controller.h"
@@ -51,13 +52,17 @@ constexpr QRgb capturedWallpaper = 0x2850a0;
 enum class CaptureRoad { homeCard, guideButton, action };
 
 // On a display shared with later tests: the capture ended (its overlay kept the keyboard and covered a later
-// test's windows and pictures), then none of the windows the test showed left up.
+// test's windows and pictures) with the windows it set aside back, then none of the windows the test showed left up.
 class CaptureRoadsWmTest : public ::testing::TestWithParam<CaptureRoad> {
  protected:
   void TearDown() override {
     ScreenshotCoordinator& coordinator = ScreenshotCoordinator::shared();
     if (coordinator.isActive()) coordinator.canvasDidCancel();
-    EXPECT_TRUE(processEventsUntil([&] { return !coordinator.isActive(); }, 20s));
+    // A frozen screen still being taken has our windows aside: they come back when it ends, which may be after
+    // the capture was given up.
+    EXPECT_TRUE(processEventsUntil([&] {
+      return !coordinator.isActive() && !OwnWindowsAside::unsettledSince(OwnWindowsAside::mark());
+    }, 20s));
   }
 
  private:

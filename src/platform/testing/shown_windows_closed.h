@@ -8,13 +8,26 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 namespace pictavo::testing {
 
 struct ShownWindowsClosed {
   const QWidgetList before = visibleWindows();
   ~ShownWindowsClosed() {
-    for (QWidget* window : shown()) window->close();
-    processEventsUntil([this] { return shown().isEmpty(); }, std::chrono::seconds(20));
+    // Closed again while waiting: a window the test's work set aside may come back meanwhile.
+    if (processEventsUntil([this] {
+          const QWidgetList windows = shown();
+          for (QWidget* window : windows) window->close();
+          return windows.isEmpty();
+        }, std::chrono::seconds(20)))
+      return;
+    std::string left;
+    for (QWidget* window : shown())
+      left += " \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() + ")";
+    ADD_FAILURE() << "windows the test showed are still up:" << left;
   }
   // The top-level windows shown now that were not shown when this was made.
   QWidgetList shown() const {

@@ -12,6 +12,7 @@
 #include "platform/testing/wayland_session.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -32,11 +34,43 @@ bool filteredByHand(int argc, char** argv) {
   return std::getenv("GTEST_FILTER") || (inProcess && std::strcmp(inProcess, "1") == 0);
 }
 
-int runTests(int argc, char** argv) {
+// With every test in one process on one display, a window a test left up would take a later test's clicks and
+// cover its pictures, where a test of its own would have had a display of its own: it is named and hidden (not
+// closed, which may ask a question of its own).
+class WindowsLeftUp : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { before_ = shown(); }
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    QWidgetList left = shown();
+    left.removeIf([this](QWidget* window) { return before_.contains(window); });
+    if (left.isEmpty()) return;
+    std::string names;
+    for (QWidget* window : left) {
+      names += " \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() + ")";
+      window->hide();
+    }
+    std::fprintf(stderr, "%s.%s left windows up:%s\n", test.test_suite_name(), test.name(), names.c_str());
+    QCoreApplication::processEvents();
+  }
+
+ private:
+  static QWidgetList shown() {
+    QWidgetList windows = QApplication::topLevelWidgets();
+    windows.removeIf([](QWidget* window) { return !window->isVisible(); });
+    return windows;
+  }
+  QWidgetList before_;
+};
+
+int runTests(int argc, char** argv, bool sharedDisplay = false) {
   int rc = 0;
   {
     QApplication app(argc, argv);
+    WindowsLeftUp windowsLeftUp;
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    if (sharedDisplay) listeners.Append(&windowsLeftUp);
     rc = RUN_ALL_TESTS();
+    if (sharedDisplay) listeners.Release(&windowsLeftUp);
   }
   return rc;
 }
@@ -126,7 +160,7 @@ int main(int argc, char** argv) {
   // reaches the programs a test starts; this process's own OpenMP has read its settings already, at load.
   ::setenv("OMP_THREAD_LIMIT", "1", 0);
 
-  if (inProcess) return runTests(argc, argv);
+  if (inProcess) return runTests(argc, argv, kind != "offscreen");
 
   const char* shard = std::getenv("PICTAVO_TEST_SHARD");
   pictavo::testing::ForkedTests::Options options;
