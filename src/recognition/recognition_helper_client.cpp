@@ -4,6 +4,7 @@
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_pool.h"
 #include "recognition/recognition_helper_request.h"
+#include "recognition/recognition_pixels.h"
 #include "recognition/vision_guard.h"
 
 #include <unistd.h>
@@ -80,7 +81,7 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
           (warm ? VisionGuard::timeout(request.pixels.width, request.pixels.height) : VisionGuard::firstRunMinimum) +
       10);
   const auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  if (!helper.send(read, request.pixels.file ? std::span<const std::byte>() : RecognitionWire::bytes(request.data)))
+  if (!helper.send(read, request.pixels.file ? std::span<const std::byte>() : RecognitionPixelLayout::bytes(request.packed)))
     return Lost{helper.readings <= 0};
   auto deadline = Clock::now() + wait;
   bool cancelSent = false;
