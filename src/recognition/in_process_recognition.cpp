@@ -32,16 +32,19 @@ std::int64_t piecesFor(std::int64_t height) {
 QImage CaptureRecognition::warmPage(const QImage& sample) {
   const std::int64_t pieces = piecesFor(1080);
   if (pieces < 2 || sample.isNull() || sample.height() > pieceRows / 2) return sample;
-  // In a mapping of its own: freed into a queue thread's arena, megabytes would stay on top of it, which the
-  // allocator's trim gives back only for the main thread's.
+  // In a mapping of its own: freed into a queue thread's arena, megabytes would stay on its top, which the
+  // allocator's trim gives back for the main arena only.
   const int height = int(pieces * pieceRows);
   const std::size_t bytes = std::size_t(sample.width()) * 4 * std::size_t(height);
   void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pixels == MAP_FAILED) return sample;
-  QImage page(
-      static_cast<uchar*>(pixels), sample.width(), height, sample.width() * 4, QImage::Format_RGB32,
-      [](void* info) { ::munmap(static_cast<MappedBytes*>(info)->start, static_cast<MappedBytes*>(info)->size), delete static_cast<MappedBytes*>(info); },
-      new MappedBytes{pixels, bytes});
+  QImage page(static_cast<uchar*>(pixels), sample.width(), height, sample.width() * 4, QImage::Format_RGB32,
+              [](void* info) {
+                auto* mapping = static_cast<MappedBytes*>(info);
+                ::munmap(mapping->start, mapping->size);
+                delete mapping;
+              },
+              new MappedBytes{pixels, bytes});
   page.fill(Qt::white);
   QPainter painter(&page);
   // In the middle of each piece: the cuts between them find empty rows on both sides.

@@ -81,8 +81,7 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
           (warm ? VisionGuard::timeout(request.pixels.width, request.pixels.height) : VisionGuard::firstRunMinimum) +
       10);
   const auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  if (!helper.send(read, request.pixels.file ? std::span<const std::byte>() : RecognitionPixelLayout::bytes(request.packed)))
-    return Lost{helper.readings <= 0};
+  if (!helper.send(read, RecognitionPixelLayout::bytes(request.packed))) return Lost{helper.readings <= 0};
   auto deadline = Clock::now() + wait;
   bool cancelSent = false;
   // A cancel is sent on at once, not at the next look.

@@ -12,8 +12,8 @@ namespace pictavo::RecognitionHelper {
 
 inline constexpr qsizetype inlinePixelLimit = 16'777'216;
 
-// An image packed for a helper: its description and the image its bytes are sent from, the bytes in a pixel
-// file instead when they are many.
+// An image packed for a helper: its description and the image its bytes are sent from, or, when they are many,
+// the pixel file they were written to and no image.
 struct Request {
   RecognitionPixels pixels;
   QImage packed;
