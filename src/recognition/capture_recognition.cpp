@@ -182,15 +182,8 @@ void CaptureRecognition::warm(bool withSamples, std::function<void()> completion
   last = now;
   const RecognitionLanguages languages = RecognitionLanguages::automatic();
   queue().async([withSamples, languages, completion = std::move(completion)] {
-    std::vector<QImage> images;
-    if (withSamples) {
-      for (const QString& text : warmSampleTexts(languages.codes)) {
-        const QImage image = warmSampleImage(text);
-        if (!image.isNull()) images.push_back(image);
-      }
-    } else {
-      images.push_back(whiteImage());
-    }
+    std::vector<QImage> images =
+        withSamples ? warmSampleImages(warmSampleTexts(languages.codes)) : std::vector<QImage>{whiteImage()};
     const bool warmed = runWarm(images, languages);
     // The model preparation is for later captures, not one waiting now: its helper is not kept loaded.
     if (withSamples) {

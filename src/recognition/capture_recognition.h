@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace pictavo {
 
@@ -33,8 +34,9 @@ Recognized<CaptureRecognitionResult> recognize(const QImage& image,
 void warm(bool withSamples, std::function<void()> completion = {});
 // The sample texts drawn for a sample warm-up with these automatic codes, in order.
 QStringList warmSampleTexts(const QStringList& codes);
-// An 800 × 80 white image with the text drawn at twice its size; null when it cannot be made.
-QImage warmSampleImage(const QString& text);
+// An 800 × 80 white image per text, the text drawn at twice its size; none without a GUI application. Off the
+// main thread: the fonts the drawing opened (a CJK face maps megabytes) are let go before it returns.
+std::vector<QImage> warmSampleImages(const QStringList& texts);
 
 using ModelRun = std::function<void(std::function<void()> completion)>;
 // Schedules the preparation when text indexing is on and this build's models were not prepared yet; the

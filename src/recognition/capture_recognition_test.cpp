@@ -12,6 +12,8 @@
 #include "recognition/testing/scripted_vision_engine.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,31 @@ TEST_F(CaptureRecognitionIndexing, WarmUpRunsOnceAMinuteWithItsSamples) {
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(CaptureRecognition::warmSampleTexts({"ja-JP", "en-US", "ko-KR"}),
             (QStringList{"Screenshots, arrows and text", "截图后可以添加箭头和文字", "スクリーンショットに文字を追加"}));
+}
+
+// The queue the samples are drawn on lives as long as the application: the faces their text needed (a CJK one
+// maps megabytes) are closed when the drawing is done.
+TEST_F(CaptureRecognitionIndexing, SampleTextsLeaveNoFontFileOpenOnTheirQueue) {
+  const auto mappedFonts = [] {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+    QSet<QString> fonts;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+      if (line.contains("/fonts/")) fonts.insert(QString::fromUtf8(line.mid(line.indexOf('/'))));
+    return fonts;
+  };
+  QSet<QString> before, after;
+  std::vector<QImage> images;
+  CaptureRecognition::queue().sync([&] {
+    before = mappedFonts();
+    images = CaptureRecognition::warmSampleImages(CaptureRecognition::warmSampleTexts({"ja-JP", "ko-KR"}));
+    after = mappedFonts();
+  });
+  ASSERT_EQ(images.size(), 4u);
+  QImage blank(800, 80, QImage::Format_RGBA8888_Premultiplied);
+  blank.fill(Qt::white);
+  for (const QImage& image : images) EXPECT_NE(image, blank);
+  EXPECT_EQ(QStringList((after - before).values()), QStringList{});
 }
 
 // The warm-up loads every engine a screenshot is read on: its page is read in as many pieces as a full-HD

@@ -9,12 +9,19 @@
 #include <QPainter>
 #include <QSet>
 
+#include <sys/mman.h>
+
 namespace pictavo {
 
 namespace {
 
 // Rows of a screen picture a worker reads at least: a full-HD screenshot is read in two pieces side by side.
 constexpr std::int64_t pieceRows = 540;
+
+struct MappedBytes {
+  void* start;
+  std::size_t size;
+};
 
 std::int64_t piecesFor(std::int64_t height) {
   return std::min<std::int64_t>(height / pieceRows, coresBesideTheInterface());
@@ -25,7 +32,19 @@ std::int64_t piecesFor(std::int64_t height) {
 QImage CaptureRecognition::warmPage(const QImage& sample) {
   const std::int64_t pieces = piecesFor(1080);
   if (pieces < 2 || sample.isNull() || sample.height() > pieceRows / 2) return sample;
-  QImage page(sample.width(), int(pieces * pieceRows), QImage::Format_RGB32);
+  // In a mapping of its own: freed into a queue thread's arena, megabytes would stay on its top, which the
+  // allocator's trim gives back for the main arena only.
+  const int height = int(pieces * pieceRows);
+  const std::size_t bytes = std::size_t(sample.width()) * 4 * std::size_t(height);
+  void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pixels == MAP_FAILED) return sample;
+  QImage page(static_cast<uchar*>(pixels), sample.width(), height, sample.width() * 4, QImage::Format_RGB32,
+              [](void* info) {
+                auto* mapping = static_cast<MappedBytes*>(info);
+                ::munmap(mapping->start, mapping->size);
+                delete mapping;
+              },
+              new MappedBytes{pixels, bytes});
   page.fill(Qt::white);
   QPainter painter(&page);
   // In the middle of each piece: the cuts between them find empty rows on both sides.

@@ -4,6 +4,7 @@
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_pool.h"
 #include "recognition/recognition_helper_request.h"
+#include "recognition/recognition_pixels.h"
 #include "recognition/vision_guard.h"
 
 #include <unistd.h>
@@ -80,8 +81,7 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
           (warm ? VisionGuard::timeout(request.pixels.width, request.pixels.height) : VisionGuard::firstRunMinimum) +
       10);
   const auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  if (!helper.send(read, request.pixels.file ? std::span<const std::byte>() : RecognitionWire::bytes(request.data)))
-    return Lost{helper.readings <= 0};
+  if (!helper.send(read, RecognitionPixelLayout::bytes(request.packed))) return Lost{helper.readings <= 0};
   auto deadline = Clock::now() + wait;
   bool cancelSent = false;
   // A cancel is sent on at once, not at the next look.

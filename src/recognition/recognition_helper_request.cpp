@@ -34,7 +34,7 @@ bool isPixelFile(const std::filesystem::path& path) {
   return path.parent_path() == pixelFolder() && path.extension() == ".pixels";
 }
 
-std::optional<std::filesystem::path> writePixelFile(const QByteArray& bytes) {
+std::optional<std::filesystem::path> writePixelFile(std::span<const std::byte> bytes) {
   const std::filesystem::path folder = pixelFolder();
   (void)AppPaths::ensurePrivateFolder(folder);
   bool sweep = false;
@@ -47,8 +47,7 @@ std::optional<std::filesystem::path> writePixelFile(const QByteArray& bytes) {
       folder / (QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".pixels")).toStdString();
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::nullopt;
-  const bool written = RecognitionWire::writeAll(RecognitionWire::bytes(bytes),
-                                                 fd, std::nullopt);
+  const bool written = RecognitionWire::writeAll(bytes, fd, std::nullopt);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
     ::unlink(file.c_str());
@@ -60,12 +59,13 @@ std::optional<std::filesystem::path> writePixelFile(const QByteArray& bytes) {
 std::optional<Request> Request::make(const QImage& image) {
   auto packed = RecognitionPixelLayout::make(image);
   if (!packed) return std::nullopt;
+  // Sent from the picture's own pixels, not a copy: megabytes freed into a queue thread's arena stay there.
   Request request{std::move(packed->first), std::move(packed->second)};
-  if (request.data.size() <= inlinePixelLimit) return request;
-  const auto file = writePixelFile(request.data);
+  if (request.packed.sizeInBytes() <= inlinePixelLimit) return request;
+  const auto file = writePixelFile(RecognitionPixelLayout::bytes(request.packed));
   if (!file) return std::nullopt;
   request.pixels.file = QString::fromStdString(file->string());
-  request.data.clear();
+  request.packed = {};
   return request;
 }
 

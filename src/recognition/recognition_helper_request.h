@@ -12,10 +12,11 @@ namespace pictavo::RecognitionHelper {
 
 inline constexpr qsizetype inlinePixelLimit = 16'777'216;
 
-// An image packed for a helper: its description and bytes, the bytes in a pixel file when they are many.
+// An image packed for a helper: its description and the image its bytes are sent from, or, when they are many,
+// the pixel file they were written to and no image.
 struct Request {
   RecognitionPixels pixels;
-  QByteArray data;
+  QImage packed;
 
   // None when the image cannot be packed or its pixel file cannot be written.
   static std::optional<Request> make(const QImage& image);
@@ -24,7 +25,7 @@ struct Request {
 // "$XDG_CACHE_HOME/Orbeni/Recognition".
 std::filesystem::path pixelFolder();
 // A new 0600 file of the bytes in the pixel folder (swept of hour-old files once per run), or none.
-std::optional<std::filesystem::path> writePixelFile(const QByteArray& bytes);
+std::optional<std::filesystem::path> writePixelFile(std::span<const std::byte> bytes);
 // Whether `path` names a pixel file of the pixel folder (the child maps and removes nothing else).
 bool isPixelFile(const std::filesystem::path& path);
 

@@ -75,7 +75,7 @@ std::optional<std::uint64_t> RecognitionPixelLayout::minimumByteCount(const Reco
   return total;
 }
 
-std::optional<std::pair<RecognitionPixels, QByteArray>> RecognitionPixelLayout::make(const QImage& source) {
+std::optional<std::pair<RecognitionPixels, QImage>> RecognitionPixelLayout::make(const QImage& source) {
   if (source.isNull() || source.width() < 1 || source.height() < 1) return std::nullopt;
   QImage used = source;
   std::optional<QString> name = colorSpaceName(source);
@@ -94,10 +94,9 @@ std::optional<std::pair<RecognitionPixels, QByteArray>> RecognitionPixelLayout::
   const Layout& layout = *layoutOf(used.format());
   RecognitionPixels pixels{used.width(), used.height(), layout.bitsPerComponent, layout.bitsPerPixel,
                            used.bytesPerLine(), layout.bitmapInfo, name, std::nullopt};
-  QByteArray bytes(reinterpret_cast<const char*>(used.constBits()), used.sizeInBytes());
   const auto minimum = minimumByteCount(pixels);
-  if (!minimum || std::uint64_t(bytes.size()) < *minimum) return std::nullopt;
-  return std::pair{pixels, bytes};
+  if (!minimum || std::uint64_t(used.sizeInBytes()) < *minimum) return std::nullopt;
+  return std::pair{pixels, used};
 }
 
 std::optional<QImage> RecognitionPixelLayout::image(const RecognitionPixels& p, std::span<const std::byte> bytes) {

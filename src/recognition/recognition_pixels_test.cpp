@@ -32,7 +32,7 @@ TEST(RecognitionPixels, PacksKnownLayoutsAsTheyAreAndRedrawsTheRest) {
     ASSERT_TRUE(packed) << row.format;
     EXPECT_EQ(packed->first.bitmapInfo, row.bitmapInfo) << row.format;
     EXPECT_EQ(packed->first.bitsPerPixel, row.bitsPerPixel) << row.format;
-    const auto back = RecognitionPixelLayout::image(packed->first, RecognitionWire::bytes(packed->second));
+    const auto back = RecognitionPixelLayout::image(packed->first, RecognitionPixelLayout::bytes(packed->second));
     ASSERT_TRUE(back) << row.format;
     EXPECT_EQ(back->convertToFormat(QImage::Format_RGB32).pixel(6, 2), image.convertToFormat(QImage::Format_RGB32).pixel(6, 2))
         << row.format;
