@@ -83,6 +83,17 @@ QString sharedClipboardText() {
   return QString::fromUtf8(xclip.readAllStandardOutput());
 }
 
+// `text` copied by another program, which keeps serving it until a later copy takes the clipboard over. (This
+// process's own copy carries the time of the last event it heard, which the display server refuses once the
+// application has copied since.)
+bool copyAsAnotherProgram(const QString& text) {
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")});
+  xclip.write(text.toUtf8());
+  xclip.closeWriteChannel();
+  return processEventsUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10s) && xclip.exitCode() == 0;
+}
+
 void writePicture(QWidget* widget, const QString& name) {
   widget->grab().toImage().save(testing::picturePath(name));
 }
@@ -357,7 +368,7 @@ TEST(SharingWmTest, TheBuiltApplicationCopiesALinkThatTheHistoryReusesAndTheSett
       << running.output();
 
   // The tray's Open Pictavo shows the History; a right click on the capture, and Copy Link: the unchanged capture's link again.
-  QApplication::clipboard()->setText(QStringLiteral("something else"));
+  ASSERT_TRUE(copyAsAnotherProgram(QStringLiteral("something else")));
   ASSERT_TRUE(processEventsUntil([&] { return sharedClipboardText() == QLatin1String("something else"); }));
   ASSERT_TRUE(chooseTrayItem(running.pid(), QStringLiteral("menu.openPictavo"), 1)) << running.output();
   const auto isHistory = [](const QRect& r) { return r.width() >= 700 && r.height() >= 400; };
