@@ -1,5 +1,6 @@
 #include "recognition/recognition_helper_client.h"
 
+#include "platform/dispatch/processor_wait.h"
 #include "platform/log/log.h"
 #include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_helper_pool.h"
@@ -83,6 +84,9 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
   const auto wait = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   if (!helper.send(read, RecognitionPixelLayout::bytes(request.packed))) return Lost{helper.readings <= 0};
   auto deadline = Clock::now() + wait;
+  // The limit counts only time the helper could run: at idle priority on a busy machine it waits for a processor
+  // for minutes, and is not stalled.
+  ProcessorWait waitedForProcessor(helper.pid());
   bool cancelSent = false;
   // A cancel is sent on at once, not at the next look.
   cancellation.setWaker([&helper] { helper.wake(); });
@@ -102,6 +106,8 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
       helper.waitForArrival(250ms);
       next = helper.next();
     }
+    if (std::holds_alternative<Helper::Nothing>(next) && Clock::now() >= deadline && !cancelSent)
+      deadline += waitedForProcessor.sinceLast();
     if (std::holds_alternative<Helper::Nothing>(next) && Clock::now() < deadline) continue;
     const auto* message = std::get_if<RecognitionMessage>(&next);
     if (!message) return cancelSent ? Outcome(Cancelled{false}) : Outcome(Lost{true});
@@ -110,7 +116,10 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
         message->kind == Kind::cancel)
       continue;
     if (message->kind == Kind::progress) {
-      if (!cancelSent) deadline = Clock::now() + wait;
+      if (!cancelSent) {
+        deadline = Clock::now() + wait;
+        (void)waitedForProcessor.sinceLast();
+      }
       continue;
     }
     if (message->kind == Kind::result) {

@@ -116,6 +116,17 @@ TEST_F(RecognitionHelperClient, TwoStallsGiveUpAndOneStallRetries) {
   EXPECT_EQ(RecognitionHelper::lastIDForTesting(), 3u);
 }
 
+// A child that waits for a processor is slow, not stalled: its limit counts only the time it could run.
+TEST_F(RecognitionHelperClient, AChildWaitingForAProcessorIsNotTakenForStalled) {
+  RecognitionHelper::setStallWaitForTesting(0.5);
+  script("crowded");
+  const auto answer = recognize(image());
+  ASSERT_TRUE(answer && *answer);
+  EXPECT_EQ((*answer)->plainText(), QStringLiteral("30x20 ff010203"));
+  EXPECT_EQ(clientLog.filter(QStringLiteral("stalled")), QStringList{});
+  EXPECT_FALSE(RecognitionHelper::isStalling());
+}
+
 TEST_F(RecognitionHelperClient, ACancelKeepsAChildThatAnswersAndKillsASilentOne) {
   for (const bool answers : {true, false}) {
     RecognitionHelper::resetForTesting();

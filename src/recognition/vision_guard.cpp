@@ -1,5 +1,6 @@
 #include "recognition/vision_guard.h"
 
+#include "platform/dispatch/processor_wait.h"
 #include "platform/dispatch/usable_cores.h"
 #include "platform/log/log.h"
 #include "recognition/recognition_cancellation.h"
@@ -195,12 +196,29 @@ VisionGuard::Outcome awaitBatch(Batch& batch, std::optional<double> explicitTime
   std::unique_lock guard(batch.lock);
   // Waiting for a free worker is bounded by the batches ahead, each under its own limit.
   batch.changed.wait(guard, [&] { return batch.started.has_value(); });
+  // The limit counts only time the engine could run: at idle priority on a busy machine it waits for a
+  // processor for minutes, and is not stalled.
+  ProcessorWait waitedForProcessor(0);
+  Clock::duration waited{};
+  Clock::time_point tick = batch.lastTick;
   for (;;) {
     if (batch.done) break;
     // Each tick of the engine gives it a fresh size-based limit from that tick.
+    if (batch.lastTick != tick) {
+      tick = batch.lastTick;
+      waited = {};
+      (void)waitedForProcessor.sinceLast();
+    }
     auto deadline = *batch.started + window;
     if (batch.lastTick != Clock::time_point{}) deadline = std::max(deadline, batch.lastTick + renewal);
-    if (Clock::now() >= deadline) break;
+    deadline += waited;
+    if (Clock::now() >= deadline) {
+      // A few milliseconds are other threads' turns, not a starved engine's.
+      const Clock::duration more = waitedForProcessor.sinceLast();
+      if (more < std::chrono::milliseconds(100)) break;
+      waited += more;
+      continue;
+    }
     batch.changed.wait_until(guard, deadline);
   }
   if (batch.done) {

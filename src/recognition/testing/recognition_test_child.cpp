@@ -1,6 +1,7 @@
 // A recognition helper child built from the server code with a scripted engine, for the client's tests.
 // PICTAVO_TEST_CHILD_SCRIPT: "echo" (one line naming the image size), "hang" (until cancelled), "deaf"
-// (forever); "stall-first:<folder>" hangs in the first child only. PICTAVO_TEST_CHILD_BUILD: the build to
+// (forever), "crowded" (echo after 1.5 s of three threads on one processor); "stall-first:<folder>" hangs in the
+// first child only. PICTAVO_TEST_CHILD_BUILD: the build to
 // announce. PICTAVO_TEST_CHILD_AT_WORK: a file made when the engine is given a picture, for a test that acts
 // once the child is at work.
 #include "recognition/recognition_helper_server.h"
@@ -8,12 +9,38 @@
 #include "recognition/testing/scripted_vision_engine.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace pictavo;
+
+namespace {
+
+// This thread and two more share one processor for `seconds`, as an engine at idle priority does on a busy machine.
+void crowdOneProcessor(double seconds) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(::sched_getcpu(), &one);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto spin = [&] {
+    (void)::sched_setaffinity(0, sizeof one, &one);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  };
+  std::vector<std::thread> others;
+  for (int i = 0; i < 2; ++i) others.emplace_back(spin);
+  spin();
+  for (std::thread& other : others) other.join();
+}
+
+}  // namespace
 
 int main() {
   const char* script = std::getenv("PICTAVO_TEST_CHILD_SCRIPT");
@@ -34,6 +61,7 @@ int main() {
       if (made >= 0) ::close(made);
     }
     if (mode == "hang" || mode == "deaf") pictavo::testing::ScriptedVisionEngine::blockUntilCancelled(monitor, mode == "hang");
+    if (mode == "crowded") crowdOneProcessor(1.5);
     if (mode == "fail") return std::unexpected(QStringLiteral("the scripted recogniser failed"));
     VisionResults results;
     results.lines.push_back({QStringLiteral("%1x%2 %3").arg(image.width()).arg(image.height()).arg(image.pixel(0, 0), 0, 16),
