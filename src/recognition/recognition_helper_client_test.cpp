@@ -116,7 +116,8 @@ TEST_F(RecognitionHelperClient, TwoStallsGiveUpAndOneStallRetries) {
   EXPECT_EQ(RecognitionHelper::lastIDForTesting(), 3u);
 }
 
-// A child that waits for a processor is slow, not stalled: its limit counts only the time it could run.
+// A child that waits for a processor is slow, not stalled: its limit counts only the time it could run (a quarter
+// second of its 1.5 s here, under the half second allowed).
 TEST_F(RecognitionHelperClient, AChildWaitingForAProcessorIsNotTakenForStalled) {
   RecognitionHelper::setStallWaitForTesting(0.5);
   script("crowded");

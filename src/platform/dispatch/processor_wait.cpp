@@ -6,35 +6,34 @@
 #include <string>
 
 namespace pictavo {
-namespace {
 
-// The sum over the process's threads of the second field of their schedstat: nanoseconds spent on a run queue.
-std::chrono::nanoseconds waitedSoFar(pid_t pid) {
+ProcessorWait::ProcessorWait(pid_t pid) : pid_(pid), waited_(waitedByThread()) {}
+
+// The second field of each thread's schedstat: nanoseconds spent on a run queue.
+std::map<pid_t, std::chrono::nanoseconds> ProcessorWait::waitedByThread() const {
   const std::filesystem::path tasks =
-      std::filesystem::path("/proc") / (pid == 0 ? std::string("self") : std::to_string(pid)) / "task";
+      std::filesystem::path("/proc") / (pid_ == 0 ? std::string("self") : std::to_string(pid_)) / "task";
+  std::map<pid_t, std::chrono::nanoseconds> waited;
   std::error_code error;
-  std::uint64_t total = 0;
   for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
     std::ifstream stat(task.path() / "schedstat");
     std::uint64_t running = 0, waiting = 0;
-    if (stat >> running >> waiting) total += waiting;
+    if (!(stat >> running >> waiting)) continue;
+    waited[pid_t(std::stol(task.path().filename().string()))] = std::chrono::nanoseconds(waiting);
   }
-  return std::chrono::nanoseconds(total);
+  return waited;
 }
 
-}  // namespace
-
-ProcessorWait::ProcessorWait(pid_t pid) : pid_(pid), waited_(waitedSoFar(pid)), at_(Clock::now()) {}
-
 ProcessorWait::Clock::duration ProcessorWait::sinceLast() {
-  const std::chrono::nanoseconds waited = waitedSoFar(pid_);
-  const Clock::time_point now = Clock::now();
-  // A thread that ended takes its count with it: the sum may fall.
-  const auto grown = std::max(waited - waited_, std::chrono::nanoseconds(0));
-  const auto passed = now - at_;
-  waited_ = waited;
-  at_ = now;
-  return std::min<Clock::duration>(std::chrono::duration_cast<Clock::duration>(grown), passed);
+  std::map<pid_t, std::chrono::nanoseconds> waited = waitedByThread();
+  std::chrono::nanoseconds longest{0};
+  for (const auto& [thread, total] : waited) {
+    // A thread first seen now started since the last look.
+    const auto before = waited_.find(thread);
+    longest = std::max(longest, total - (before == waited_.end() ? std::chrono::nanoseconds(0) : before->second));
+  }
+  waited_ = std::move(waited);
+  return std::chrono::duration_cast<Clock::duration>(longest);
 }
 
 }  // namespace pictavo

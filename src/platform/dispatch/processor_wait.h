@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 
 namespace pictavo {
 
@@ -13,14 +14,15 @@ class ProcessorWait {
   using Clock = std::chrono::steady_clock;
   // Of process `pid`; 0 for this one.
   explicit ProcessorWait(pid_t pid);
-  // How long the process waited for a processor since the last call (or since this was made), at most the time
-  // that has passed since then (its threads wait side by side); zero where the kernel does not tell.
+  // How long the process waited for a processor since the last call (or since this was made): the longest wait
+  // of any one of its threads, which wait side by side. The kernel counts a wait when the thread gets its turn,
+  // so a long one shows whole, late. Zero where the kernel does not tell.
   Clock::duration sinceLast();
 
  private:
+  std::map<pid_t, std::chrono::nanoseconds> waitedByThread() const;
   pid_t pid_;
-  std::chrono::nanoseconds waited_;
-  Clock::time_point at_;
+  std::map<pid_t, std::chrono::nanoseconds> waited_;
 };
 
 }  // namespace pictavo

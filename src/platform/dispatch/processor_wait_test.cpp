@@ -1,5 +1,7 @@
 #include "platform/dispatch/processor_wait.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -13,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs on the processor the calling thread is on, and only there.
+// Runs on `processor`, and only there.
 void keepToProcessor(int processor) {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -21,10 +23,19 @@ void keepToProcessor(int processor) {
   ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
 }
 
-TEST(ProcessorWaitTest, ThreadsCrowdedOnOneProcessorWaitForIt) {
+// Three threads crowded on one processor each wait for it about two thirds of the time; a process blocked on
+// its input meanwhile waits for none, and one that has ended tells nothing.
+TEST(ProcessorWaitTest, ThreadsCrowdedOnOneProcessorWaitForItAndABlockedProcessDoesNot) {
+  QProcess blocked;
+  blocked.start(QStringLiteral("cat"), QStringList{});
+  ASSERT_TRUE(blocked.waitForStarted());
+  // Once it has echoed a line it is up and waiting for the next.
+  blocked.write("up\n");
+  ASSERT_TRUE(blocked.waitForReadyRead());
+  ProcessorWait blockedWait(pid_t(blocked.processId()));
   const int processor = ::sched_getcpu();
   ASSERT_GE(processor, 0);
-  ProcessorWait wait(0);
+  ProcessorWait crowdedWait(0);
   std::atomic<bool> done = false;
   std::vector<std::thread> spinning;
   for (int i = 0; i < 3; ++i)
@@ -33,24 +44,17 @@ TEST(ProcessorWaitTest, ThreadsCrowdedOnOneProcessorWaitForIt) {
       while (!done) {
       }
     });
-  // Three threads for one processor: each waits about two thirds of the time.
-  ProcessorWait::Clock::duration waited{};
+  ProcessorWait::Clock::duration crowded{};
   const auto until = ProcessorWait::Clock::now() + 20s;
-  while (waited < 200ms && ProcessorWait::Clock::now() < until) {
-    std::this_thread::sleep_for(20ms);
-    waited += wait.sinceLast();
-  }
+  while (crowded < 200ms && ProcessorWait::Clock::now() < until) crowded += crowdedWait.sinceLast();
   done = true;
   for (std::thread& thread : spinning) thread.join();
-  EXPECT_GE(waited, 200ms);
-}
+  EXPECT_GE(crowded, 200ms);
+  EXPECT_LT(blockedWait.sinceLast(), 50ms);
 
-TEST(ProcessorWaitTest, ASleepingProcessWaitsForNoProcessorAndAnEndedOneForNothing) {
-  ProcessorWait own(0);
-  std::this_thread::sleep_for(300ms);
-  EXPECT_LT(own.sinceLast(), 150ms);
-  ProcessorWait gone(0x7ffffff0);
-  EXPECT_EQ(gone.sinceLast(), ProcessorWait::Clock::duration::zero());
+  blocked.closeWriteChannel();
+  ASSERT_TRUE(blocked.waitForFinished());
+  EXPECT_EQ(blockedWait.sinceLast(), ProcessorWait::Clock::duration::zero());
 }
 
 }  // namespace

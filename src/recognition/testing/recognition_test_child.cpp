@@ -1,6 +1,6 @@
 // A recognition helper child built from the server code with a scripted engine, for the client's tests.
 // PICTAVO_TEST_CHILD_SCRIPT: "echo" (one line naming the image size), "hang" (until cancelled), "deaf"
-// (forever), "crowded" (echo after 1.5 s of three threads on one processor); "stall-first:<folder>" hangs in the
+// (forever), "crowded" (echo after 1.5 s of six threads on one processor); "stall-first:<folder>" hangs in the
 // first child only. PICTAVO_TEST_CHILD_BUILD: the build to
 // announce. PICTAVO_TEST_CHILD_AT_WORK: a file made when the engine is given a picture, for a test that acts
 // once the child is at work.
@@ -23,7 +23,8 @@ using namespace pictavo;
 
 namespace {
 
-// This thread and two more share one processor for `seconds`, as an engine at idle priority does on a busy machine.
+// This thread and five more share one processor for `seconds`, as an engine at idle priority does on a busy machine:
+// it runs a sixth of the time.
 void crowdOneProcessor(double seconds) {
   cpu_set_t one;
   CPU_ZERO(&one);
@@ -35,7 +36,7 @@ void crowdOneProcessor(double seconds) {
     }
   };
   std::vector<std::thread> others;
-  for (int i = 0; i < 2; ++i) others.emplace_back(spin);
+  for (int i = 0; i < 5; ++i) others.emplace_back(spin);
   spin();
   for (std::thread& other : others) other.join();
 }
