@@ -106,9 +106,10 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
       helper.waitForArrival(250ms);
       next = helper.next();
     }
-    if (std::holds_alternative<Helper::Nothing>(next) && Clock::now() >= deadline && !cancelSent)
-      deadline += waitedForProcessor.sinceLast();
-    if (std::holds_alternative<Helper::Nothing>(next) && Clock::now() < deadline) continue;
+    if (std::holds_alternative<Helper::Nothing>(next)) {
+      if (!cancelSent && Clock::now() >= deadline) deadline += waitedForProcessor.sinceLast();
+      if (Clock::now() < deadline) continue;
+    }
     const auto* message = std::get_if<RecognitionMessage>(&next);
     if (!message) return cancelSent ? Outcome(Cancelled{false}) : Outcome(Lost{true});
     using Kind = RecognitionMessage::Kind;

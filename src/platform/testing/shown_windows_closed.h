@@ -14,23 +14,10 @@
 
 namespace pictavo::testing {
 
-struct ShownWindowsClosed {
+// The top-level windows of this process shown now that were not shown when this was made.
+struct WindowsShownSince {
   const QWidgetList before = visibleWindows();
-  ~ShownWindowsClosed() {
-    // Closed again while waiting: a window the test's work set aside may come back meanwhile.
-    if (processEventsUntil([this] {
-          const QWidgetList windows = shown();
-          for (QWidget* window : windows) window->close();
-          return windows.isEmpty();
-        }, std::chrono::seconds(20)))
-      return;
-    std::string left;
-    for (QWidget* window : shown())
-      left += " \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() + ")";
-    ADD_FAILURE() << "windows the test showed are still up:" << left;
-  }
-  // The top-level windows shown now that were not shown when this was made.
-  QWidgetList shown() const {
+  QWidgetList now() const {
     QWidgetList windows = visibleWindows();
     windows.removeIf([this](QWidget* window) { return before.contains(window); });
     return windows;
@@ -39,6 +26,27 @@ struct ShownWindowsClosed {
     QWidgetList windows = QApplication::topLevelWidgets();
     windows.removeIf([](QWidget* window) { return !window->isVisible(); });
     return windows;
+  }
+  // Each window's title and class, for a report.
+  static std::string names(const QWidgetList& windows) {
+    std::string names;
+    for (QWidget* window : windows)
+      names += " \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() + ")";
+    return names;
+  }
+};
+
+struct ShownWindowsClosed {
+  const WindowsShownSince shown;
+  ~ShownWindowsClosed() {
+    // Closed again while waiting: a window the test's work set aside may come back meanwhile.
+    if (processEventsUntil([this] {
+          const QWidgetList windows = shown.now();
+          for (QWidget* window : windows) window->close();
+          return windows.isEmpty();
+        }, std::chrono::seconds(20)))
+      return;
+    ADD_FAILURE() << "windows the test showed are still up:" << WindowsShownSince::names(shown.now());
   }
 };
 

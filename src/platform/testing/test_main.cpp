@@ -8,11 +8,11 @@
 
 #include "platform/sanitizer/leak_suppressions.h"
 #include "platform/testing/forked_tests.h"
+#include "platform/testing/shown_windows_closed.h"
 #include "platform/testing/test_display.h"
 #include "platform/testing/wayland_session.h"
 
 #include <QApplication>
-#include <QWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -39,27 +38,18 @@ bool filteredByHand(int argc, char** argv) {
 // closed, which may ask a question of its own).
 class WindowsLeftUp : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const ::testing::TestInfo&) override { before_ = shown(); }
+  void OnTestStart(const ::testing::TestInfo&) override { shown_.emplace(); }
   void OnTestEnd(const ::testing::TestInfo& test) override {
-    QWidgetList left = shown();
-    left.removeIf([this](QWidget* window) { return before_.contains(window); });
+    const QWidgetList left = shown_->now();
     if (left.isEmpty()) return;
-    std::string names;
-    for (QWidget* window : left) {
-      names += " \"" + window->windowTitle().toStdString() + "\" (" + window->metaObject()->className() + ")";
-      window->hide();
-    }
-    std::fprintf(stderr, "%s.%s left windows up:%s\n", test.test_suite_name(), test.name(), names.c_str());
+    for (QWidget* window : left) window->hide();
+    std::fprintf(stderr, "%s.%s left windows up:%s\n", test.test_suite_name(), test.name(),
+                 pictavo::testing::WindowsShownSince::names(left).c_str());
     QCoreApplication::processEvents();
   }
 
  private:
-  static QWidgetList shown() {
-    QWidgetList windows = QApplication::topLevelWidgets();
-    windows.removeIf([](QWidget* window) { return !window->isVisible(); });
-    return windows;
-  }
-  QWidgetList before_;
+  std::optional<pictavo::testing::WindowsShownSince> shown_;
 };
 
 int runTests(int argc, char** argv, bool sharedDisplay = false) {
