@@ -3,6 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+
+#include <memory>
 
 namespace pictavo::ClipboardHandOver {
 namespace {
@@ -10,6 +13,13 @@ namespace {
 HandOver& installed() {
   static HandOver handOver;
   return handOver;
+}
+
+// The bytes of every type `data` offers (a PNG's are shared, not copied).
+std::unique_ptr<QMimeData> copyOf(const QMimeData& data) {
+  auto copy = std::make_unique<QMimeData>();
+  for (const QString& format : data.formats()) copy->setData(format, data.data(format));
+  return copy;
 }
 
 }  // namespace
@@ -22,11 +32,15 @@ bool put(QMimeData* data) {
     delete data;
     return false;
   }
+  const HandOver& handOver = installed();
+  // Qt owns the data once given, and deletes it whenever it hears that another client took the clipboard, which
+  // it may hear while setting it: the hand-over reads a copy.
+  const std::unique_ptr<QMimeData> spare = handOver ? copyOf(*data) : nullptr;
+  const QPointer<QMimeData> given = data;
   clipboard->setMimeData(data);
   // Qt answers with the very object it was given only while it holds the clipboard.
-  if (clipboard->mimeData() == data) return true;
-  const HandOver& handOver = installed();
-  const bool handed = handOver && handOver(*data);
+  if (given && clipboard->mimeData() == given) return true;
+  const bool handed = spare && handOver(*spare);
   clipboard->clear();
   return handed;
 }
