@@ -40,9 +40,9 @@ bool put(QMimeData* data) {
   clipboard->setMimeData(data);
   // Qt answers with the very object it was given only while it holds the clipboard.
   if (given && clipboard->mimeData() == given) return true;
-  const bool handed = spare && handOver(*spare);
+  // The claim goes before the hand-over, so that its drop is not taken for the desktop taking the copy back.
   clipboard->clear();
-  return handed;
+  return spare && handOver(*spare);
 }
 
 bool putText(const QString& text) {

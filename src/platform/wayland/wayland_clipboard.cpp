@@ -230,11 +230,17 @@ Mirror& mirror() {
 
 void expectNoTakeBack() { mirror().takeBackUntil = QDeadlineTimer(); }
 
-// Neither our X copy the compositor took nor the copy we handed to wl-copy is someone else's.
+void takeBackCame();
+
+// Neither our X copy the compositor took nor the copy we handed to wl-copy is someone else's. The first change
+// after a hand-over is wl-copy's copy, however long it took to start; what follows at once is its echo.
 void selectionChanged() {
   Mirror& state = mirror();
-  if (state.takeBackUntil.isForever() || state.takeBackUntil.hasExpired())
+  if (state.takeBackUntil.isForever() || state.takeBackUntil.hasExpired()) {
     if (!holdsXClipboard()) ++state.changes;
+    return;
+  }
+  takeBackCame();
 }
 
 void handOverFailed() {
@@ -310,8 +316,9 @@ void clipboardChanged(QClipboard::Mode mode) {
   // What Qt reports as its own is checked with the X server: a refused copy leaves Qt answering with another
   // program's data, which must never go out as ours.
   if (!holdsXClipboard()) {
-    // Shortened once every listener of this change has asked.
-    if (isTakeBack()) QTimer::singleShot(0, qApp, takeBackCame);
+    // Shortened once every listener of this change has asked. The compositor's own reports say when wl-copy's
+    // copy came; X reports a loss before that too (a claim of ours dropped), which is no take-back.
+    if (isTakeBack() && !state.watch) QTimer::singleShot(0, qApp, takeBackCame);
     return;
   }
   if (!state.runs) return;

@@ -1,6 +1,9 @@
 #include "platform/wayland/wayland_clipboard.h"
 
+#include "platform/wayland/wayland_selection_watch.h"
+
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -14,11 +17,13 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRasterWindow>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,6 +144,49 @@ TEST(WaylandClipboardWaylandTest, AnXCopyTheDesktopReplacedBeforeTakingItStillRe
   EXPECT_TRUE(processEventsUntil([&] { return pasted() == picture; }, std::chrono::seconds(10)))
       << "the copy never reached the clipboard";
   // The run serving the copy ends with the application.
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
+}
+
+// wl-copy, started slowly as on a busy machine, sets our copy long after X has reported the loss of the claim we
+// dropped: that copy is still ours, not a change someone else made.
+TEST(WaylandClipboardWaylandTest, AHandOverWlCopyTakesSlowlyIsNoOneElsesChange) {
+  QProcess other;
+  other.start(QStringLiteral("wl-copy"), {QStringLiteral("someone else's words")});
+  ASSERT_TRUE(other.waitForFinished(10'000));
+  const testing::KeptEnvironment path{"PATH"};
+  const QString real = QStandardPaths::findExecutable(QStringLiteral("wl-copy"));
+  ASSERT_FALSE(real.isEmpty());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "slow-wl-copy";
+  std::filesystem::create_directories(folder);
+  QFile script(QString::fromStdString((folder / "wl-copy").string()));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\nsleep 1.5\nexec '%1' \"$@\"\n").arg(real).toUtf8());
+  script.close();
+  ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  qputenv("PATH", QByteArray(folder.c_str()) + ':' + qgetenv("PATH"));
+
+  WaylandClipboard::install();
+  ASSERT_TRUE(WaylandClipboard::countsChanges());
+  // The compositor tells a new watch what the clipboard holds: the other program's copy, counted.
+  ASSERT_TRUE(processEventsUntil([] { return WaylandClipboard::changeCount() == 1; }));
+  const std::int64_t before = WaylandClipboard::changeCount();
+  std::atomic<int> reports = 0;
+  const auto watch = WaylandSelectionWatch::start([&] { ++reports; });
+  ASSERT_TRUE(processEventsUntil([&] { return reports == 1; }));
+  const QByteArray picture = noisePicture();
+  QMimeData copy;
+  copy.setData(QStringLiteral("image/png"), picture);
+  ASSERT_TRUE(WaylandClipboard::handOver(copy));
+  // X's report of the claim a refused copy leaves, dropped once the copy is handed over.
+  Q_EMIT QGuiApplication::clipboard()->changed(QClipboard::Clipboard);
+
+  ASSERT_TRUE(processEventsUntil([&] { return pasted() == picture; }, std::chrono::seconds(15)))
+      << "the copy never reached the clipboard";
+  // The compositor's report of it reaches a watch of the test's own too, as it does the application's.
+  ASSERT_TRUE(processEventsUntil([&] { return reports >= 2; }));
+  ASSERT_TRUE(processEventsUntil([] { return !WaylandClipboard::isTakeBack(); }, std::chrono::seconds(15)));
+  EXPECT_EQ(WaylandClipboard::changeCount(), before);
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   QCoreApplication::exec();
 }
