@@ -168,6 +168,18 @@ TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePoi
   ASSERT_TRUE(running.start({})) << running.output();
   ASSERT_TRUE(eventually([] { return windowNamed(guideTitle); }, 60s)) << running.output();
   ASSERT_TRUE(returnUntil(OnboardingStep::tryCapture)) << running.output();
+  // What stood when a card did not come: the picture is left beside the others, the rest goes to the log.
+  const auto whatStands = [&] {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      viewer.screenArea(screen->geometry()).save(testing::picturePath(QStringLiteral("onboarding-no-card.png")));
+    std::string said = std::string("keyboard taken: ") + (keyboardTaken() ? "yes" : "no") + "; captures stored: " +
+                       std::to_string(testsupport::filesNamed(AppPaths::applicationSupport() / "Captures", "image.png").size()) +
+                       "; its windows:";
+    for (const ShownWindow& window : shownWindows(running.pid()))
+      said += ' ' + std::to_string(window.frame.width()) + 'x' + std::to_string(window.frame.height()) + '+' +
+              std::to_string(window.frame.x()) + '+' + std::to_string(window.frame.y());
+    return said + '\n' + running.output();
+  };
   const QSize area(300, 200);
   const QuickPanelMetrics metrics = QuickPanelMetrics::of(AppSettings::shared().overlaySize());
   for (int capture = 0; capture < 3; ++capture) {
@@ -182,7 +194,7 @@ TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePoi
     const auto one = QuickPanelGeometry::frames({1, false, false, metrics, AppSettings::shared().overlayCorner()});
     std::optional<ShownWindow> shown;
     ASSERT_TRUE(eventually([&] { return (shown = windowWhere(running.pid(), [&](const QRect& r) { return r.size() == one.window; })).has_value(); }, 60s))
-        << running.output();
+        << whatStands();
     const QRect card = one.preview.translated(shown->frame.topLeft());
     movePointer(card.center());
     const QRect close = QuickPanelGeometry::overlayButtons(card.size(), 60, 60).close.translated(card.topLeft());
@@ -196,7 +208,7 @@ TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePoi
   const auto frames = QuickPanelGeometry::frames({2, false, false, metrics, AppSettings::shared().overlayCorner()});
   std::optional<ShownWindow> panel;
   ASSERT_TRUE(eventually([&] { return (panel = windowWhere(running.pid(), [&](const QRect& r) { return r.size() == frames.window; })).has_value(); }, 60s))
-      << running.output();
+      << whatStands();
   const QRect preview = frames.preview.translated(panel->frame.topLeft());
   const auto buttons = QuickPanelGeometry::overlayButtons(preview.size(), 60, 60);
   const std::pair<const char*, QRect> lower[] = {{"Pin", buttons.pin}, {"Text", buttons.recognize}};
