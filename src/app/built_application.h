@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/single_instance.h"
+#include "platform/defaults/user_defaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -227,6 +228,15 @@ inline QImage waylandScreen() {
   return runTool(QStringLiteral("grim"), {QStringLiteral("-o"), QStringLiteral("HEADLESS-1"), shot}).ok
              ? QImage(shot).convertToFormat(QImage::Format_RGB32)
              : QImage();
+}
+
+// The launch's shortcut notice on sway, closed as the user closes it: false when none came within a minute. It
+// shows once for each set of commands, so a test that waits for it forgets the last one shown first.
+inline void forgetShownShortcutNotice(UserDefaults& settings) {
+  settings.remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+}
+inline bool closeShortcutNotice() {
+  return eventually([] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; });
 }
 
 // Whether Pick Color's overlay came to stand within 20 s as a user sees it before moving: it painted the frozen

@@ -33,12 +33,12 @@ TEST(ModesWaylandTest, TheOverlaysModeBarOffersOnlyTheModesSwayCanDo) {
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
   settings.setOnboardingCompleted(true);
+  testsupport::forgetShownShortcutNotice(settings.defaults());
   RunningApplication running;
   ASSERT_TRUE(running.startReadable()) << running.output();
   const auto output = [&] { return running.output(); };
   // sway keeps the keys with a focused X11 window, the launch's shortcut notice: the user closes it first.
-  eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
-             std::chrono::seconds(8));
+  ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
 
   const std::optional<QString> line = ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea),
                                                                AppAction::captureArea, application);

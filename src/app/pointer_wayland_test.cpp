@@ -114,10 +114,10 @@ class PointerWaylandTest : public ::testing::Test {
   // still; `shown_` is then what the user sees, the arrow over the window.
   void startApplication() {
     AppSettings::shared().setOnboardingCompleted(true);
+    testsupport::forgetShownShortcutNotice(AppSettings::shared().defaults());
     ASSERT_TRUE(running_.start({})) << running_.output();
     const auto output = [&] { return running_.output(); };
-    eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
-               std::chrono::seconds(8));
+    ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
     ASSERT_TRUE(eventually([&] {
       const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
       return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
@@ -137,9 +137,9 @@ class PointerWaylandTest : public ::testing::Test {
   void startOverTheDesktop() {
     AppSettings::shared().setShowCursor(false);
     AppSettings::shared().setOnboardingCompleted(true);
+    testsupport::forgetShownShortcutNotice(AppSettings::shared().defaults());
     ASSERT_TRUE(running_.start()) << running_.output();
-    eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
-               std::chrono::seconds(8));
+    ASSERT_TRUE(testsupport::closeShortcutNotice()) << running_.output();
   }
 
   // Picks a colour with a click of the arrow where it rests; the click ends the pick, which takes the loupe away.

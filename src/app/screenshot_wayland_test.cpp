@@ -410,12 +410,12 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStay
       ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureFullscreen), AppAction::captureFullscreen, application);
   ASSERT_TRUE(line);
 
+  testsupport::forgetShownShortcutNotice(AppSettings::shared().defaults());
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
-  // The launch's shortcut notice goes, where this launch shows one (an earlier test may have seen it shown).
-  eventually([&] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
-             std::chrono::seconds(8));
+  // The launch's shortcut notice goes first: over the screen, it would be taken for the panel.
+  ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
   ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
 

@@ -83,11 +83,12 @@ TEST(StatusNotifierTrayWaylandTest, AClickOnTheIconInSwaysBarOpensTheMenuBesideI
       << "sway's bar hosts no tray";
 
   const testing::KeptSettings kept{AppSettings::shared().defaults()};  // what the launch writes
+  testsupport::forgetShownShortcutNotice(AppSettings::shared().defaults());
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
-  eventually([] { return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok; },
-             std::chrono::seconds(8));
+  // Closed before the click: over the menu's place, it would be taken for the menu.
+  ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
   QImage now;
   QRect icon;
   ASSERT_TRUE(eventually([&] {
