@@ -8,7 +8,11 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 namespace pictavo {
 
@@ -38,9 +42,18 @@ void QuickPanelWindow::showEvent(QShowEvent* event) {
   applyCardOutline();
 }
 
+void QuickPanelWindow::setLaidOutSize(QSize size) {
+  laidOut_ = size;
+  putRight_ = false;
+}
+
 void QuickPanelWindow::resizeEvent(QResizeEvent* event) {
   HUDPanel::resizeEvent(event);
   applyCardOutline();
+  if (!isVisible() || !laidOut_.isValid() || event->size() == laidOut_ || std::exchange(putRight_, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && size() != laidOut_) resize(laidOut_);
+  });
 }
 
 void QuickPanelWindow::applyCardOutline() {

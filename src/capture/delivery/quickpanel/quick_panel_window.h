@@ -24,6 +24,10 @@ class QuickPanelWindow : public HUDPanel {
   // window above every managed one and hands it the pointer over all of its rectangle, so the clear margins and
   // gaps of a tall panel took the clicks on a notice card beneath.
   void setCardOutline(const QPainterPath& cards);
+  // The size the panel was laid out at. Another size the window manager gives it while shown is put right, once
+  // for each layout: after a busy launch openbox once left the panel at the size its window was made at, the card
+  // cut off.
+  void setLaidOutSize(QSize size);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -34,6 +38,8 @@ class QuickPanelWindow : public HUDPanel {
   void applyCardOutline();
   bool takesKey_ = false;
   QRegion cards_;
+  QSize laidOut_;
+  bool putRight_ = false;
 };
 
 }  // namespace pictavo
