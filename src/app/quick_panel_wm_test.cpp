@@ -151,19 +151,6 @@ std::vector<xcb_window_t> stacking(xcb_connection_t* c, xcb_window_t root) {
   return order;
 }
 
-// The window the window manager made active (_NET_ACTIVE_WINDOW).
-xcb_window_t activeWindow(testing::OtherXClient& client) {
-  auto* reply = xcb_get_property_reply(
-      client.connection(),
-      xcb_get_property(client.connection(), 0, client.screen()->root, client.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-      nullptr);
-  const xcb_window_t active = reply && xcb_get_property_value_length(reply) == 4
-                                  ? *static_cast<xcb_window_t*>(xcb_get_property_value(reply))
-                                  : XCB_NONE;
-  std::free(reply);
-  return active;
-}
-
 // A click on another program's window that lies over the quick panel brings that window forward, and the panel
 // stays above it, its buttons painted and within reach.
 TEST(QuickPanelWmTest, AnotherProgramsWindowClickedOverThePanelStaysBelowIt) {
@@ -205,7 +192,7 @@ TEST(QuickPanelWmTest, AnotherProgramsWindowClickedOverThePanelStaysBelowIt) {
                                                                        : QPoint(screen.width() - 200, screen.center().y());
   ASSERT_TRUE(eventually([&] { return other.screenPixel(away) == (magenta & 0xffffff); }));
   click(away);
-  ASSERT_TRUE(eventually([&] { return activeWindow(other) == cover; })) << "the click did not bring the window forward";
+  ASSERT_TRUE(eventually([&] { return other.activeWindow() == cover; })) << "the click did not bring the window forward";
 
   // The panel's own pixels, none of the other window's, inside its rounded edges and shadow, where the panel
   // stands now: it may have been sliding in when first found, and its window may have been made anew since.

@@ -475,11 +475,16 @@ TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheReg
   QPointer<Editor> weak(editor);
   // The window manager closes the window that has the keyboard: the editor, as the user sees it, once the copy's
   // toast has come and the menu has gone.
-  ASSERT_TRUE(processEventsUntil(
-      [&] { return editor->window()->isActiveWindow() && !QApplication::activePopupWidget(); }))
-      << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none");
+  testing::OtherXClient windowManager;
+  const auto editorWindow = xcb_window_t(editor->window()->winId());
+  ASSERT_TRUE(processEventsUntil([&] {
+    return editor->window()->isActiveWindow() && !QApplication::activePopupWidget() &&
+           windowManager.activeWindow() == editorWindow;
+  })) << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle().toStdString() : "none")
+      << ", the window manager's " << windowManager.activeWindow() << " (the editor's " << editorWindow << ")";
   ASSERT_TRUE(user({QStringLiteral("key"), QStringLiteral("alt+F4")}));
-  EXPECT_TRUE(processEventsUntil([&] { return !weak; }));
+  EXPECT_TRUE(processEventsUntil([&] { return !weak; }))
+      << "the window manager's active window: " << windowManager.activeWindow() << " (the editor's " << editorWindow << ")";
   EXPECT_TRUE(Editor::openEditors().empty());
 
 }

@@ -125,6 +125,14 @@ bool OtherXClient::viewable(xcb_window_t window) {
   return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+xcb_window_t OtherXClient::activeWindow() {
+  const auto reply = x11::takeReply(xcb_get_property_reply(
+      c_, xcb_get_property(c_, 0, screen_->root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+  return reply && xcb_get_property_value_length(reply.get()) == 4
+             ? *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()))
+             : XCB_NONE;
+}
+
 std::optional<QPoint> OtherXClient::rootOrigin(xcb_window_t window) {
   const auto place =
       x11::takeReply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0), nullptr));

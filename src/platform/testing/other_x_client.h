@@ -52,6 +52,8 @@ class OtherXClient {
   bool viewable(xcb_window_t window);
   // Where `window`'s top-left pixel lies on the root as the server has it now; none when it does not answer.
   std::optional<QPoint> rootOrigin(xcb_window_t window);
+  // The window the window manager made active (_NET_ACTIVE_WINDOW); none without one.
+  xcb_window_t activeWindow();
   // Returns once the server has handled every request sent so far.
   void sync();
   // Whether a grab of the keyboard would succeed now, that is nobody holds it; a successful probe is let go.
