@@ -47,11 +47,9 @@ class ClipboardWaylandTest : public ::testing::Test {
   // The application in the tray only: the launch's shortcut notice (shown at every launch here) is closed, and
   // no Pictavo window is left to hold the keyboard.
   void startInTray() {
-    AppSettings::shared().defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+    testsupport::forgetShownShortcutNotice(AppSettings::shared().defaults());
     ASSERT_TRUE(running_.start()) << running_.output();
-    ASSERT_TRUE(eventually([&] {
-      return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-    })) << running_.output();
+    ASSERT_TRUE(testsupport::closeShortcutNotice()) << running_.output();
     ASSERT_TRUE(eventually([&] {
       const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
       return tree.ok && !tree.output.contains("\"class\": \"Pictavo\"");
@@ -62,9 +60,7 @@ class ClipboardWaylandTest : public ::testing::Test {
   void startWithMainWindow() {
     AppSettings::shared().setOnboardingCompleted(true);
     ASSERT_TRUE(running_.start({})) << running_.output();
-    ASSERT_TRUE(eventually([&] {
-      return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-    })) << running_.output();
+    ASSERT_TRUE(testsupport::closeShortcutNotice()) << running_.output();
     ASSERT_TRUE(eventually([&] {
       const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
       return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&

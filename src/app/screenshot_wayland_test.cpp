@@ -145,7 +145,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   settings.setCopyAfterCapture(true);
   CompressionSettings::setCompressImages(settings, false);
   // The launch's shortcut notice shows once per commands: an earlier test in this process may have shown it.
-  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  testsupport::forgetShownShortcutNotice(settings.defaults());
   const QImage wallpaper = waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
 
@@ -159,7 +159,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
   const auto output = [&] { return running.output(); };
   const auto swaymsg = [](const QString& command) { return runTool(QStringLiteral("swaymsg"), {command}).ok; };
   // The launch's shortcut notice goes; the main window stays, focused and over the whole output.
-  ASSERT_TRUE(eventually([&] { return swaymsg(QStringLiteral("[title=\"^Add Pictavo\"] kill")); })) << output();
+  ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
   ASSERT_TRUE(eventually([&] {
     const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
     return tree.ok && tree.output.contains("\"focused\": true") && tree.output.contains("\"class\": \"Pictavo\"") &&
@@ -196,7 +196,7 @@ TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesT
   settings.setCopyAfterCapture(true);
   CompressionSettings::setCompressImages(settings, false);
   ShellSettings::shared().setAllowURLAutomation(true);
-  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  testsupport::forgetShownShortcutNotice(settings.defaults());
   const QImage wallpaper = waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
   std::string error;
@@ -237,9 +237,7 @@ TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheO
   RunningApplication running;
   ASSERT_TRUE(running.start({})) << running.output();
   const auto output = [&] { return running.output(); };
-  ASSERT_TRUE(eventually([&] {
-    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-  })) << output();
+  ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
   // The main window stands on the screen, and stays.
   QImage standing;
   ASSERT_TRUE(eventually([&] {
@@ -277,7 +275,7 @@ TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTi
   settings.setShowQuickOverlay(false);
   settings.setShowCursor(true);
   // The launch's shortcut notice shows once per commands: an earlier test in this process may have shown it.
-  settings.defaults().remove(QStringLiteral("Orbeni.ShortcutCommandsShown"));
+  testsupport::forgetShownShortcutNotice(settings.defaults());
   CompressionSettings::setCompressImages(settings, false);
   const QImage wallpaper = waylandWallpaper();
   ASSERT_FALSE(wallpaper.isNull());
@@ -285,9 +283,7 @@ TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTi
   RunningApplication running;
   ASSERT_TRUE(running.start({})) << running.output();
   const auto output = [&] { return running.output(); };
-  ASSERT_TRUE(eventually([&] {
-    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-  })) << output();
+  ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
   const auto tiled = [] {
     const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
     return tree.ok && tree.output.contains("\"focused\": true") ? tree.output.count("\"class\": \"Pictavo\"") : 0;
@@ -352,9 +348,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
-  ASSERT_TRUE(eventually([&] {
-    return runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Add Pictavo\"] kill")}).ok;
-  })) << output();
+  ASSERT_TRUE(testsupport::closeShortcutNotice()) << output();
   ASSERT_TRUE(eventually([&] {
     const QImage now = waylandScreen();
     return !now.isNull() && covered(now, now.rect()) == 0;

@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QRasterWindow>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -157,14 +158,14 @@ TEST(WaylandClipboardWaylandTest, AHandOverWlCopyTakesSlowlyIsNoOneElsesChange) 
   const testing::KeptEnvironment path{"PATH"};
   const QString real = QStandardPaths::findExecutable(QStringLiteral("wl-copy"));
   ASSERT_FALSE(real.isEmpty());
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "slow-wl-copy";
-  std::filesystem::create_directories(folder);
-  QFile script(QString::fromStdString((folder / "wl-copy").string()));
+  const QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile script(folder.filePath(QStringLiteral("wl-copy")));
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
   script.write(QStringLiteral("#!/bin/sh\nsleep 1.5\nexec '%1' \"$@\"\n").arg(real).toUtf8());
   script.close();
   ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-  qputenv("PATH", QByteArray(folder.c_str()) + ':' + qgetenv("PATH"));
+  qputenv("PATH", QFile::encodeName(folder.path()) + ':' + qgetenv("PATH"));
 
   WaylandClipboard::install();
   ASSERT_TRUE(WaylandClipboard::countsChanges());
