@@ -233,8 +233,9 @@ TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePoi
         pin = window;
     return pin.has_value();
   }, 20s)) << running.output();
-  if (const QImage shot = viewer.screenArea(panel->frame); !shot.isNull())
+  if (const QImage shot = viewer.screenArea(panel->frame); !shot.isNull()) {
     EXPECT_TRUE(shot.save(testing::picturePath(QStringLiteral("onboarding-quick-panel.png"))));
+  }
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   // Answered as soon as the recording is filed: with the recording itself while the copy with the pointer drawn
   // in is still being made, or with that copy, beside the recording, when it was already at hand.
   const std::filesystem::path handedOut = stopped.answer().value("path", "");
-  if (handedOut != movies.front())
+  if (handedOut != movies.front()) {
     EXPECT_EQ(stopped.answer().value("master_path", ""), movies.front().string()) << stopped.output;
+  }
   EXPECT_EQ(handedOut.parent_path(), movies.front().parent_path()) << stopped.output;
   EXPECT_FALSE(stopped.answer().value("capture_id", "").empty()) << stopped.output;
   EXPECT_GT(probedDuration(movies.front()), 1.0);

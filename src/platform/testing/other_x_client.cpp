@@ -140,6 +140,13 @@ std::optional<QPoint> OtherXClient::rootOrigin(xcb_window_t window) {
   return QPoint(place->dst_x, place->dst_y);
 }
 
+std::optional<QRect> OtherXClient::rootGeometry(xcb_window_t window) {
+  const auto origin = rootOrigin(window);
+  const auto geometry = x11::takeReply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+  if (!origin || !geometry) return std::nullopt;
+  return QRect(*origin, QSize(geometry->width, geometry->height));
+}
+
 void OtherXClient::sync() { x11::takeReply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
 bool OtherXClient::canGrabKeyboard() {

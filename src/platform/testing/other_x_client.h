@@ -8,10 +8,18 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QImage;
 
 namespace pictavo::testing {
+
+// "352x283+1564+793", as X tools write a geometry; "none" for a window the server did not answer for.
+inline std::string describe(const std::optional<QRect>& rect) {
+  if (!rect) return "none";
+  return std::to_string(rect->width()) + "x" + std::to_string(rect->height()) + "+" + std::to_string(rect->x()) + "+" +
+         std::to_string(rect->y());
+}
 
 // Another client on the test display ($DISPLAY), making windows as other applications would: through a
 // connection of its own, so nothing it makes belongs to the code under test.
@@ -52,6 +60,8 @@ class OtherXClient {
   bool viewable(xcb_window_t window);
   // Where `window`'s top-left pixel lies on the root as the server has it now; none when it does not answer.
   std::optional<QPoint> rootOrigin(xcb_window_t window);
+  // Its place on the root and its size as the server has them now; none when it does not answer.
+  std::optional<QRect> rootGeometry(xcb_window_t window);
   // The window the window manager made active (_NET_ACTIVE_WINDOW); none without one.
   xcb_window_t activeWindow();
   // Returns once the server has handled every request sent so far.

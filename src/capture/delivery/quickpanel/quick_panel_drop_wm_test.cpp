@@ -4,6 +4,7 @@
 
 #include "capture/delivery/quick_drag.h"
 #include "capture/delivery/quickpanel/quick_panel_test_support.h"
+#include "capture/delivery/quickpanel/quick_panel_wm_test_support.h"
 #include "capture/delivery/quickpanel/quick_video_card.h"
 #include "capture/store/recording_actions.h"
 #include "platform/dispatch/dispatch_queue.h"
@@ -97,14 +98,14 @@ TEST_F(PanelDrop, ADropBeforeTheRenderIsReadyGetsTheRenderedMovie) {
   const auto framed = [](QWidget* window) { return window->frameGeometry() != window->geometry(); };
   ASSERT_TRUE(processEventsUntil([&] { return framed(&well); }, 10s));
 
-  // Pressed where the screen shows the card, as a hand aims: a window manager maps the panel only once it has
-  // placed its frame, and until then Qt's idea of the place may be the screen's corner.
+  // Pressed where the screen shows the card, as a hand aims, once the panel stands where it was laid out: a busy
+  // window manager has framed it at first at the screen's corner.
   testing::OtherXClient server;
-  const auto panelWindow = xcb_window_t(card->window()->winId());
-  ASSERT_TRUE(processEventsUntil([&] { return server.viewable(panelWindow); }, 10s));
-  const auto panelOrigin = server.rootOrigin(panelWindow);
-  ASSERT_TRUE(panelOrigin);
-  const QPoint from = *panelOrigin + card->mapTo(card->window(), card->rect().center());
+  QWidget* panelWindow = card->window();
+  ASSERT_TRUE(processEventsUntil([&] { return atRest(server, panelWindow); }, 10s))
+      << "the panel stands at " << testing::describe(server.rootGeometry(xcb_window_t(panelWindow->winId())))
+      << ", laid out at " << testing::describe(panelWindow->geometry());
+  const QPoint from = panelWindow->pos() + card->mapTo(panelWindow, card->rect().center());
   const QPoint to = well.mapToGlobal(well.rect().center());
   ASSERT_TRUE(testing::runXdotool(testing::dragWords(from, to)));
   ASSERT_TRUE(processEventsUntil([&] { return well.dropped.has_value(); }, 20s)) << "no drop arrived";

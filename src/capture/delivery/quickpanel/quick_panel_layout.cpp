@@ -54,7 +54,6 @@ void QuickCapturePanel::layout(bool reposition) {
   const bool stays = window_->isVisible() && !reposition;
   const QRect visible = visibleFrameFor(pointer(), stays ? window_->screen() : nullptr);
   const QPoint origin = stays ? window_->pos() : QuickPanelGeometry::windowOrigin(visible, corner, frames.window);
-  window_->setLaidOutSize(frames.window);
   window_->setGeometry(QRect(origin, frames.window));
   root_->resize(frames.window);
 

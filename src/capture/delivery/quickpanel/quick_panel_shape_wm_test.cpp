@@ -3,6 +3,7 @@
 #include "capture/delivery/quickpanel/quick_capture_panel.h"
 
 #include "capture/delivery/quickpanel/quick_panel_test_support.h"
+#include "capture/delivery/quickpanel/quick_panel_wm_test_support.h"
 #include "capture/delivery/quickpanel/quick_panel_window.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
@@ -45,10 +46,10 @@ TEST_F(PlainDesktop, TheDesktopShowsAroundTheQuickPanelsCards) {
   panel.show(shot, true, std::nullopt);
   QWidget* window = panel.window();
   const auto id = xcb_window_t(window->winId());
-  ASSERT_TRUE(processEventsUntil([&] { return window->isVisible() && server.viewable(id); }, 10s));
-  const std::optional<QPoint> origin = server.rootOrigin(id);
-  ASSERT_TRUE(origin);
-  const auto shown = [&](QPoint local) { return server.screenPixel(*origin + local).value_or(0); };
+  ASSERT_TRUE(processEventsUntil([&] { return atRest(server, window); }, 10s))
+      << "the server shows " << testing::describe(server.rootGeometry(id));
+  const QPoint origin = window->pos();
+  const auto shown = [&](QPoint local) { return server.screenPixel(origin + local).value_or(0); };
   const QRect frame = panel.card()->geometry();
   ASSERT_TRUE(processEventsUntil([&] { return shown(frame.center()) != desktopColour; }, 10s))
       << "the card is not drawn";

@@ -6,13 +6,12 @@
 #include "platform/x11/input_shape.h"
 
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
-
-#include <utility>
 
 namespace pictavo {
 
@@ -42,17 +41,34 @@ void QuickPanelWindow::showEvent(QShowEvent* event) {
   applyCardOutline();
 }
 
-void QuickPanelWindow::setLaidOutSize(QSize size) {
-  laidOut_ = size;
-  putRight_ = false;
-}
-
 void QuickPanelWindow::resizeEvent(QResizeEvent* event) {
   HUDPanel::resizeEvent(event);
   applyCardOutline();
-  if (!isVisible() || !laidOut_.isValid() || event->size() == laidOut_ || std::exchange(putRight_, true)) return;
+  answerWindowManager(*event);
+}
+
+void QuickPanelWindow::moveEvent(QMoveEvent* event) {
+  HUDPanel::moveEvent(event);
+  answerWindowManager(*event);
+}
+
+void QuickPanelWindow::answerWindowManager(const QEvent& event) {
+  if (!event.spontaneous()) {
+    // A place of the panel's own choosing starts the count again.
+    if (geometry() != own_) insisted_ = 0;
+    own_ = geometry();
+    return;
+  }
+  if (!isVisible() || !own_.isValid() || geometry() == own_ || puttingRight_) return;
+  // The same place given again and again is a manager that insists; a report still on its way counts too.
+  constexpr int rounds = 4;
+  insisted_ = geometry() == given_ ? insisted_ + 1 : 1;
+  given_ = geometry();
+  if (insisted_ > rounds) return;
+  puttingRight_ = true;
   QTimer::singleShot(0, this, [this] {
-    if (isVisible() && size() != laidOut_) resize(laidOut_);
+    puttingRight_ = false;
+    if (isVisible() && geometry() != own_) setGeometry(own_);
   });
 }
 

@@ -24,22 +24,24 @@ class QuickPanelWindow : public HUDPanel {
   // window above every managed one and hands it the pointer over all of its rectangle, so the clear margins and
   // gaps of a tall panel took the clicks on a notice card beneath.
   void setCardOutline(const QPainterPath& cards);
-  // The size the panel was laid out at. Another size the window manager gives it while shown is put right, once
-  // for each layout: after a busy launch openbox once left the panel at the size its window was made at, the card
-  // cut off.
-  void setLaidOutSize(QSize size);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // After the panel's own shapes, which taking input again or a resize give the whole window.
   void applyCardOutline();
+  // A place or size the window manager gives the shown panel is put back to the panel's own: on a busy machine
+  // openbox has framed it at the screen's corner and at the size its window was made at, the card cut off. A
+  // manager that keeps insisting wins after a few rounds.
+  void answerWindowManager(const QEvent& event);
   bool takesKey_ = false;
   QRegion cards_;
-  QSize laidOut_;
-  bool putRight_ = false;
+  QRect own_, given_;
+  int insisted_ = 0;
+  bool puttingRight_ = false;
 };
 
 }  // namespace pictavo
