@@ -62,7 +62,9 @@ TEST(ModesWaylandTest, TheOverlaysModeBarOffersOnlyTheModesSwayCanDo) {
   for (const char* leftOut : {"Capture Window", "Scrolling Capture", "Record Steps"})
     EXPECT_FALSE(names.contains(QLatin1String(leftOut))) << leftOut << " in " << names.join(u", ").toStdString();
   const QImage screen = testsupport::waylandScreen();
-  if (!screen.isNull()) EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("mode-bar-wayland.png"))));
+  if (!screen.isNull()) {
+    EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("mode-bar-wayland.png"))));
+  }
   ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")}).ok);
 }
 
@@ -118,7 +120,9 @@ TEST(ModesWaylandTest, TheGuideSetsUpNoShortcutForCapturesSwayCannotMake) {
   EXPECT_FALSE(shown("Capture Window shortcut"));
   EXPECT_FALSE(shown("Scrolling Capture shortcut"));
   const QImage screen = testsupport::waylandScreen();
-  if (!screen.isNull()) EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("guide-shortcuts-wayland.png"))));
+  if (!screen.isNull()) {
+    EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("guide-shortcuts-wayland.png"))));
+  }
 }
 
 }  // namespace

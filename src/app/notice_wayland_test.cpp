@@ -184,8 +184,9 @@ TEST_F(NoticeWaylandTest, ALinksAllowTakesAClickInTheClearGapOfATallQuickOverlay
       }
     return title > 8;
   }, std::chrono::seconds(20));
-  if (!shown.isNull())
+  if (!shown.isNull()) {
     EXPECT_TRUE(shown.save(testing::picturePath(QStringLiteral("question-under-quick-overlay-wayland.png"))));
+  }
   ASSERT_TRUE(armed) << "Allow does not show armed at " << allow.x() << "," << allow.y();
   ASSERT_TRUE(pointer->moveTo(allow.x() - 10, allow.y()));
   ASSERT_TRUE(pointer->moveTo(allow.x(), allow.y()));

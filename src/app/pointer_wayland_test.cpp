@@ -269,7 +269,9 @@ TEST_F(PointerWaylandTest, PickColorAgainOpensWhereTheArrowNowRestsNotWhereItWas
   }, std::chrono::seconds(20))) << "no loupe beside the arrow\n" << running_.output();
   ASSERT_TRUE(screen.save(testing::picturePath(QStringLiteral("pick-color-again-wayland.png"))));
   EXPECT_TRUE(stale.isNull()) << "the loupe stood where the arrow was before";
-  if (!stale.isNull()) EXPECT_TRUE(stale.save(testing::picturePath(QStringLiteral("pick-color-stale-wayland.png"))));
+  if (!stale.isNull()) {
+    EXPECT_TRUE(stale.save(testing::picturePath(QStringLiteral("pick-color-stale-wayland.png"))));
+  }
 }
 
 // The arrow rests where it was at the last overlay, where XWayland last saw it too: each new area overlay shows
@@ -300,8 +302,9 @@ TEST_F(PointerWaylandTest, TheAreaOverlaysLoupeStandsBesideAnArrowThatRestsAtEac
       screen = waylandScreen();
       return !screen.isNull() && loupeBeside(screen);
     }, std::chrono::seconds(10));
-    if (!screen.isNull())
+    if (!screen.isNull()) {
       EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("area-loupe-at-rest-%1-wayland.png").arg(opening))));
+    }
     ASSERT_TRUE(shown) << "no loupe beside the resting arrow\n" << running_.output();
     ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Escape")}).ok);
     ASSERT_TRUE(eventually([&] {

@@ -486,7 +486,6 @@ TEST(VideoEditorWmTest, ACopiedFrameIsTheStillOfItsMomentAndClosingEmptiesTheReg
   EXPECT_TRUE(processEventsUntil([&] { return !weak; }))
       << "the window manager's active window: " << windowManager.activeWindow() << " (the editor's " << editorWindow << ")";
   EXPECT_TRUE(Editor::openEditors().empty());
-
 }
 
 TEST(VideoEditorWmTest, TheEditorWhileItLoads) {

@@ -324,7 +324,9 @@ TEST_F(CoordinatorTest, RecordStepsIsLeftOutOfTheModeBarWhereNoClicksCanBeRecord
     ASSERT_TRUE(view && view->modeBar());
     OverlayModeBar* bar = view->modeBar();
     EXPECT_EQ(bar->recordButton()->isHidden(), !records);
-    if (!records) EXPECT_EQ(bar->recordScreenButton()->x(), bar->recordButton()->x());
+    if (!records) {
+      EXPECT_EQ(bar->recordScreenButton()->x(), bar->recordButton()->x());
+    }
     coordinator_->canvasDidCancel();
     drain();
   }

@@ -467,7 +467,9 @@ TEST_F(Panel, CopyWithoutSoundPutsTheRenderOnTheClipboardEvenWhenTheDragFolderFa
   for (const bool dragFolderWorks : {true, false}) {
     SCOPED_TRACE(dragFolderWorks ? "drag folder works" : "drag folder is a file");
     std::filesystem::remove_all(QuickDrag::directory());
-    if (!dragFolderWorks) ASSERT_TRUE(FileOps::writeAtomically(QuickDrag::directory(), std::string_view("in the way")));
+    if (!dragFolderWorks) {
+      ASSERT_TRUE(FileOps::writeAtomically(QuickDrag::directory(), std::string_view("in the way")));
+    }
     std::vector<QString> errors;
     CaptureUI::Presenter presenter;
     presenter.showNotice = [&](const CaptureNotice& notice) { errors.push_back(notice.message); };

@@ -139,7 +139,9 @@ TEST(VideoEditorVoice, ADamagedOrSoundlessVoiceFileIsNotUsed) {
     ASSERT_TRUE(processEventsUntil([&] { return !voice.isReducing(); }, std::chrono::seconds(60)));
     const auto* failed = std::get_if<VideoSoundPane::Failed>(&voice.noiseState());
     EXPECT_EQ(failed != nullptr, c.fails);
-    if (failed) EXPECT_TRUE(failed->message.startsWith(QStringLiteral("The noise couldn't be reduced: ")));
+    if (failed) {
+      EXPECT_TRUE(failed->message.startsWith(QStringLiteral("The noise couldn't be reduced: ")));
+    }
     EXPECT_FALSE(voice.denoisedVoice()) << "the preview keeps the recorded voice";
     MediaWork::cancelAndJoin();
   }
