@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -13,10 +14,15 @@ namespace pictavo::testing {
 pid_t spawnQuiet(const std::vector<std::string>& arguments,
                  const std::vector<std::pair<std::string, std::string>>& environment, int keepFd,
                  const std::string& logFile) {
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   // Child: its own process group, so that nothing reaches the test's terminal and the whole group can be ended.
   ::setpgid(0, 0);
+  // Gone with the test even when it is killed: a display server left behind holds its display number, and sway
+  // finds no free one for XWayland once 33 are taken.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(127);
   const int devnull = ::open("/dev/null", O_RDWR);
   const int log = logFile.empty() ? devnull : ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   ::dup2(devnull, STDIN_FILENO);

@@ -183,6 +183,7 @@ int ForkedTests::run(const Options& options) {
 
   std::vector<std::string> failures;
   long serial = 0;
+  const pid_t runner = ::getpid();
   for (const std::string& name : names) {
     // Every process the test starts inherits this mark, which tells its leftovers from the shared desktop's.
     const std::string run = std::to_string(::getpid()) + "-" + std::to_string(++serial);
@@ -195,6 +196,9 @@ int ForkedTests::run(const Options& options) {
       continue;
     }
     if (pid == 0) {
+      // A run that is killed (a time limit, Ctrl+C) takes its test with it: none goes on alone.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != runner) std::_Exit(1);
       ::setenv("PICTAVO_TEST_RUN", run.c_str(), 1);
       // The child ends as a test process always did, so LeakSanitizer and static destructors run.
       const int status = options.runOne(name);
