@@ -7,13 +7,10 @@
 #include "platform/testing/other_x_client.h"
 
 #include <QEvent>
-#include <QMoveEvent>
-#include <QResizeEvent>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
-
 
 namespace pictavo {
 namespace {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -31,13 +30,8 @@ class FramedClient : public testing::OtherXClient {
   bool framed() { return OtherXClient::framed(client_); }
   // The client's centre on the root window, wherever the window manager placed it.
   QPoint centre() {
-    auto* at =
-        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, client_, screen_->root, 0, 0), nullptr);
-    auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, client_), nullptr);
-    const QPoint centre(at->dst_x + geometry->width / 2, at->dst_y + geometry->height / 2);
-    std::free(at);
-    std::free(geometry);
-    return centre;
+    const QRect placed = rootGeometry(client_).value_or(QRect());
+    return placed.topLeft() + QPoint(placed.width() / 2, placed.height() / 2);
   }
   void pressAt(QPoint at, std::uint8_t button) {
     xcb_warp_pointer(c_, XCB_NONE, screen_->root, 0, 0, 0, 0, std::int16_t(at.x()), std::int16_t(at.y()));
