@@ -4,5 +4,4 @@ pkg_check_modules(PICTAVO_AV_SYNC_BENCH REQUIRED IMPORTED_TARGET xcb libpulse)
 pictavo_add_benchmark(recording_av_sync_bench
   SOURCES recording_av_sync_bench.cpp
           ${PICTAVO_BENCH_TEST_DISPLAY_SOURCES}
-          ${PROJECT_SOURCE_DIR}/src/platform/testing/event_loop.cpp
   LIBS pictavo_capture_recording Qt6::Core ${PICTAVO_AV_SYNC_BENCH_LINK_LIBRARIES})
