@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace pictavo::x11 {
 namespace {
@@ -582,12 +583,23 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
     if (shmLink_->refused) hasShm_ = false;  // a server that refuses segments: plain GetImage from now on
     return std::nullopt;
   }
-  auto reply = takeReply(xcb_shm_get_image_reply(
-      connection_, xcb_shm_get_image(connection_, drawable, area.x(), area.y(), area.width(), area.height(), ~0u,
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, picture->tag, 0),
-      nullptr));
-  if (!reply || reply->depth != depth) return std::nullopt;
   QImage& image = picture->image;
+  // In bands of about 4 MB, all asked at once: the server turns to its other clients between two requests, and
+  // one request for a whole large screen kept every other client waiting (the interface's own round trips too).
+  const int bandRows = std::max(1, int((4 << 20) / image.bytesPerLine()));
+  std::vector<xcb_shm_get_image_cookie_t> bands;
+  for (int top = 0; top < area.height(); top += bandRows) {
+    const int rows = std::min(bandRows, area.height() - top);
+    bands.push_back(xcb_shm_get_image(connection_, drawable, area.x(), std::int16_t(area.y() + top), area.width(),
+                                      std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, picture->tag,
+                                      std::uint32_t(qsizetype(top) * image.bytesPerLine())));
+  }
+  bool whole = true;
+  for (const xcb_shm_get_image_cookie_t band : bands) {
+    auto reply = takeReply(xcb_shm_get_image_reply(connection_, band, nullptr));
+    whole = whole && reply && reply->depth == depth;
+  }
+  if (!whole) return std::nullopt;
   if (depth == 24) {
     for (int y = 0; y < area.height(); ++y) setPadding(reinterpret_cast<std::uint32_t*>(image.scanLine(y)), area.width());
   }

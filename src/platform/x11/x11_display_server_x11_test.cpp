@@ -176,6 +176,23 @@ TEST(X11DisplayServerTest, ScreenGrabsGiveExactPixelsWithAndWithoutSharedMemory)
   }
 }
 
+// A whole screen is read in several requests; every row of it must still come from its own place.
+TEST(X11DisplayServerTest, AWholeScreenGrabIsExactInEveryRow) {
+  OtherClient other;
+  const QRect screen(0, 0, 1920, 1080);
+  const QImage drawn = pattern(screen.size(), 11);
+  const xcb_window_t w = other.window(screen, drawn, 1, "Pattern", "pattern");
+  other.map(w);
+  auto server = connectX11({.display = {}, .useShm = true});
+  ASSERT_TRUE(server);
+  for (const QRect area : {screen, QRect(0, 3, 1920, 1077)}) {
+    auto image = server->grabScreen(area, {}, false);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), drawn.copy(area)) << area.y();
+  }
+  other.destroy(w);
+}
+
 TEST(X11DisplayServerTest, AGrabKeptElsewhereIsNotOverwrittenByTheNextOne) {
   OtherClient other;
   const QRect area(0, 0, 1024, 600);
