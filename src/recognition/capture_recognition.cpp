@@ -201,7 +201,10 @@ bool CaptureRecognition::prepareTextModels(bool enabled, const std::optional<QSt
   if (stored && std::holds_alternative<QString>(*stored) && std::get<QString>(*stored) == *version) return false;
   if (!run) run = [](std::function<void()> completion) { warm(true, std::move(completion)); };
   MainQueue::asyncAfter(delay, [run, version = *version, &defaults] {
-    run([version, &defaults] { defaults.set(UserDefaults::Value(version), preparedVersionKey); });
+    // Written on the reading queue: the store syncs its file, which on a busy disk holds the interface up.
+    run([version, &defaults] {
+      queue().async([version, &defaults] { defaults.set(UserDefaults::Value(version), preparedVersionKey); });
+    });
   });
   return true;
 }

@@ -173,7 +173,9 @@ TEST_F(CaptureRecognitionIndexing, TheModelKeyIsWrittenOnlyAfterAFullWarmUp) {
   ASSERT_TRUE(processEventsUntil([&] { return bool(finish); }));
   EXPECT_FALSE(defaults.value(CaptureRecognition::preparedVersionKey));
   finish();
-  EXPECT_EQ(defaults.value(CaptureRecognition::preparedVersionKey), UserDefaults::Value(QStringLiteral("7")));
+  EXPECT_TRUE(processEventsUntil([&] {
+    return defaults.value(CaptureRecognition::preparedVersionKey) == UserDefaults::Value(QStringLiteral("7"));
+  }));
   EXPECT_FALSE(CaptureRecognition::prepareTextModels(true, QStringLiteral("7"), defaults, 0ms, run));
 }
 
