@@ -176,8 +176,10 @@ class ScreenWatcher {
 
 class X11DisplayServer final : public DisplayServer {
  public:
-  X11DisplayServer(xcb_connection_t* connection, const X11Options& options)
-      : connection_(connection), options_(options) {
+  // `grabs` reads the pictures (null: `connection` does): the server answers its clients in turn but each one's
+  // requests in order, so a query behind a whole screen's picture on one connection waited for all of it.
+  X11DisplayServer(xcb_connection_t* connection, xcb_connection_t* grabs, const X11Options& options)
+      : connection_(connection), grabs_(grabs ? grabs : connection), options_(options) {
     screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
     root_ = screen_->root;
     std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies;
@@ -189,14 +191,14 @@ class X11DisplayServer final : public DisplayServer {
       atoms_[i] = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     if (options_.useShm) {
-      const auto* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
+      const auto* shm = xcb_get_extension_data(grabs_, &xcb_shm_id);
       auto version = shm && shm->present
-                         ? takeReply(xcb_shm_query_version_reply(connection_, xcb_shm_query_version(connection_), nullptr))
+                         ? takeReply(xcb_shm_query_version_reply(grabs_, xcb_shm_query_version(grabs_), nullptr))
                          : takeReply<xcb_shm_query_version_reply_t>(nullptr);
       // Segments from descriptors came with version 1.2.
-      hasShm_ = version && (version->major_version > 1 || version->minor_version >= 2) && isLocal(connection_);
+      hasShm_ = version && (version->major_version > 1 || version->minor_version >= 2) && isLocal(grabs_);
       if (hasShm_) {
-        shmLink_->connection = connection_;
+        shmLink_->connection = grabs_;
         ImageBufferPool::Limits limits;
         limits.kept = 2;
         shmPictures_ = std::make_unique<ImageBufferPool>(limits, shmBacking(shmLink_));
@@ -239,6 +241,7 @@ class X11DisplayServer final : public DisplayServer {
       std::lock_guard lock(shmLink_->mutex);
       shmLink_->connection = nullptr;
     }
+    if (grabs_ != connection_) xcb_disconnect(grabs_);
     xcb_disconnect(connection_);
   }
 
@@ -298,6 +301,7 @@ class X11DisplayServer final : public DisplayServer {
   void paintCursor(QImage& image, QPoint origin);
 
   xcb_connection_t* connection_;
+  xcb_connection_t* grabs_;
   X11Options options_;
   xcb_screen_t* screen_ = nullptr;
   xcb_window_t root_ = 0;
@@ -568,7 +572,7 @@ std::optional<QImage> X11DisplayServer::getImage(xcb_drawable_t drawable, const 
     if (auto image = getImageShm(drawable, area, depth)) return image;
   }
   auto reply = takeReply(xcb_get_image_reply(
-      connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(),
+      grabs_, xcb_get_image(grabs_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, area.x(), area.y(), area.width(),
                                  area.height(), ~0u),
       nullptr));
   if (!reply) return std::nullopt;
@@ -590,13 +594,13 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
   std::vector<xcb_shm_get_image_cookie_t> bands;
   for (int top = 0; top < area.height(); top += bandRows) {
     const int rows = std::min(bandRows, area.height() - top);
-    bands.push_back(xcb_shm_get_image(connection_, drawable, area.x(), std::int16_t(area.y() + top), area.width(),
+    bands.push_back(xcb_shm_get_image(grabs_, drawable, area.x(), std::int16_t(area.y() + top), area.width(),
                                       std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, picture->tag,
                                       std::uint32_t(qsizetype(top) * image.bytesPerLine())));
   }
   bool whole = true;
   for (const xcb_shm_get_image_cookie_t band : bands) {
-    auto reply = takeReply(xcb_shm_get_image_reply(connection_, band, nullptr));
+    auto reply = takeReply(xcb_shm_get_image_reply(grabs_, band, nullptr));
     whole = whole && reply && reply->depth == depth;
   }
   if (!whole) return std::nullopt;
@@ -643,10 +647,10 @@ std::optional<QImage> X11DisplayServer::grabWindow(std::uint32_t id, bool showsC
                    geometry->height + 2 * geometry->border_width);
   std::optional<QImage> image;
   if (hasComposite_) {
-    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
-    xcb_composite_name_window_pixmap(connection_, frame, pixmap);
+    const xcb_pixmap_t pixmap = xcb_generate_id(grabs_);
+    xcb_composite_name_window_pixmap(grabs_, frame, pixmap);
     image = getImage(pixmap, QRect(QPoint(0, 0), rect.size()), geometry->depth);
-    xcb_free_pixmap(connection_, pixmap);
+    xcb_free_pixmap(grabs_, pixmap);
   }
   if (!image) {
     // Without Composite only the visible part is right: take it from the screen.
@@ -659,13 +663,19 @@ std::optional<QImage> X11DisplayServer::grabWindow(std::uint32_t id, bool showsC
 }  // namespace
 
 std::unique_ptr<DisplayServer> connectX11(const X11Options& options) {
-  xcb_connection_t* connection =
-      xcb_connect(options.display.isEmpty() ? nullptr : options.display.toLocal8Bit().constData(), nullptr);
+  const QByteArray display = options.display.toLocal8Bit();
+  const char* name = options.display.isEmpty() ? nullptr : display.constData();
+  xcb_connection_t* connection = xcb_connect(name, nullptr);
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
     return nullptr;
   }
-  return std::make_unique<X11DisplayServer>(connection, options);
+  xcb_connection_t* grabs = xcb_connect(name, nullptr);
+  if (xcb_connection_has_error(grabs)) {
+    xcb_disconnect(grabs);
+    grabs = nullptr;
+  }
+  return std::make_unique<X11DisplayServer>(connection, grabs, options);
 }
 
 }  // namespace pictavo::x11
