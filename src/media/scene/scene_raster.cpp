@@ -411,8 +411,8 @@ class TwoPassConvolution {
         c.insideEnd = k + 1;
       }
     }
-    // As many as the moments of a blurred frame drawn a band at a time, each with its own place.
-    constexpr std::size_t kept = 24;
+    // A blurred frame's moments, each with its own place (about 200 KB each at 1080p, twice that at 2160p).
+    constexpr std::size_t kept = 12;
     if (made.size() == kept) made.pop_back();
     made.insert(made.begin(), columns);
     columns_ = std::move(columns);
