@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -53,11 +54,17 @@ RasterFilter rasterFilter(Filter filter, const QTransform& inverse) {
   if (!lanczos && dx <= 1 && dy <= 1) return {};
   struct Made {
     double dx = -1, dy = -1;
+    bool lanczos = false;
     std::vector<pixman_fixed_t> params;
   };
-  thread_local Made made[2];
-  Made& last = made[lanczos ? 1 : 0];
-  if (last.dx != dx || last.dy != dy) {
+  // The last few, most recent first: a blurred frame drawn a band of rows at a time goes through its moments'
+  // scales in turn for every band.
+  thread_local std::deque<Made> made;
+  const auto found = std::find_if(made.begin(), made.end(), [&](const Made& m) {
+    return m.dx == dx && m.dy == dy && m.lanczos == lanczos;
+  });
+  if (found != made.end()) return {PIXMAN_FILTER_SEPARABLE_CONVOLUTION, &found->params};
+  {
     const auto reconstruct = lanczos ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_LINEAR;
     const auto sampleX = dx > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE;
     const auto sampleY = dy > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE;
@@ -66,10 +73,12 @@ RasterFilter rasterFilter(Filter filter, const QTransform& inverse) {
         &count, pixman_double_to_fixed(std::max(dx, 1.0)), pixman_double_to_fixed(std::max(dy, 1.0)), reconstruct,
         reconstruct, sampleX, sampleY, 5, 5);
     if (!params) return {};
-    last = {dx, dy, std::vector<pixman_fixed_t>(params, params + count)};
+    constexpr std::size_t kept = 24;
+    if (made.size() == kept) made.pop_back();
+    made.push_front({dx, dy, lanczos, std::vector<pixman_fixed_t>(params, params + count)});
     free(params);
   }
-  return {PIXMAN_FILTER_SEPARABLE_CONVOLUTION, &last.params};
+  return {PIXMAN_FILTER_SEPARABLE_CONVOLUTION, &made.front().params};
 }
 
 thread_local int ownThreadDepth = 0;
@@ -343,25 +352,40 @@ class TwoPassConvolution {
     pixman_vector_t v{{pixman_int_to_fixed(clip.x()) + pixman_fixed_1 / 2,
                        pixman_int_to_fixed(clip.y()) + pixman_fixed_1 / 2, pixman_fixed_1}};
     valid_ = pixman_transform_point_3d(&transform_, &v);
+    if (!valid_) return;
+    // The columns depend only on the picture's place across: a frame drawn a band of rows at a time, or its
+    // blurred moments each a band at a time, work them out once.
+    const ColumnsKey key{v.vector[0], transform_.matrix[0][0], clip.width(), input.width(), tapsX_, phaseBitsX_,
+                         std::vector<pixman_fixed_t>(xParams, yParams_)};
+    thread_local std::vector<std::shared_ptr<const Columns>> made;
+    for (std::size_t i = 0; i < made.size(); ++i)
+      if (made[i]->key == key) {
+        columns_ = made[i];
+        std::rotate(made.begin(), made.begin() + std::ptrdiff_t(i), made.begin() + std::ptrdiff_t(i) + 1);
+        return;
+      }
+    auto columns = std::make_shared<Columns>();
+    Columns& c = *columns;
+    c.key = key;
     const int shift = 16 - phaseBitsX_;
     const int offset = ((tapsX_ << 16) - pixman_fixed_1) >> 1;
     pixman_fixed_t vx = v.vector[0];
-    columnTaps_.resize(std::size_t(clip.width()) * tapsX_);
-    columnWeights_.resize(std::size_t(clip.width()) * tapsX_);
+    c.taps.resize(std::size_t(clip.width()) * tapsX_);
+    c.weights.resize(std::size_t(clip.width()) * tapsX_);
     const bool fixedPoint = tapsX_ <= fixedTaps;
     if (fixedPoint) {
-      columnFirst_.resize(std::size_t(clip.width()));
-      columnPhase_.resize(std::size_t(clip.width()));
+      c.first.resize(std::size_t(clip.width()));
+      c.phase.resize(std::size_t(clip.width()));
       if (tapsX_ <= pairedTaps)
-        for (std::vector<std::int16_t>& pairs : tapPairs_) pairs.resize(std::size_t(clip.width()) * 8);
-      pairWeights_.assign(std::size_t(1 << phaseBitsX_) * 2 * 16, 0);
+        for (std::vector<std::int16_t>& pairs : c.tapPairs) pairs.resize(std::size_t(clip.width()) * 8);
+      c.pairWeights.assign(std::size_t(1 << phaseBitsX_) * 2 * 16, 0);
       for (int phase = 0; phase < 1 << phaseBitsX_; ++phase)
         for (int j = 0; j < tapsX_; ++j) {
           // Taps 0, 1 and 4, 5 in the first vector, 2, 3 and 6, 7 in the second, each pair for the four channels.
           const int vector = (j >> 1) & 1, half = j >> 2;
           const std::int16_t w = fixedWeight(xParams[phase * tapsX_ + j]);
-          for (int c = 0; c < 4; ++c)
-            pairWeights_[std::size_t((phase * 2 + vector) * 16 + half * 8 + c * 2 + (j & 1))] = w;
+          for (int ch = 0; ch < 4; ++ch)
+            c.pairWeights[std::size_t((phase * 2 + vector) * 16 + half * 8 + ch * 2 + (j & 1))] = w;
         }
     }
     for (int k = 0; k < clip.width(); ++k, vx += transform_.matrix[0][0]) {
@@ -369,24 +393,29 @@ class TwoPassConvolution {
       const int phase = (x & 0xffff) >> shift;
       const int x1 = pixman_fixed_to_int(x - pixman_fixed_e - offset);
       for (int j = 0; j < tapsX_; ++j) {
-        columnTaps_[std::size_t(k * tapsX_ + j)] = std::clamp(x1 + j, 0, input.width() - 1);
-        columnWeights_[std::size_t(k * tapsX_ + j)] = float(xParams[phase * tapsX_ + j]) / 65536.0f;
+        c.taps[std::size_t(k * tapsX_ + j)] = std::clamp(x1 + j, 0, input.width() - 1);
+        c.weights[std::size_t(k * tapsX_ + j)] = float(xParams[phase * tapsX_ + j]) / 65536.0f;
       }
       if (!fixedPoint) continue;
-      columnFirst_[std::size_t(k)] = x1, columnPhase_[std::size_t(k)] = phase;
+      c.first[std::size_t(k)] = x1, c.phase[std::size_t(k)] = phase;
       if (tapsX_ <= pairedTaps) {
         for (int j = 0; j < pairedTaps; ++j) {
           const std::int16_t w = j < tapsX_ ? fixedWeight(xParams[phase * tapsX_ + j]) : 0;
-          std::int16_t* pairs = tapPairs_[std::size_t(j / 2)].data() + std::size_t(k) * 8;
-          for (int c = 0; c < 4; ++c) pairs[c * 2 + (j & 1)] = w;
+          std::int16_t* pairs = c.tapPairs[std::size_t(j / 2)].data() + std::size_t(k) * 8;
+          for (int ch = 0; ch < 4; ++ch) pairs[ch * 2 + (j & 1)] = w;
         }
       }
       // Columns whose eight pixels from the first tap lie inside the row: a run, as x1 grows with k.
       if (x1 >= 0 && x1 + fixedTaps <= input.width()) {
-        if (insideEnd_ == 0) insideFirst_ = k;
-        insideEnd_ = k + 1;
+        if (c.insideEnd == 0) c.insideFirst = k;
+        c.insideEnd = k + 1;
       }
     }
+    // A blurred frame's moments, each with its own place (about 200 KB each at 1080p, twice that at 2160p).
+    constexpr std::size_t kept = 12;
+    if (made.size() == kept) made.pop_back();
+    made.insert(made.begin(), columns);
+    columns_ = std::move(columns);
   }
 
   // Only a scale and a move that keep the picture's way up: rows are then read in order.
@@ -449,8 +478,8 @@ class TwoPassConvolution {
 
   void acrossPlain(const QRgb* source, std::int16_t* row) const {
     for (int k = 0; k < clip_.width(); ++k) {
-      const int* xs = columnTaps_.data() + std::size_t(k) * tapsX_;
-      const float* w = columnWeights_.data() + std::size_t(k) * tapsX_;
+      const int* xs = columns_->taps.data() + std::size_t(k) * tapsX_;
+      const float* w = columns_->weights.data() + std::size_t(k) * tapsX_;
       float a = 0, r = 0, g = 0, b = 0;
       for (int j = 0; j < tapsX_; ++j) {
         const QRgb p = source[xs[j]];
@@ -464,18 +493,18 @@ class TwoPassConvolution {
 
   // Columns whose taps all lie inside the row in fixed point from one load, the rest in floats.
   __attribute__((target("avx2,fma"))) void acrossWide(const QRgb* source, std::int16_t* row) const {
-    if (insideEnd_ <= insideFirst_) return acrossFloats(source, row, 0, clip_.width());
-    acrossFloats(source, row, 0, insideFirst_);
-    if (tapsX_ <= 4) acrossFixedPaired<false>(source, row, insideFirst_, insideEnd_);
-    else if (tapsX_ <= pairedTaps) acrossFixedPaired<true>(source, row, insideFirst_, insideEnd_);
-    else acrossFixed(source, row, insideFirst_, insideEnd_);
-    acrossFloats(source, row, insideEnd_, clip_.width());
+    if (columns_->insideEnd <= columns_->insideFirst) return acrossFloats(source, row, 0, clip_.width());
+    acrossFloats(source, row, 0, columns_->insideFirst);
+    if (tapsX_ <= 4) acrossFixedPaired<false>(source, row, columns_->insideFirst, columns_->insideEnd);
+    else if (tapsX_ <= pairedTaps) acrossFixedPaired<true>(source, row, columns_->insideFirst, columns_->insideEnd);
+    else acrossFixed(source, row, columns_->insideFirst, columns_->insideEnd);
+    acrossFloats(source, row, columns_->insideEnd, clip_.width());
   }
 
   __attribute__((target("avx2"))) __m256i pairSums(const QRgb* source, int k, __m256i evenPairs,
                                                    __m256i oddPairs) const {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + columnFirst_[std::size_t(k)]));
-    const auto* w = reinterpret_cast<const __m256i*>(pairWeights_.data() + std::size_t(columnPhase_[std::size_t(k)]) * 32);
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + columns_->first[std::size_t(k)]));
+    const auto* w = reinterpret_cast<const __m256i*>(columns_->pairWeights.data() + std::size_t(columns_->phase[std::size_t(k)]) * 32);
     return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, evenPairs), _mm256_loadu_si256(w)),
                             _mm256_madd_epi16(_mm256_shuffle_epi8(p, oddPairs), _mm256_loadu_si256(w + 1)));
   }
@@ -520,19 +549,19 @@ class TwoPassConvolution {
     auto two = [&](int k) __attribute__((target("avx2"))) {
       const __m256i p = _mm256_inserti128_si256(
           _mm256_castsi128_si256(
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k)]))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k) + 1])), 1);
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k)]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k) + 1])), 1);
       auto weights = [&](int pair) __attribute__((target("avx2"))) {
         return _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(tapPairs_[std::size_t(pair)].data() + std::size_t(k) * 8));
+            reinterpret_cast<const __m256i*>(columns_->tapPairs[std::size_t(pair)].data() + std::size_t(k) * 8));
       };
       __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, nearPairs), weights(0)),
                                       _mm256_madd_epi16(_mm256_shuffle_epi8(p, farPairs), weights(1)));
       if constexpr (sixTaps) {
         const __m256i q = _mm256_inserti128_si256(
             _mm256_castsi128_si256(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k)] + 4))),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columnFirst_[std::size_t(k) + 1] + 4)), 1);
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k)] + 4))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k) + 1] + 4)), 1);
         sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_shuffle_epi8(q, nearPairs), weights(2)));
       }
       return _mm256_srai_epi32(_mm256_add_epi32(sums, half), drop);
@@ -553,8 +582,8 @@ class TwoPassConvolution {
     const __m256 scale = _mm256_set1_ps(float(1 << rowBits));
     int k = first;
     for (; k + 1 < end; k += 2) {
-      const int* xs = columnTaps_.data() + std::size_t(k) * tx;
-      const float* w = columnWeights_.data() + std::size_t(k) * tx;
+      const int* xs = columns_->taps.data() + std::size_t(k) * tx;
+      const float* w = columns_->weights.data() + std::size_t(k) * tx;
       __m256 sum = _mm256_setzero_ps();
       for (int j = 0; j < tx; ++j) {
         const __m256 p = _mm256_cvtepi32_ps(
@@ -567,8 +596,8 @@ class TwoPassConvolution {
                        _mm_packs_epi32(_mm256_castsi256_si128(n), _mm256_extracti128_si256(n, 1)));
     }
     for (; k < end; ++k) {
-      const int* xs = columnTaps_.data() + std::size_t(k) * tx;
-      const float* w = columnWeights_.data() + std::size_t(k) * tx;
+      const int* xs = columns_->taps.data() + std::size_t(k) * tx;
+      const float* w = columns_->weights.data() + std::size_t(k) * tx;
       __m128 sum = _mm_setzero_ps();
       for (int j = 0; j < tx; ++j)
         sum = _mm_fmadd_ps(_mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(source[xs[j]])))),
@@ -646,13 +675,23 @@ class TwoPassConvolution {
   // and phase, and the run of columns whose eight pixels from the first tap are all inside the row.
   // Filtered rows hold each channel with rowBits below the point: Lanczos's overshoot stays well inside 16 bits.
   static constexpr int fixedTaps = 8, pairedTaps = 6, weightBits = 14, rowBits = 6;
-  std::vector<int> columnTaps_;
-  std::vector<float> columnWeights_;
-  std::vector<int> columnFirst_, columnPhase_;
-  std::vector<std::int16_t> pairWeights_;
-  // With at most six taps, each column's weights for its taps 0-1, 2-3 and 4-5, paired for each channel.
-  std::array<std::vector<std::int16_t>, 3> tapPairs_;
-  int insideFirst_ = 0, insideEnd_ = 0;
+  struct ColumnsKey {
+    pixman_fixed_t x = 0, step = 0;
+    int width = 0, inputWidth = 0, taps = 0, phaseBits = 0;
+    std::vector<pixman_fixed_t> params;
+    bool operator==(const ColumnsKey&) const = default;
+  };
+  struct Columns {
+    ColumnsKey key;
+    std::vector<int> taps;
+    std::vector<float> weights;
+    std::vector<int> first, phase;
+    std::vector<std::int16_t> pairWeights;
+    // With at most six taps, each column's weights for its taps 0-1, 2-3 and 4-5, paired for each channel.
+    std::array<std::vector<std::int16_t>, 3> tapPairs;
+    int insideFirst = 0, insideEnd = 0;
+  };
+  std::shared_ptr<const Columns> columns_;
   bool valid_ = false;
 };
 
@@ -732,6 +771,10 @@ void draw(QImage& destination, const QImage& source, const Placement& placement,
   f.m[2][0] = 0, f.m[2][1] = 0, f.m[2][2] = 1;
   pixman_transform_t fixed;
   if (!pixman_transform_from_pixman_f_transform(&fixed, &f)) return cleared();
+  // Moved in fixed point, where each row's sample position is the whole picture's exactly.
+  for (int i = 0; i < 2; ++i)
+    fixed.matrix[i][2] = pixman_fixed_t(std::int64_t(fixed.matrix[i][2]) +
+                                        std::int64_t(fixed.matrix[i][1]) * placement.firstRow);
   const RasterFilter filter = rasterFilter(placement.filter, inverse);
   const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(std::clamp(placement.opacity, 0.0, 1.0) * 0xffff))};
   const pixman_op_t operation = placement.blend == Blend::add       ? PIXMAN_OP_ADD

@@ -32,6 +32,9 @@ struct Placement {
   double opacity = 1;
   Blend blend = Blend::over;
   Precision precision = Precision::exact;
+  // The destination's first row is this row of the space `transform` maps into: a band of a larger picture,
+  // drawn with the pixels the whole would have there.
+  int firstRow = 0;
 };
 
 // Draws `source` through the placement into `destination` (over it unless the placement says otherwise), only

@@ -45,6 +45,48 @@ TEST(SceneRaster, ExtendedEdgesLeaveNoSeam) {
   EXPECT_EQ(out.pixel(2, 2), qRgb(0, 0, 0));
 }
 
+// A picture drawn a band of rows at a time (each band a picture of its own that starts at a later row) has the
+// pixels of the whole drawn at once, for every kind of drawing the scene uses.
+TEST(SceneRaster, BandsOfRowsGiveThePixelsOfTheWhole) {
+  using SceneRaster::Blend, SceneRaster::Edges, SceneRaster::Filter, SceneRaster::Precision;
+  struct Row {
+    const char* name;
+    double scale;
+    Filter filter;
+    Edges edges;
+    Blend blend;
+    Precision precision;
+    double opacity;
+  };
+  const Row rows[] = {
+      {"shrunk, two passes", 0.83, Filter::smoothDownsampling, Edges::extended, Blend::replace, Precision::fast, 1},
+      {"magnified, Lanczos", 1.53, Filter::lanczos, Edges::extended, Blend::replace, Precision::fast, 1},
+      {"magnified, bilinear", 1.37, Filter::bilinear, Edges::extended, Blend::replace, Precision::fast, 1},
+      {"shrunk, exact", 0.83, Filter::smoothDownsampling, Edges::extended, Blend::replace, Precision::exact, 1},
+      {"a glyph over", 0.71, Filter::smoothDownsampling, Edges::transparent, Blend::over, Precision::exact, 0.8},
+  };
+  const QImage source = detailedFrame();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QTransform transform = QTransform::fromScale(row.scale * 1.9, row.scale * 1.9) *
+                                 QTransform::fromTranslate(-13.37, -7.61);
+    const SceneRaster::Placement whole{transform, row.edges, row.filter, row.opacity, row.blend, row.precision};
+    const QRect clip(5, 3, 230, 140);
+    QImage expected = scenetest::solid({240, 150}, Qt::darkCyan);
+    SceneRaster::draw(expected, source, whole, clip);
+    QImage banded = scenetest::solid({240, 150}, Qt::darkCyan);
+    for (int top = 0; top < banded.height(); top += 17) {
+      QImage band = scenetest::solid({240, std::min(17, banded.height() - top)}, Qt::darkCyan);
+      SceneRaster::Placement placement = whole;
+      placement.firstRow = top;
+      SceneRaster::draw(band, source, placement, clip.translated(0, -top));
+      for (int y = 0; y < band.height(); ++y)
+        std::copy_n(band.constScanLine(y), band.bytesPerLine(), banded.scanLine(top + y));
+    }
+    EXPECT_TRUE(banded == expected);
+  }
+}
+
 TEST(SceneRaster, ShrinkingAveragesEverySourcePixel) {
   // One-pixel stripes shrunk eight times become an even grey, not a sampled stripe.
   QImage stripes(64, 8, QImage::Format_ARGB32_Premultiplied);

@@ -76,7 +76,7 @@ double VideoSceneRenderer::pointerAlpha(double t) const {
 }
 
 void VideoSceneRenderer::drawPointer(QImage& layer, QPoint origin, QSizeF extent, const QTransform& transform,
-                                     const std::vector<double>& times, double canvasHeight) const {
+                                     const std::vector<double>& times, double canvasHeight, int firstRow) const {
   struct Stamp {
     std::shared_ptr<const VideoPointerGlyph> glyph;
     QTransform placed;  // glyph pixel -> layer pixel
@@ -99,31 +99,34 @@ void VideoSceneRenderer::drawPointer(QImage& layer, QPoint origin, QSizeF extent
     bounds |= placed.mapRect(QRectF(glyph->image.rect())).toAlignedRect();
     stamps.push_back({std::move(glyph), placed, alpha});
   }
-  bounds &= layer.rect();
+  // The whole layer's stamps down to this band's last row, and this band's.
+  const QRect whole = bounds & QRect(0, 0, layer.width(), firstRow + layer.height());
+  bounds = whole & QRect(0, firstRow, layer.width(), layer.height());
   if (stamps.empty() || bounds.isEmpty()) return;
   const double weight = 1.0 / double(times.size());
   using SceneRaster::Edges, SceneRaster::Filter;
   if (times.size() == 1) {
     const Stamp& s = stamps.front();
-    SceneRaster::draw(layer, s.glyph->image, {s.placed, Edges::transparent, Filter::smoothDownsampling, s.alpha},
-                      bounds);
+    SceneRaster::Placement placement{s.placed, Edges::transparent, Filter::smoothDownsampling, s.alpha};
+    placement.firstRow = firstRow;
+    SceneRaster::draw(layer, s.glyph->image, placement, bounds.translated(0, -firstRow));
     return;
   }
   // Samples are summed at their weight, so a pointer missing from some samples fades.
   QImage sum(bounds.size(), QImage::Format_ARGB32_Premultiplied);
   sum.fill(Qt::transparent);
-  const QTransform toSum = QTransform::fromTranslate(-bounds.x(), -bounds.y());
+  const QTransform toSum = QTransform::fromTranslate(-whole.x(), -whole.y());
   for (const Stamp& s : stamps)
     SceneRaster::draw(sum, s.glyph->image,
                       {s.placed * toSum, Edges::transparent, Filter::smoothDownsampling, s.alpha * weight,
-                       SceneRaster::Blend::add},
+                       SceneRaster::Blend::add, SceneRaster::Precision::exact, bounds.y() - whole.y()},
                       sum.rect());
   QPainter p(&layer);
-  p.drawImage(bounds.topLeft(), sum);
+  p.drawImage(bounds.topLeft() - QPoint(0, firstRow), sum);
 }
 
 void VideoSceneRenderer::drawRings(QImage& layer, QPoint origin, QSizeF extent, const QTransform& transform,
-                                   double t, double canvasHeight) const {
+                                   double t, double canvasHeight, int firstRow) const {
   const double u = timeMap_.outputTime(t);
   const auto& clicks = rings_->clicks;
   auto first = std::upper_bound(clicks.begin(), clicks.end(), u - ringLife,
@@ -143,10 +146,10 @@ void VideoSceneRenderer::drawRings(QImage& layer, QPoint origin, QSizeF extent, 
     const QPointF c(centre.x() - origin.x(), canvasHeight - centre.y() - origin.y());
     const QTransform placed = QTransform::fromScale(k, k) *
                               QTransform::fromTranslate(c.x() - glyph.width() * k / 2, c.y() - glyph.height() * k / 2);
-    SceneRaster::draw(layer, glyph,
-                      {placed, SceneRaster::Edges::transparent, SceneRaster::Filter::smoothDownsampling,
-                       std::max(alpha, 0.0)},
-                      layer.rect());
+    SceneRaster::Placement placement{placed, SceneRaster::Edges::transparent,
+                                     SceneRaster::Filter::smoothDownsampling, std::max(alpha, 0.0)};
+    placement.firstRow = firstRow;
+    SceneRaster::draw(layer, glyph, placement, layer.rect());
   }
 }
 

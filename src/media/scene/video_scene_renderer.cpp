@@ -318,28 +318,43 @@ QImage VideoSceneRenderer::renderScene(const QImage& frame, const std::optional<
     });
     image = SceneRaster::average(composed);
   } else if (plan.scene.size() > 1 && opaque) {
-    // The moments drawn in turns into two pictures, on each thread from frame to frame and into the frame's own,
-    // and summed two at a time as they come: one pass over the sums for two moments, and the last two summed
-    // straight into the mean.
-    thread_local QImage scratch;
+    // A band of rows at a time, every moment of it drawn in turns into two pictures kept on the thread (the last
+    // into the frame's own rows) and summed two at a time as they come, the last two straight into the mean: the
+    // band's pictures and sums stay in the cache, where whole moments went through memory.
+    constexpr int bandRows = 64;
+    thread_local QImage pictures[2];
     thread_local SceneRaster::RunningMean sum;
-    auto moment = [&](QImage into, std::size_t i) {
-      const double ti = plan.scene[i];
-      return compose(masked, layout, backdrop, {ti}, false, opaque, ti, std::move(into));
-    };
+    for (QImage& picture : pictures)
+      if (picture.width() != size.width() || picture.height() < bandRows)
+        picture = QImage(size.width(), bandRows, QImage::Format_ARGB32_Premultiplied);
+    image = frames_.take(size);
     const std::size_t n = plan.scene.size();
-    std::size_t i = 0;
-    if (n % 2 != 0) {
-      scratch = moment(std::move(scratch), i++);
-      sum.add(scratch);
-    }
-    QImage own = frames_.take(size);
-    for (; i < n; i += 2) {
+    uchar* rows = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int top = 0; top < size.height(); top += bandRows) {
+      const int height = std::min(bandRows, size.height() - top);
+      auto view = [&](uchar* bits, qsizetype bytesPerLine) {
+        return QImage(bits, size.width(), height, bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+      };
+      auto moment = [&](QImage into, std::size_t i) {
+        const double ti = plan.scene[i];
+        return compose(masked, layout, backdrop, {ti}, false, opaque, ti, std::move(into), false, top);
+      };
+      QImage scratch = view(pictures[0].bits(), pictures[0].bytesPerLine());
+      QImage other = view(pictures[1].bits(), pictures[1].bytesPerLine());
+      std::size_t i = 0;
+      if (n % 2 != 0) {
+        scratch = moment(std::move(scratch), i++);
+        sum.add(scratch);
+      }
+      for (; i + 2 < n; i += 2) {
+        scratch = moment(std::move(scratch), i);
+        other = moment(std::move(other), i + 1);
+        sum.add(scratch, other);
+      }
       scratch = moment(std::move(scratch), i);
-      own = moment(std::move(own), i + 1);
-      if (i + 2 < n) sum.add(scratch, own);
+      sum.takeMeanWith(scratch, moment(view(rows + stride * top, stride), i + 1));
     }
-    image = sum.takeMeanWith(scratch, std::move(own));
   } else if (plan.scene.size() > 1) {
     std::vector<QImage> composed;
     for (double ti : plan.scene) composed.push_back(compose(masked, layout, backdrop, {ti}, false, opaque, ti));
@@ -375,7 +390,7 @@ QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QIma
 
 QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
                                    const std::vector<double>& pointerTimes, bool highQuality, bool opaque,
-                                   double t, QImage reused, bool keepsPicture) const {
+                                   double t, QImage reused, bool keepsPicture, int top) const {
   const QSizeF extent(frame.size());
   const double H = layout.canvas.height();
   double scale = 1;
@@ -397,14 +412,15 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   const bool lanczos = highQuality && verticalScale > lanczosThreshold;
   const double radius = layout.cornerRadius * scale;
   // Extended edges reach every pixel of the layer, so it needs no clearing first.
-  auto drawLayer = [&](QImage& layer) {
+  // The layer's first row is its row `firstRow`: a band of it.
+  auto drawLayer = [&](QImage& layer, int firstRow) {
     const QTransform transform = SceneRaster::fromBottomLeft(pictureToCanvas, crop.height(), H) * toLayer;
     auto copyRows = [](const QImage& from, QImage& to) {
       for (int y = 0; y < to.height(); ++y)
         std::copy_n(from.constScanLine(y), std::size_t(to.width()) * 4, to.scanLine(y));
     };
     bool kept = false;
-    if (keepsPicture) {
+    if (keepsPicture && firstRow == 0) {
       std::lock_guard guard(lock_);
       if (keptPicture_ && keptPicture_->frame == frame.cacheKey() && keptPicture_->size == layer.size() &&
           keptPicture_->lanczos == lanczos && sameTransform(keptPicture_->transform, transform)) {
@@ -416,48 +432,61 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
       SceneRaster::draw(layer, visible,
                         {transform, SceneRaster::Edges::extended,
                          lanczos ? SceneRaster::Filter::lanczos : SceneRaster::Filter::smoothDownsampling, 1,
-                         SceneRaster::Blend::replace, precision_},
+                         SceneRaster::Blend::replace, precision_, firstRow},
                         layer.rect());
-      if (keepsPicture) {
+      if (keepsPicture && firstRow == 0) {
         QImage pixels(layer.size(), QImage::Format_ARGB32_Premultiplied);
         copyRows(layer, pixels);
         std::lock_guard guard(lock_);
         keptPicture_ = KeptPicture{frame.cacheKey(), transform, layer.size(), lanczos, std::move(pixels)};
       }
     }
-    if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H);
-    if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H);
+    if (rings_) drawRings(layer, clip.topLeft(), extent, moved, t, H, firstRow);
+    if (cursor_) drawPointer(layer, clip.topLeft(), extent, moved, pointerTimes, H, firstRow);
   };
 
   if (opaque) {
     // An opaque picture hides the backdrop wherever it covers a pixel whole: the backdrop is drawn only around it
     // and under its edges, and the picture straight into the frame, with no layer to mask and lay over.
     const QTransform backdropZoom = SceneRaster::fromBottomLeft(z, H, H);
-    auto drawBackdrop = [&](QImage& target, const QRect& rect, QPoint origin) {
+    // The backdrop within `rect` (canvas pixels) into a target whose pixel (0, firstRow) is the canvas's `origin`.
+    auto drawBackdrop = [&](QImage& target, const QRect& rect, QPoint origin, int firstRow) {
       if (scale == 1) {
         for (int y = rect.top(); y <= rect.bottom(); ++y)
           std::copy_n(reinterpret_cast<const QRgb*>(backdrop.constScanLine(y)) + rect.x(), rect.width(),
-                      reinterpret_cast<QRgb*>(target.scanLine(y - origin.y())) + rect.x() - origin.x());
+                      reinterpret_cast<QRgb*>(target.scanLine(y - origin.y() - firstRow)) + rect.x() - origin.x());
         return;
       }
       SceneRaster::draw(target, backdrop,
                         {backdropZoom * QTransform::fromTranslate(-origin.x(), -origin.y()),
                          SceneRaster::Edges::extended, SceneRaster::Filter::bilinear, 1, SceneRaster::Blend::replace,
-                         precision_},
-                        rect.translated(-origin));
+                         precision_, firstRow},
+                        rect.translated(-origin).translated(0, -firstRow));
     };
-    QImage out = reused.size() == backdrop.size() && reused.format() == QImage::Format_ARGB32_Premultiplied
-                     ? std::move(reused)
-                     : frames_.take(backdrop.size());
-    for (const QRect& rect : QRegion(out.rect()) - QRegion(clip)) drawBackdrop(out, rect, {0, 0});
-    if (clip.isEmpty()) return out;
+    const bool fits = reused.format() == QImage::Format_ARGB32_Premultiplied &&
+                      reused.width() == backdrop.width() && top >= 0 && reused.height() > 0 &&
+                      top + reused.height() <= backdrop.height();
+    QImage out = fits ? std::move(reused) : frames_.take(backdrop.size());
+    if (!fits) top = 0;
+    const QRect rows(0, top, out.width(), out.height());
+    for (const QRect& rect : QRegion(rows) - QRegion(clip)) drawBackdrop(out, rect, {0, 0}, top);
+    const QRect drawn = clip & rows;
+    if (drawn.isEmpty()) return out;
+    // The layer's rows in this picture, from its row `skipped` on.
+    const int skipped = drawn.y() - clip.y();
     const qsizetype stride = out.bytesPerLine();
-    QImage layer(out.bits() + clip.y() * stride + clip.x() * 4, clip.width(), clip.height(), stride,
+    QImage layer(out.bits() + (drawn.y() - top) * stride + clip.x() * 4, clip.width(), drawn.height(), stride,
                  QImage::Format_ARGB32_Premultiplied);
-    drawLayer(layer);
-    for (const auto& [rect, coverage] : edgeCoverage(clip.size(), contentOnScreen.translated(-clip.topLeft()), radius)) {
+    drawLayer(layer, skipped);
+    const QRect layerRows(0, skipped, clip.width(), drawn.height());
+    for (const auto& [whole, coverage] :
+         edgeCoverage(clip.size(), contentOnScreen.translated(-clip.topLeft()), radius)) {
+      const QRect rect = whole & layerRows;
+      if (rect.isEmpty()) continue;
+      // Drawn from the whole piece's corner, so that its pixels are the whole piece's.
+      const int below = rect.y() - whole.y();
       QImage under(rect.size(), QImage::Format_ARGB32_Premultiplied);
-      drawBackdrop(under, rect.translated(clip.topLeft()), rect.topLeft() + clip.topLeft());
+      drawBackdrop(under, rect.translated(clip.topLeft()), whole.topLeft() + clip.topLeft(), below);
       // The picture at its coverage over the backdrop, in Qt's arithmetic for a mask and a blend.
       auto times = [](QRgb p, uint a) {
         const uint rb = (p & 0xff00ff) * a, ag = ((p >> 8) & 0xff00ff) * a;
@@ -465,8 +494,8 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
                ((ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00);
       };
       for (int y = 0; y < rect.height(); ++y) {
-        auto* picture = reinterpret_cast<QRgb*>(layer.scanLine(rect.y() + y)) + rect.x();
-        const uchar* cover = coverage.constScanLine(y);
+        auto* picture = reinterpret_cast<QRgb*>(layer.scanLine(rect.y() - skipped + y)) + rect.x();
+        const uchar* cover = coverage.constScanLine(below + y);
         const auto* base = reinterpret_cast<const QRgb*>(under.constScanLine(y));
         for (int x = 0; x < rect.width(); ++x) {
           const QRgb masked = times(picture[x], cover[x]);
@@ -481,7 +510,7 @@ QImage VideoSceneRenderer::compose(const QImage& frame, const VideoSceneLayout& 
   QImage out = (scale != 1 ? zoomedBackdrop(backdrop, SceneRaster::fromBottomLeft(z, H, H)) : backdrop).copy();
   if (clip.isEmpty()) return out;
   QImage layer(clip.size(), QImage::Format_ARGB32_Premultiplied);
-  drawLayer(layer);
+  drawLayer(layer, 0);
 
   // The picture's rounded corners: coverage of the (zoomed) content's rounded rectangle. A square picture on whole
   // pixels needs no coverage.
@@ -526,7 +555,8 @@ VideoSceneRenderer::CoveragePieces VideoSceneRenderer::edgeCoverage(QSize size, 
                                                                  double radius) const {
   {
     std::lock_guard guard(lock_);
-    if (edgeCoverage_ && edgeCoverage_->isFor(size, content, radius)) return edgeCoverage_->coverage;
+    for (const auto& made : edgeCoverages_)
+      if (made.isFor(size, content, radius)) return made.coverage;
   }
   // Whole pixels inside the rounded rectangle: a band across between the corners and one down between them.
   const double r = radius >= 0.5 ? radius : 0;
@@ -552,8 +582,11 @@ VideoSceneRenderer::CoveragePieces VideoSceneRenderer::edgeCoverage(QSize size, 
     p.end();
     pieces.emplace_back(rect, coverage);
   }
+  // Enough for the moments of the frames every drawing thread has in hand.
+  constexpr std::size_t kept = 64;
   std::lock_guard guard(lock_);
-  edgeCoverage_ = OutlineCoverage<CoveragePieces>{size, content, radius, pieces};
+  if (edgeCoverages_.size() == kept) edgeCoverages_.pop_front();
+  edgeCoverages_.push_back(OutlineCoverage<CoveragePieces>{size, content, radius, pieces});
   return pieces;
 }
 

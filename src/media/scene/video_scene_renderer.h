@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -149,16 +150,18 @@ class VideoSceneRenderer {
   struct Frame;
   QImage renderScene(const QImage& frame, const std::optional<QImage>& camera, double t, QSize size,
                      double frameDuration, int sampleLimit, bool keepsPicture, FrameAlpha alpha) const;
-  // keepsPicture: the drawn picture is kept for the next call that draws the same frame the same way.
+  // keepsPicture: the drawn picture is kept for the next call that draws the same frame the same way. An opaque
+  // frame drawn into `reused` of the canvas's width from canvas row `top` on is a band of rows, with the whole's pixels.
   QImage compose(const QImage& frame, const VideoSceneLayout& layout, const QImage& backdrop,
                  const std::vector<double>& pointerTimes, bool highQuality, bool opaque, double t,
-                 QImage reused = {}, bool keepsPicture = false) const;
+                 QImage reused = {}, bool keepsPicture = false, int top = 0) const;
   QTransform placement(QSizeF extent, const QRectF& content, double t) const;
   QTransform zoom(const QRectF& content, double t, double* scale = nullptr) const;
+  // The layer's first row is row `firstRow` of the layer these draw for (a band of it).
   void drawRings(QImage& layer, QPoint origin, QSizeF extent, const QTransform& transform, double t,
-                 double canvasHeight) const;
+                 double canvasHeight, int firstRow) const;
   void drawPointer(QImage& layer, QPoint origin, QSizeF extent, const QTransform& transform,
-                   const std::vector<double>& times, double canvasHeight) const;
+                   const std::vector<double>& times, double canvasHeight, int firstRow) const;
   void drawKeys(QImage& image, const VideoSceneLayout& layout, double u) const;
   VideoSceneLayout computeLayout(QSizeF size) const;
   QImage backdrop(const VideoSceneLayout& layout) const;
@@ -220,7 +223,8 @@ class VideoSceneRenderer {
   mutable std::optional<KeptPicture> keptPicture_;
   mutable std::optional<ZoomedBackdrop> zoomedBackdrop_;
   mutable std::optional<OutlineCoverage<QImage>> cornerCoverage_;
-  mutable std::optional<OutlineCoverage<CoveragePieces>> edgeCoverage_;
+  // The last outlines' edges: a blurred frame's moments, drawn a band of rows at a time, each have their own.
+  mutable std::deque<OutlineCoverage<CoveragePieces>> edgeCoverages_;
   // The frames handed out, their buffers reused once the caller lets them go: as many as an export keeps in flight.
   mutable FrameBufferPool frames_{16};
 };

@@ -140,20 +140,27 @@ TEST(VideoSceneRenderer, CameraMotionBlurComposesWholeScenes) {
   EXPECT_GT(changedPixels(blurred, sharp), 100);
 }
 
-// A blurred frame's moments are drawn on several cores for the preview and one after another on an export's drawing
-// thread: both give the same pixels, for an opaque picture and a see-through one.
+// A blurred frame's moments are drawn whole on several cores for the preview and, on an export's drawing thread, one
+// after another (an opaque picture's a band of rows at a time): both give the same pixels, for an opaque picture and
+// a see-through one, exact and fast, shrunk and magnified in the zoom's ramps.
 TEST(VideoSceneRenderer, BlurredFramesAreTheSameSpreadOverCoresOrDrawnAlone) {
   VideoEdit edit = typicalEdit();
   edit.motionBlur = 1;
-  const auto r = renderer(edit, events());
   QImage seeThrough = testCard({960, 540});
   seeThrough.setPixelColor(10, 10, QColor(0, 0, 0, 0));
-  for (const QImage& picture : {testCard({960, 540}), seeThrough}) {
-    ASSERT_GT(r.samples(2.2, {960, 540}, 1.0 / 30, 8).scene.size(), 1u);
-    const QImage spread = r.render(picture, std::nullopt, 2.2, {960, 540}, 1.0 / 30);
-    const SceneRaster::OwnThreadOnly alone;
-    const QImage drawnAlone = r.render(picture, std::nullopt, 2.2, {960, 540}, 1.0 / 30);
-    EXPECT_TRUE(spread == drawnAlone);
+  for (const auto precision : {SceneRaster::Precision::exact, SceneRaster::Precision::fast}) {
+    const auto r = renderer(edit, events(), 20, {960, 540}, precision);
+    for (const double t : {2.2, 2.45, 7.6}) {
+      for (const QImage& picture : {testCard({960, 540}), seeThrough}) {
+        SCOPED_TRACE(::testing::Message() << "fast " << (precision == SceneRaster::Precision::fast) << " at " << t
+                                        << (picture.constBits() == seeThrough.constBits() ? ", see-through" : ""));
+        ASSERT_GT(r.samples(t, {960, 540}, 1.0 / 30, 8).scene.size(), 1u);
+        const QImage spread = r.render(picture, std::nullopt, t, {960, 540}, 1.0 / 30);
+        const SceneRaster::OwnThreadOnly alone;
+        const QImage drawnAlone = r.render(picture, std::nullopt, t, {960, 540}, 1.0 / 30);
+        EXPECT_TRUE(spread == drawnAlone);
+      }
+    }
   }
 }
 
