@@ -106,9 +106,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_APP_ID}.metainfo.xml
 # Settings › General opens these two texts. They sit beside the executable in the build, as configuration files
 # do, and in share/pictavo once installed. The acknowledgements name what this very build links.
 # Libraries the application opens when first needed instead of linking them (FFmpeg, the audio filters, the camera
-# inputs): named in the acknowledgements and the package's dependencies as the linked ones are.
-set(PICTAVO_OPENED_LIBRARIES)
-set(PICTAVO_OPENED_PACKAGES)
+# inputs, the screen casts' PipeWire): named in the acknowledgements and the package's dependencies as the linked
+# ones are.
+set(PICTAVO_OPENED_LIBRARIES -l libpipewire-0.3.so.0)
+set(PICTAVO_OPENED_PACKAGES libpipewire-0.3-0)
 foreach(_opened IN ITEMS avutil avcodec avformat swscale swresample avfilter avdevice)
   pkg_check_modules(PICTAVO_OPENED_${_opened} REQUIRED lib${_opened})
   string(REGEX MATCH "^[0-9]+" _major "${PICTAVO_OPENED_${_opened}_VERSION}")
