@@ -105,14 +105,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${PICTAVO_APP_ID}.metainfo.xml
 
 # Settings › General opens these two texts. They sit beside the executable in the build, as configuration files
 # do, and in share/pictavo once installed. The acknowledgements name what this very build links.
-# Libraries the application opens when first needed instead of linking them (the audio filters, the camera
-# inputs): named in the acknowledgements and the package's dependencies as the linked ones are.
-pkg_check_modules(PICTAVO_OPENED_FILTER REQUIRED libavfilter)
-pkg_check_modules(PICTAVO_OPENED_DEVICES REQUIRED libavdevice)
-string(REGEX MATCH "^[0-9]+" _filter_major "${PICTAVO_OPENED_FILTER_VERSION}")
-string(REGEX MATCH "^[0-9]+" _devices_major "${PICTAVO_OPENED_DEVICES_VERSION}")
-set(PICTAVO_OPENED_LIBRARIES -l libavfilter.so.${_filter_major} -l libavdevice.so.${_devices_major})
-set(PICTAVO_OPENED_PACKAGES "libavfilter${_filter_major}, libavdevice${_devices_major}")
+# Libraries the application opens when first needed instead of linking them (FFmpeg, the audio filters, the camera
+# inputs, the screen casts' PipeWire): named in the acknowledgements and the package's dependencies as the linked
+# ones are.
+set(PICTAVO_OPENED_LIBRARIES -l libpipewire-0.3.so.0)
+set(PICTAVO_OPENED_PACKAGES libpipewire-0.3-0)
+foreach(_opened IN ITEMS avutil avcodec avformat swscale swresample avfilter avdevice)
+  pkg_check_modules(PICTAVO_OPENED_${_opened} REQUIRED lib${_opened})
+  string(REGEX MATCH "^[0-9]+" _major "${PICTAVO_OPENED_${_opened}_VERSION}")
+  list(APPEND PICTAVO_OPENED_LIBRARIES -l lib${_opened}.so.${_major})
+  list(APPEND PICTAVO_OPENED_PACKAGES lib${_opened}${_major})
+endforeach()
+list(JOIN PICTAVO_OPENED_PACKAGES ", " PICTAVO_OPENED_PACKAGES)
 # The project's modules (cmake/PictavoTargets.cmake) sit in the private library folder, where the executable's run
 # path finds them; the acknowledgements and the package's dependencies read what each links.
 get_property(PICTAVO_MODULES GLOBAL PROPERTY PICTAVO_MODULES)

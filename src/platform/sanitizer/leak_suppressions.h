@@ -8,10 +8,13 @@
 // loses memory in every encoder however it is closed (its frame filter frees its per-row SAO buffers only when
 // SAO is on, and one parameter block per opened encoder is never freed; built without frame pointers, its stacks
 // end at its allocator, so the library is named as a whole). An encoder left open still shows, through the codec
-// context we allocate for it.
+// context we allocate for it. libsrt (libavformat's SRT protocol) keeps a block its constructor allocates in the
+// thread-specific data of the thread that loads it: with FFmpeg opened on first use, a worker's, which the
+// sanitizer does not read.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libx265.so\n"
+         "leak:libsrt-gnutls.so\n"
          "leak:libfontconfig.so\n"
          "leak:libwayland-client.so\n";
 }

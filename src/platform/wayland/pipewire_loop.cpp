@@ -1,35 +1,29 @@
 #include "platform/wayland/pipewire_loop.h"
 
-#include <pipewire/pipewire.h>
-
-#include <mutex>
+#include "platform/wayland/pipewire_library.h"
 
 namespace pictavo::wayland {
-namespace {
-
-std::once_flag pipeWireReady;
-
-}  // namespace
 
 bool PipeWireLoop::start(const char* name) {
-  std::call_once(pipeWireReady, [] { pw_init(nullptr, nullptr); });
-  loop_ = pw_thread_loop_new(name, nullptr);
-  if (loop_) context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
-  return context_ && pw_thread_loop_start(loop_) >= 0;
+  library_ = PipeWireLibrary::shared();
+  if (!library_) return false;
+  loop_ = library_->threadLoopNew(name, nullptr);
+  if (loop_) context_ = library_->contextNew(library_->threadLoopGetLoop(loop_), nullptr, 0);
+  return context_ && library_->threadLoopStart(loop_) >= 0;
 }
 
 PipeWireLoop::~PipeWireLoop() {
-  if (loop_) pw_thread_loop_stop(loop_);
-  if (context_) pw_context_destroy(context_);
-  if (loop_) pw_thread_loop_destroy(loop_);
+  if (loop_) library_->threadLoopStop(loop_);
+  if (context_) library_->contextDestroy(context_);
+  if (loop_) library_->threadLoopDestroy(loop_);
 }
 
-PipeWireLoop::Lock::Lock(const PipeWireLoop& owner) : loop_(owner.loop_) {
-  if (loop_) pw_thread_loop_lock(loop_);
+PipeWireLoop::Lock::Lock(const PipeWireLoop& owner) : library_(owner.library_), loop_(owner.loop_) {
+  if (loop_) library_->threadLoopLock(loop_);
 }
 
 PipeWireLoop::Lock::~Lock() {
-  if (loop_) pw_thread_loop_unlock(loop_);
+  if (loop_) library_->threadLoopUnlock(loop_);
 }
 
 }  // namespace pictavo::wayland

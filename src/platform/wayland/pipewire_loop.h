@@ -5,8 +5,10 @@ struct pw_thread_loop;
 
 namespace pictavo::wayland {
 
-// A PipeWire thread loop and its context, as every PipeWire client here starts: libpipewire set up once per
-// process, the loop's thread running. Destroying it stops the thread and frees both, so what lives on the loop
+struct PipeWireLibrary;
+
+// A PipeWire thread loop and its context, as every PipeWire client here starts: libpipewire opened and set up
+// once per process, the loop's thread running. Destroying it stops the thread and frees both, so what lives on the loop
 // (streams, cores, timers) must be gone before, under a `Lock`.
 class PipeWireLoop {
  public:
@@ -15,8 +17,11 @@ class PipeWireLoop {
   PipeWireLoop(const PipeWireLoop&) = delete;
   PipeWireLoop& operator=(const PipeWireLoop&) = delete;
 
-  // Makes the loop and its context and starts the loop's thread, named `name`; false when PipeWire gives none.
+  // Makes the loop and its context and starts the loop's thread, named `name`; false when PipeWire gives none
+  // or is not installed.
   bool start(const char* name);
+  // The library's functions, for what lives on the loop; null before a start that found the library.
+  const PipeWireLibrary* library() const { return library_; }
   pw_thread_loop* loop() const { return loop_; }
   pw_context* context() const { return context_; }
 
@@ -30,10 +35,12 @@ class PipeWireLoop {
     Lock& operator=(const Lock&) = delete;
 
    private:
+    const PipeWireLibrary* library_;
     pw_thread_loop* loop_;
   };
 
  private:
+  const PipeWireLibrary* library_ = nullptr;
   pw_thread_loop* loop_ = nullptr;
   pw_context* context_ = nullptr;
 };

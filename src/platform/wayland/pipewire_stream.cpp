@@ -1,8 +1,8 @@
 #include "platform/wayland/pipewire_stream.h"
 
+#include "platform/wayland/pipewire_library.h"
 #include "platform/wayland/pipewire_loop.h"
 
-#include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
@@ -73,15 +73,15 @@ struct PipeWireStream::Impl {
     lostReported = true;
     if (stream) {
       spa_hook_remove(&streamListener);
-      pw_stream_destroy(stream);
+      pipewire.library()->streamDestroy(stream);
     }
     if (registry) {
       spa_hook_remove(&registryListener);
-      pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+      pipewire.library()->proxyDestroy(reinterpret_cast<pw_proxy*>(registry));
     }
     if (core) {
       spa_hook_remove(&coreListener);
-      pw_core_disconnect(core);
+      pipewire.library()->coreDisconnect(core);
     }
   }
 
@@ -125,7 +125,7 @@ struct PipeWireStream::Impl {
         mediaSubtype != SPA_MEDIA_SUBTYPE_raw || spa_format_video_raw_parse(param, &info) < 0 ||
         !imageFormat(info.format) || info.size.width == 0 || info.size.height == 0 ||
         info.size.width > kLargestSide || info.size.height > kLargestSide) {
-      pw_stream_set_error(d->stream, -EINVAL, "unsupported video format");
+      d->pipewire.library()->streamSetError(d->stream, -EINVAL, "unsupported video format");
       return;
     }
     d->format = info.format;
@@ -137,15 +137,16 @@ struct PipeWireStream::Impl {
     const auto* buffers = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
         SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
-    pw_stream_update_params(d->stream, &buffers, 1);
+    d->pipewire.library()->streamUpdateParams(d->stream, &buffers, 1);
   }
 
   static void process(void* self) {
     auto* d = static_cast<Impl*>(self);
     // The newest frame only: older ones waiting behind it go straight back.
+    const PipeWireLibrary& pw = *d->pipewire.library();
     pw_buffer* newest = nullptr;
-    while (pw_buffer* next = pw_stream_dequeue_buffer(d->stream)) {
-      if (newest) pw_stream_queue_buffer(d->stream, newest);
+    while (pw_buffer* next = pw.streamDequeueBuffer(d->stream)) {
+      if (newest) pw.streamQueueBuffer(d->stream, newest);
       newest = next;
     }
     if (!newest) return;
@@ -164,7 +165,7 @@ struct PipeWireStream::Impl {
     } else if (!d->lostReported && d->callbacks.frame) {
       d->callbacks.frame(QImage(pixels, w, h, stride, *format));
     }
-    pw_stream_queue_buffer(d->stream, newest);
+    pw.streamQueueBuffer(d->stream, newest);
   }
 };
 
@@ -186,9 +187,10 @@ std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, std::uint32_t nodeI
   }
 
   const PipeWireLoop::Lock lock(d->pipewire);
+  const PipeWireLibrary& pw = *d->pipewire.library();
 
   // The socket is closed by the core from here on, also when connecting fails.
-  d->core = pw_context_connect_fd(d->pipewire.context(), fd, nullptr, 0);
+  d->core = pw.contextConnectFd(d->pipewire.context(), fd, nullptr, 0);
   if (!d->core) return fail(QStringLiteral("The PipeWire remote could not be reached."));
   d->coreEvents.version = PW_VERSION_CORE_EVENTS;
   d->coreEvents.error = &Impl::coreError;
@@ -201,16 +203,15 @@ std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, std::uint32_t nodeI
     pw_registry_add_listener(d->registry, &d->registryListener, &d->registryEvents, d.get());
   }
 
-  pw_properties* props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                           PW_KEY_MEDIA_ROLE, "Screen", PW_KEY_NODE_DONT_RECONNECT, "true",
-                                           nullptr);
-  d->stream = pw_stream_new(d->core, "Pictavo screen recording", props);
+  pw_properties* props = pw.propertiesNew(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                          PW_KEY_MEDIA_ROLE, "Screen", PW_KEY_NODE_DONT_RECONNECT, "true", nullptr);
+  d->stream = pw.streamNew(d->core, "Pictavo screen recording", props);
   if (!d->stream) return fail(QStringLiteral("The screen-cast stream could not be made."));
   d->streamEvents.version = PW_VERSION_STREAM_EVENTS;
   d->streamEvents.state_changed = &Impl::stateChanged;
   d->streamEvents.param_changed = &Impl::paramChanged;
   d->streamEvents.process = &Impl::process;
-  pw_stream_add_listener(d->stream, &d->streamListener, &d->streamEvents, d.get());
+  pw.streamAddListener(d->stream, &d->streamListener, &d->streamEvents, d.get());
 
   std::uint8_t storage[512];
   spa_pod_builder b = SPA_POD_BUILDER_INIT(storage, sizeof storage);
@@ -223,9 +224,9 @@ std::unique_ptr<PipeWireStream> PipeWireStream::open(int fd, std::uint32_t nodeI
       SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
                              SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
       SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&preferred, &smallest, &largest)));
-  const int res = pw_stream_connect(d->stream, PW_DIRECTION_INPUT, nodeId,
-                                    pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
-                                    &formats, 1);
+  const int res = pw.streamConnect(d->stream, PW_DIRECTION_INPUT, nodeId,
+                                   pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+                                   &formats, 1);
   if (res < 0) {
     return fail(QStringLiteral("The screen-cast stream could not be connected: %1")
                     .arg(QString::fromUtf8(spa_strerror(res))));

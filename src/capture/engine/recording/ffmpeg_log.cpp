@@ -1,5 +1,6 @@
 #include "capture/engine/recording/ffmpeg_log.h"
 
+#include "platform/ffmpeg/ffmpeg_library.h"
 #include "platform/log/log.h"
 
 extern "C" {
@@ -52,8 +53,7 @@ void forward(void* context, int level, const char* format, va_list arguments) {
 void install() {
   static std::once_flag once;
   std::call_once(once, [] {
-    av_log_set_level(AV_LOG_WARNING);
-    av_log_set_callback(forward);
+    ffmpeg::setLogHandler(AV_LOG_WARNING, forward);
     installed = true;
   });
 }
