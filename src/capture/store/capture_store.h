@@ -17,6 +17,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -180,7 +181,9 @@ class CaptureStore : public RecordingLibrary {
   std::vector<std::filesystem::path> unreportedDamage_;
 
   std::mutex commitLock_;
-  Ticket lastTicket_ = 0;
+  // Taken without the commit lock: a commit holds it through its writes to the disk, and a save asked on the
+  // interface thread only needs its place in the order.
+  std::atomic<Ticket> lastTicket_ = 0;
   std::map<QUuid, Ticket> committedTickets_;
   struct Rename {
     Ticket ticket;

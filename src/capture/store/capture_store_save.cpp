@@ -30,10 +30,7 @@ void CaptureStore::reach(std::string_view step) {
 
 void CaptureStore::setCrashPointForTesting(std::function<void(std::string_view)> hook) { crashPoint() = std::move(hook); }
 
-CaptureStore::Ticket CaptureStore::nextTicket() {
-  std::lock_guard guard(commitLock_);
-  return ++lastTicket_;
-}
+CaptureStore::Ticket CaptureStore::nextTicket() { return ++lastTicket_; }
 
 void CaptureStore::save(const CaptureDocument& document,
                         std::function<void(std::expected<void, StoreError>)> completion, bool alwaysAsync) {
