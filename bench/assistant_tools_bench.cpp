@@ -215,15 +215,21 @@ void BM_InterfaceLongestBlockUnderClients(benchmark::State& state) {
   for (auto _ : state) {
     BusyAssistants clients(int(state.range(0)));
     double longest = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto begun = std::chrono::steady_clock::now();
+    auto longestFrom = begun;
+    const auto end = begun + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
+      const auto asked = std::chrono::steady_clock::now();
       const double seconds = interfaceAnswerSeconds();
       if (seconds < 0) return state.SkipWithError("the application's socket doesn't answer");
-      longest = std::max(longest, seconds);
+      if (seconds > longest) longest = seconds, longestFrom = asked;
     }
     clients.stop();
     state.SetIterationTime(longest);
     state.counters["longest_block_ms"] = longest * 1000;
+    // When it began, in seconds of the run and on the monotonic clock (to find it in a scheduler trace).
+    state.counters["longest_block_at_s"] = std::chrono::duration<double>(longestFrom - begun).count();
+    state.counters["longest_block_clock_s"] = std::chrono::duration<double>(longestFrom.time_since_epoch()).count();
     state.counters["calls"] = clients.answered();
     state.counters["errors"] = clients.failed();
     state.counters["refused"] = clients.refused();
