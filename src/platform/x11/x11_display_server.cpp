@@ -588,9 +588,9 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
     return std::nullopt;
   }
   QImage& image = picture->image;
-  // In bands of about 4 MB, all asked at once: the server turns to its other clients between two requests, and
+  // In bands of about 1 MB, all asked at once: the server turns to its other clients between two requests, and
   // one request for a whole large screen kept every other client waiting (the interface's own round trips too).
-  const int bandRows = std::max(1, int((4 << 20) / image.bytesPerLine()));
+  const int bandRows = std::max(1, int((1 << 20) / image.bytesPerLine()));
   std::vector<xcb_shm_get_image_cookie_t> bands;
   for (int top = 0; top < area.height(); top += bandRows) {
     const int rows = std::min(bandRows, area.height() - top);
