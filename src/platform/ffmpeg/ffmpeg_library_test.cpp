@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,9 @@ void callWithoutLibavformat() {
 
 TEST(FFmpegLibraryTest, ALibraryThatCannotBeOpenedIsLoggedOnceAndItsCallsFailAsFFmpegsOwnDo) {
   if (std::getenv(standInVariable)) return callWithoutLibavformat();
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ffmpeg-stand-in";
-  std::filesystem::create_directories(folder);
+  const QTemporaryDir made;
+  ASSERT_TRUE(made.isValid());
+  const std::filesystem::path folder = made.path().toStdString();
   std::ofstream(folder / ("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR))) << "not a library";
   const std::filesystem::path output = folder / "child.log";
   pid_t child = testing::spawnQuiet(
@@ -65,7 +67,6 @@ TEST(FFmpegLibraryTest, ALibraryThatCannotBeOpenedIsLoggedOnceAndItsCallsFailAsF
   std::ifstream written(output);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << std::string(std::istreambuf_iterator<char>(written), {});
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
