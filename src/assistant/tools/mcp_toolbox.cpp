@@ -6,6 +6,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/settings/app_settings_keys.h"
 #include "foundation/widgets/timing/main_timers.h"
+#include "platform/dispatch/dispatch_queue.h"
 
 #include <QThread>
 #include <QThreadPool>
@@ -124,14 +125,21 @@ void MCPToolbox::handle(const std::string& request, Reply reply) {
 }
 
 void MCPToolbox::announceIfNew(const QString& clientName) {
-  QStringList known = settings_.mcpKnownClients();
-  if (known.contains(clientName, Qt::CaseSensitive)) return;
-  known.append(clientName);
-  // The stored list keeps its first names: the oldest go, so the newest is remembered.
-  if (known.size() > AppSettingsKeys::mcpKnownClientsLimit)
-    known.erase(known.begin(), known.end() - AppSettingsKeys::mcpKnownClientsLimit);
-  settings_.setMcpKnownClients(known);
-  if (actions_.announceClient) actions_.announceClient(clientName);
+  // Decided and stored on the reader, one name after another: the settings file's write waits for a disk that
+  // captures keep busy, and the interface must not wait with it.
+  std::weak_ptr<int> life = life_;
+  onReader([this, life, clientName] {
+    QStringList known = settings_.mcpKnownClients();
+    if (known.contains(clientName, Qt::CaseSensitive)) return;
+    known.append(clientName);
+    // The stored list keeps its first names: the oldest go, so the newest is remembered.
+    if (known.size() > AppSettingsKeys::mcpKnownClientsLimit)
+      known.erase(known.begin(), known.end() - AppSettingsKeys::mcpKnownClientsLimit);
+    settings_.setMcpKnownClients(known);
+    MainQueue::async([this, life, clientName] {
+      if (!life.expired() && actions_.announceClient) actions_.announceClient(clientName);
+    });
+  });
 }
 
 bool MCPToolbox::answerUnavailable(bool missing, std::string_view tool, const Reply& reply) {

@@ -1,6 +1,14 @@
 #include "assistant/tools/mcp_toolbox_test_support.h"
 #include "foundation/settings/app_settings_keys.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace pictavo::testing {
 namespace {
 
@@ -42,6 +50,8 @@ TEST_F(Toolbox, GatesAnswerInTheirOrder) {
     EXPECT_TRUE(answer->isError()) << row.request;
     EXPECT_EQ(answer->joinedText(), row.text) << row.request;
     EXPECT_EQ(answer->errorKind(), row.kind) << row.request;
+    // A name is announced once it is stored, after a refusal's answer.
+    if (row.announces) processEventsUntil([this] { return !announced.empty(); });
     EXPECT_EQ(announced.size(), row.announces ? 1u : 0u) << row.request;
   }
   expectEachAnsweredOnce();
@@ -69,6 +79,42 @@ TEST_F(Toolbox, ANewClientPastAFullListIsKeptAndTheOldestGoes) {
   EXPECT_EQ(kept.size(), AppSettingsKeys::mcpKnownClientsLimit);
   EXPECT_EQ(kept.first(), QStringLiteral("Client 1"));
   EXPECT_EQ(kept.last(), QStringLiteral("Newcomer"));
+}
+
+// Another writer holding the settings file (or a slow disk under it) does not hold up the answer; the new name is
+// stored and announced once the file is free.
+TEST_F(Toolbox, ANewClientIsAnsweredWhileTheSettingsFileIsHeld) {
+  AppSettings::shared().setMcpKnownClients({});
+  source.screenAccess = false;  // refused on the interface thread, after the client is known
+  const std::string lockPath = AppSettings::shared().defaults().file().string() + ".lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answered = false;
+  bool released = false;
+  // Lets go once the answer is in, or after a bound, so that an interface waiting for the file fails the test
+  // instead of hanging it.
+  std::thread holder([&] {
+    std::unique_lock guard(mutex);
+    changed.wait_for(guard, std::chrono::seconds(20), [&] { return answered; });
+    released = true;
+    ::close(lock);
+  });
+  const auto answer = send(R"({"client":"Newcomer","tool":"capture_screenshot","arguments":{"target":"screen"}})");
+  {
+    std::lock_guard guard(mutex);
+    EXPECT_FALSE(released) << "the answer waited for the settings file";
+    answered = true;
+  }
+  changed.notify_all();
+  holder.join();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->errorKind(), MCPErrorKind::permission);
+  processEventsUntil([this] { return !announced.empty(); });
+  EXPECT_EQ(announced, std::vector<QString>{QStringLiteral("Newcomer")});
+  EXPECT_EQ(AppSettings::shared().mcpKnownClients(), QStringList{QStringLiteral("Newcomer")});
 }
 
 TEST_F(Toolbox, MembersOfAnotherTypeOrAnUnknownChannelAreRefused) {

@@ -72,6 +72,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void recyclePanel(OverlayPanel* panel);
   void retirePanel(OverlayPanel* panel);
   void expireSpares();
+  // Runs the warm-up's steps from `next` on, one a turn, while no session since `session` has begun.
+  void warmUpStep(std::shared_ptr<const std::vector<std::function<void()>>> steps, std::size_t next, int session);
   // Drives a hidden canvas once so the first session pays no first-drag costs.
   void rehearsePointerLater(int session);
 
