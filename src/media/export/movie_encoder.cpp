@@ -91,6 +91,13 @@ int frameThreads(QSize size) {
   return deep > cores * 3 / 2 ? deep : 0;
 }
 
+// libx264's look-ahead, which every frame goes through in order before a frame thread takes it, gets a third of the
+// frame threads by the library's count (two of eight on two cores): there it was the narrowest step, frames waited
+// for it while cores stood idle. Half the frame threads keep it ahead, at the same bit rate and quality.
+QByteArray lookAheadThreads(int frameThreads) {
+  return QStringLiteral("lookahead-threads=%1").arg(std::max(frameThreads / 2, 1)).toUtf8();
+}
+
 }  // namespace
 
 struct MovieEncoder::State {
@@ -234,6 +241,7 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
     if (settings.range == VideoColorRange::hdr) av_dict_set(&options, "profile", "main10", 0);
   } else {
     av_dict_set(&options, "profile", "high", 0);
+    if (v->thread_count > 0) av_dict_set(&options, "x264-params", lookAheadThreads(v->thread_count).constData(), 0);
   }
   const int opened = avcodec_open2(v, videoCodec, &options);
   av_dict_free(&options);
