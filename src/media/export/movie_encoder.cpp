@@ -17,6 +17,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace pictavo {
@@ -92,10 +93,12 @@ int frameThreads(QSize size) {
 }
 
 // libx264's look-ahead, which every frame goes through in order before a frame thread takes it, gets a third of the
-// frame threads by the library's count (two of eight on two cores): there it was the narrowest step, frames waited
-// for it while cores stood idle. Half the frame threads keep it ahead, at the same bit rate and quality.
-QByteArray lookAheadThreads(int frameThreads) {
-  return QStringLiteral("lookahead-threads=%1").arg(std::max(frameThreads / 2, 1)).toUtf8();
+// frame threads by the library's count. On one or two cores (one or two of four or eight) it was the narrowest step:
+// frames waited for it while the cores stood idle, and half the frame threads keep it ahead, at the same bit rate and
+// quality. With more cores the library's count did best (on four, eight of sixteen took a sixth longer than its five).
+std::optional<QByteArray> lookAheadThreads(int frameThreads) {
+  if (usableCores() > 2 || frameThreads < 2) return std::nullopt;
+  return QStringLiteral("lookahead-threads=%1").arg(frameThreads / 2).toUtf8();
 }
 
 }  // namespace
@@ -241,7 +244,8 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
     if (settings.range == VideoColorRange::hdr) av_dict_set(&options, "profile", "main10", 0);
   } else {
     av_dict_set(&options, "profile", "high", 0);
-    if (v->thread_count > 0) av_dict_set(&options, "x264-params", lookAheadThreads(v->thread_count).constData(), 0);
+    if (const auto lookAhead = v->thread_count > 0 ? lookAheadThreads(v->thread_count) : std::nullopt)
+      av_dict_set(&options, "x264-params", lookAhead->constData(), 0);
   }
   const int opened = avcodec_open2(v, videoCodec, &options);
   av_dict_free(&options);
