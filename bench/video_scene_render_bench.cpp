@@ -99,6 +99,29 @@ void BM_ZoomMoveFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoomMoveFrame)->Arg(1080)->Arg(2160)->ArgName("height")->Unit(benchmark::kMillisecond);
 
+// A frame of the export benchmark's typical edit outside its zoom's ramps: before the zoom (at 0-1 s, the picture
+// shrunk into the framed look) and in its hold (4-5 s, magnified 1.8 times), drawn on the calling thread alone
+// from a decoded (opaque) picture, as an export's drawing thread draws most of its frames.
+void BM_ExportStillFrame(benchmark::State& state) {
+  const QSize size(1920, 1080);
+  const QImage frame = screenFrame(size);
+  const VideoSceneRenderer renderer(scenetest::typicalEdit(), {movingPointer(size), nullptr, VideoColorRange::standard,
+                                                              nullptr, QSizeF(size), 20});
+  const SceneRaster::OwnThreadOnly alone;
+  const double from = state.range(0) != 0 ? 4 : 0;
+  double t = from;
+  const double cpu = bench::processCpuSeconds();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(renderer.render(frame, std::nullopt, t, size, 1.0 / 30,
+                                             VideoSceneRenderer::defaultSampleLimit,
+                                             VideoSceneRenderer::FrameAlpha::opaque));
+    t += 1.0 / 30;
+    if (t > from + 1) t = from;
+  }
+  state.counters["cpu_ms"] = (bench::processCpuSeconds() - cpu) * 1000 / double(state.iterations());
+}
+BENCHMARK(BM_ExportStillFrame)->Arg(0)->Arg(1)->ArgName("zoomed")->Unit(benchmark::kMillisecond);
+
 // A frame under the most masks an edit holds, every one over the whole picture, at 480p and 1080p: blur and
 // pixelate in turn, the worst a frame's masks can cost (each reads what the one before drew), or all blurs of one
 // amount, which are blurred once.

@@ -17,6 +17,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace pictavo {
@@ -89,6 +90,15 @@ int frameThreads(QSize size) {
   const int bounded = int(100'000'000 / std::max(double(size.width()) * size.height(), 1.0));
   const int deep = std::min({4 * cores, 16, bounded});
   return deep > cores * 3 / 2 ? deep : 0;
+}
+
+// libx264's look-ahead, which every frame goes through in order before a frame thread takes it, gets a third of the
+// frame threads by the library's count. On one or two cores (one or two of four or eight) it was the narrowest step:
+// frames waited for it while the cores stood idle, and half the frame threads keep it ahead, at the same bit rate and
+// quality. With more cores the library's count did best (on four, eight of sixteen took a sixth longer than its five).
+std::optional<QByteArray> lookAheadThreads(int frameThreads) {
+  if (usableCores() > 2 || frameThreads < 2) return std::nullopt;
+  return QStringLiteral("lookahead-threads=%1").arg(frameThreads / 2).toUtf8();
 }
 
 }  // namespace
@@ -234,6 +244,8 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
     if (settings.range == VideoColorRange::hdr) av_dict_set(&options, "profile", "main10", 0);
   } else {
     av_dict_set(&options, "profile", "high", 0);
+    if (const auto lookAhead = v->thread_count > 0 ? lookAheadThreads(v->thread_count) : std::nullopt)
+      av_dict_set(&options, "x264-params", lookAhead->constData(), 0);
   }
   const int opened = avcodec_open2(v, videoCodec, &options);
   av_dict_free(&options);

@@ -411,6 +411,13 @@ class TwoPassConvolution {
         c.insideEnd = k + 1;
       }
     }
+    // The paired pass takes the inside columns four at a time from the first, k and k + 2 in one register and
+    // k + 1 and k + 3 in the other, so that their pack is in order: each group's weights are kept in that order.
+    if (fixedPoint && tapsX_ <= pairedTaps)
+      for (int k = c.insideFirst; k + 3 < c.insideEnd; k += 4)
+        for (std::vector<std::int16_t>& pairs : c.tapPairs)
+          std::swap_ranges(pairs.begin() + std::ptrdiff_t(k + 1) * 8, pairs.begin() + std::ptrdiff_t(k + 2) * 8,
+                           pairs.begin() + std::ptrdiff_t(k + 2) * 8);
     // A blurred frame's moments, each with its own place (about 200 KB each at 1080p, twice that at 2160p).
     constexpr std::size_t kept = 12;
     if (made.size() == kept) made.pop_back();
@@ -546,30 +553,33 @@ class TwoPassConvolution {
     const __m256i nearPairs = firstTwoPixelsPaired(), farPairs = nextTwoPixelsPaired();
     constexpr int drop = weightBits - rowBits;
     const __m256i half = _mm256_set1_epi32(1 << (drop - 1));
-    auto two = [&](int k) __attribute__((target("avx2"))) {
+    // Pointers held here: the stores may alias anything, and the columns would be looked up again every step.
+    const int* firsts = columns_->first.data();
+    const std::int16_t* pairWeights[3] = {columns_->tapPairs[0].data(), columns_->tapPairs[1].data(),
+                                          columns_->tapPairs[2].data()};
+    // Columns k and k + 2 apart (their weights side by side, as the constructor keeps them).
+    auto two = [&](int k, int slot) __attribute__((target("avx2"))) {
+      const int a = firsts[k], b = firsts[k + 2];
       const __m256i p = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k)]))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k) + 1])), 1);
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + a))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + b)), 1);
       auto weights = [&](int pair) __attribute__((target("avx2"))) {
-        return _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(columns_->tapPairs[std::size_t(pair)].data() + std::size_t(k) * 8));
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairWeights[pair] + std::size_t(slot) * 8));
       };
       __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(p, nearPairs), weights(0)),
                                       _mm256_madd_epi16(_mm256_shuffle_epi8(p, farPairs), weights(1)));
       if constexpr (sixTaps) {
         const __m256i q = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(
-                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k)] + 4))),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + columns_->first[std::size_t(k) + 1] + 4)), 1);
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + a + 4))),
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + b + 4)), 1);
         sums = _mm256_add_epi32(sums, _mm256_madd_epi16(_mm256_shuffle_epi8(q, nearPairs), weights(2)));
       }
       return _mm256_srai_epi32(_mm256_add_epi32(sums, half), drop);
     };
     int k = first;
     for (; k + 3 < end; k += 4) {
-      // The pack leaves pixels k, k+2 in the low half and k+1, k+3 in the high one.
-      const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(two(k), two(k + 2)), 0xD8);
+      // The pack leaves pixels k, k+1 in the low half and k+2, k+3 in the high one.
+      const __m256i words = _mm256_packs_epi32(two(k, k), two(k + 1, k + 2));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 4 * std::size_t(k)), words);
     }
     acrossFixed(source, row, k, end);

@@ -87,6 +87,41 @@ TEST(SceneRaster, BandsOfRowsGiveThePixelsOfTheWhole) {
   }
 }
 
+// The fast convolution takes a row's columns a few at a time from the clip's first: a clip that starts one to three
+// columns further left gives the same columns the same pixels, for every count of taps across. The scales and moves
+// are whole in 1/64 of a pixel, so that each column samples where it does in the first clip; the columns compared
+// are those the pass down takes eight at a time in every clip.
+TEST(SceneRaster, ColumnsKeepTheirPixelsWhereverTheClipStarts) {
+  using SceneRaster::Filter;
+  struct Row {
+    const char* name;
+    double scale;
+    Filter filter;
+  };
+  const Row rows[] = {
+      {"shrunk to 0.8, four taps", 0.8, Filter::smoothDownsampling},
+      {"shrunk to 0.4, five taps", 0.4, Filter::smoothDownsampling},
+      {"shrunk to 0.32, six taps", 0.32, Filter::smoothDownsampling},
+      {"shrunk to 0.2, seven taps", 0.2, Filter::smoothDownsampling},
+      {"magnified 1.6, Lanczos, six taps", 1.6, Filter::lanczos},
+  };
+  const QImage source = detailedFrame().scaled(1280, 360);
+  const QRect clip(4, 2, 240, 40), compared(4, 2, 232, 40);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const SceneRaster::Placement placement{
+        QTransform::fromScale(row.scale, row.scale) * QTransform::fromTranslate(-13.375, -7.5),
+        SceneRaster::Edges::extended, row.filter, 1, SceneRaster::Blend::replace, SceneRaster::Precision::fast};
+    QImage first = scenetest::solid({250, 50}, Qt::darkCyan);
+    SceneRaster::draw(first, source, placement, clip);
+    for (int shift = 1; shift < 4; ++shift) {
+      QImage shifted = scenetest::solid({250, 50}, Qt::darkCyan);
+      SceneRaster::draw(shifted, source, placement, clip.adjusted(-shift, 0, 0, 0));
+      EXPECT_TRUE(shifted.copy(compared) == first.copy(compared)) << shift;
+    }
+  }
+}
+
 TEST(SceneRaster, ShrinkingAveragesEverySourcePixel) {
   // One-pixel stripes shrunk eight times become an even grey, not a sampled stripe.
   QImage stripes(64, 8, QImage::Format_ARGB32_Premultiplied);
