@@ -97,8 +97,8 @@ void ScreenshotCoordinator::warmUp() {
   // while its picture is on its way.
   // A recording selection opened in the first moments after launch is the user's: the warm-up leaves it open.
   if (isCapturing_ || isActive()) return;
-  // Each step has a turn of its own: under a busy X server every step waits on round trips, and the interface
-  // answers between them. A session opened in between ends the warm-up.
+  // The steps come a moment apart: under a busy X server each waits on round trips for tens of milliseconds, and
+  // the interface answers what came meanwhile before the next. A session opened in between ends the warm-up.
   auto steps = std::make_shared<std::vector<std::function<void()>>>();
   steps->push_back([this] {
     if (services_.scrollingActive) services_.scrollingActive();
@@ -142,7 +142,7 @@ void ScreenshotCoordinator::warmUpStep(std::shared_ptr<const std::vector<std::fu
   (*steps)[next]();
   if (++next == steps->size()) return;
   std::weak_ptr<int> alive = lifetime_;
-  MainTimers::shared().schedule(std::chrono::milliseconds(0), [this, alive, steps = std::move(steps), next, session] {
+  MainTimers::shared().schedule(warmUpStepGap, [this, alive, steps = std::move(steps), next, session] {
     if (alive.lock()) warmUpStep(steps, next, session);
   });
 }

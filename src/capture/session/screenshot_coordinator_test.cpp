@@ -19,10 +19,10 @@ using Coordinator = ScreenshotCoordinator;
 
 class CoordinatorTest : public SessionFixture {
  protected:
-  // The warm-up's steps, each in a turn of its own.
+  // The warm-up's four steps, a step gap apart.
   void warmUp() {
     coordinator_->warmUp();
-    timers_.advance(0ms);
+    timers_.advance(3 * ScreenshotCoordinator::warmUpStepGap);
   }
 };
 
@@ -549,7 +549,7 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   EXPECT_EQ(watch.shown, 1) << "a warm-up with no session beside it rehearses";
 }
 
-// Each step of the warm-up runs in a turn of its own; a session begun between them has the screen to itself.
+// The warm-up's steps come a moment apart; a session begun between them has the screen to itself.
 TEST_F(CoordinatorTest, ASessionBegunDuringTheWarmUpEndsIt) {
   RehearsalWatch watch;
   coordinator_->warmUp();
