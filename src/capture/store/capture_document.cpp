@@ -137,14 +137,16 @@ void CaptureDocument::make(const QImage& image, QSizeF logicalSize, QString titl
                            bool alwaysAsync) {
   using Result = std::expected<CaptureDocument, CaptureError>;
   const QDateTime requested = QDateTime::currentDateTimeUtc();
-  CaptureWork::perform<Result>(
-      storeText("Saving screenshot…"), double(image.width()) * image.height(), alwaysAsync,
-      [=, annotations = std::move(annotations)]() mutable {
-        Result made = make(image, logicalSize, std::move(annotations), title, kind, sourceApp);
-        if (made) made->createdAt = requested;
-        return made;
-      },
-      std::move(completion));
+  std::function<Result()> work = [=, annotations = std::move(annotations)]() mutable {
+    Result made = make(image, logicalSize, std::move(annotations), title, kind, sourceApp);
+    if (made) made->createdAt = requested;
+    return made;
+  };
+  const QString progress = storeText("Saving screenshot…");
+  if (alwaysAsync) return CaptureWork::performOn<Result>(CaptureWork::assistantQueue(), progress, std::move(work),
+                                                         std::move(completion));
+  CaptureWork::perform<Result>(progress, double(image.width()) * image.height(), false, std::move(work),
+                               std::move(completion));
 }
 
 std::expected<std::string, StoreError> CaptureDocument::encoded() const {

@@ -1,6 +1,7 @@
 #include "capture/store/capture_work.h"
 
 #include "capture/store/capture_document.h"
+#include "platform/dispatch/thread_priority.h"
 
 #include <cmath>
 #include <set>
@@ -33,6 +34,15 @@ DispatchQueue& CaptureWork::queue() {
 
 DispatchQueue& CaptureWork::importQueue() {
   static DispatchQueue* queue = new DispatchQueue(QStringLiteral("com.tessarine.quensor.capture-imports"));
+  return *queue;
+}
+
+DispatchQueue& CaptureWork::assistantQueue() {
+  static DispatchQueue* queue = [] {
+    auto* made = new DispatchQueue(QStringLiteral("com.tessarine.quensor.assistant-work"));
+    made->async([] { ThreadPriority::lowerCurrentThread(); });
+    return made;
+  }();
   return *queue;
 }
 

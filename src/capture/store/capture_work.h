@@ -25,6 +25,9 @@ class CaptureWork {
   // Where imported projects are read and filed, each of them possibly hundreds of megabytes: a capture's save on
   // queue() never waits behind one.
   static DispatchQueue& importQueue();
+  // Where an assistant's captures are made, ten nice steps down (the threads it starts for an encode too): under
+  // a flood of them the interface and the display server keep the processor they need.
+  static DispatchQueue& assistantQueue();
 
   static int pendingCount();
   // Counts as one job until the returned closure is first called; later calls do nothing.

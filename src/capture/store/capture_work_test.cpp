@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pictavo {
@@ -59,6 +64,23 @@ TEST(CaptureWork, RunsInlineUpToTheLimitAndQueuesAbove) {
 }
 
 // Small is judged by the work: a picture well under the limit with a long stroke over it draws for seconds.
+// An assistant's capture is made ten nice steps below the interface, and so are the threads its encode starts.
+TEST(CaptureWork, AnAssistantsCapturesAreMadeBelowTheInterface) {
+  const auto nice = [] { return ::getpriority(PRIO_PROCESS, id_t(::gettid())); };
+  const int interface = nice();
+  int queued = 0;
+  int helper = 0;
+  CaptureWork::assistantQueue().sync([&] {
+    queued = nice();
+    std::thread([&] { helper = nice(); }).join();
+  });
+  EXPECT_EQ(queued, std::min(interface + 10, 19));
+  EXPECT_EQ(helper, queued);
+  int users = 0;
+  CaptureWork::queue().sync([&] { users = nice(); });
+  EXPECT_EQ(users, interface) << "the user's own captures keep the interface's priority";
+}
+
 TEST(CaptureWork, ADocumentIsSmallByItsWorkNotOnlyItsPixels) {
   const CaptureDocument plain = testsupport::documentWith(QSize(1000, 1000), QSizeF(1000, 1000));
   const auto marked = [&](int marks, int pointsEach) {
