@@ -588,18 +588,20 @@ std::optional<QImage> X11DisplayServer::getImageShm(xcb_drawable_t drawable, con
     return std::nullopt;
   }
   QImage& image = picture->image;
-  // In bands of about 1 MB, one asked at a time. The server serves a client as long as it has requests waiting (up
-  // to a slice of some milliseconds), so a whole screen asked at once kept every other client waiting, the
-  // interface's own round trips too; between two bands it has none and turns to the others.
+  // In bands of about 1 MB, all asked at once: the server turns to its other clients between two requests, and
+  // one request for a whole large screen kept every other client waiting (the interface's own round trips too).
   const int bandRows = std::max(1, int((1 << 20) / image.bytesPerLine()));
-  bool whole = true;
-  for (int top = 0; whole && top < area.height(); top += bandRows) {
+  std::vector<xcb_shm_get_image_cookie_t> bands;
+  for (int top = 0; top < area.height(); top += bandRows) {
     const int rows = std::min(bandRows, area.height() - top);
-    const auto band = xcb_shm_get_image(grabs_, drawable, area.x(), std::int16_t(area.y() + top), area.width(),
-                                        std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, picture->tag,
-                                        std::uint32_t(qsizetype(top) * image.bytesPerLine()));
+    bands.push_back(xcb_shm_get_image(grabs_, drawable, area.x(), std::int16_t(area.y() + top), area.width(),
+                                      std::uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, picture->tag,
+                                      std::uint32_t(qsizetype(top) * image.bytesPerLine())));
+  }
+  bool whole = true;
+  for (const xcb_shm_get_image_cookie_t band : bands) {
     auto reply = takeReply(xcb_shm_get_image_reply(grabs_, band, nullptr));
-    whole = reply && reply->depth == depth;
+    whole = whole && reply && reply->depth == depth;
   }
   if (!whole) return std::nullopt;
   if (depth == 24) {
