@@ -17,14 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Coordinator = ScreenshotCoordinator;
 
-class CoordinatorTest : public SessionFixture {
- protected:
-  // The warm-up's four steps, a step gap apart.
-  void warmUp() {
-    coordinator_->warmUp();
-    timers_.advance(3 * ScreenshotCoordinator::warmUpStepGap);
-  }
-};
+class CoordinatorTest : public SessionFixture {};
 
 TEST_F(CoordinatorTest, SelfTimerCountsWholeSecondsThenBegins) {
   struct Case {
@@ -415,9 +408,9 @@ TEST_F(CoordinatorTest, ASpareForAScreenThatChangedIsClosedAtExpiry) {
 
 TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   twoMonitors();
-  warmUp();
+  coordinator_->warmUp();
   ASSERT_EQ(coordinator_->dormant().size(), 2u);
-  warmUp();
+  coordinator_->warmUp();
   EXPECT_EQ(coordinator_->dormant().size(), 2u);
   timers_.advance(300ms);  // the rehearsal has no delegate: nothing reaches the session
   EXPECT_TRUE(delivered_.empty());
@@ -433,7 +426,7 @@ TEST_F(CoordinatorTest, PanelsAreSeeThroughOnlyWithACompositorAndDrawnDirectly) 
   std::vector<std::uint32_t> direct;
   services_.hasCompositor = [&compositor] { return compositor; };
   services_.drawDirectly = [&direct](std::uint32_t window) { direct.push_back(window); };
-  warmUp();
+  coordinator_->warmUp();
   ASSERT_EQ(coordinator_->dormant().size(), 1u);
   OverlayPanel* dormant = coordinator_->dormant()[0].panel;
   EXPECT_FALSE(dormant->seeThrough());
@@ -495,7 +488,7 @@ TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
 
   (void)OverlayToolbarView::reusable();
-  warmUp();
+  coordinator_->warmUp();
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
   (void)OverlayToolbarView::reusable();
   timers_.advance(300ms);
@@ -505,7 +498,7 @@ TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
 TEST_F(CoordinatorTest, AWarmUpDuringASessionLeavesItAlone) {
   twoMonitors();
   openSession();
-  warmUp();
+  coordinator_->warmUp();
   EXPECT_TRUE(coordinator_->dormant().empty());
   EXPECT_EQ(coordinator_->panels().size(), 2u);
 }
@@ -528,7 +521,7 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   coordinator_->begin(CaptureMode::area, false);
   ASSERT_TRUE(coordinator_->panels().empty());
   ASSERT_EQ(grabs_.size(), 1u);
-  warmUp();
+  coordinator_->warmUp();
   timers_.advance(300ms);
   EXPECT_TRUE(coordinator_->dormant().empty());
   EXPECT_EQ(watch.shown, 0);
@@ -537,36 +530,22 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   coordinator_->canvasDidCancel();
   drain();
 
-  warmUp();
+  coordinator_->warmUp();
   openSession();
   coordinator_->canvasDidCancel();
   drain();
   timers_.advance(300ms);
   EXPECT_EQ(watch.shown, 0);
 
-  warmUp();
+  coordinator_->warmUp();
   timers_.advance(300ms);
   EXPECT_EQ(watch.shown, 1) << "a warm-up with no session beside it rehearses";
-}
-
-// The warm-up's steps come a moment apart; a session begun between them has the screen to itself.
-TEST_F(CoordinatorTest, ASessionBegunDuringTheWarmUpEndsIt) {
-  RehearsalWatch watch;
-  coordinator_->warmUp();
-  ASSERT_TRUE(coordinator_->dormant().empty()) << "the panels wait for a later turn";
-  openSession();
-  coordinator_->canvasDidCancel();
-  drain();
-  timers_.advance(300ms);
-  EXPECT_TRUE(coordinator_->dormant().empty());
-  EXPECT_EQ(coordinator_->spares().size(), 1u) << "only the session's own panel";
-  EXPECT_EQ(watch.shown, 0);
 }
 
 TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
   int closed = 0;
   services_.closeRecordingSelection = [&] { ++closed; };
-  warmUp();
+  coordinator_->warmUp();
   timers_.advance(300ms);
   EXPECT_EQ(closed, 0);
 }
@@ -577,7 +556,7 @@ TEST_F(CoordinatorTest, TheRehearsalWaitsForAnOpenMenuToClose) {
   menu.addAction(QStringLiteral("Open"));
   menu.popup(QPoint(100, 100));
   ASSERT_TRUE(menu.isVisible());
-  warmUp();
+  coordinator_->warmUp();
   timers_.advance(300ms);
   EXPECT_TRUE(menu.isVisible());
 }
