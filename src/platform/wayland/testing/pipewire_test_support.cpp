@@ -63,7 +63,8 @@ std::unique_ptr<PipeWireDaemon> PipeWireDaemon::start(std::string* error) {
   const std::string bus = "--address=unix:path=" + daemon->runtime_ + "/bus";
   daemon->bus_ = spawnQuiet({"dbus-daemon", "--session", "--nofork", bus}, environment(daemon->runtime_));
   daemon->pipewire_ = spawnQuiet({"pipewire"}, environment(daemon->runtime_));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // A bound for a saturated machine (the daemons took over 10 s there), not a wait.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(daemon->runtime_ + "/bus") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
