@@ -134,7 +134,7 @@ std::expected<CaptureDocument, CaptureError> CaptureDocument::make(const QImage&
 void CaptureDocument::make(const QImage& image, QSizeF logicalSize, QString title, CaptureKind kind,
                            std::optional<QString> sourceApp, std::vector<AnnotationItem> annotations,
                            std::function<void(std::expected<CaptureDocument, CaptureError>)> completion,
-                           bool alwaysAsync) {
+                           bool assistants) {
   using Result = std::expected<CaptureDocument, CaptureError>;
   const QDateTime requested = QDateTime::currentDateTimeUtc();
   std::function<Result()> work = [=, annotations = std::move(annotations)]() mutable {
@@ -143,8 +143,8 @@ void CaptureDocument::make(const QImage& image, QSizeF logicalSize, QString titl
     return made;
   };
   const QString progress = storeText("Saving screenshot…");
-  if (alwaysAsync) return CaptureWork::performOn<Result>(CaptureWork::assistantQueue(), progress, std::move(work),
-                                                         std::move(completion));
+  if (assistants) return CaptureWork::performOn<Result>(CaptureWork::assistantQueue(), progress, std::move(work),
+                                                        std::move(completion));
   CaptureWork::perform<Result>(progress, double(image.width()) * image.height(), false, std::move(work),
                                std::move(completion));
 }

@@ -60,11 +60,11 @@ struct CaptureDocument {
                                                            CaptureKind kind, std::optional<QString> sourceApp);
   // The same through the capture work: inline when small and idle, else queued; the document carries
   // the time of the call.
-  // `alwaysAsync` for a capture no one watches (an assistant's), which always goes to the assistants' queue.
+  // `assistants` for a capture no one watches (an assistant's), which always goes to the assistants' queue.
   static void make(const QImage& image, QSizeF logicalSize, QString title, CaptureKind kind,
                    std::optional<QString> sourceApp, std::vector<AnnotationItem> annotations,
                    std::function<void(std::expected<CaptureDocument, CaptureError>)> completion,
-                   bool alwaysAsync = false);
+                   bool assistants = false);
 
   std::expected<void, CaptureError> validate() const;
 

@@ -63,7 +63,6 @@ TEST(CaptureWork, RunsInlineUpToTheLimitAndQueuesAbove) {
   }
 }
 
-// Small is judged by the work: a picture well under the limit with a long stroke over it draws for seconds.
 // An assistant's capture is made ten nice steps below the interface, and so are the threads its encode starts.
 TEST(CaptureWork, AnAssistantsCapturesAreMadeBelowTheInterface) {
   const auto nice = [] { return ::getpriority(PRIO_PROCESS, id_t(::gettid())); };
@@ -81,6 +80,7 @@ TEST(CaptureWork, AnAssistantsCapturesAreMadeBelowTheInterface) {
   EXPECT_EQ(users, interface) << "the user's own captures keep the interface's priority";
 }
 
+// Small is judged by the work: a picture well under the limit with a long stroke over it draws for seconds.
 TEST(CaptureWork, ADocumentIsSmallByItsWorkNotOnlyItsPixels) {
   const CaptureDocument plain = testsupport::documentWith(QSize(1000, 1000), QSizeF(1000, 1000));
   const auto marked = [&](int marks, int pointsEach) {
