@@ -89,26 +89,38 @@ std::vector<QRect> boxesOf(const QRegion& region) {
   return boxes;
 }
 
-// The colour of the bare desktop in `image` (whose top-left is `origin`) over `bare`, when every pixel looked at
-// has it: a flat root colour (xsetroot's), or the one a compositing manager paints where no picture is published.
+// The colour of the bare desktop in `image` (whose top-left is `origin`) over `bare`, when nine in ten pixels
+// looked at have it: a flat root colour (xsetroot's), or the one a compositing manager paints where no picture is
+// published. The rest may be a compositor's shadow around our windows, or a corner of ours drawn outside its shape:
+// one such pixel must not turn what lies beneath our windows black.
 std::optional<QRgb> flatColour(const QImage& image, QPoint origin, const QRegion& bare) {
   constexpr qint64 kLooks = 4096;
   qint64 pixels = 0;
   for (const QRect& r : bare) pixels += qint64(r.width()) * r.height();
   if (pixels == 0) return std::nullopt;
   const int step = std::max(1, int(std::sqrt(double(pixels) / kLooks)));
-  std::optional<QRgb> colour;
-  for (const QRect& r : bare.translated(-origin)) {
-    for (int y = r.top(); y <= r.bottom(); y += step) {
-      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = r.left(); x <= r.right(); x += step) {
-        const QRgb seen = line[x] | 0xff000000u;
-        if (colour && *colour != seen) return std::nullopt;
-        colour = seen;
+  const auto look = [&](const auto& seen) {
+    for (const QRect& r : bare.translated(-origin)) {
+      for (int y = r.top(); y <= r.bottom(); y += step) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); x += step) seen(line[x] | 0xff000000u);
       }
     }
-  }
-  return colour;
+  };
+  // The one colour that can hold most of the looks (a majority vote), then counted.
+  QRgb candidate = 0;
+  qint64 lead = 0;
+  look([&](QRgb colour) {
+    if (lead == 0) candidate = colour;
+    lead += colour == candidate ? 1 : -1;
+  });
+  qint64 looks = 0, held = 0;
+  look([&](QRgb colour) {
+    ++looks;
+    held += colour == candidate;
+  });
+  if (held * 10 < looks * 9) return std::nullopt;
+  return candidate;
 }
 
 }  // namespace

@@ -405,6 +405,31 @@ TEST(X11DisplayServerTest, LeftOutWindowOverABareDesktopReadsItsFlatColourAndCov
   EXPECT_EQ(inside->convertToFormat(QImage::Format_RGB32), solid({40, 40}, desktop));
 }
 
+// A few pixels of another colour beside our window (a compositor's shadow, a corner drawn outside a window's
+// shape) leave the desktop's colour known: it is read under our window, and the mark stays where it shows.
+TEST(X11DisplayServerTest, LeftOutWindowOverABareDesktopWithAStrayMarkReadsItsFlatColour) {
+  auto server = connectX11();
+  OtherClient other;
+  FlatDesktop flat(other, 0x336699);
+  const xcb_window_t ours = other.window(QRect(500, 500, 80, 80), solid({80, 80}, 0x0000ff), 8, "Ours", "ours");
+  other.map(ours);
+  xcb_connection_t* c = other.connection();
+  const xcb_window_t root = other.screen()->root;
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const std::uint32_t black = other.screen()->black_pixel;
+  xcb_create_gc(c, gc, root, XCB_GC_FOREGROUND, &black);
+  const xcb_rectangle_t mark{482, 482, 20, 13};
+  xcb_poly_fill_rectangle(c, root, gc, 1, &mark);
+  xcb_free_gc(c, gc);
+  other.sync();
+
+  auto image = server->grabScreen(QRect(480, 480, 120, 120), {ours}, false, BareDesktop::flat);
+  ASSERT_TRUE(image);
+  const QImage rgb = image->convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(rgb.pixel(60, 60), qRgb(0x33, 0x66, 0x99)) << "under our window";
+  EXPECT_EQ(rgb.pixel(5, 5), qRgb(0, 0, 0)) << "the mark";
+}
+
 // A desktop that shows no one colour around our window (a root pattern) reads black under it.
 TEST(X11DisplayServerTest, LeftOutWindowOverAPatternedBareDesktopReadsBlack) {
   auto server = connectX11();
