@@ -10,6 +10,7 @@
 #include "foundation/settings/app_settings.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/progress/progress_line.h"
+#include "foundation/widgets/surfaces/hud_panel.h"
 
 #include <QCoreApplication>
 #include <QPropertyAnimation>
@@ -199,6 +200,8 @@ void QuickCapturePanel::warmUp() {
   list_.items().push_back(placeholder);
   layout(false);
   const QRect frame = window_->geometry();
+  // Far off the screen, where no window manager may pull a corner of it onto the screen (openbox does).
+  setPassesWindowManagerBy(window_, true);
   window_->move(-30000, -30000);
   window_->orderFrontRegardless();
   window_->repaint();
@@ -207,6 +210,7 @@ void QuickCapturePanel::warmUp() {
   QTimer::singleShot(0, window_, [this, frame] {
     warmingUp_ = false;
     window_->orderOut();
+    setPassesWindowManagerBy(window_, false);
     window_->setGeometry(frame);
     list_.items().clear();
     for (const auto& show : std::exchange(shownWhileWarmingUp_, {})) show();

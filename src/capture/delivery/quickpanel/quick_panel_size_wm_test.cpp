@@ -7,10 +7,15 @@
 #include "platform/testing/other_x_client.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+
+#include <chrono>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -66,6 +71,25 @@ TEST_F(PanelOnTheServer, APlaceAndSizeTheWindowManagerGaveItArePutRight) {
     reported.other = false;
   }
   window->removeEventFilter(&reported);
+}
+
+// The warm-up shows the panel for a turn far off the screen. Managed, it had openbox keep a corner of it on the
+// screen's top-left for that turn, on the desktop and in a recording made then.
+TEST_F(PanelOnTheServer, TheWarmUpShowsNoPartOfThePanelOnTheScreen) {
+  QWidget* window = panel.window();
+  testing::OtherXClient server;
+  const auto id = xcb_window_t(window->winId());
+  panel.warmUp();
+  // Seen while the warm-up holds it shown: the next turn takes it back, so Qt's events wait meanwhile.
+  xcb_flush(qApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!server.viewable(id) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(server.viewable(id)) << "the warm-up never showed the panel";
+  const std::optional<QRect> shown = server.rootGeometry(id);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(shown->intersects(QGuiApplication::primaryScreen()->geometry()))
+      << "the server shows the warming panel at " << testing::describe(shown);
+  ASSERT_TRUE(processEventsUntil([&] { return !window->isVisible(); }, 10s));
 }
 
 }  // namespace

@@ -140,4 +140,13 @@ void showOnAllWorkspaces(QWidget* window) {
   xcb_flush(connection);
 }
 
+void setPassesWindowManagerBy(QWidget* window, bool passes) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return;
+  const std::uint32_t value = passes ? 1 : 0;
+  xcb_change_window_attributes(x11->connection(), xcb_window_t(window->winId()), XCB_CW_OVERRIDE_REDIRECT, &value);
+  xcb_flush(x11->connection());
+}
+
 }  // namespace pictavo

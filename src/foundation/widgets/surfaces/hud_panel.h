@@ -67,4 +67,9 @@ class HUDPanel : public QWidget {
 // does nothing on other platforms.
 void showOnAllWorkspaces(QWidget* window);
 
+// Lets the next maps of a top-level window pass the window manager by (override-redirect) on X11, or go through
+// it again; does nothing on other platforms. A window shown off the screen for a moment then stays there, where
+// a manager would pull part of it onto the screen.
+void setPassesWindowManagerBy(QWidget* window, bool passes);
+
 }  // namespace pictavo
