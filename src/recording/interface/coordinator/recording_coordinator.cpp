@@ -180,11 +180,13 @@ void RecordingCoordinator::stop(const RecordingStopReason& reason) {
   RecordingLatency::begin(RecordingLatency::Run::stop);
   setState({Kind::finishing});
   finishingAnchor_ = chrome_->pillCardFrame();
-  tearDownChrome(true);
   // Keep a reference: a stop that reports at once clears the member.
   const auto engine = engine_;
+  // Ended before our controls go: a picture taken as they leave may show them, where a compositing manager has
+  // not drawn the desktop in their place yet.
   if (reason.kind == RecordingStopReason::Kind::user) engine->stop();
   else engine->stop(reason);
+  tearDownChrome(true);
   if (state_.is(Kind::finishing)) scheduleFinishingCard();
 }
 

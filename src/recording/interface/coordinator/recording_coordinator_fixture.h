@@ -56,7 +56,9 @@ class ScriptedEngine : public RecordingEngine {
   void stop(const RecordingStopReason& reason) override {
     calls.push_back("stop");
     stoppedWith = reason;
+    if (onStop) onStop();
   }
+  std::function<void()> onStop;
   void cancel() override { calls.push_back("cancel"); }
   void moveArea(QPointF origin) override { movedTo.push_back(origin); }
   void addKey(const QString& text) override { keys.push_back(text); }

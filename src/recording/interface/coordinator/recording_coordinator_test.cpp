@@ -53,6 +53,23 @@ TEST_F(CoordinatorTest, ActivityReturnsToARunningStepRecording) {
   EXPECT_EQ(ActivityMonitor::shared().current(), steps);
 }
 
+// The recording ends before its controls are taken down, whatever stops it: a picture taken as they leave the
+// screen may show them, where a compositing manager has not drawn the desktop in their place yet.
+TEST_F(CoordinatorTest, TheRecordingEndsBeforeItsControlsAreTakenDown) {
+  for (const bool byUser : {true, false}) {
+    record();
+    const auto takenDown = [&] { return std::ranges::count(log, "teardown"); };
+    const auto before = takenDown();
+    std::optional<std::ptrdiff_t> atStop;
+    engine().onStop = [&] { atStop = takenDown(); };
+    if (byUser) coordinator->stop();
+    else coordinator->stop(RecordingStopReason::of(RecordingStopReason::Kind::lowDiskSpace));
+    EXPECT_EQ(atStop, before) << (byUser ? "stopped by the user" : "stopped by a disk running full");
+    EXPECT_GT(takenDown(), before);
+    engine().finishWith(std::unexpected(RecordingEngineError(ScreenRecorderError::displayUnavailable())));
+  }
+}
+
 TEST_F(CoordinatorTest, ToggleByState) {
   // Counting down: starts at once.
   ASSERT_TRUE(coordinator->start(area(), optionsWith(3)));
