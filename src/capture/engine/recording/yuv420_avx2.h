@@ -54,6 +54,17 @@ PICTAVO_YUV420_AVX2 __m256i pairSums(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_hadd_epi32(a, b), 0xD8);
 }
 
+// Four pairs of pixels' channels summed (chroma is linear: a pair's terms are those of its sums), from the unpacks of
+// eight pixels: lane 0 pairs (0 1) (2 3), lane 1 (4 5) (6 7).
+PICTAVO_YUV420_AVX2 __m256i pairChannels(__m256i lo, __m256i hi) {
+  return _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
+}
+
+// Eight pairs' chroma terms in order, from the pairChannels of sixteen pixels.
+PICTAVO_YUV420_AVX2 __m256i pairChroma(__m256i first, __m256i second, __m256i k) {
+  return _mm256_permute4x64_epi64(_mm256_hadd_epi32(_mm256_madd_epi16(first, k), _mm256_madd_epi16(second, k)), 0xD8);
+}
+
 #undef PICTAVO_YUV420_AVX2
 
 }  // namespace pictavo::yuv420avx2

@@ -54,45 +54,46 @@ __attribute__((target_clones("avx2", "default"))) void convertRow(const std::uin
 }
 
 // The same row sixteen pixels a step with the same integer sums (so the same bytes): the loops above go through
-// three arrays of terms a row. Returns the pixels done.
+// three arrays of terms a row. The packs' saturation is the clamp to a byte. Returns the pixels done.
 __attribute__((target("avx2"))) int convertRowAvx2(const std::uint8_t* y, const std::int16_t* u, const std::int16_t* v,
                                                    int width, const Coefficients& c, std::uint8_t* out) {
   const __m256i scale = _mm256_set1_epi32(c.y), offset = _mm256_set1_epi32(c.yOffset);
   const __m256i rv = _mm256_set1_epi32(c.rv), gu = _mm256_set1_epi32(c.gu), gv = _mm256_set1_epi32(c.gv),
                 bu = _mm256_set1_epi32(c.bu);
   const __m256i centre = _mm256_set1_epi32(256), half = _mm256_set1_epi32(rgbHalf);
-  const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi32(255);
-  const __m256i alpha = _mm256_set1_epi32(int(0xff000000u));
+  const __m256i opaque = _mm256_set1_epi16(255);
   // Each pair's terms for both its pixels: pairs 0-3 for the first eight pixels, 4-7 for the next.
   const __m256i firstPairs = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
   const __m256i lastPairs = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-  auto channel = [&](__m256i l, __m256i term) __attribute__((target("avx2"))) {
-    return _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(l, term), half),
-                                                               rgbBits),
-                                             zero),
-                            top);
-  };
-  auto* pixels = reinterpret_cast<std::uint32_t*>(out);
   int x = 0;
   for (; x + 16 <= width; x += 16) {
     const __m256i cu = _mm256_sub_epi32(
         _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x / 2))), centre);
     const __m256i cv = _mm256_sub_epi32(
         _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x / 2))), centre);
-    const __m256i r = _mm256_mullo_epi32(rv, cv), b = _mm256_mullo_epi32(bu, cu);
-    const __m256i g = _mm256_add_epi32(_mm256_mullo_epi32(gu, cu), _mm256_mullo_epi32(gv, cv));
+    // The rounding goes into each pair's terms once.
+    const __m256i r = _mm256_add_epi32(_mm256_mullo_epi32(rv, cv), half);
+    const __m256i b = _mm256_add_epi32(_mm256_mullo_epi32(bu, cu), half);
+    const __m256i g = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(gu, cu), _mm256_mullo_epi32(gv, cv)), half);
+    __m256i red[2], green[2], blue[2];
     for (int half8 = 0; half8 < 2; ++half8) {
       const __m256i spread = half8 ? lastPairs : firstPairs;
       const __m256i luma =
           _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + x + 8 * half8)));
       const __m256i l = _mm256_mullo_epi32(scale, _mm256_sub_epi32(luma, offset));
-      const __m256i red = channel(l, _mm256_permutevar8x32_epi32(r, spread));
-      const __m256i green = channel(l, _mm256_permutevar8x32_epi32(g, spread));
-      const __m256i blue = channel(l, _mm256_permutevar8x32_epi32(b, spread));
-      const __m256i argb = _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(red, 16)),
-                                           _mm256_or_si256(_mm256_slli_epi32(green, 8), blue));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x + 8 * half8), argb);
+      red[half8] = _mm256_srai_epi32(_mm256_add_epi32(l, _mm256_permutevar8x32_epi32(r, spread)), rgbBits);
+      green[half8] = _mm256_srai_epi32(_mm256_add_epi32(l, _mm256_permutevar8x32_epi32(g, spread)), rgbBits);
+      blue[half8] = _mm256_srai_epi32(_mm256_add_epi32(l, _mm256_permutevar8x32_epi32(b, spread)), rgbBits);
     }
+    // In 16 bits, lane 0 holds pixels 0-3 and 8-11, lane 1 pixels 4-7 and 12-15; bytes B G and R A interleaved, then
+    // as pixels, puts them back in order.
+    const __m256i bg =
+        _mm256_packus_epi16(_mm256_packs_epi32(blue[0], blue[1]), _mm256_packs_epi32(green[0], green[1]));
+    const __m256i ra = _mm256_packus_epi16(_mm256_packs_epi32(red[0], red[1]), opaque);
+    const __m256i bgPairs = _mm256_unpacklo_epi8(bg, _mm256_srli_si256(bg, 8));
+    const __m256i raPairs = _mm256_unpacklo_epi8(ra, _mm256_srli_si256(ra, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_unpacklo_epi16(bgPairs, raPairs));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32), _mm256_unpackhi_epi16(bgPairs, raPairs));
   }
   return x;
 }
@@ -122,7 +123,8 @@ __attribute__((target_clones("avx2", "default"))) void lumaAndPairs(const std::u
   }
 }
 
-// The same sixteen pixels a step with the recorder's kernels, the same integer sums. Returns the pixels done.
+// The same sixteen pixels a step with the recorder's kernels, the same integer sums, chroma from each pair's summed
+// channels. Returns the pixels done.
 __attribute__((target("avx2"))) int lumaAndPairsAvx2(const std::uint32_t* row, int width, std::uint8_t* luma,
                                                      std::int32_t* u, std::int32_t* v) {
   const __m256i ky = yuv420avx2::lumaWeights(), ku = yuv420avx2::uWeights(), kv = yuv420avx2::vWeights();
@@ -137,10 +139,9 @@ __attribute__((target("avx2"))) int lumaAndPairsAvx2(const std::uint32_t* row, i
         _mm256_packs_epi32(yuv420avx2::luma8(p0l, p0h, ky), yuv420avx2::luma8(p1l, p1h, ky)), 0xD8);
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0xD8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), _mm256_castsi256_si128(bytes));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u + x / 2),
-                        yuv420avx2::pairSums(yuv420avx2::chroma8(p0l, p0h, ku), yuv420avx2::chroma8(p1l, p1h, ku)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x / 2),
-                        yuv420avx2::pairSums(yuv420avx2::chroma8(p0l, p0h, kv), yuv420avx2::chroma8(p1l, p1h, kv)));
+    const __m256i first = yuv420avx2::pairChannels(p0l, p0h), second = yuv420avx2::pairChannels(p1l, p1h);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(u + x / 2), yuv420avx2::pairChroma(first, second, ku));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(v + x / 2), yuv420avx2::pairChroma(first, second, kv));
   }
   return x;
 }
