@@ -11,6 +11,7 @@
 #include "peak_memory.h"
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/engine/recording/recording_writer.h"
+#include "capture/engine/recording/yuv420_conversion.h"
 #include "media/export/gif_export.h"
 #include "media/export/movie_encoder.h"
 #include "media/export/recording_audio_role.h"
@@ -206,6 +207,27 @@ BENCHMARK(BM_Export)->Args({1080, 0})->Args({1080, 1})->ArgNames({"height", "edi
 BENCHMARK(BM_FFmpegFilterGraphEdit)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_FFmpegReference)->Arg(2160)->ArgName("height")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_Export)->Args({2160, 0})->Args({2160, 1})->ArgNames({"height", "edited"})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The edited export's two conversions of a 1080p frame alone: a decoded picture's planes to the pixels it is drawn
+// from (toPixels 1), and a drawn frame to the encoder's planes (0). Noise, so no step is the same as the last.
+void BM_ExportConversion(benchmark::State& state) {
+  constexpr int width = 1920, height = 1080, pixels = width * height;
+  std::vector<std::uint8_t> planes(std::size_t(pixels) * 3 / 2), argb(std::size_t(pixels) * 4);
+  std::uint32_t noise = 7;
+  for (auto* bytes : {&planes, &argb})
+    for (auto& b : *bytes) b = std::uint8_t(16 + (noise = noise * 1664525u + 1013904223u) % 225);
+  const Yuv420Planes in{planes.data(), planes.data() + pixels, planes.data() + pixels * 5 / 4, width, width / 2,
+                        width / 2, width, height};
+  const Yuv420Target out{planes.data(), planes.data() + pixels, planes.data() + pixels * 5 / 4, width, width / 2,
+                         width / 2};
+  for (auto _ : state) {
+    if (state.range(0)) yuv420ToBgra(in, YuvMatrix::bt709, false, argb.data(), width * 4);
+    else argbToYuv420(argb.data(), width * 4, width, height, out);
+    benchmark::DoNotOptimize(argb.data());
+    benchmark::DoNotOptimize(planes.data());
+  }
+}
+BENCHMARK(BM_ExportConversion)->Arg(0)->Arg(1)->ArgName("toPixels")->Unit(benchmark::kMicrosecond);
 
 // A GIF of the 1080p clip at 15 frames a second, as a GIF recording is made (scaled to 1280 wide): output frames a
 // second, and the CPU seconds of one export over every thread, the encoders' quantisation included.
