@@ -55,6 +55,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void tearDown(bool keepingInsertion);
   void switchToRecording();
   void warmUp();
+  // The time between two steps of the warm-up.
+  static constexpr std::chrono::milliseconds warmUpStepGap{100};
 
   // The screen under a global point: containing it, else within a point of it, else the first (the main one).
   static std::optional<ScreenInfo> screen(QPointF at, const std::vector<ScreenInfo>& screens);
@@ -72,6 +74,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   void recyclePanel(OverlayPanel* panel);
   void retirePanel(OverlayPanel* panel);
   void expireSpares();
+  // Runs the warm-up's steps from `next` on, one a step gap apart, while no session since `session` has begun.
+  void warmUpStep(std::shared_ptr<const std::vector<std::function<void()>>> steps, std::size_t next, int session);
   // Drives a hidden canvas once so the first session pays no first-drag costs.
   void rehearsePointerLater(int session);
 

@@ -95,35 +95,56 @@ void ScreenshotCoordinator::warmUp() {
   // A session opened before the warm-up has paid its first-time costs already, and its panels go to the pool when
   // it ends; drawing a throw-away canvas now would only stall the user's selection. A frozen session has no panel
   // while its picture is on its way.
-  if (isCapturing_ || isActive()) return;
-  if (services_.scrollingActive) services_.scrollingActive();
   // A recording selection opened in the first moments after launch is the user's: the warm-up leaves it open.
-  const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
-  if (!screens.empty() && services_.visibleWindows) services_.visibleWindows(screens.front());
-
+  if (isCapturing_ || isActive()) return;
+  // The steps come a moment apart: under a busy X server each waits on round trips for tens of milliseconds, and
+  // the interface answers what came meanwhile before the next. A session opened in between ends the warm-up.
+  auto steps = std::make_shared<std::vector<std::function<void()>>>();
+  steps->push_back([this] {
+    if (services_.scrollingActive) services_.scrollingActive();
+  });
+  steps->push_back([this] {
+    const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
+    if (!screens.empty() && services_.visibleWindows) services_.visibleWindows(screens.front());
+  });
   // Draws a throw-away canvas once, so the first session pays no first-paint costs.
-  {
-    ScreenshotCanvasView canvas(QImage(), {}, CaptureMode::area, settings_, rehearsalSize);
-    canvas.model().awaitScreenImage(1);
-    QPixmap cached(canvas.size());
-    cached.fill(Qt::transparent);
-    canvas.render(&cached);
-  }
-  OverlayToolbarView::prewarm();
+  steps->push_back([this] {
+    {
+      ScreenshotCanvasView canvas(QImage(), {}, CaptureMode::area, settings_, rehearsalSize);
+      canvas.model().awaitScreenImage(1);
+      QPixmap cached(canvas.size());
+      cached.fill(Qt::transparent);
+      canvas.render(&cached);
+    }
+    OverlayToolbarView::prewarm();
+    rehearsePointerLater(session_);
+  });
+  steps->push_back([this] {
+    const bool seeThrough = services_.hasCompositor && services_.hasCompositor();
+    const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
+    for (const ScreenInfo& screen : screens) {
+      const bool pooled =
+          std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
+          std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
+      if (pooled) continue;
+      // The native window is made now; mapping waits for a session.
+      OverlayPanel* panel = newPanel(screen, seeThrough);
+      panel->shrink();
+      dormant_.push_back({panel, screen.frame});
+    }
+  });
+  warmUpStep(std::move(steps), 0, session_);
+}
 
-  rehearsePointerLater(session_);
-
-  const bool seeThrough = services_.hasCompositor && services_.hasCompositor();
-  for (const ScreenInfo& screen : screens) {
-    const bool pooled =
-        std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||
-        std::any_of(spares_.begin(), spares_.end(), [&](OverlayPanel* p) { return p->modelFrame() == screen.frame; });
-    if (pooled) continue;
-    // The native window is made now; mapping waits for a session.
-    OverlayPanel* panel = newPanel(screen, seeThrough);
-    panel->shrink();
-    dormant_.push_back({panel, screen.frame});
-  }
+void ScreenshotCoordinator::warmUpStep(std::shared_ptr<const std::vector<std::function<void()>>> steps, std::size_t next,
+                                       int session) {
+  if (session != session_ || isCapturing_ || isActive()) return;
+  (*steps)[next]();
+  if (++next == steps->size()) return;
+  std::weak_ptr<int> alive = lifetime_;
+  MainTimers::shared().schedule(warmUpStepGap, [this, alive, steps = std::move(steps), next, session] {
+    if (alive.lock()) warmUpStep(steps, next, session);
+  });
 }
 
 void ScreenshotCoordinator::rehearsePointerLater(int session) {

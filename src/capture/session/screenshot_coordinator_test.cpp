@@ -17,7 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 using Coordinator = ScreenshotCoordinator;
 
-class CoordinatorTest : public SessionFixture {};
+class CoordinatorTest : public SessionFixture {
+ protected:
+  // The warm-up's four steps, a step gap apart.
+  void warmUp() {
+    coordinator_->warmUp();
+    timers_.advance(3 * ScreenshotCoordinator::warmUpStepGap);
+  }
+};
 
 TEST_F(CoordinatorTest, SelfTimerCountsWholeSecondsThenBegins) {
   struct Case {
@@ -408,9 +415,9 @@ TEST_F(CoordinatorTest, ASpareForAScreenThatChangedIsClosedAtExpiry) {
 
 TEST_F(CoordinatorTest, WarmUpKeepsOneDormantPanelPerScreenAndRehearsesOnce) {
   twoMonitors();
-  coordinator_->warmUp();
+  warmUp();
   ASSERT_EQ(coordinator_->dormant().size(), 2u);
-  coordinator_->warmUp();
+  warmUp();
   EXPECT_EQ(coordinator_->dormant().size(), 2u);
   timers_.advance(300ms);  // the rehearsal has no delegate: nothing reaches the session
   EXPECT_TRUE(delivered_.empty());
@@ -426,7 +433,7 @@ TEST_F(CoordinatorTest, PanelsAreSeeThroughOnlyWithACompositorAndDrawnDirectly) 
   std::vector<std::uint32_t> direct;
   services_.hasCompositor = [&compositor] { return compositor; };
   services_.drawDirectly = [&direct](std::uint32_t window) { direct.push_back(window); };
-  coordinator_->warmUp();
+  warmUp();
   ASSERT_EQ(coordinator_->dormant().size(), 1u);
   OverlayPanel* dormant = coordinator_->dormant()[0].panel;
   EXPECT_FALSE(dormant->seeThrough());
@@ -488,7 +495,7 @@ TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
 
   (void)OverlayToolbarView::reusable();
-  coordinator_->warmUp();
+  warmUp();
   EXPECT_TRUE(OverlayToolbarView::isPrewarmed());
   (void)OverlayToolbarView::reusable();
   timers_.advance(300ms);
@@ -498,7 +505,7 @@ TEST_F(CoordinatorTest, TheToolBarIsPrebuiltAfterASessionAndByTheWarmUp) {
 TEST_F(CoordinatorTest, AWarmUpDuringASessionLeavesItAlone) {
   twoMonitors();
   openSession();
-  coordinator_->warmUp();
+  warmUp();
   EXPECT_TRUE(coordinator_->dormant().empty());
   EXPECT_EQ(coordinator_->panels().size(), 2u);
 }
@@ -521,7 +528,7 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   coordinator_->begin(CaptureMode::area, false);
   ASSERT_TRUE(coordinator_->panels().empty());
   ASSERT_EQ(grabs_.size(), 1u);
-  coordinator_->warmUp();
+  warmUp();
   timers_.advance(300ms);
   EXPECT_TRUE(coordinator_->dormant().empty());
   EXPECT_EQ(watch.shown, 0);
@@ -530,22 +537,36 @@ TEST_F(CoordinatorTest, AWarmUpWhileASessionWaitsForItsPictureOrJustAfterItShows
   coordinator_->canvasDidCancel();
   drain();
 
-  coordinator_->warmUp();
+  warmUp();
   openSession();
   coordinator_->canvasDidCancel();
   drain();
   timers_.advance(300ms);
   EXPECT_EQ(watch.shown, 0);
 
-  coordinator_->warmUp();
+  warmUp();
   timers_.advance(300ms);
   EXPECT_EQ(watch.shown, 1) << "a warm-up with no session beside it rehearses";
+}
+
+// The warm-up's steps come a moment apart; a session begun between them has the screen to itself.
+TEST_F(CoordinatorTest, ASessionBegunDuringTheWarmUpEndsIt) {
+  RehearsalWatch watch;
+  coordinator_->warmUp();
+  ASSERT_TRUE(coordinator_->dormant().empty()) << "the panels wait for a later turn";
+  openSession();
+  coordinator_->canvasDidCancel();
+  drain();
+  timers_.advance(300ms);
+  EXPECT_TRUE(coordinator_->dormant().empty());
+  EXPECT_EQ(coordinator_->spares().size(), 1u) << "only the session's own panel";
+  EXPECT_EQ(watch.shown, 0);
 }
 
 TEST_F(CoordinatorTest, WarmUpLeavesARecordingSelectionOpen) {
   int closed = 0;
   services_.closeRecordingSelection = [&] { ++closed; };
-  coordinator_->warmUp();
+  warmUp();
   timers_.advance(300ms);
   EXPECT_EQ(closed, 0);
 }
@@ -556,7 +577,7 @@ TEST_F(CoordinatorTest, TheRehearsalWaitsForAnOpenMenuToClose) {
   menu.addAction(QStringLiteral("Open"));
   menu.popup(QPoint(100, 100));
   ASSERT_TRUE(menu.isVisible());
-  coordinator_->warmUp();
+  warmUp();
   timers_.advance(300ms);
   EXPECT_TRUE(menu.isVisible());
 }
