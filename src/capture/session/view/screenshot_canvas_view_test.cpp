@@ -319,6 +319,7 @@ TEST_F(ScreenshotCanvasViewTest, PointerShapeOverALockedSelection) {
 
 // Moving an annotation repaints around it, not the frozen screen: every paint lies within its grown bounds.
 TEST_F(ScreenshotCanvasViewTest, MovingAnAnnotationPaintsOnlyAroundIt) {
+  ASSERT_TRUE(processEventsUntil([&] { return view_.isActiveWindow(); }));
   drag(QPoint(100, 100), QPoint(700, 500));
   const AnnotationItem box = solidRectangle(QRectF(250, 250, 100, 100));
   view_.model().setAnnotations({box});
@@ -331,7 +332,11 @@ TEST_F(ScreenshotCanvasViewTest, MovingAnAnnotationPaintsOnlyAroundIt) {
     }
   } watch;
   mouse(QEvent::MouseButtonPress, QPoint(300, 300));
+  // What the press asked to paint is painted before the move: a busy machine delivers the window's update
+  // request late, which would merge it into the move's.
   QCoreApplication::processEvents();
+  QEvent flush(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(&view_, &flush);
   view_.installEventFilter(&watch);
   mouse(QEvent::MouseMove, QPoint(320, 310), Qt::NoButton, Qt::LeftButton);
   ASSERT_TRUE(processEventsUntil([&] { return !watch.regions.empty(); }));
@@ -340,7 +345,7 @@ TEST_F(ScreenshotCanvasViewTest, MovingAnAnnotationPaintsOnlyAroundIt) {
   const QRect allowed = view_.widgetRect(moved).toAlignedRect().adjusted(-1, -1, 1, 1);
   for (const QRegion& region : watch.regions)
     EXPECT_TRUE(allowed.contains(region.boundingRect())) << region.boundingRect().x() << "," << region.boundingRect().y()
-                                                                   << " " << region.boundingRect().width();
+                                                                   << " " << region.boundingRect().width() << "x" << region.boundingRect().height();
   mouse(QEvent::MouseButtonRelease, QPoint(320, 310), Qt::LeftButton, Qt::NoButton);
 }
 
