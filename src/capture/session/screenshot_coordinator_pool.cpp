@@ -99,12 +99,12 @@ void ScreenshotCoordinator::warmUp() {
   if (isCapturing_ || isActive()) return;
   // The steps come a moment apart: under a busy X server each waits on round trips for tens of milliseconds, and
   // the interface answers what came meanwhile before the next. A session opened in between ends the warm-up.
+  const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
   auto steps = std::make_shared<std::vector<std::function<void()>>>();
   steps->push_back([this] {
     if (services_.scrollingActive) services_.scrollingActive();
   });
-  steps->push_back([this] {
-    const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
+  steps->push_back([this, screens] {
     if (!screens.empty() && services_.visibleWindows) services_.visibleWindows(screens.front());
   });
   // Draws a throw-away canvas once, so the first session pays no first-paint costs.
@@ -119,9 +119,8 @@ void ScreenshotCoordinator::warmUp() {
     OverlayToolbarView::prewarm();
     rehearsePointerLater(session_);
   });
-  steps->push_back([this] {
+  steps->push_back([this, screens] {
     const bool seeThrough = services_.hasCompositor && services_.hasCompositor();
-    const std::vector<ScreenInfo> screens = services_.screens ? services_.screens() : std::vector<ScreenInfo>{};
     for (const ScreenInfo& screen : screens) {
       const bool pooled =
           std::any_of(dormant_.begin(), dormant_.end(), [&](const Dormant& d) { return d.frame == screen.frame; }) ||

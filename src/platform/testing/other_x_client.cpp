@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include <poll.h>
+
 namespace pictavo::testing {
 
 OtherXClient::OtherXClient() : c_(xcb_connect(nullptr, nullptr)) {
@@ -123,6 +125,40 @@ bool OtherXClient::viewable(xcb_window_t window) {
   const auto attributes =
       x11::takeReply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
   return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool OtherXClient::waitUntilViewable(xcb_window_t window, std::chrono::milliseconds limit) {
+  const auto listen = [&](std::uint32_t root, std::uint32_t own) {
+    xcb_change_window_attributes(c_, screen_->root, XCB_CW_EVENT_MASK, &root);
+    xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &own);
+  };
+  // Selected before the first look, so a map after it is always noticed.
+  listen(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+  const auto drained = [&] {
+    bool any = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      any = true;
+      std::free(event);
+    }
+    return any;
+  };
+  const auto until = std::chrono::steady_clock::now() + limit;
+  bool shown = viewable(window);
+  while (!shown) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) break;
+    // Notices already read with the last reply are looked at first; else the socket is waited on.
+    if (!drained()) {
+      pollfd socket{xcb_get_file_descriptor(c_), POLLIN, 0};
+      ::poll(&socket, 1, int(left.count()) + 1);
+      drained();
+    }
+    shown = viewable(window);
+  }
+  listen(0, 0);
+  sync();
+  drained();
+  return shown;
 }
 
 xcb_window_t OtherXClient::activeWindow() {

@@ -6,6 +6,7 @@
 
 #include "platform/x11/xcb_reply.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ class OtherXClient {
   bool framed(xcb_window_t window);
   // Whether `window` and every window it lies in are mapped, so the screen shows it.
   bool viewable(xcb_window_t window);
+  // Waits until `window` is viewable, woken by the server's notices of maps (a window manager's frame too), without
+  // running the caller's event loop; false when `limit` passes first.
+  bool waitUntilViewable(xcb_window_t window, std::chrono::milliseconds limit);
   // Where `window`'s top-left pixel lies on the root as the server has it now; none when it does not answer.
   std::optional<QPoint> rootOrigin(xcb_window_t window);
   // Its place on the root and its size as the server has them now; none when it does not answer.

@@ -14,9 +14,6 @@
 
 #include <xcb/xcb.h>
 
-#include <chrono>
-#include <thread>
-
 namespace pictavo {
 namespace {
 
@@ -82,9 +79,7 @@ TEST_F(PanelOnTheServer, TheWarmUpShowsNoPartOfThePanelOnTheScreen) {
   panel.warmUp();
   // Seen while the warm-up holds it shown: the next turn takes it back, so Qt's events wait meanwhile.
   xcb_flush(qApp->nativeInterface<QNativeInterface::QX11Application>()->connection());
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (!server.viewable(id) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(server.viewable(id)) << "the warm-up never showed the panel";
+  ASSERT_TRUE(server.waitUntilViewable(id, 10s)) << "the warm-up never showed the panel";
   const std::optional<QRect> shown = server.rootGeometry(id);
   ASSERT_TRUE(shown);
   EXPECT_FALSE(shown->intersects(QGuiApplication::primaryScreen()->geometry()))
