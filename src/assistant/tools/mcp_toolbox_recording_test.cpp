@@ -297,9 +297,10 @@ class StoppedRecordingTest : public RecordingToolsTest {
     RecordingToolsTest::TearDown();
   }
   // Starts a tool recording, files a movie with `edit` as the user's stop would, and stops through the tool,
-  // moving manual time on by `step` between looks at the answer.
+  // moving manual time on by `step` between looks at the answer, `clockLimit` in all.
   std::optional<MCPToolResult> stopWithFiled(const std::optional<nlohmann::json>& edit, const std::string& arguments,
-                                             std::chrono::milliseconds step = 100ms) {
+                                             std::chrono::milliseconds step = 100ms,
+                                             std::chrono::milliseconds clockLimit = std::chrono::hours(1)) {
     EXPECT_FALSE(call("start_screen_recording", R"({"target":"screen"})")->isError());
     const auto recorded = std::filesystem::path(QDir::tempPath().toStdString()) / "recorded.mp4";
     std::ofstream(recorded) << "movie";
@@ -315,8 +316,9 @@ class StoppedRecordingTest : public RecordingToolsTest {
     toolbox->handle(R"({"client":"Tester","channel":"cli","tool":"stop_screen_recording","arguments":)" + arguments + "}",
                     [answer](const MCPToolResult& result) { *answer = result; });
     // The tool's polls move on manual time; a copy to the output path answers from another thread.
+    const auto asked = timers.now();
     processEventsUntil([&] {
-      pass(step);
+      if (timers.now() - asked < clockLimit) pass(step);
       return answer->has_value();
     });
     return *answer;
@@ -414,10 +416,11 @@ TEST_F(StoppedRecordingTest, AStopWhileTheShareRenderRunsAnswersAtOnceWithTheRec
     return RecordingHooks::Withdrawal{};
   };
   const auto output = std::filesystem::path(QDir::tempPath().toStdString()) / "stopped.mp4";
-  const auto asked = timers.now();
-  const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, R"({"output_path":")" + output.string() + R"("})");
+  // The tool's clock stops a second on, however long the copy takes: an answer that waited on the render would
+  // never come.
+  const auto answer =
+      stopWithFiled(nlohmann::json{{"start", 2.0}}, R"({"output_path":")" + output.string() + R"("})", 100ms, 1s);
   ASSERT_TRUE(answer && !answer->isError()) << text(answer);
-  EXPECT_LT(timers.now() - asked, std::chrono::seconds(1));
   EXPECT_EQ(held->size(), 1u);
   const MCPValue fields = fieldsOf(*answer);
   EXPECT_EQ(fields.value("path", ""), master.string());
