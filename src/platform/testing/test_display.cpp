@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -59,42 +60,52 @@ bool waitForWindowManager(const std::string& display, std::chrono::steady_clock:
   return framed;
 }
 
+// Starts Xvfb on display `number`; answers false when it did not begin accepting connections (that display
+// is taken, or Xvfb is missing).
+bool startServer(const TestDisplay::Options& options, int number, pid_t& server) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return false;
+  const std::string screen =
+      std::to_string(options.width) + "x" + std::to_string(options.height) + "x" + std::to_string(options.depth);
+  server = spawnQuiet({"Xvfb", ":" + std::to_string(number), "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                       screen, "-nolisten", "tcp", "-noreset", "+extension", "RANDR", "+extension", "Composite"},
+                      {}, pipeFds[1]);
+  ::close(pipeFds[1]);
+  // Xvfb writes the display number once it accepts connections, and closes the pipe unwritten when it fails.
+  std::string written;
+  pollfd readable{pipeFds[0], POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && written.find('\n') == std::string::npos) {
+    if (::poll(&readable, 1, 100) <= 0) continue;
+    char buffer[16];
+    const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    written.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipeFds[0]);
+  if (written.find('\n') != std::string::npos) return true;
+  stopProcessGroup(server);
+  return false;
+}
+
 }  // namespace
 
 std::optional<TestDisplay> TestDisplay::start(const Options& options, std::string* error) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) {
-    if (error) *error = std::strerror(errno);
-    return std::nullopt;
-  }
   TestDisplay display;
-  const std::string screen =
-      std::to_string(options.width) + "x" + std::to_string(options.height) + "x" + std::to_string(options.depth);
-  display.server_ = spawnQuiet({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
-                                "-nolisten", "tcp", "-noreset", "+extension", "RANDR", "+extension", "Composite"},
-                               {}, pipeFds[1]);
-  ::close(pipeFds[1]);
-
-  // Xvfb writes the display number it chose once it accepts connections.
-  std::string number;
-  pollfd readable{pipeFds[0], POLLIN, 0};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (::poll(&readable, 1, 100) > 0) {
-      char buffer[16];
-      const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<std::size_t>(got));
-      if (number.find('\n') != std::string::npos) break;
-    }
+  // Left to itself Xvfb takes the lowest free display, and a busy run's dozens of servers then fill the first 33,
+  // the only ones a Wayland desktop's XWayland tries: the numbers are drawn from far above them.
+  std::mt19937 draw(std::random_device{}());
+  std::uniform_int_distribution<int> numbers(100, 30000);
+  int number = 0;
+  for (int attempt = 0; attempt < 20 && display.server_ < 0; ++attempt) {
+    number = numbers(draw);
+    startServer(options, number, display.server_);
   }
-  ::close(pipeFds[0]);
-  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  if (number.empty()) {
+  if (display.server_ < 0) {
     if (error) *error = "Xvfb did not start (is the xvfb package installed?)";
     return std::nullopt;
   }
-  display.name_ = ":" + number;
+  display.name_ = ":" + std::to_string(number);
 
   if (options.windowManager) {
     display.windowManager_ = spawnQuiet({"openbox", "--sm-disable"}, {{"DISPLAY", display.name_}});

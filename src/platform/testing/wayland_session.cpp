@@ -178,7 +178,7 @@ std::optional<WaylandSession> WaylandSession::start(const Options& options, std:
         std::ifstream in(x11Display);
         return std::getline(in, display) && !display.empty();
       }, std::chrono::seconds(30)))
-    return fail("sway started no XWayland");
+    return fail("sway started no XWayland: " + tailOf(swayLog));
   ::setenv("DISPLAY", display.c_str(), 1);
   if (options.secondOutput) {
     if (!session.swaymsg("create_output") ||
