@@ -57,6 +57,9 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <optional>
+
 namespace pictavo {
 namespace {
 
@@ -432,7 +435,8 @@ void expectSilenceWhilePlaying(const Editor& editor, SinkRecorder& recorder) {
   EXPECT_TRUE(quietFrom(quietSince)) << "heard again";
 }
 
-// The tone's frequency where the left channel is loud, from its upward zero crossings.
+// The tone's frequency where the left channel is loud, from the spacing of its upward zero crossings (the mean
+// of the middle half): a gap the sound server leaves on a busy machine is one long spacing, not a lower pitch.
 double toneFrequency(const std::vector<float>& samples) {
   std::size_t first = samples.size(), last = 0;
   for (std::size_t i = 0; i < samples.size(); i += 2)
@@ -441,10 +445,18 @@ double toneFrequency(const std::vector<float>& samples) {
       last = i;
     }
   if (last <= first + 48000) return 0;
-  int crossings = 0;
-  for (std::size_t i = first + 2; i <= last; i += 2)
-    if (samples[i - 2] < 0 && samples[i] >= 0) ++crossings;
-  return crossings / (double(last - first) / 2 / 48000);
+  std::vector<double> spacings;
+  std::optional<std::size_t> crossed;
+  for (std::size_t i = first + 2; i <= last; i += 2) {
+    if (!(samples[i - 2] < 0 && samples[i] >= 0)) continue;
+    if (crossed) spacings.push_back(double(i - *crossed) / 2);
+    crossed = i;
+  }
+  if (spacings.size() < 4) return 0;
+  std::ranges::sort(spacings);
+  const auto from = spacings.begin() + std::ptrdiff_t(spacings.size() / 4);
+  const auto to = spacings.begin() + std::ptrdiff_t(spacings.size() * 3 / 4);
+  return 48000 / (std::accumulate(from, to, 0.0) / double(to - from));
 }
 
 bool soundStreamsPlaying() {
