@@ -15,7 +15,7 @@ std::optional<MovieReader::Frame> MovieFrameCursor::at(double seconds) {
       ended_ = true;
       break;
     }
-    if (ahead_->time > seconds + 1e-4) break;
+    if (ahead_->time > seconds + slack_) break;
     current_ = std::move(ahead_);
     ahead_.reset();
   }

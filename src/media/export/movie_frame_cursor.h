@@ -10,12 +10,13 @@ namespace pictavo {
 // a moment lies behind the current frame or far ahead of it, so every frame is decoded about once.
 class MovieFrameCursor {
  public:
-  explicit MovieFrameCursor(MovieReader& reader) : reader_(reader) {}
+  explicit MovieFrameCursor(MovieReader& reader) : reader_(reader), slack_(reader.frameTimeSlack()) {}
 
   std::optional<MovieReader::Frame> at(double seconds);
 
  private:
   MovieReader& reader_;
+  double slack_;  // the reader's, so that a moment shows the frame the reader's own seek finds for it
   std::optional<MovieReader::Frame> current_, ahead_;
   bool ended_ = false;
 };

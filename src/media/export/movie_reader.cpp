@@ -365,8 +365,7 @@ std::optional<MovieReader::Frame> MovieReader::frame(double seconds) {
   d.drained = false;
   d.lookahead.reset();
   std::optional<Frame> shown;
-  // Half a tick of slack: frame times are rounded to the stream's time base.
-  const double slack = av_q2d(stream->time_base) / 2;
+  const double slack = frameTimeSlack();
   while (auto next = nextFrame()) {
     if (next->time > seconds + slack && shown) {
       d.lookahead = std::move(next);
@@ -375,6 +374,11 @@ std::optional<MovieReader::Frame> MovieReader::frame(double seconds) {
     shown = std::move(next);
   }
   return shown;
+}
+
+double MovieReader::frameTimeSlack() const {
+  const State& d = *d_;
+  return d.video ? av_q2d(d.format->streams[d.videoStream]->time_base) / 2 : 0;
 }
 
 using MoviePacket = std::unique_ptr<AVPacket, MoviePacketFreer>;

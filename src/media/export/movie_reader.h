@@ -64,6 +64,10 @@ class MovieReader {
   std::optional<Frame> nextFrame();
   // The frame shown at `seconds` (the last one starting at or before it); later calls read on from there.
   std::optional<Frame> frame(double seconds);
+  // How much later than a moment a frame may start and still be the one shown then: half a tick of the video's
+  // time base, to which frame times are rounded (a thousandth of a second in Matroska puts a 30 fps movie's
+  // third frame at 0.067 s, its moment at 0.0667 s).
+  double frameTimeSlack() const;
 
   // One audio track read on demand as interleaved float samples, at 48 kHz unless asked otherwise.
   class AudioStream {

@@ -1,4 +1,5 @@
 #include "media/export/movie_reader.h"
+#include "media/export/movie_frame_cursor.h"
 
 #include "media/export/video_export_test_support.h"
 
@@ -113,6 +114,33 @@ TEST(MovieReader, PicturesWithAlphaAreNotMarkedOpaqueAndArePremultiplied) {
   EXPECT_NEAR(qRed(pixel), 128, 1);
   EXPECT_EQ(qGreen(pixel), 0);
   EXPECT_EQ(qBlue(pixel), 0);
+}
+
+// Matroska keeps frame times in thousandths of a second, so a 30 fps movie's frames start up to half a
+// thousandth after their moments: read straight on, each moment still shows its own frame, the one a seek to it
+// finds, never the one before again.
+TEST(MovieFrameCursor, EachMomentShowsTheFrameASeekToItFinds) {
+  QTemporaryDir folder;
+  const QString movie = folder.filePath(QStringLiteral("rounded.mkv"));
+  ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=size=64x36:rate=30:duration=1"), QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), movie})
+                .exitCode,
+            0);
+  const auto read = MovieReader::open(movie.toStdString());
+  const auto sought = MovieReader::open(movie.toStdString());
+  ASSERT_TRUE(read && sought);
+  MovieFrameCursor cursor(**read);
+  std::vector<double> shown;
+  for (int k = 0; k < 30; ++k) {
+    const double moment = k / 30.0;
+    const auto frame = cursor.at(moment);
+    const auto found = (*sought)->frame(moment);
+    ASSERT_TRUE(frame && found) << moment;
+    EXPECT_EQ(frame->time, found->time) << moment;
+    shown.push_back(frame->time);
+  }
+  EXPECT_EQ(std::ranges::adjacent_find(shown), shown.end()) << "a frame shown twice";
 }
 
 TEST(MovieReader, RotatedAndSoundOnlyFiles) {
