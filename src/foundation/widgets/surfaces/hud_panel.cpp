@@ -41,6 +41,13 @@ void unlistLater(std::uint32_t window) {
                      [window] { UnrecordedWindows::remove(window); });
 }
 
+// Qt's own connection to the X server; none on other platforms.
+xcb_connection_t* qtConnection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
 HUDPanel::~HUDPanel() { unlistLater(unrecordedWindow_); }
@@ -126,10 +133,8 @@ void HUDPanel::orderFrontRegardless() {
 void HUDPanel::orderOut() { hide(); }
 
 void showOnAllWorkspaces(QWidget* window) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = qtConnection();
+  if (!connection) return;
   const auto id = xcb_window_t(window->winId());
   const uint32_t allDesktops = 0xFFFFFFFF;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11::internAtom(connection, "_NET_WM_DESKTOP"),
@@ -141,12 +146,11 @@ void showOnAllWorkspaces(QWidget* window) {
 }
 
 void setPassesWindowManagerBy(QWidget* window, bool passes) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11) return;
+  xcb_connection_t* connection = qtConnection();
+  if (!connection) return;
   const std::uint32_t value = passes ? 1 : 0;
-  xcb_change_window_attributes(x11->connection(), xcb_window_t(window->winId()), XCB_CW_OVERRIDE_REDIRECT, &value);
-  xcb_flush(x11->connection());
+  xcb_change_window_attributes(connection, xcb_window_t(window->winId()), XCB_CW_OVERRIDE_REDIRECT, &value);
+  xcb_flush(connection);
 }
 
 }  // namespace pictavo
