@@ -345,9 +345,9 @@ int fixedFilterOf(Strategy s) {
   }
 }
 
-// Rows a band of the brute force holds. A band starts its window afresh a few rows before its first one, so the
-// bands run apart and the bytes depend on the picture only, never on the number of threads.
-constexpr std::uint32_t kBruteBandRows = 128;
+// Rows a band of the filtering holds. A band of the brute force starts its window afresh a few rows before its
+// first one, so the bands run apart and the bytes depend on the picture only, never on the number of threads.
+constexpr std::uint32_t kBandRows = 128;
 
 // The brute force over rows [begin, end): each row takes the filter whose bytes compress smallest after the
 // `lines - 1` rows chosen before it.
@@ -393,38 +393,29 @@ void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int
   }
 }
 
-// The rows filtered by each of `strategies`, in one pass over the picture: the heuristics score the same five
-// trial filterings of a row, and the two bigram ones the same counts.
-std::vector<WorkBytes> filterImage(const Raster& r, std::span<const Strategy> strategies, int bruteLines,
-                                   int bruteLevel) {
+// Rows [begin, end) filtered by each of `strategies`: the heuristics score the same five trial filterings of a
+// row, and the two bigram ones the same counts. A row's choice depends on that row and the one above only.
+void filterBand(const Raster& r, std::span<const Strategy> strategies, std::uint32_t begin, std::uint32_t end,
+                std::vector<WorkBytes>& outs) {
   const std::size_t n = r.rowBytes;
-  const std::uint32_t h = r.header.height;
-  std::vector<WorkBytes> outs(strategies.size());
-  for (auto& out : outs) out.resize((n + 1) * h);
-  if (strategies.size() == 1 && strategies[0] == Strategy::bruteForce) {
-    const std::uint32_t bands = (h + kBruteBandRows - 1) / kBruteBandRows;
-    WorkPool::shared().parallelFor(bands, [&](std::size_t band) {
-      const std::uint32_t begin = static_cast<std::uint32_t>(band) * kBruteBandRows;
-      bruteForceBand(r, begin, std::min(h, begin + kBruteBandRows), bruteLines, bruteLevel, outs[0]);
-    });
-    return outs;
+  const int fixed = strategies.size() == 1 ? fixedFilterOf(strategies[0]) : -1;
+  if (fixed >= 0) {
+    for (std::uint32_t y = begin; y < end; ++y) {
+      std::uint8_t* target = &outs[0][y * (n + 1)];
+      target[0] = static_cast<std::uint8_t>(fixed);
+      filterRow(fixed, &r.rows[y * n], y ? &r.rows[(y - 1) * n] : nullptr, n, r.bpp, target + 1);
+    }
+    return;
   }
   std::array<Bytes, 5> trial;
   for (auto& t : trial) t.resize(n);
   BigramCounts scratch;
-  const int fixed = strategies.size() == 1 ? fixedFilterOf(strategies[0]) : -1;
   const bool withEntropy = std::find(strategies.begin(), strategies.end(), Strategy::bigramEntropy) != strategies.end();
   std::vector<int> best(strategies.size());
   std::vector<double> bestScore(strategies.size());
-  for (std::uint32_t y = 0; y < h; ++y) {
+  for (std::uint32_t y = begin; y < end; ++y) {
     const std::uint8_t* row = &r.rows[y * n];
     const std::uint8_t* prev = y ? &r.rows[(y - 1) * n] : nullptr;
-    if (fixed >= 0) {
-      std::uint8_t* target = &outs[0][y * (n + 1)];
-      target[0] = static_cast<std::uint8_t>(fixed);
-      filterRow(fixed, row, prev, n, r.bpp, target + 1);
-      continue;
-    }
     for (int t = 0; t < 5; ++t) {
       filterRow(t, row, prev, n, r.bpp, trial[t].data());
       std::optional<BigramScores> bigrams;
@@ -448,6 +439,23 @@ std::vector<WorkBytes> filterImage(const Raster& r, std::span<const Strategy> st
       std::memcpy(target + 1, trial[best[k]].data(), n);
     }
   }
+}
+
+// The rows filtered by each of `strategies`, in one pass over the picture, a band of rows at a time on the work
+// pool: scoring a 4K screen's rows on one thread kept every other candidate waiting.
+std::vector<WorkBytes> filterImage(const Raster& r, std::span<const Strategy> strategies, int bruteLines,
+                                   int bruteLevel) {
+  const std::uint32_t h = r.header.height;
+  std::vector<WorkBytes> outs(strategies.size());
+  for (auto& out : outs) out.resize((r.rowBytes + 1) * h);
+  const bool brute = strategies.size() == 1 && strategies[0] == Strategy::bruteForce;
+  const std::uint32_t bands = (h + kBandRows - 1) / kBandRows;
+  WorkPool::shared().parallelFor(bands, [&](std::size_t band) {
+    const std::uint32_t begin = static_cast<std::uint32_t>(band) * kBandRows;
+    const std::uint32_t end = std::min(h, begin + kBandRows);
+    if (brute) bruteForceBand(r, begin, end, bruteLines, bruteLevel, outs[0]);
+    else filterBand(r, strategies, begin, end, outs);
+  });
   return outs;
 }
 

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace pictavo::imagelib {
 namespace {
@@ -75,8 +79,9 @@ TEST(ImageLibPngLossless, EveryLayoutKeepsItsPixelsAndPassesPngcheck) {
   }
 }
 
-// A screen larger than the optimiser's units of work: its brute force runs in bands of rows and its rows are
-// compressed in pieces, which must join into the same pixels.
+// A screen larger than the optimiser's units of work: its filterings run in bands of rows and its rows are
+// compressed in pieces, which must join into the same pixels, and into the same bytes however many threads
+// took the bands (a caller below the process's priority takes them all itself).
 TEST(ImageLibPngLossless, AScreenOfManyBandsAndPiecesKeepsItsPixels) {
   Image shot = screenshot(1400, 2100, 3);
   for (std::size_t i = 0; i < shot.pixels.size(); i += 7) shot.pixels[i] = static_cast<std::uint8_t>(shot.pixels[i] ^ (i % 5));
@@ -86,6 +91,14 @@ TEST(ImageLibPngLossless, AScreenOfManyBandsAndPiecesKeepsItsPixels) {
   EXPECT_TRUE(samePixels(peerDecode(out), peerDecode(png)));
   const auto check = runTool("pngcheck -q", out, "lossless.png");
   EXPECT_EQ(check.status, 0) << check.output;
+  if (::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid())) >= 19) return;
+  Bytes alone;
+  std::thread([&] {
+    const auto thread = static_cast<id_t>(::gettid());
+    ASSERT_EQ(::setpriority(PRIO_PROCESS, thread, std::min(::getpriority(PRIO_PROCESS, thread) + 10, 19)), 0);
+    alone = compress_png(png, lossless(false, 3), std::nullopt).value();
+  }).join();
+  EXPECT_EQ(alone, out);
 }
 
 TEST(ImageLibPngLossless, PresetsAboveSixActAsSixAndExhaustiveIgnoresThePreset) {
