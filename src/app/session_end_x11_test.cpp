@@ -149,12 +149,13 @@ TEST(SessionEndX11Test, AnExportRunningWhenTheSessionManagerSendsDieIsFinished) 
   const fs::path work = AppPaths::caches() / "session-end";
   fs::create_directories(work / "out");
   const QString movie = QString::fromStdString((work / "take.mp4").string());
-  ASSERT_TRUE(exporttest::makeRecording(movie, {.size = QStringLiteral("640x360"), .seconds = 8}));
+  ASSERT_TRUE(exporttest::makeRecording(movie, {.size = QStringLiteral("320x180"), .seconds = 8, .audioTracks = 0}));
   const auto filed = CaptureStore::shared().addRecording(
-      {.fileURL = movie.toStdString(), .duration = 8, .pixelSize = {640, 360}, .hasMicrophone = false},
+      {.fileURL = movie.toStdString(), .duration = 8, .pixelSize = {320, 180}, .hasMicrophone = false},
       QStringLiteral("Take"), std::nullopt);
   ASSERT_TRUE(filed);
-  // A crop makes the export encode every frame: it runs for a second or two.
+  // A crop makes the export encode every frame, so it still runs when Die comes. Small and silent, it ends
+  // within the application's wait even beside a busy loop on every core, where exports get a tenth of a core.
   ASSERT_TRUE(CaptureStore::shared().setVideoEdit(nlohmann::json::parse(R"({"crop": [[0.1, 0.1], [0.8, 0.8]]})"),
                                                   filed->id));
 
