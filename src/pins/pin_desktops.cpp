@@ -1,6 +1,7 @@
 #include "pins/pin_desktops.h"
 
 #include "foundation/widgets/surfaces/hud_panel.h"
+#include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QGuiApplication>
@@ -44,10 +45,8 @@ void setOnAllDesktops(QWidget* window, bool all) {
     if (all) showOnAllWorkspaces(window);
     return;
   }
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = x11::qtConnection();
+  if (!connection) return;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   const auto id = xcb_window_t(window->winId());
   const uint32_t desktop = all ? 0xFFFFFFFF : currentDesktop(connection, root);

@@ -5,6 +5,7 @@
 #include "capture/engine/screen_info.h"
 #include "platform/display/desktop_coordinates.h"
 #include "platform/display/session_kind.h"
+#include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QCursor>
@@ -23,8 +24,7 @@ namespace pictavo {
 bool MCPLiveCaptureSource::canPostEvents() const {
   // XWayland offers XTEST, but the events it posts reach only other XWayland clients.
   if (display::sessionKind() == display::SessionKind::wayland) return false;
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = x11::qtConnection();
   if (!connection) return false;
   const char* name = "XTEST";
   const xcb_query_extension_cookie_t cookie = xcb_query_extension(connection, std::strlen(name), name);

@@ -2,6 +2,7 @@
 
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/log/log.h"
+#include "platform/x11/qt_connection.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -18,15 +19,10 @@ std::int64_t steadyMillis() {
       .count();
 }
 
-xcb_connection_t* qtConnection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
 }  // namespace
 
 KeyboardGrab::Backend KeyboardGrab::x11Backend() {
-  xcb_connection_t* c = qtConnection();
+  xcb_connection_t* c = x11::qtConnection();
   if (!c) return {};
   return {
       [c](std::uint32_t window) {

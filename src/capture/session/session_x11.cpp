@@ -4,6 +4,7 @@
 #include "platform/x11/compositing_manager.h"
 #include "platform/x11/cursor_image.h"
 #include "platform/display/desktop_coordinates.h"
+#include "platform/x11/qt_connection.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -23,11 +24,6 @@ struct FreeDeleter {
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_connection_t* connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
 xcb_window_t rootWindow(xcb_connection_t* c) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
@@ -45,7 +41,7 @@ std::optional<display::DesktopCoordinates> coordinates() {
 bool hasCompositor() { return x11::compositingManagerRuns().value_or(false); }
 
 std::optional<QPointF> pointerLocation() {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = x11::qtConnection();
   if (!c) return std::nullopt;
   Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, rootWindow(c)), nullptr));
   const auto coords = coordinates();
@@ -54,7 +50,7 @@ std::optional<QPointF> pointerLocation() {
 }
 
 void warpPointer(QPointF point) {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = x11::qtConnection();
   const auto coords = coordinates();
   if (!c || !coords) return;
   // The pixel whose top-left corner is the point: a 1-point square hanging below it (y up).
@@ -65,7 +61,7 @@ void warpPointer(QPointF point) {
 }
 
 std::uint32_t inputFocus() {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = x11::qtConnection();
   if (!c) return 0;
   Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   if (!reply || reply->focus == XCB_NONE || reply->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
@@ -76,7 +72,7 @@ std::uint32_t inputFocus() {
 }
 
 void focusWindow(std::uint32_t window) {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = x11::qtConnection();
   if (!c || window == 0) return;
   Reply<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
@@ -102,7 +98,7 @@ QRectF cursorFrame(QSize pixels, QPoint hotSpot, double scale, const QRectF& scr
 }
 
 std::optional<CursorSnapshot> cursorSnapshot(const QRectF& screenFrame, double scale, QPointF pointer) {
-  xcb_connection_t* c = connection();
+  xcb_connection_t* c = x11::qtConnection();
   if (!c) return std::nullopt;
   static const bool ready = [c] {
     Reply<xcb_xfixes_query_version_reply_t> version(

@@ -4,6 +4,7 @@
 
 #include "platform/display/session_kind.h"
 #include "platform/log/log.h"
+#include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QAbstractNativeEventFilter>
@@ -263,8 +264,7 @@ void startRun(Offer offer, bool handedOver) {
 
 // The X clipboard's owner is the compositor's window manager (it owns WM_S0 too), not another X program.
 bool compositorOwnsXClipboard() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = x11::qtConnection();
   if (!connection || mirror().clipboardAtom == XCB_NONE) return false;
   const auto owner = [connection](xcb_atom_t selection) -> xcb_window_t {
     const auto reply =
@@ -392,8 +392,7 @@ bool isTakeBack() {
 }
 
 bool holdsXClipboard() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = x11::qtConnection();
   if (!connection || mirror().clipboardAtom == XCB_NONE)
     return qGuiApp && QGuiApplication::clipboard()->ownsClipboard();
   const auto owner = x11::takeReply(
@@ -405,8 +404,7 @@ bool holdsXClipboard() {
 }
 
 bool xWindowFocused() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* connection = x11::qtConnection();
   if (!connection) return true;
   const auto focus = x11::takeReply(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   if (!focus) return true;

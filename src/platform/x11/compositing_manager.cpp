@@ -1,5 +1,6 @@
 #include "platform/x11/compositing_manager.h"
 
+#include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QGuiApplication>
@@ -14,17 +15,12 @@
 namespace pictavo::x11 {
 namespace {
 
-xcb_connection_t* applicationConnection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
 constexpr std::string_view blurRegionName = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
 }  // namespace
 
 std::optional<bool> compositingManagerRuns() {
-  xcb_connection_t* c = applicationConnection();
+  xcb_connection_t* c = qtConnection();
   if (!c) return std::nullopt;
   // One screen per display here: the first.
   const xcb_atom_t selection = internAtom(c, "_NET_WM_CM_S0", true);
@@ -37,7 +33,7 @@ std::optional<bool> compositingManagerRuns() {
 bool seeThroughShowsBlack() { return !compositingManagerRuns().value_or(true); }
 
 void setBlurBehind(std::uint32_t window, const QRegion& region) {
-  xcb_connection_t* c = applicationConnection();
+  xcb_connection_t* c = qtConnection();
   if (!c || window == 0) return;
   const xcb_atom_t property = internAtom(c, blurRegionName);
   if (property == XCB_ATOM_NONE) return;
@@ -57,7 +53,7 @@ void setBlurBehind(std::uint32_t window, const QRegion& region) {
 }
 
 std::optional<QRegion> blurBehind(std::uint32_t window) {
-  xcb_connection_t* c = applicationConnection();
+  xcb_connection_t* c = qtConnection();
   if (!c) return std::nullopt;
   const xcb_atom_t property = internAtom(c, blurRegionName, true);
   if (property == XCB_ATOM_NONE) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/x11/input_shape.h"
 
+#include "platform/x11/qt_connection.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -11,9 +13,8 @@
 namespace pictavo::x11 {
 
 void setInputShape(std::uint32_t window, const QRegion& region, qreal ratio) {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !window) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = qtConnection();
+  if (!connection || !window) return;
   std::vector<xcb_rectangle_t> rectangles;
   const auto at = [ratio](int v) { return int(std::lround(v * ratio)); };
   for (const QRect& r : region) {

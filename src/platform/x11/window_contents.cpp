@@ -1,5 +1,6 @@
 #include "platform/x11/window_contents.h"
 
+#include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QGuiApplication>
@@ -12,8 +13,7 @@
 namespace pictavo::x11 {
 
 QImage ownWindowContents(std::uint32_t window) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = qtConnection();
   if (!c || window == 0) return {};
   const auto geometry = takeReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
   if (!geometry || geometry->width == 0 || geometry->height == 0) return {};

@@ -3,6 +3,7 @@
 #include "platform/display/session_kind.h"
 #include "platform/log/log.h"
 #include "platform/x11/key_table.h"
+#include "platform/x11/qt_connection.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -255,10 +256,10 @@ struct X11HotKeyGrabber::Connection : QAbstractNativeEventFilter {
 };
 
 std::unique_ptr<X11HotKeyGrabber> X11HotKeyGrabber::make() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !x11->connection()) return nullptr;
+  xcb_connection_t* c = x11::qtConnection();
+  if (!c) return nullptr;
   auto connection = std::make_unique<Connection>();
-  connection->c = x11->connection();
+  connection->c = c;
   connection->root = xcb_setup_roots_iterator(xcb_get_setup(connection->c)).data->root;
   connection->symbols = xcb_key_symbols_alloc(connection->c);
   const char xkbName[] = "XKEYBOARD";

@@ -1,5 +1,6 @@
 #include "capture/delivery/quickpanel/active_window.h"
 
+#include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QApplication>
@@ -13,12 +14,6 @@
 namespace pictavo::ActiveWindow {
 namespace {
 
-xcb_connection_t* activeWindowConnection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
-
 xcb_atom_t activeWindowAtom(xcb_connection_t* c) { return x11::internAtom(c, "_NET_ACTIVE_WINDOW"); }
 
 xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
@@ -26,7 +21,7 @@ xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(x
 }  // namespace
 
 std::optional<std::uint32_t> current() {
-  xcb_connection_t* c = activeWindowConnection();
+  xcb_connection_t* c = x11::qtConnection();
   if (!c) return std::nullopt;
   const auto reply = x11::takeReply(xcb_get_property_reply(
       c, xcb_get_property(c, 0, rootWindow(c), activeWindowAtom(c), XCB_ATOM_WINDOW, 0, 1), nullptr));
@@ -43,7 +38,7 @@ std::optional<std::uint32_t> current() {
 }
 
 void activate(std::uint32_t window) {
-  xcb_connection_t* c = activeWindowConnection();
+  xcb_connection_t* c = x11::qtConnection();
   if (!c) return;
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;

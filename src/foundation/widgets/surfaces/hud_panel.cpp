@@ -1,6 +1,7 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 
 #include "foundation/presentation/unrecorded_windows.h"
+#include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QCoreApplication>
@@ -39,13 +40,6 @@ void unlistLater(std::uint32_t window) {
   if (!QCoreApplication::instance()) return UnrecordedWindows::remove(window);
   QTimer::singleShot(std::chrono::seconds(2), QCoreApplication::instance(),
                      [window] { UnrecordedWindows::remove(window); });
-}
-
-// Qt's own connection to the X server; none on other platforms.
-xcb_connection_t* qtConnection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
 }
 
 }  // namespace
@@ -133,7 +127,7 @@ void HUDPanel::orderFrontRegardless() {
 void HUDPanel::orderOut() { hide(); }
 
 void showOnAllWorkspaces(QWidget* window) {
-  xcb_connection_t* connection = qtConnection();
+  xcb_connection_t* connection = x11::qtConnection();
   if (!connection) return;
   const auto id = xcb_window_t(window->winId());
   const uint32_t allDesktops = 0xFFFFFFFF;
@@ -146,7 +140,7 @@ void showOnAllWorkspaces(QWidget* window) {
 }
 
 void setPassesWindowManagerBy(QWidget* window, bool passes) {
-  xcb_connection_t* connection = qtConnection();
+  xcb_connection_t* connection = x11::qtConnection();
   if (!connection) return;
   const std::uint32_t value = passes ? 1 : 0;
   xcb_change_window_attributes(connection, xcb_window_t(window->winId()), XCB_CW_OVERRIDE_REDIRECT, &value);
