@@ -24,6 +24,7 @@ extern "C" {
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace pictavo::imagelib {
 namespace {
@@ -160,46 +161,92 @@ struct Rules {
   bool colourAllowed = true;  // may a grey image become colour (palette)
 };
 
-Raster buildRaster8(const Bytes& rgba, const Header& in, const Rules& rules) {
-  const std::size_t count = std::size_t{in.width} * in.height;
+// Rows a band holds, in the raster's making and in the filtering. A band of the brute force starts its window
+// afresh a few rows before its first one, so the bands run apart and the bytes depend on the picture only, never
+// on the number of threads.
+constexpr std::uint32_t kBandRows = 128;
+
+// body(band, first row, end row) for each band of `height` rows, on the work pool.
+template <class Body>
+void forEachBand(std::uint32_t height, const Body& body) {
+  const std::uint32_t bands = (height + kBandRows - 1) / kBandRows;
+  WorkPool::shared().parallelFor(bands, [&](std::size_t band) {
+    const std::uint32_t begin = static_cast<std::uint32_t>(band) * kBandRows;
+    body(band, begin, std::min(height, begin + kBandRows));
+  });
+}
+
+// What a band's pixels need: its colours in the order first seen, up to the 257th, past which no palette fits.
+struct ColourSurvey {
   bool opaque = true, grey = true;
-  std::unordered_map<std::uint32_t, std::uint32_t> colours;
   std::vector<std::uint32_t> order;
+  unsigned greyDepth = 1;
+};
+
+ColourSurvey surveyColours(const std::uint8_t* rgba, std::size_t count) {
+  ColourSurvey s;
+  std::unordered_set<std::uint32_t> seen;
   std::uint32_t previous = 0;
   bool havePrevious = false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* p = &rgba[i * 4];
-    opaque &= p[3] == 255;
-    grey &= p[0] == p[1] && p[1] == p[2];
+    s.opaque &= p[3] == 255;
+    s.grey &= p[0] == p[1] && p[1] == p[2];
     std::uint32_t key;
     std::memcpy(&key, p, 4);
     if (havePrevious && key == previous) continue;
     previous = key;
     havePrevious = true;
-    if (order.size() <= 256 && colours.emplace(key, 0).second) order.push_back(key);
+    if (s.order.size() <= 256 && seen.insert(key).second) s.order.push_back(key);
   }
+  if (s.grey) s.greyDepth = smallestGreyDepth(rgba, count);
+  return s;
+}
+
+// The bands' surveys are merged in their order, so the palette's order is that of one pass over the picture.
+Raster buildRaster8(const Bytes& rgba, const Header& in, const Rules& rules) {
+  const std::size_t width = in.width;
+  const std::uint32_t bands = (in.height + kBandRows - 1) / kBandRows;
+  std::vector<ColourSurvey> surveys(bands);
+  forEachBand(in.height, [&](std::size_t band, std::uint32_t begin, std::uint32_t end) {
+    surveys[band] = surveyColours(&rgba[begin * width * 4], (end - begin) * width);
+  });
+  bool opaque = true, grey = true, tooMany = false;
+  unsigned greyDepth = 1;
+  std::unordered_map<std::uint32_t, std::uint32_t> colours;
+  std::vector<std::uint32_t> order;
+  for (const ColourSurvey& s : surveys) {
+    opaque &= s.opaque;
+    grey &= s.grey;
+    greyDepth = std::max(greyDepth, s.greyDepth);
+    tooMany |= s.order.size() > 256;
+    for (std::uint32_t key : s.order)
+      if (order.size() <= 256 && colours.emplace(key, 0).second) order.push_back(key);
+  }
+  surveys.clear();
   const bool inputGrey = in.colourType == 0 || in.colourType == 4;
   const bool greyOk = grey && (inputGrey || rules.greyAllowed);
-  const bool paletteOk = order.size() <= 256 && (!inputGrey || rules.colourAllowed);
+  const bool paletteOk = !tooMany && order.size() <= 256 && (!inputGrey || rules.colourAllowed);
 
   Raster r;
   r.header = in;
   r.header.interlace = 0;
   r.header.depth = 8;
   if (greyOk && opaque) {
-    const unsigned greyDepth = smallestGreyDepth(rgba.data(), count);
     if (!(paletteOk && smallestDepthFor(order.size()) < greyDepth)) {
       r.header.colourType = 0;
       r.header.depth = static_cast<std::uint8_t>(greyDepth);
       r.rowBytes = rowBytesOf(in.width, greyDepth);
       r.rows.assign(r.rowBytes * in.height, 0);
       const unsigned scale = 255 / ((1u << greyDepth) - 1);
-      for (std::uint32_t y = 0; y < in.height; ++y)
-        for (std::uint32_t x = 0; x < in.width; ++x) {
-          const unsigned v = rgba[(std::size_t{y} * in.width + x) * 4] / scale;
-          if (greyDepth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(v);
-          else setPacked(&r.rows[y * r.rowBytes], x, greyDepth, v);
-        }
+      forEachBand(in.height, [&](std::size_t, std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t y = begin; y < end; ++y)
+          for (std::uint32_t x = 0; x < in.width; ++x) {
+            const unsigned v = rgba[(y * width + x) * 4] / scale;
+            if (greyDepth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(v);
+            else setPacked(&r.rows[y * r.rowBytes], x, greyDepth, v);
+          }
+      });
       r.bpp = 1;
       return r;
     }
@@ -219,34 +266,39 @@ Raster buildRaster8(const Bytes& rgba, const Header& in, const Rules& rules) {
     }
     r.rowBytes = rowBytesOf(in.width, depth);
     r.rows.assign(r.rowBytes * in.height, 0);
-    // Screens repeat a colour along a row: the last one's index is kept rather than hashed again.
-    std::uint32_t lastKey;
-    std::memcpy(&lastKey, rgba.data(), 4);
-    unsigned lastIndex = colours[lastKey];
-    for (std::uint32_t y = 0; y < in.height; ++y)
-      for (std::uint32_t x = 0; x < in.width; ++x) {
-        std::uint32_t key;
-        std::memcpy(&key, &rgba[(std::size_t{y} * in.width + x) * 4], 4);
-        if (key != lastKey) {
-          lastKey = key;
-          lastIndex = colours[key];
+    forEachBand(in.height, [&](std::size_t, std::uint32_t begin, std::uint32_t end) {
+      // Screens repeat a colour along a row: the last one's index is kept rather than looked up again.
+      std::uint32_t lastKey;
+      std::memcpy(&lastKey, &rgba[begin * width * 4], 4);
+      unsigned lastIndex = colours.at(lastKey);
+      for (std::uint32_t y = begin; y < end; ++y)
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+          std::uint32_t key;
+          std::memcpy(&key, &rgba[(y * width + x) * 4], 4);
+          if (key != lastKey) {
+            lastKey = key;
+            lastIndex = colours.at(key);
+          }
+          if (depth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(lastIndex);
+          else setPacked(&r.rows[y * r.rowBytes], x, depth, lastIndex);
         }
-        if (depth == 8) r.rows[y * r.rowBytes + x] = static_cast<std::uint8_t>(lastIndex);
-        else setPacked(&r.rows[y * r.rowBytes], x, depth, lastIndex);
-      }
+    });
     r.bpp = 1;
     return r;
   }
   const bool asGrey = greyOk;
   const unsigned channels = (asGrey ? 1 : 3) + (opaque ? 0 : 1);
   r.header.colourType = static_cast<std::uint8_t>(asGrey ? (opaque ? 0 : 4) : (opaque ? 2 : 6));
-  r.rowBytes = std::size_t{in.width} * channels;
+  r.rowBytes = width * channels;
   r.bpp = channels;
   r.rows.resize(r.rowBytes * in.height);
   static constexpr int kPick[4][4] = {{0}, {0, 3}, {0, 1, 2}, {0, 1, 2, 3}};
-  std::uint8_t* out = r.rows.data();
-  for (std::size_t i = 0; i < count; ++i)
-    for (unsigned c = 0; c < channels; ++c) *out++ = rgba[i * 4 + kPick[channels - 1][c]];
+  const int* pick = kPick[channels - 1];
+  forEachBand(in.height, [&](std::size_t, std::uint32_t begin, std::uint32_t end) {
+    std::uint8_t* out = &r.rows[begin * r.rowBytes];
+    for (std::size_t i = begin * width; i < end * width; ++i)
+      for (unsigned c = 0; c < channels; ++c) *out++ = rgba[i * 4 + pick[c]];
+  });
   return r;
 }
 
@@ -344,10 +396,6 @@ int fixedFilterOf(Strategy s) {
     default: return -1;
   }
 }
-
-// Rows a band of the filtering holds. A band of the brute force starts its window afresh a few rows before its
-// first one, so the bands run apart and the bytes depend on the picture only, never on the number of threads.
-constexpr std::uint32_t kBandRows = 128;
 
 // The brute force over rows [begin, end): each row takes the filter whose bytes compress smallest after the
 // `lines - 1` rows chosen before it.
@@ -449,10 +497,7 @@ std::vector<WorkBytes> filterImage(const Raster& r, std::span<const Strategy> st
   std::vector<WorkBytes> outs(strategies.size());
   for (auto& out : outs) out.resize((r.rowBytes + 1) * h);
   const bool brute = strategies.size() == 1 && strategies[0] == Strategy::bruteForce;
-  const std::uint32_t bands = (h + kBandRows - 1) / kBandRows;
-  WorkPool::shared().parallelFor(bands, [&](std::size_t band) {
-    const std::uint32_t begin = static_cast<std::uint32_t>(band) * kBandRows;
-    const std::uint32_t end = std::min(h, begin + kBandRows);
+  forEachBand(h, [&](std::size_t, std::uint32_t begin, std::uint32_t end) {
     if (brute) bruteForceBand(r, begin, end, bruteLines, bruteLevel, outs[0]);
     else filterBand(r, strategies, begin, end, outs);
   });

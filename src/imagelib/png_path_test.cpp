@@ -101,6 +101,60 @@ TEST(ImageLibPngLossless, AScreenOfManyBandsAndPiecesKeepsItsPixels) {
   EXPECT_EQ(alone, out);
 }
 
+// The colours, the palette and the grey depth are found a band of rows at a time: what each band finds must add
+// up to what the whole picture needs, in the order a single pass meets it.
+TEST(ImageLibPngLossless, ColoursFirstMetInLaterBandsCountForTheWholePicture) {
+  constexpr std::uint32_t kWidth = 64, kHeight = 700, kBandOf = 140;  // five bands or more, whatever their height
+  struct Case {
+    const char* name;
+    std::uint32_t newPerStretch;  // colours first met in each stretch of kBandOf rows
+    std::uint8_t colourType;
+    std::uint8_t depth;
+  };
+  const Case cases[] = {
+      {"a palette of colours met band after band", 50, 3, 8},
+      {"more than a palette holds, no band alone", 60, 2, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image shot = screenshot(kWidth, kHeight, 3);
+    std::vector<std::array<std::uint8_t, 3>> firstMet;
+    std::vector<bool> met(5 * c.newPerStretch);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        const std::uint32_t k = (y / kBandOf) * c.newPerStretch + (y * kWidth + x) % c.newPerStretch;
+        const std::array<std::uint8_t, 3> colour{static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8), 7};
+        if (!met[k]) firstMet.push_back(colour);
+        met[k] = true;
+        std::memcpy(&shot.pixels[(std::size_t{y} * kWidth + x) * 3], colour.data(), 3);
+      }
+    const Bytes png = pngOf(shot);
+    const Bytes out = compress_png(png, lossless(false, 3), std::nullopt).value();
+    EXPECT_TRUE(samePixels(peerDecode(out), peerDecode(png)));
+    const auto chunks = parsePngChunks(out).value();
+    EXPECT_EQ(chunks[0].data[9], c.colourType);
+    EXPECT_EQ(chunks[0].data[8], c.depth);
+    if (c.colourType != 3) continue;
+    const auto plte = std::find_if(chunks.begin(), chunks.end(), [](const PngChunk& k) { return k.is("PLTE"); });
+    ASSERT_NE(plte, chunks.end());
+    ASSERT_EQ(plte->data.size(), firstMet.size() * 3);
+    for (std::size_t i = 0; i < firstMet.size(); ++i)
+      EXPECT_EQ(0, std::memcmp(&plte->data[i * 3], firstMet[i].data(), 3)) << "entry " << i;
+  }
+
+  // Black and white above, every grey in the last rows: the picture needs eight bits a grey, not one.
+  Image grey = screenshot(300, kHeight, 1);
+  for (std::uint32_t y = 0; y < kHeight; ++y)
+    for (std::uint32_t x = 0; x < 300; ++x)
+      grey.pixels[std::size_t{y} * 300 + x] = y < kHeight - 8 ? ((x / 7 + y) % 2) * 255 : static_cast<std::uint8_t>(x);
+  const Bytes png = pngOf(grey);
+  const Bytes out = compress_png(png, lossless(false, 3), std::nullopt).value();
+  EXPECT_TRUE(samePixels(peerDecode(out), peerDecode(png)));
+  const auto header = parsePngChunks(out).value()[0];
+  EXPECT_EQ(header.data[9], 0);
+  EXPECT_EQ(header.data[8], 8);
+}
+
 TEST(ImageLibPngLossless, PresetsAboveSixActAsSixAndExhaustiveIgnoresThePreset) {
   const Bytes png = pngOf(screenshot(60, 40));
   const Bytes six = compress_png(png, lossless(false, 6), std::nullopt).value();
