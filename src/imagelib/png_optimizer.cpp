@@ -166,11 +166,12 @@ struct Rules {
 // on the number of threads.
 constexpr std::uint32_t kBandRows = 128;
 
+std::uint32_t bandCount(std::uint32_t height) { return (height + kBandRows - 1) / kBandRows; }
+
 // body(band, first row, end row) for each band of `height` rows, on the work pool.
 template <class Body>
 void forEachBand(std::uint32_t height, const Body& body) {
-  const std::uint32_t bands = (height + kBandRows - 1) / kBandRows;
-  WorkPool::shared().parallelFor(bands, [&](std::size_t band) {
+  WorkPool::shared().parallelFor(bandCount(height), [&](std::size_t band) {
     const std::uint32_t begin = static_cast<std::uint32_t>(band) * kBandRows;
     body(band, begin, std::min(height, begin + kBandRows));
   });
@@ -206,8 +207,7 @@ ColourSurvey surveyColours(const std::uint8_t* rgba, std::size_t count) {
 // The bands' surveys are merged in their order, so the palette's order is that of one pass over the picture.
 Raster buildRaster8(const Bytes& rgba, const Header& in, const Rules& rules) {
   const std::size_t width = in.width;
-  const std::uint32_t bands = (in.height + kBandRows - 1) / kBandRows;
-  std::vector<ColourSurvey> surveys(bands);
+  std::vector<ColourSurvey> surveys(bandCount(in.height));
   forEachBand(in.height, [&](std::size_t band, std::uint32_t begin, std::uint32_t end) {
     surveys[band] = surveyColours(&rgba[begin * width * 4], (end - begin) * width);
   });

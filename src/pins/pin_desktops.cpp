@@ -4,7 +4,6 @@
 #include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <xcb/xcb.h>

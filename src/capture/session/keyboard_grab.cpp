@@ -4,8 +4,7 @@
 #include "platform/log/log.h"
 #include "platform/x11/qt_connection.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include <QString>
 
 #include <xcb/xcb.h>
 

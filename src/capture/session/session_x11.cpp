@@ -6,9 +6,6 @@
 #include "platform/display/desktop_coordinates.h"
 #include "platform/x11/qt_connection.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 

@@ -2,8 +2,6 @@
 
 #include "platform/x11/qt_connection.h"
 
-#include <QGuiApplication>
-
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 

@@ -3,9 +3,6 @@
 #include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
-
 #include <xcb/xcb.h>
 
 #include <cstring>

@@ -5,7 +5,6 @@
 #include "platform/x11/xcb_reply.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
