@@ -190,10 +190,15 @@ TEST(OnboardingWmTest, AfterTheGuidesCapturesTheQuickPanelsLowerRowAnswersThePoi
     if (keyboardTaken()) pressKeys(QStringLiteral("Return"));
     ASSERT_TRUE(eventually([] { return !keyboardTaken(); }, 20s)) << running.output();
     if (capture > 0) continue;
-    // The first card closed with its own button: the panel slides out and goes.
-    const auto one = QuickPanelGeometry::frames({1, false, false, metrics, AppSettings::shared().overlayCorner()});
+    // The first card closed with its own button: the panel slides out and goes. It slides in too, so the button
+    // is aimed at once the panel rests at its place, as a user's eye waits for it.
+    const OverlayCorner corner = AppSettings::shared().overlayCorner();
+    const auto one = QuickPanelGeometry::frames({1, false, false, metrics, corner});
+    const QRect rest(QuickPanelGeometry::windowOrigin(QGuiApplication::primaryScreen()->availableGeometry(), corner,
+                                                      one.window),
+                     one.window);
     std::optional<ShownWindow> shown;
-    ASSERT_TRUE(eventually([&] { return (shown = windowWhere(running.pid(), [&](const QRect& r) { return r.size() == one.window; })).has_value(); }, 60s))
+    ASSERT_TRUE(eventually([&] { return (shown = windowWhere(running.pid(), [&](const QRect& r) { return r == rest; })).has_value(); }, 60s))
         << whatStands();
     const QRect card = one.preview.translated(shown->frame.topLeft());
     movePointer(card.center());
