@@ -168,6 +168,8 @@ class TutorialEditorWindow : public QWidget {
   };
 
   explicit TutorialEditorWindow(const TutorialDocument& guide);
+  // The window's title for a guide: its title, "Guide" while that is blank.
+  static QString shownTitle(const TutorialDocument& guide);
   // `action` is the untranslated undo name.
   void recordChange(const char* action, const std::function<void()>& change);
   void openTyping();
