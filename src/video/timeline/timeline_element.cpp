@@ -1,15 +1,15 @@
 #include "video/timeline/timeline_element.h"
 
 #include "foundation/l10n/l10n.h"
-#include "video/timeline/video_timeline_view.h"
+#include "video/timeline/timeline_accessibility_host.h"
 
 #include <QWidget>
 #include <QWindow>
 
 namespace pictavo {
 
-TimelineElement::TimelineElement(VideoTimelineView* timeline, Kind kind, bool isStart)
-    : timeline_(timeline), kind_(kind), isStart_(isStart) {
+TimelineElement::TimelineElement(TimelineAccessibilityHost* timeline, Kind kind, bool isStart)
+    : timeline_(timeline), widget_(timeline->timelineWidget()), kind_(kind), isStart_(isStart) {
   if (kind == Kind::trimHandle)
     label = L10n::localized(isStart ? QStringLiteral("Trim Start") : QStringLiteral("Trim End"));
   else if (kind == Kind::cutSegment)
@@ -26,74 +26,62 @@ bool TimelineElement::performPress() {
       return false;
     case Kind::keySegment:
       if (!start) return false;
-      if (timeline_ && timeline_->onToggleKey) timeline_->onToggleKey(*start);
+      if (TimelineAccessibilityHost* host = timeline()) host->toggleKey(*start);
       return true;
     case Kind::captionSegment:
       if (!index) return false;
-      if (timeline_ && timeline_->onChooseCaption) timeline_->onChooseCaption(*index);
+      if (TimelineAccessibilityHost* host = timeline()) host->chooseCaption(*index);
       return true;
     default:
       break;
   }
   if (!id) return false;
-  if (!timeline_) return true;
-  VideoTimelineView& view = *timeline_;
-  const auto select = [this](const std::function<void(std::optional<QUuid>)>& callback) {
-    if (callback) callback(*id);
-  };
-  switch (kind_) {
-    case Kind::zoomSegment: select(view.onSelectZoom); break;
-    case Kind::speedSegment: select(view.onSelectSpeed); break;
-    case Kind::maskSegment: select(view.onSelectMask); break;
-    case Kind::hideSegment: select(view.onSelectPointerHide); break;
-    case Kind::cutSegment: select(view.onSelectCut); break;
-    default: break;
-  }
+  if (TimelineAccessibilityHost* host = timeline()) host->selectSegment(kind_, *id);
   return true;
 }
 
 bool TimelineElement::performIncrement() {
   if (kind_ == Kind::trimHandle) {
-    if (timeline_) timeline_->stepTrim(isStart_, timeline_->frameStep());
+    if (TimelineAccessibilityHost* host = timeline()) host->stepTrim(isStart_, host->frameStep());
     return true;
   }
   if (kind_ != Kind::speedSegment || !id) return false;
-  if (timeline_) timeline_->stepSpeedRate(*id, true);
+  if (TimelineAccessibilityHost* host = timeline()) host->stepSpeedRate(*id, true);
   return true;
 }
 
 bool TimelineElement::performDecrement() {
   if (kind_ == Kind::trimHandle) {
-    if (timeline_) timeline_->stepTrim(isStart_, -timeline_->frameStep());
+    if (TimelineAccessibilityHost* host = timeline()) host->stepTrim(isStart_, -host->frameStep());
     return true;
   }
   if (kind_ != Kind::speedSegment || !id) return false;
-  if (timeline_) timeline_->stepSpeedRate(*id, false);
+  if (TimelineAccessibilityHost* host = timeline()) host->stepSpeedRate(*id, false);
   return true;
 }
 
 bool TimelineElement::performChangeText() {
   if (kind_ != Kind::captionSegment || !index) return false;
-  if (timeline_ && timeline_->onEditCaption) timeline_->onEditCaption(*index);
+  if (TimelineAccessibilityHost* host = timeline()) host->editCaption(*index);
   return true;
 }
 
 QWindow* TimelineElement::window() const {
-  return timeline_ && timeline_->window() ? timeline_->window()->windowHandle() : nullptr;
+  return widget_ && widget_->window() ? widget_->window()->windowHandle() : nullptr;
 }
 
 QAccessibleInterface* TimelineElement::parent() const {
-  return timeline_ ? QAccessible::queryAccessibleInterface(timeline_.data()) : nullptr;
+  return widget_ ? QAccessible::queryAccessibleInterface(widget_.data()) : nullptr;
 }
 
 QString TimelineElement::shownLabel() const {
   if (kind_ != Kind::captionSegment) return label;
-  return timeline_ && index ? timeline_->captionElementLabel(*index) : QString();
+  return timeline() && index ? timeline()->captionElementLabel(*index) : QString();
 }
 
 QString TimelineElement::shownValue() const {
   if (kind_ != Kind::captionSegment) return value;
-  return timeline_ && index ? timeline_->captionElementValue(*index) : QString();
+  return timeline() && index ? timeline()->captionElementValue(*index) : QString();
 }
 
 QString TimelineElement::text(QAccessible::Text t) const {
@@ -108,17 +96,17 @@ QString TimelineElement::text(QAccessible::Text t) const {
 }
 
 QRect TimelineElement::rect() const {
-  if (!timeline_) return {};
-  const QRectF shown = kind_ == Kind::captionSegment && index ? timeline_->captionElementFrame(*index) : frame;
+  if (!timeline()) return {};
+  const QRectF shown = kind_ == Kind::captionSegment && index ? timeline()->captionElementFrame(*index) : frame;
   const QRect local = shown.toAlignedRect();
-  return QRect(timeline_->mapToGlobal(local.topLeft()), local.size());
+  return QRect(widget_->mapToGlobal(local.topLeft()), local.size());
 }
 
 QAccessible::Role TimelineElement::role() const { return isSlider() ? QAccessible::Slider : QAccessible::Button; }
 
 QAccessible::State TimelineElement::state() const {
   QAccessible::State state;
-  state.invisible = !timeline_ || !timeline_->isVisible();
+  state.invisible = !widget_ || !widget_->isVisible();
   return state;
 }
 
@@ -149,7 +137,7 @@ void TimelineElement::doAction(const QString& name) {
 }
 
 QVariant TimelineElement::minimumStepSize() const {
-  if (kind_ == Kind::trimHandle && timeline_) return timeline_->frameStep();
+  if (kind_ == Kind::trimHandle && timeline()) return timeline()->frameStep();
   return QVariant();
 }
 

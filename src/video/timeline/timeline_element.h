@@ -9,7 +9,7 @@
 
 namespace pictavo {
 
-class VideoTimelineView;
+class TimelineAccessibilityHost;
 
 // One accessibility element of the timeline: a trim handle, a segment, a keystroke card or a caption line. It
 // keeps the timeline weakly; once the timeline is gone its actions do nothing. Qt's accessibility cache owns it.
@@ -20,11 +20,10 @@ class TimelineElement : public QAccessibleInterface,
   enum class Kind { trimHandle, zoomSegment, speedSegment, maskSegment, hideSegment, keySegment, captionSegment,
                     cutSegment };
 
-  TimelineElement(VideoTimelineView* timeline, Kind kind, bool isStart = false);
+  TimelineElement(TimelineAccessibilityHost* timeline, Kind kind, bool isStart = false);
 
   Kind kind() const { return kind_; }
   bool isStart() const { return isStart_; }
-  VideoTimelineView* timeline() const { return timeline_; }
 
   // The segment the element stands for: an id, a card's start or a caption line's index; absent until the first
   // refresh. A caption line's element is made with its index.
@@ -82,12 +81,13 @@ class TimelineElement : public QAccessibleInterface,
   QString shownLabel() const;
   QString shownValue() const;
 
-  QPointer<VideoTimelineView> timeline_;
+  // The timeline while its widget lives, else none.
+  TimelineAccessibilityHost* timeline() const { return widget_ ? timeline_ : nullptr; }
+
+  TimelineAccessibilityHost* timeline_;
+  QPointer<QWidget> widget_;
   Kind kind_;
   bool isStart_ = false;
 };
-
-// Makes Qt describe every timeline view through its elements; called once by the first view.
-void installTimelineAccessibility();
 
 }  // namespace pictavo

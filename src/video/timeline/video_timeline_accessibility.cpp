@@ -1,12 +1,11 @@
-// The timeline described to assistive technology: one group with an element per trim handle, segment, keystroke
-// card and caption line, whose actions call the same callbacks as the pointer.
-#include "video/timeline/timeline_element.h"
-#include "video/timeline/video_editor_format.h"
+// The timeline's accessibility elements, kept in step with its fields, and the steps behind their actions.
 #include "video/timeline/video_timeline_view.h"
 
 #include "foundation/l10n/l10n.h"
+#include "video/timeline/timeline_element.h"
+#include "video/timeline/video_editor_format.h"
 
-#include <QAccessibleWidget>
+#include <QAccessible>
 
 #include <algorithm>
 #include <cmath>
@@ -16,24 +15,6 @@ namespace pictavo {
 namespace {
 
 using ElementKind = TimelineElement::Kind;
-
-class TimelineAccessible : public QAccessibleWidget {
- public:
-  explicit TimelineAccessible(VideoTimelineView* view) : QAccessibleWidget(view, QAccessible::Grouping) {}
-
-  VideoTimelineView* view() const { return static_cast<VideoTimelineView*>(widget()); }
-  int childCount() const override { return view()->accessibilityChildCount(); }
-  QAccessibleInterface* child(int index) const override { return view()->accessibilityChild(index); }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    return view()->accessibilityIndexOf(static_cast<const TimelineElement*>(child));
-  }
-  QAccessibleInterface* childAt(int x, int y) const override { return view()->accessibilityChildAt({x, y}); }
-};
-
-QAccessibleInterface* timelineAccessibleFactory(const QString&, QObject* object) {
-  if (auto* view = qobject_cast<VideoTimelineView*>(object)) return new TimelineAccessible(view);
-  return nullptr;
-}
 
 QString rangeText(double start, double end) {
   return VideoEditorFormat::time(start, 1) + QStringLiteral(" – ") + VideoEditorFormat::time(end, 1);
@@ -67,11 +48,6 @@ void reconcileElements(VideoTimelineView* view, std::vector<TimelineElement*>& e
 }
 
 }  // namespace
-
-void installTimelineAccessibility() {
-  static const bool installed = (QAccessible::installFactory(timelineAccessibleFactory), true);
-  (void)installed;
-}
 
 TimelineElement* VideoTimelineView::trimElement(bool isStart) {
   TimelineElement*& element = isStart ? startElement_ : endElement_;
@@ -294,6 +270,32 @@ void VideoTimelineView::stepSpeedRate(const QUuid& id, bool up) {
       }
   }
   if (next && onSpeedRate) onSpeedRate(id, *next);
+}
+
+void VideoTimelineView::selectSegment(TimelineElement::Kind kind, const QUuid& id) {
+  const auto select = [&id](const std::function<void(std::optional<QUuid>)>& callback) {
+    if (callback) callback(id);
+  };
+  switch (kind) {
+    case ElementKind::zoomSegment: select(onSelectZoom); break;
+    case ElementKind::speedSegment: select(onSelectSpeed); break;
+    case ElementKind::maskSegment: select(onSelectMask); break;
+    case ElementKind::hideSegment: select(onSelectPointerHide); break;
+    case ElementKind::cutSegment: select(onSelectCut); break;
+    default: break;
+  }
+}
+
+void VideoTimelineView::toggleKey(double cardStart) {
+  if (onToggleKey) onToggleKey(cardStart);
+}
+
+void VideoTimelineView::chooseCaption(int index) {
+  if (onChooseCaption) onChooseCaption(index);
+}
+
+void VideoTimelineView::editCaption(int index) {
+  if (onEditCaption) onEditCaption(index);
 }
 
 }  // namespace pictavo

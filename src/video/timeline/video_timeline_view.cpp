@@ -1,6 +1,7 @@
 #include "video/timeline/video_timeline_view.h"
 
 #include "foundation/l10n/l10n.h"
+#include "video/timeline/timeline_accessible.h"
 #include "video/timeline/timeline_element.h"
 
 #include <QAccessible>

@@ -4,6 +4,7 @@
 #include "media/scene/video_edit_ranges.h"
 #include "media/scene/video_key_card.h"
 #include "media/scene/video_mask.h"
+#include "video/timeline/timeline_accessibility_host.h"
 #include "video/timeline/video_timeline_drag.h"
 
 #include <QFontMetricsF>
@@ -24,7 +25,6 @@ class QPainter;
 
 namespace pictavo {
 
-class TimelineElement;
 namespace MainUI {
 class ActionMenu;
 }
@@ -32,7 +32,7 @@ class ActionMenu;
 // The video editor's timeline: a time ruler, a filmstrip with the cuts over it, the zoom and speed-up lanes and six
 // lanes that can be hidden, laid out along one time axis. It edits nothing: the editor writes the edit into its
 // fields, and every change the user makes leaves through a callback. Times are seconds of the source recording.
-class VideoTimelineView : public QWidget {
+class VideoTimelineView : public QWidget, public TimelineAccessibilityHost {
   Q_OBJECT
 
  public:
@@ -91,7 +91,7 @@ class VideoTimelineView : public QWidget {
   void setEnd(double end);
   double playhead() const { return playhead_; }
   void setPlayhead(double playhead);
-  double frameStep() const { return frameStep_; }
+  double frameStep() const override { return frameStep_; }
   void setFrameStep(double step) { frameStep_ = step; }
   const std::vector<QImage>& frames() const { return frames_; }
   void setFrames(std::vector<QImage> frames);
@@ -253,16 +253,16 @@ class VideoTimelineView : public QWidget {
   std::vector<TimelineElement*> accessibilityChildren();
   // The same children one at a time, as screen readers ask for them: a caption line's element is made when it is
   // first asked for, and its texts and frame are worked out then.
-  int accessibilityChildCount();
-  TimelineElement* accessibilityChild(int index);
-  int accessibilityIndexOf(const TimelineElement* element);
-  TimelineElement* accessibilityChildAt(QPoint global);
-  QString captionElementLabel(int index) const;
-  QString captionElementValue(int index) const;
-  QRectF captionElementFrame(int index) const;
+  int accessibilityChildCount() override;
+  TimelineElement* accessibilityChild(int index) override;
+  int accessibilityIndexOf(const TimelineElement* element) override;
+  TimelineElement* accessibilityChildAt(QPoint global) override;
+  QString captionElementLabel(int index) const override;
+  QString captionElementValue(int index) const override;
+  QRectF captionElementFrame(int index) const override;
   // Steps behind the accessibility actions.
-  void stepTrim(bool isStart, double by);
-  void stepSpeedRate(const QUuid& id, bool up);
+  void stepTrim(bool isStart, double by) override;
+  void stepSpeedRate(const QUuid& id, bool up) override;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -283,8 +283,14 @@ class VideoTimelineView : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  friend class TimelineElement;
   struct DragRules;
+
+  // The rest of what the accessibility elements ask of the timeline.
+  QWidget* timelineWidget() override { return this; }
+  void selectSegment(TimelineElement::Kind kind, const QUuid& id) override;
+  void toggleKey(double cardStart) override;
+  void chooseCaption(int index) override;
+  void editCaption(int index) override;
 
   // Window changes (zoom, scroll).
   void windowChanged();
