@@ -136,11 +136,16 @@ std::expected<std::filesystem::path, PlatformError> copyFileReporting(const std:
   return std::unexpected(PlatformError::posix(errno ? errno : EIO, directory()));
 }
 
-void copyDelivered(const std::filesystem::path& file, bool temporary, const QUuid& captureID, const QString& name,
-                   const QString& ext, std::function<void(std::expected<std::filesystem::path, PlatformError>)> done) {
-  QThreadPool::globalInstance()->start([file, temporary, captureID, name, ext, done = std::move(done)] {
+namespace {
+
+// The one pool job of a delivered movie: the copy, then a temporary rendering removed, unless a failed copy hands
+// the rendering out itself.
+void copyDeliveredOnPool(const std::filesystem::path& file, bool temporary, bool keepOnFailure, const QUuid& captureID,
+                         const QString& name, const QString& ext,
+                         std::function<void(std::expected<std::filesystem::path, PlatformError>)> done) {
+  QThreadPool::globalInstance()->start([file, temporary, keepOnFailure, captureID, name, ext, done = std::move(done)] {
     auto copied = copyFileReporting(file, captureID, name, ext);
-    if (temporary) {
+    if (temporary && (copied || !keepOnFailure)) {
       std::error_code ignored;
       std::filesystem::remove(file, ignored);
     }
@@ -148,16 +153,19 @@ void copyDelivered(const std::filesystem::path& file, bool temporary, const QUui
   });
 }
 
+}  // namespace
+
+void copyDelivered(const std::filesystem::path& file, bool temporary, const QUuid& captureID, const QString& name,
+                   const QString& ext, std::function<void(std::expected<std::filesystem::path, PlatformError>)> done) {
+  copyDeliveredOnPool(file, temporary, false, captureID, name, ext, std::move(done));
+}
+
 void copyDeliveredOrKeep(const std::filesystem::path& file, bool temporary, const QUuid& captureID,
                          const QString& name, const QString& ext, std::function<void(std::filesystem::path)> done) {
-  QThreadPool::globalInstance()->start([file, temporary, captureID, name, ext, done = std::move(done)] {
-    const auto copied = copyFile(file, captureID, name, ext);
-    if (copied && temporary) {
-      std::error_code ignored;
-      std::filesystem::remove(file, ignored);
-    }
-    done(copied.value_or(file));
-  });
+  copyDeliveredOnPool(file, temporary, true, captureID, name, ext,
+                      [file, done = std::move(done)](std::expected<std::filesystem::path, PlatformError> copied) {
+                        done(copied.value_or(file));
+                      });
 }
 
 std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUuid& captureID, const QString& name,
