@@ -9,6 +9,9 @@
 #include <QProcess>
 
 #include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace pictavo::guidetest {
 
@@ -56,6 +59,37 @@ inline TutorialDocument guide(const QString& title, int steps) {
   }
   return made;
 }
+
+// The directions, in degrees, in which no pixel near the circle of `radius` around `center` has the marker's red:
+// none when the inner ring shows whole.
+inline std::vector<int> ringGaps(const QImage& image, QPointF center, double radius) {
+  std::vector<int> gaps;
+  for (int degrees = 0; degrees < 360; degrees += 15) {
+    const double angle = degrees * std::numbers::pi / 180;
+    const QPoint at = (center + radius * QPointF(std::cos(angle), -std::sin(angle))).toPoint();
+    bool red = false;
+    for (int dy = -1; dy <= 1 && !red; ++dy)
+      for (int dx = -1; dx <= 1 && !red; ++dx) {
+        const QPoint p = at + QPoint(dx, dy);
+        if (!image.rect().contains(p)) continue;
+        const QColor c = image.pixelColor(p);
+        red = c.red() - std::max(c.green(), c.blue()) > 100;
+      }
+    if (!red) gaps.push_back(degrees);
+  }
+  return gaps;
+}
+
+// Clicks whose rings pass the edges of a 200 × 100 point picture (y up): near each edge and a corner.
+struct EdgeClick {
+  const char* name;
+  QPointF point;
+};
+inline const std::array<EdgeClick, 5> edgeClicks{{{"top", {100, 92}},
+                                                  {"bottom", {100, 6}},
+                                                  {"left", {5, 50}},
+                                                  {"right", {196, 50}},
+                                                  {"top-left corner", {4, 95}}}};
 
 struct ToolRun {
   int exitCode = -1;

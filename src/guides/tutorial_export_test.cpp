@@ -1,6 +1,9 @@
 #include "guides/tutorial_export.h"
 
+#include "app/test_pictures.h"
+#include "foundation/theme/color_code.h"
 #include "guides/guide_test_support.h"
+#include "guides/tutorial_style.h"
 #include "platform/paths/app_paths.h"
 
 #include <QFile>
@@ -310,6 +313,53 @@ TEST(TutorialPDFExport, AFolderThatCannotHoldTheFileFailsAndKeepsTheDestination)
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().is(CaptureError::Kind::imageUnavailable));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// The bounds of the pixels of `color` (each channel within a few levels).
+QRect areaOf(const QImage& image, QColor color) {
+  QRect area;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - color.red()) < 8 && std::abs(c.green() - color.green()) < 8 &&
+          std::abs(c.blue() - color.blue()) < 8)
+        area |= QRect(x, y, 1, 1);
+    }
+  return area;
+}
+
+TEST(TutorialPDFExport, RingsOfAClickNearAnEdgeShowWhole) {
+  const fs::path folder = freshFolder("pdf-edge-rings");
+  TutorialDocument guide = guidetest::guide(QStringLiteral("Edges"), 0);
+  guide.markerColor = ColorCode::hexString(TutorialStyle::markerColors().front().color);
+  for (const guidetest::EdgeClick& click : guidetest::edgeClicks) {
+    guide.steps.push_back(guidetest::step(QString::fromUtf8(click.name), QSize(400, 200), QSizeF(200, 100)));
+    guide.steps.back().clickPoint = click.point;
+  }
+  const fs::path file = folder / "edges.pdf";
+  ASSERT_TRUE(TutorialExport::pdf(guide, file, fixedOptions()));
+  const QString prefix = QString::fromStdString((folder / "page").string());
+  ASSERT_EQ(run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                             QString::fromStdString(file.string()), prefix})
+                .exitCode,
+            0);
+  std::vector<QImage> pages;
+  for (std::size_t i = 0; i < guidetest::edgeClicks.size(); ++i) {
+    const guidetest::EdgeClick& click = guidetest::edgeClicks[i];
+    const QImage page = QImage(prefix + QStringLiteral("-%1.png").arg(i + 1)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(page.isNull()) << click.name;
+    pages.push_back(page);
+    const QRect picture = areaOf(page, QColor(40, 120, 200));
+    ASSERT_GT(picture.width(), 200) << click.name;
+    const double scale = picture.width() / 200.0;
+    const QPointF center(picture.left() + click.point.x() * scale, picture.top() + (100 - click.point.y()) * scale);
+    const double radius = TutorialStyle::markerDiameter / 2 * scale;
+    EXPECT_FALSE(picture.contains(QRectF(center, QSizeF()).adjusted(-radius, -radius, radius, radius).toAlignedRect()))
+        << click.name << ": the ring passes the picture's edge";
+    EXPECT_EQ(guidetest::ringGaps(page, center, radius), std::vector<int>{}) << click.name;
+  }
+  const QString path = testing::picturePath(QStringLiteral("guide-pdf-edge-rings.png"));
+  EXPECT_TRUE(testing::sideBySide(pages).save(path)) << path.toStdString();
 }
 
 // Pictures whose markers and numbers are drawn and encoded again take more than the stored ones: what the sheet

@@ -110,20 +110,36 @@ std::expected<QString, CaptureError> drawPDFStep(PdfPage& page, const TutorialSt
                                        layout.headingSize);
   if (!headingRest) return headingRest;
 
-  const auto image = step.renderedImage(index + 1, render);
+  // The picture alone: its marker is drawn on the page, so that rings of a click near an edge show whole beside it.
+  const auto image = step.renderedImage(index + 1, {false, false, render.markerColor});
   if (!image) return std::unexpected(image.error());
   const QSizeF imageSize = image->deviceIndependentSize();
+  const QMarginsF ring = render.showMarker ? TutorialStyle::markerOverflow(step.clickPoint, imageSize) : QMarginsF();
   const QRectF area(r.x(), r.y() + note + 8, r.width(), r.height() - headingBlock - note - 16);
-  const double scale = std::min(area.width() / imageSize.width(), area.height() / imageSize.height());
-  const QSizeF drawn = imageSize * std::max(scale, 0.0);
-  const QRectF placed(area.x() + (area.width() - drawn.width()) / 2, area.y() + area.height() - drawn.height(),
-                      drawn.width(), drawn.height());
+  const double scale = std::min(area.width() / (imageSize.width() + ring.left() + ring.right()),
+                                area.height() / (imageSize.height() + ring.top() + ring.bottom()));
+  const double s = std::max(scale, 0.0);
+  const QSizeF drawn = imageSize * s;
+  const double besideWidth = (ring.left() + ring.right()) * s;
+  const QRectF placed(area.x() + (area.width() - drawn.width() - besideWidth) / 2 + ring.left() * s,
+                      area.y() + area.height() - drawn.height() - ring.top() * s, drawn.width(), drawn.height());
   const QRectF target = page.toPainter(placed);
   page.painter.setRenderHint(QPainter::SmoothPixmapTransform);
   page.painter.drawImage(target, *image);
   page.painter.setPen(QPen(ColorCode::fromRgb(0xE4E4E4), 0.5));
   page.painter.setBrush(Qt::NoBrush);
   page.painter.drawRect(target.adjusted(0.25, 0.25, -0.25, -0.25));
+  if (render.showMarker || render.showNumber) {
+    // In the step's points, as the picture is.
+    const QSizeF logical(std::max(step.logicalSize.width(), 1.0), std::max(step.logicalSize.height(), 1.0));
+    page.painter.save();
+    page.painter.translate(target.topLeft());
+    page.painter.scale(target.width() / logical.width(), target.height() / logical.height());
+    TutorialStyle::drawMarker(page.painter, QPointF(step.clickPoint.x(), logical.height() - step.clickPoint.y()),
+                              index + 1, render.markerColor, render.showMarker, render.showNumber, step.isRightClick,
+                              logical);
+    page.painter.restore();
+  }
 
   QStringList texts;
   if (!headingRest->isEmpty()) texts << *headingRest;

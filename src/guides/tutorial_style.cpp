@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pictavo {
@@ -72,6 +73,12 @@ QPointF badgeCenter(QPointF click, bool showMarker, std::optional<QSizeF> pictur
   return center;
 }
 
+QMarginsF markerOverflow(QPointF click, QSizeF picture) {
+  const double x = std::clamp(click.x(), 0.0, picture.width()), y = std::clamp(click.y(), 0.0, picture.height());
+  const auto past = [](double room) { return std::max(markerReach - room, 0.0); };
+  return {past(x), past(picture.height() - y), past(picture.width() - x), past(y)};
+}
+
 void drawMarker(QPainter& painter, QPointF click, int number, const QColor& color, bool showMarker, bool showNumber,
                 bool rightClick, std::optional<QSizeF> picture) {
   painter.save();
@@ -79,7 +86,7 @@ void drawMarker(QPainter& painter, QPointF click, int number, const QColor& colo
   if (showMarker) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(withAlpha(color, 0.35), 2));
-    painter.drawEllipse(click, 29.0, 29.0);
+    painter.drawEllipse(click, markerReach - 1, markerReach - 1);
     QPen inner(withAlpha(color, 0.9), 3);
     // Qt counts dashes in pen widths.
     if (rightClick) inner.setDashPattern({6.0 / 3, 4.0 / 3});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMarginsF>
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -28,6 +29,8 @@ struct TutorialRenderOptions {
 namespace TutorialStyle {
 
 inline constexpr double markerDiameter = 40;
+// How far the rings reach from the click: the outer ring's radius and half its line.
+inline constexpr double markerReach = 30;
 inline constexpr double badgeHeight = 24;
 
 struct MarkerColor {
@@ -40,6 +43,10 @@ QColor redactionFill();
 // The badge centre for a click, both in the picture's y-up points: up and to the right of the rings, turned below
 // or to the left where that would leave a picture of `picture` points, so the number always shows.
 QPointF badgeCenter(QPointF click, bool showMarker, std::optional<QSizeF> picture = std::nullopt);
+
+// How far the rings of a click at `click` (y up, taken inside the picture) reach past each edge of a picture of
+// `picture` points, `top` being its top edge: the room a view or page leaves beside the picture so they show whole.
+QMarginsF markerOverflow(QPointF click, QSizeF picture);
 
 // Draws the rings and the badge at `click`, given in the painter's own y-down coordinates, over a picture of
 // `picture` points when given.

@@ -90,9 +90,15 @@ QRect TutorialStepCanvas::imageRect() const {
   const QRectF inset = QRectF(rect()).adjusted(24, 20, -24, -20);
   const QSizeF logical = step_->logicalSize;
   if (logical.width() <= 0 || logical.height() <= 0) return {};
-  const double scale = std::min({inset.width() / logical.width(), inset.height() / logical.height(), 2.0});
+  // Room beside the picture for the rings of a click near its edge; while the marker is dragged, the picture keeps
+  // the place it had, so that it does not move under the pointer.
+  const QPointF click = (draggingMarker_ && original_ ? *original_ : *step_).clickPoint;
+  const QMarginsF ring = TutorialStyle::markerOverflow(click, logical);
+  const double scale = std::min({inset.width() / (logical.width() + ring.left() + ring.right()),
+                                 inset.height() / (logical.height() + ring.top() + ring.bottom()), 2.0});
   const QSizeF size = logical * scale;
-  const QRectF fitted(inset.center() - QPointF(size.width(), size.height()) / 2, size);
+  const QPointF beside = QPointF(ring.left() - ring.right(), ring.top() - ring.bottom()) * (scale / 2);
+  const QRectF fitted(inset.center() - QPointF(size.width(), size.height()) / 2 + beside, size);
   return QRect(QPoint(int(std::floor(fitted.left())), int(std::floor(fitted.top()))),
                QPoint(int(std::ceil(fitted.right())) - 1, int(std::ceil(fitted.bottom())) - 1));
 }
@@ -236,12 +242,13 @@ void TutorialStepCanvas::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
   }
+  painter.restore();
+  // Over the card's edge too: a click near it keeps its rings whole.
   painter.save();
   painter.translate(r.topLeft());
   painter.scale(s, s);
   TutorialStyle::drawMarker(painter, QPointF(step_->clickPoint.x(), step_->logicalSize.height() - step_->clickPoint.y()),
                             number_, markerColor_, true, true, step_->isRightClick, step_->logicalSize);
-  painter.restore();
   painter.restore();
 
   // Tags and hint keep their size whatever the picture's scale.

@@ -1,6 +1,9 @@
 // Editing a step on its canvas: fitting, the marker, redactions and the keys.
 #include "guides/editor/tutorial_step_canvas.h"
 
+#include "app/test_pictures.h"
+#include "guides/tutorial_style.h"
+
 #include "guides/guide_test_support.h"
 #include "guides/tutorial_thumbnails.h"
 #include "platform/testing/event_loop.h"
@@ -124,6 +127,25 @@ TEST_F(TutorialStepCanvasTest, ThePictureFitsAtMostTwiceItsSize) {
   EXPECT_NEAR(fitted.center().y(), 200, 1);
   canvas_.show(guidetest::step(QStringLiteral("Small"), QSize(100, 60), QSizeF(100, 60)), 1, Qt::red);
   EXPECT_EQ(canvas_.imageRect().size(), QSize(200, 120)) << "never more than twice";
+}
+
+TEST_F(TutorialStepCanvasTest, RingsOfAClickNearAnEdgeShowWhole) {
+  std::vector<QImage> shots;
+  for (const guidetest::EdgeClick& click : guidetest::edgeClicks) {
+    TutorialStep step = guidetest::step(QString::fromUtf8(click.name), QSize(400, 200), QSizeF(200, 100));
+    step.clickPoint = click.point;
+    canvas_.show(step, 1, TutorialStyle::markerColors().front().color);
+    ASSERT_TRUE(processEventsUntil([&] { return !canvas_.picture().isNull(); })) << click.name;
+    const QImage shot = canvas_.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double radius = TutorialStyle::markerDiameter / 2 * canvas_.imageRect().width() / 200.0;
+    const QPointF center = at(click.point.x(), click.point.y());
+    EXPECT_FALSE(QRectF(canvas_.imageRect()).contains(QRectF(center - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius))))
+        << click.name << ": the ring passes the picture's edge";
+    EXPECT_EQ(guidetest::ringGaps(shot, center, radius), std::vector<int>{}) << click.name;
+    shots.push_back(shot);
+  }
+  const QString path = testing::picturePath(QStringLiteral("guide-canvas-edge-rings.png"));
+  EXPECT_TRUE(testing::sideBySide(shots).save(path)) << path.toStdString();
 }
 
 TEST_F(TutorialStepCanvasTest, PlacingTheMarkerCommitsOnlyInsideThePicture) {
