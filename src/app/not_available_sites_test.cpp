@@ -161,7 +161,7 @@ const std::multiset<Site>& knownSites() {
       {"capture/session/view/screenshot_canvas_view_chrome.cpp", "Screen recording"},
       {"capture/store/capture_error.cpp", "History"},
       {"editor/window/not_available_pane.cpp", ""},
-      {"guides/editor/tutorial_editor_window.cpp", "Image editor"},
+      {"guides/editor/tutorial_editor_screenshot.cpp", "Image editor"},
       {"media/export/video_export.cpp", ""},
       // Share in the video editor before the application installs link sharing's menu.
       {"video/editor/editing/video_editor_exports.cpp", "Sharing"},
