@@ -1,5 +1,5 @@
 // The `pictavo record` commands against the built, running `Pictavo`: start records the main display, status
-// says who started it, and stop answers once the movie is in the history.
+// says who started it, and stop answers once the movie is in the history with its pointer drawn into a copy.
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/kept_settings.h"
@@ -19,6 +19,9 @@ namespace pictavo {
 namespace {
 
 using namespace testsupport;
+
+// The pill of the copies being drawn, as another program finds it on the screen.
+bool sharePillShown() { return !visibleWindows({QStringLiteral("--name"), QStringLiteral("^Preparing the video")}).isEmpty(); }
 
 TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
@@ -57,19 +60,19 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   std::erase_if(movies, [](const std::filesystem::path& movie) { return movie.filename() != "video.mp4"; });
   ASSERT_EQ(movies.size(), 1u) << output();
   EXPECT_EQ(stopped.answer().value("kind", ""), "recording") << stopped.output;
-  // Answered as soon as the recording is filed: with the recording itself while the copy with the pointer drawn
-  // in is still being made, or with that copy, beside the recording, when it was already at hand.
+  // The recording's pointer is drawn into a copy beside it, and the answer waits for that copy.
   const std::filesystem::path handedOut = stopped.answer().value("path", "");
-  if (handedOut != movies.front()) {
-    EXPECT_EQ(stopped.answer().value("master_path", ""), movies.front().string()) << stopped.output;
-  }
-  EXPECT_EQ(handedOut.parent_path(), movies.front().parent_path()) << stopped.output;
+  EXPECT_EQ(handedOut, movies.front().parent_path() / "shared.mp4") << stopped.output;
+  EXPECT_EQ(stopped.answer().value("master_path", ""), movies.front().string()) << stopped.output;
+  EXPECT_FALSE(stopped.answer().contains("note")) << stopped.output;
   EXPECT_FALSE(stopped.answer().value("capture_id", "").empty()) << stopped.output;
   EXPECT_GT(probedDuration(movies.front()), 1.0);
   EXPECT_GT(probedDuration(handedOut), 1.0);
   EXPECT_EQ(stopped.answer().value("output_path", ""), copy.toStdString()) << stopped.output;
   std::error_code missing;
   EXPECT_EQ(std::filesystem::file_size(copy.toStdString(), missing), std::filesystem::file_size(handedOut, missing));
+  // The render is over, and so is the pill that showed it.
+  EXPECT_TRUE(eventually([] { return !sharePillShown(); }, std::chrono::seconds(10)));
   EXPECT_TRUE(nothingInProgress());
 
   const CommandRun idle = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop")});
