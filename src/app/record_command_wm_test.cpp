@@ -1,5 +1,6 @@
 // The `pictavo record` commands against the built, running `Pictavo`: start records the main display, status
-// says who started it, and stop answers once the movie is in the history with its pointer drawn into a copy.
+// says who started it, and stop answers once the movie is in the history with its pointer drawn into a copy; a GIF
+// is filed with its own size.
 #include "app/recording_e2e_support.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/kept_settings.h"
@@ -78,6 +79,36 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   const CommandRun idle = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop")});
   EXPECT_EQ(idle.exitCode, 1) << idle.output;
   EXPECT_NE(idle.output.find("Nothing is being recorded."), std::string::npos) << idle.output;
+}
+
+// A GIF is made smaller than the screen it records: the history item, whose details show its size, has the GIF's.
+TEST(RecordCommandWmTest, AGIFRecordingIsFiledWithTheSizeOfTheGIF) {
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
+  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
+  setRecordingSettings(0, false);
+  AppSettings::shared().setAllowMCP(true);
+  AppSettings::shared().setAllowMCPRecording(true);
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+
+  const CommandRun started =
+      pictavoCommand({QStringLiteral("record"), QStringLiteral("start"), QStringLiteral("--gif"), QStringLiteral("--json")});
+  ASSERT_EQ(started.exitCode, 0) << started.output << "\n" << running.output();
+  ASSERT_TRUE(eventually([&] {
+    const CommandRun now = pictavoCommand({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--json")});
+    return now.answer().value("elapsed_seconds", 0.0) >= 1.5;
+  }, std::chrono::seconds(30)));
+  const CommandRun stopped = pictavoCommand({QStringLiteral("record"), QStringLiteral("stop"), QStringLiteral("--json")});
+  ASSERT_EQ(stopped.exitCode, 0) << stopped.output << "\n" << running.output();
+  const std::vector<std::filesystem::path> gifs = filesNamed(CaptureStore::defaultDirectory(), "recording.gif");
+  ASSERT_EQ(gifs.size(), 1u) << stopped.output;
+  const QStringList size = probed(gifs.front(), QStringLiteral("stream=width,height"));
+  ASSERT_FALSE(size.isEmpty());
+  const QStringList sides = size.front().trimmed().split(u',');
+  ASSERT_EQ(sides.size(), 2) << size.front().toStdString();
+  EXPECT_LE(sides[0].toInt(), 1280);
+  EXPECT_EQ(stopped.answer().value("pixel_width", 0), sides[0].toInt()) << stopped.output;
+  EXPECT_EQ(stopped.answer().value("pixel_height", 0), sides[1].toInt()) << stopped.output;
 }
 
 }  // namespace
