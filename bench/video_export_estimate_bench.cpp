@@ -9,6 +9,7 @@
 #include "media/export/video_export.h"
 #include "media/export/video_export_settings.h"
 #include "media/export/video_file_info.h"
+#include "media/scene/video_scene_test_support.h"
 #include "offscreen_main.h"
 
 #include <QFileInfo>
@@ -66,19 +67,7 @@ std::shared_ptr<const RecordingEvents> pointer() {
 }
 
 VideoEdit edited() {
-  VideoEdit edit;
-  VideoZoom zoom;
-  zoom.start = 1, zoom.end = 5, zoom.scale = 2, zoom.focus = QPointF(0.5, 0.45);
-  edit.zooms = std::vector{zoom};
-  VideoSpeed speed;
-  speed.start = 6, speed.end = 9, speed.rate = 2;
-  edit.speeds = {speed};
-  VideoCut cut;
-  cut.start = 10, cut.end = 11;
-  edit.cuts = {cut};
-  VideoMask mask;
-  mask.start = 2, mask.end = 9, mask.kind = VideoMask::Kind::blur;
-  edit.masks = {mask};
+  VideoEdit edit = scenetest::zoomSpeedCutAndMask();
   edit.cursor = VideoCursorStyle{};
   return edit;
 }

@@ -24,14 +24,20 @@ using namespace testsupport;
 // The pill of the copies being drawn, as another program finds it on the screen.
 bool sharePillShown() { return !visibleWindows({QStringLiteral("--name"), QStringLiteral("^Preparing the video")}).isEmpty(); }
 
-TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  // The movies found in the history are this test's own, whatever earlier tests of the process filed.
+// Recording from the command line allowed, with no countdown.
+class RecordCommandWmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setRecordingSettings(0, false);
+    AppSettings::shared().setAllowMCP(true);
+    AppSettings::shared().setAllowMCPRecording(true);
+  }
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what the test and its launches set
+  // The movies found in the history are the test's own, whatever earlier tests of the process filed.
   const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
-  setRecordingSettings(0, false);
-  AppSettings::shared().setAllowMCP(true);
-  AppSettings::shared().setAllowMCPRecording(true);
+};
 
+TEST_F(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
@@ -82,12 +88,7 @@ TEST(RecordCommandWmTest, StartStatusAndStopFileAMovieInTheHistory) {
 }
 
 // A GIF is made smaller than the screen it records: the history item, whose details show its size, has the GIF's.
-TEST(RecordCommandWmTest, AGIFRecordingIsFiledWithTheSizeOfTheGIF) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
-  const testing::RemovedPaths ownHistory{{CaptureStore::defaultDirectory()}};
-  setRecordingSettings(0, false);
-  AppSettings::shared().setAllowMCP(true);
-  AppSettings::shared().setAllowMCPRecording(true);
+TEST_F(RecordCommandWmTest, AGIFRecordingIsFiledWithTheSizeOfTheGIF) {
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
 

@@ -5,6 +5,7 @@
 #include "media/export/video_export_settings.h"
 #include "media/export/video_export_test_support.h"
 #include "media/export/video_file_info.h"
+#include "media/scene/video_scene_test_support.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -273,19 +274,7 @@ TEST(VideoExportMovie, MutedRecordingHasNoSoundAndAFileWithoutVideoIsRefused) {
 // written as the export writes them, within a fifth of the file, where the nominal rate was off severalfold.
 TEST(VideoExportMovie, TheEstimateFollowsWhatSamplesOfTheEditTook) {
   QTemporaryDir folder;
-  VideoEdit edited;
-  VideoZoom zoom;
-  zoom.start = 1, zoom.end = 5, zoom.scale = 2;
-  edited.zooms = {zoom};
-  VideoSpeed speed;
-  speed.start = 6, speed.end = 9, speed.rate = 2;
-  edited.speeds = {speed};
-  VideoCut cut;
-  cut.start = 10, cut.end = 11;
-  edited.cuts = {cut};
-  VideoMask mask;
-  mask.start = 2, mask.end = 9;
-  edited.masks = {mask};
+  const VideoEdit edited = scenetest::zoomSpeedCutAndMask();
   struct Case {
     const char* name;
     QString source;
