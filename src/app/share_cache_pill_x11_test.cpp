@@ -1,11 +1,13 @@
 #include "app/share_cache_installation.h"
 
+#include "capture/engine/own_windows_aside.h"
 #include "capture/store/capture_store.h"
 #include "capture/store/recording_actions.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/surfaces/hud_panel.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/export/quick_export.h"
+#include "media/export/recording_share_cache.h"
 #include "media/export/view/recording_share_pill.h"
 #include "media/scene/video_edit.h"
 #include "platform/paths/app_paths.h"
@@ -66,6 +68,30 @@ TEST(ShareCachePill, CancelInThePillEndsTheRenderAndLeavesNoMovie) {
   EXPECT_TRUE(processEventsUntil([&] { return leftovers() == 0; }, std::chrono::seconds(20)));
   // Filed in the history the process shares: a later test in it expects the history as it found it.
   EXPECT_TRUE(store.delete_(filed->id));
+}
+
+// A capture on a desktop that cannot leave our windows out takes the pill off the screen and puts it back after: a
+// render that ended meanwhile leaves it hidden, one still running has it back.
+TEST(ShareCachePill, APillSetAsideForACaptureComesBackOnlyWhileARenderRuns) {
+  installShareCache();
+  for (const bool endsDuringCapture : {true, false}) {
+    SCOPED_TRACE(endsDuringCapture ? "ended during the capture" : "still running");
+    auto [job, finish] = RecordingShareCache::temporaryJob([](const RecordingShareCache::Result&) {});
+    QWidget* pill = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+      const QList<QWidget*> shown = RecordingSharePill::progressWindows();
+      pill = shown.isEmpty() ? nullptr : shown.front();
+      return pill && pill->windowHandle() && pill->windowHandle()->isExposed();
+    }, std::chrono::seconds(20)));
+    {
+      const OwnWindowsAside aside = OwnWindowsAside::over({}, QRectF(-1e5, -1e5, 2e5, 2e5));
+      EXPECT_FALSE(pill->isVisible());
+      if (endsDuringCapture) finish(std::unexpected(VideoExportError::cancelled()));
+    }
+    EXPECT_EQ(pill->isVisible(), !endsDuringCapture);
+    if (!endsDuringCapture) finish(std::unexpected(VideoExportError::cancelled()));
+    EXPECT_TRUE(RecordingSharePill::progressWindows().isEmpty());
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
@@ -376,6 +377,28 @@ TEST(VideoEditorWmTest, AScreenReaderHearsSlidersInTheirOwnUnitsTheCropPadsKeysA
       << "the largest zoom of a take of " << seconds << " s";
   EXPECT_EQ(screenReader.currentValue(*zoom), 1.0) << "the whole take shows: 1×, not step 0";
   EXPECT_EQ(screenReader.currentValue(*zoom, QStringLiteral("MinimumValue")), 1.0);
+
+  // Every slider shown says its read-out as its description ("1.0×", "50%", "00:12.0"), and that read-out's
+  // number is its value.
+  const auto numberShown = [](const QString& readOut) -> std::optional<double> {
+    static const QRegularExpression time(QStringLiteral("^(\\d+):(\\d+(?:\\.\\d+)?)$"));
+    static const QRegularExpression leading(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)"));
+    if (const auto m = time.match(readOut); m.hasMatch()) return m.captured(1).toDouble() * 60 + m.captured(2).toDouble();
+    if (const auto m = leading.match(readOut); m.hasMatch()) return m.captured(1).toDouble();
+    return std::nullopt;
+  };
+  EXPECT_EQ(screenReader.description(*zoom), QStringLiteral("1.0×"));
+  int sliders = 0;
+  for (const AccessibleElement& read : screenReader.shownElements(app)) {
+    if (screenReader.roleName(read) != QStringLiteral("slider")) continue;
+    ++sliders;
+    const QString description = screenReader.description(read);
+    const std::optional<double> shown = numberShown(description);
+    ASSERT_TRUE(shown) << read.name.toStdString() << " says \"" << description.toStdString() << '"';
+    EXPECT_NEAR(screenReader.currentValue(read).value_or(-1), *shown, 0.05)
+        << read.name.toStdString() << " beside " << description.toStdString();
+  }
+  EXPECT_GE(sliders, 7) << "the look's four, the trim handles and the timeline zoom";
 
   const std::optional<AccessibleElement> blur = slider(QStringLiteral("Motion Blur"));
   ASSERT_TRUE(blur) << running.output();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,21 @@ std::vector<std::string> fields(const std::string& text) {
   return result;
 }
 
+// A process started without HOME (an assistant may start the server so) has the account's home folder; looked
+// up reentrantly, as the relay's calls ask from several threads at once.
+std::string accountHome() {
+  passwd account {};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::getuid(), &account, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    return {};
+  return found->pw_dir;
+}
+
 std::string homeOf(const std::vector<std::string>& environment) {
   for (const std::string& variable : environment)
-    if (variable.starts_with("HOME=")) return variable.substr(5);
-  return {};
+    if (variable.starts_with("HOME=") && variable.size() > 5) return variable.substr(5);
+  return accountHome();
 }
 
 }  // namespace
@@ -47,7 +59,7 @@ bool applicationRunsForThisHome() {
   struct stat self {};
   if (::stat("/proc/self/exe", &self) != 0) return false;
   const char* ownHome = std::getenv("HOME");
-  const std::string home = ownHome ? ownHome : "";
+  const std::string home = ownHome && *ownHome ? ownHome : accountHome();
   const std::string ownPid = std::to_string(::getpid());
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {

@@ -36,6 +36,7 @@ MCPToolResult recordingFailure(const char* message) { return MCPToolResult::erro
 // The copy to the output path answers by then even while it still runs, well inside an assistant's usual
 // 60 s request time-out.
 constexpr auto outputCopyBudget = std::chrono::seconds(15);
+constexpr auto renderWait = std::chrono::seconds(30);
 
 void appendNote(MCPValue& answer, const std::string& sentence) {
   answer["note"] = answer.contains("note") ? answer["note"].get<std::string>() + " " + sentence : sentence;
@@ -281,13 +282,16 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
       return reply(MCPToolResult::error("The recording couldn't be copied to " + *outputPath + ": " + *refused,
                                         MCPErrorKind::usage));
   }
-  // Answered now: with the file that has its edit drawn in when it is at hand (an unedited recording, a render
-  // made before), else with the recording as captured while the render goes on for the share cache.
+  // The copy with the pointer drawn in is waited for, within a bound that leaves the copy to the output path its
+  // own budget inside an assistant's usual 60 s; past it the recording as captured is answered and the render goes
+  // on for the share cache.
   auto pending = std::make_shared<bool>(true);
+  auto bound = std::make_shared<MainTimers::Handle>();
   std::weak_ptr<int> life = life_;
-  const auto deliver = [this, life, pending, master, answer, outputPath, reply](std::filesystem::path file,
-                                                                                std::optional<std::string> note) {
+  const auto deliver = [this, life, pending, bound, master, answer, outputPath, reply](std::filesystem::path file,
+                                                                                       std::optional<std::string> note) {
     if (!std::exchange(*pending, false)) return;
+    bound->cancel();
     if (life.expired()) return reply(MCPToolResult::error(MCPMessages::connectionLost));
     MCPValue delivered = answer;
     if (note) appendNote(delivered, *note);
@@ -300,8 +304,11 @@ void MCPToolbox::finishStoppedRecording(std::shared_ptr<RecordingSession> sessio
                         deliverable.error().message().toStdString() +
                         "); path is the video as captured. The editor in Pictavo can still export it.");
   });
-  deliver(master, "The copy with the pointer and camera drawn in wasn't ready in time; path is the video as "
-                  "captured. The editor in Pictavo can still export it.");
+  if (!*pending) return;
+  *bound = MainTimers::shared().schedule(renderWait, [deliver, master] {
+    deliver(master, "The copy with the pointer and camera drawn in wasn't ready in time; path is the video as "
+                    "captured. The editor in Pictavo can still export it.");
+  });
 }
 
 }  // namespace pictavo

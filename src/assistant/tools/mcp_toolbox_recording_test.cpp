@@ -397,8 +397,8 @@ TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTh
   const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, "{}", 1s);
   ASSERT_TRUE(answer && !answer->isError()) << text(answer);
   EXPECT_EQ(never->size(), 1u);
-  // Inside the tool's 200 s, with room for the answer to travel.
-  EXPECT_LT(timers.now() - asked, std::chrono::seconds(190));
+  // Inside an assistant's usual 60 s, with room for a copy to the output path.
+  EXPECT_LT(timers.now() - asked, std::chrono::seconds(45));
   const MCPValue fields = fieldsOf(*answer);
   EXPECT_EQ(fields.value("path", ""), master.string());
   EXPECT_FALSE(fields.contains("master_path"));
@@ -406,32 +406,28 @@ TEST_F(StoppedRecordingTest, ACopyWithThePointerThatTakesTooLongIsAnsweredWithTh
                                       "the video as captured. The editor in Pictavo can still export it.");
 }
 
-// `pictavo record stop -o FILE` while the share render still runs: answered as soon as the recording is filed,
-// with the recording itself, copied to FILE; the render goes on.
-TEST_F(StoppedRecordingTest, AStopWhileTheShareRenderRunsAnswersAtOnceWithTheRecordingAsCaptured) {
-  auto held = std::make_shared<std::vector<RecordingHooks::Rendered>>();
-  RecordingHooks::renderShareable() = [held](const std::filesystem::path&, const nlohmann::json&,
-                                             RecordingHooks::Rendered done, RecordingHooks::Rendered) {
-    held->push_back(std::move(done));
-    return RecordingHooks::Withdrawal{};
-  };
-  const auto output = std::filesystem::path(QDir::tempPath().toStdString()) / "stopped.mp4";
-  // The tool's clock stops a second on, however long the copy takes: an answer that waited on the render would
-  // never come.
-  const auto answer =
-      stopWithFiled(nlohmann::json{{"start", 2.0}}, R"({"output_path":")" + output.string() + R"("})", 100ms, 1s);
-  ASSERT_TRUE(answer && !answer->isError()) << text(answer);
-  EXPECT_EQ(held->size(), 1u);
-  const MCPValue fields = fieldsOf(*answer);
-  EXPECT_EQ(fields.value("path", ""), master.string());
-  EXPECT_FALSE(fields.contains("master_path"));
-  EXPECT_EQ(fields.value("output_path", ""), output.string());
-  EXPECT_NE(fields.value("note", "").find("path is the video as captured"), std::string::npos) << fields.dump();
-  std::ifstream copied(output);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "movie");
-  // The render ending later answers nothing more.
-  std::ofstream(rendered) << "rendered";
-  held->front()(rendered);
+// `pictavo record stop -o FILE` of a recording whose copy with the pointer takes a few seconds to draw: the
+// answer waits for it and copies it to FILE.
+TEST_F(StoppedRecordingTest, AStopWaitsForARenderThatTakesSecondsAndHandsItOut) {
+  for (const std::chrono::milliseconds renderTime : {1500ms, 12000ms}) {
+    SCOPED_TRACE(renderTime.count());
+    std::ofstream(rendered) << "rendered";
+    RecordingHooks::renderShareable() = [this, renderTime](const std::filesystem::path&, const nlohmann::json&,
+                                                           RecordingHooks::Rendered done, RecordingHooks::Rendered) {
+      MainTimers::shared().schedule(renderTime, [this, done] { done(rendered); });
+      return RecordingHooks::Withdrawal{};
+    };
+    const auto output = std::filesystem::path(QDir::tempPath().toStdString()) / "stopped.mp4";
+    const auto answer = stopWithFiled(nlohmann::json{{"start", 2.0}}, R"({"output_path":")" + output.string() + R"("})");
+    ASSERT_TRUE(answer && !answer->isError()) << text(answer);
+    const MCPValue fields = fieldsOf(*answer);
+    EXPECT_EQ(fields.value("path", ""), rendered.string());
+    EXPECT_EQ(fields.value("master_path", ""), master.string());
+    EXPECT_EQ(fields.value("output_path", ""), output.string());
+    EXPECT_FALSE(fields.contains("note")) << fields.dump();
+    std::ifstream copied(output);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "rendered");
+  }
   expectEachAnsweredOnce();
 }
 

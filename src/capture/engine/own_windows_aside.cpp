@@ -1,5 +1,6 @@
 #include "capture/engine/own_windows_aside.h"
 
+#include "foundation/presentation/hidden_by_owner.h"
 #include "platform/x11/window_contents.h"
 
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ void showAgain(const std::vector<QPointer<QWindow>>& windows) {
   // A capture still waiting when the application quits ends with it; its windows are going, not coming back.
   if (QCoreApplication::closingDown()) return;
   for (const QPointer<QWindow>& window : windows) {
-    if (window && !window->isVisible()) {
+    if (window && !window->isVisible() && !HiddenByOwner::marked(window)) {
       window->show();
       ++moves;
     }
@@ -81,7 +82,10 @@ OwnWindowsAside OwnWindowsAside::over(const CaptureExclusion::Pins& pins, const 
     aside.windows_.push_back(window);
     taken.push_back(window);
   }
-  for (const QPointer<QWindow>& window : taken) window->hide();
+  for (const QPointer<QWindow>& window : taken) {
+    HiddenByOwner::mark(window, false);
+    window->hide();
+  }
   moves += taken.size();
   return aside;
 }

@@ -73,9 +73,10 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
                                                  const std::filesystem::path& output, VideoExportTask& task,
                                                  const std::function<void(double)>& progress);
 
-// How much of the nominal video bit rate a movie of the edited recording with `settings` takes: a stretch of one
-// key-frame interval from the middle of what is kept, written as the export writes it, against the rate the
-// estimate assumes (screen pictures mostly stand still and take far less). Blocks; never on the main thread.
+// How much of the nominal video bit rate a movie of the edited recording with `settings` takes: a second from each
+// eighth of what is kept (all of it when that is short), written as one movie as the export writes it, against the
+// rate the estimate assumes (screen pictures mostly stand still and take far less). Blocks; never on the main
+// thread.
 std::expected<double, VideoExportError> sampleMovieRateFactor(const std::filesystem::path& source,
                                                              const VideoEdit& edit, Events events,
                                                              const VideoExportSettings& settings,

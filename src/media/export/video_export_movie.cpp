@@ -297,18 +297,32 @@ std::expected<double, VideoExportError> sampleMovieRateFactor(const std::filesys
                                                              const VideoEdit& edit, Events events,
                                                              const VideoExportSettings& settings,
                                                              const VideoFileInfo& info) {
-  // One key-frame interval of the encoder (two seconds), so the key frame's share is the export's.
-  constexpr double stretch = 2.0;
+  // A second from the middle of each eighth of what is kept: a zoomed, masked or busy part takes another rate than
+  // the still desktop around it. They are written as one movie, the rest cut, so that key frames come as often as
+  // in the export and the encoder's rate control carries what still parts leave over into busy ones. A short edit,
+  // or one whose cuts leave none of those seconds, is written whole.
+  constexpr double stretch = 1.0;
+  constexpr int stretches = 8;
   const VideoSourceRange kept = edit.keptRange(info.duration);
-  const double middle = (kept.lower + kept.upper) / 2;
+  const double length = kept.upper - kept.lower;
   VideoEdit sample = edit;
-  sample.start = std::max(kept.lower, middle - stretch / 2);
-  sample.end = std::min(kept.upper, middle + stretch / 2);
-  const double seconds = VideoEditExport::outputDuration(sample, info.duration);
+  if (length > stretch * stretches) {
+    const auto middle = [&](int i) { return kept.lower + length * (i + 0.5) / stretches; };
+    sample.start = middle(0) - stretch / 2;
+    sample.end = middle(stretches - 1) + stretch / 2;
+    for (int i = 1; i < stretches; ++i) {
+      VideoCut gap;
+      gap.start = middle(i - 1) + stretch / 2;
+      gap.end = middle(i) - stretch / 2;
+      sample.cuts.push_back(gap);
+    }
+  }
+  if (!(VideoEditExport::outputDuration(sample, info.duration) > 0)) sample = edit;
   VideoExportSettings movie = settings;
   movie.format = RecordingFormat::video;
-  const std::int64_t nominal = movie.estimatedByteCount(sample, info);
-  if (!(seconds > 0) || nominal <= 0) return std::unexpected(VideoExportError::failed(QStringLiteral("Nothing to sample")));
+  const double seconds = VideoEditExport::outputDuration(sample, info.duration);
+  const double video = double(movie.estimatedByteCount(sample, info)) - VideoExportSettings::audioBytes(sample, info);
+  if (!(seconds > 0) || !(video > 0)) return std::unexpected(VideoExportError::failed(QStringLiteral("Nothing to sample")));
   auto folder = AppPaths::makeTemporaryFolder("Orbeni-Estimate", AppPaths::TemporarySize::large);
   if (!folder) return std::unexpected(VideoExportError::failed(QString::fromStdString(folder.error().message())));
   const std::filesystem::path file = *folder / "sample.mp4";
@@ -319,8 +333,7 @@ std::expected<double, VideoExportError> sampleMovieRateFactor(const std::filesys
   std::filesystem::remove_all(*folder, error);
   if (!written) return std::unexpected(written.error());
   if (!bytes) return std::unexpected(VideoExportError::failed(QStringLiteral("The sample couldn't be read")));
-  const double video = double(nominal) - VideoExportSettings::audioBytes(sample, info);
-  return double(*bytes) / std::max(video, 1.0);
+  return double(*bytes) / video;
 }
 
 }  // namespace pictavo::VideoExport

@@ -5,6 +5,7 @@
 #include "media/export/video_export_settings.h"
 #include "media/export/video_export_test_support.h"
 #include "media/export/video_file_info.h"
+#include "media/scene/video_scene_test_support.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -268,38 +269,50 @@ TEST(VideoExportMovie, MutedRecordingHasNoSoundAndAFileWithoutVideoIsRefused) {
   EXPECT_EQ(refused.error(), VideoExportError::noVideo());
 }
 
-// A screen recording mostly stands still and takes far less than the rate it is encoded at: the estimate follows a
-// stretch of the edit written as the export writes it, where the nominal rate was off severalfold.
-TEST(VideoExportMovie, TheEstimateFollowsWhatASampleOfTheEditTook) {
+// A screen recording mostly stands still and takes far less than the rate it is encoded at, with busy stretches
+// (a window playing a picture) and edited parts between: the estimate follows seconds of the edit spread over it,
+// written as the export writes them, within a fifth of the file, where the nominal rate was off severalfold.
+TEST(VideoExportMovie, TheEstimateFollowsWhatSamplesOfTheEditTook) {
   QTemporaryDir folder;
+  const VideoEdit edited = scenetest::zoomSpeedCutAndMask();
   struct Case {
     const char* name;
     QString source;
+    VideoEdit edit;
+    double within = 0.2;
   };
+  const QString busyTwice =
+      "smptehdbars=s=640x360:r=30:d=12[b];testsrc2=s=240x136:r=30:d=12[w];"
+      "[b][w]overlay=x=200:y=100:enable='between(t,1,3)+between(t,8,10)'";
   const Case cases[] = {
       {"a still page with a moving pointer",
        "color=c=0xf4f4f4:s=640x360:r=30:d=8[b];color=c=0x203060:s=12x18:r=30:d=8[p];"
-       "[b]drawbox=x=40:y=40:w=400:h=30:c=0x808080:t=fill[page];[page][p]overlay=x='100+t*40':y=200"},
-      {"moving texture", "testsrc2=s=640x360:r=30:d=8"},
+       "[b]drawbox=x=40:y=40:w=400:h=30:c=0x808080:t=fill[page];[page][p]overlay=x='100+t*40':y=200",
+       {}, 0.35},  // a file of a few kilobytes, where the container's own bytes weigh
+      {"moving texture", "testsrc2=s=640x360:r=30:d=8", {}},
+      {"a desktop with a window playing twice", busyTwice, {}},
+      {"the same zoomed, sped up, cut and masked", busyTwice, edited},
   };
   double worstNominal = 0;
   for (const Case& c : cases) {
     const QString movie = folder.filePath(QStringLiteral("%1.mp4").arg(QString::fromLatin1(c.name)));
-    const auto made = ffmpeg({"-f", "lavfi", "-i", c.source, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                              "yuv420p", movie});
-    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    if (!QFileInfo::exists(movie)) {
+      const auto made = ffmpeg({"-f", "lavfi", "-i", c.source, "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                "yuv420p", movie});
+      ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    }
     const auto info = VideoFileInfo::load(movie.toStdString());
     ASSERT_TRUE(info) << c.name;
     VideoExportSettings settings;
     settings.framesPerSecond = 30;
-    const auto factor = VideoExport::sampleMovieRateFactor(movie.toStdString(), VideoEdit{}, nullptr, settings, *info);
+    const auto factor = VideoExport::sampleMovieRateFactor(movie.toStdString(), c.edit, nullptr, settings, *info);
     ASSERT_TRUE(factor) << c.name << ": " << factor.error().message.toStdString();
-    const double estimate = double(settings.estimatedByteCount(VideoEdit{}, *info, std::nullopt, *factor));
-    const double nominal = double(settings.estimatedByteCount(VideoEdit{}, *info));
+    const double estimate = double(settings.estimatedByteCount(c.edit, *info, std::nullopt, *factor));
+    const double nominal = double(settings.estimatedByteCount(c.edit, *info));
     const QString out = folder.filePath(QStringLiteral("%1-out.mp4").arg(QString::fromLatin1(c.name)));
-    ASSERT_TRUE(write(movie, VideoEdit{}, settings, out)) << c.name;
+    ASSERT_TRUE(write(movie, c.edit, settings, out)) << c.name;
     const double written = double(QFileInfo(out).size());
-    EXPECT_NEAR(estimate / written, 1.0, 0.35) << c.name << ": " << estimate << " estimated, " << written << " written";
+    EXPECT_NEAR(estimate / written, 1.0, c.within) << c.name << ": " << estimate << " estimated, " << written << " written";
     worstNominal = std::max(worstNominal, std::max(nominal / written, written / nominal));
   }
   EXPECT_GT(worstNominal, 2.0);

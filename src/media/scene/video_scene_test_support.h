@@ -54,6 +54,25 @@ inline VideoEdit typicalEdit() {
   return edit;
 }
 
+// Over a 12 s recording: a 2x zoom from 1 s to 5 s, a 2x speed-up from 6 s to 9 s, a cut from 10 s to 11 s and a
+// blur mask from 2 s to 9 s; each changes what a second of the output takes.
+inline VideoEdit zoomSpeedCutAndMask() {
+  VideoEdit edit;
+  VideoZoom zoom;
+  zoom.start = 1, zoom.end = 5, zoom.scale = 2;
+  edit.zooms = {zoom};
+  VideoSpeed speed;
+  speed.start = 6, speed.end = 9, speed.rate = 2;
+  edit.speeds = {speed};
+  VideoCut cut;
+  cut.start = 10, cut.end = 11;
+  edit.cuts = {cut};
+  VideoMask mask;
+  mask.start = 2, mask.end = 9, mask.kind = VideoMask::Kind::blur;
+  edit.masks = {mask};
+  return edit;
+}
+
 // A test card: quadrants in four colours with a white diagonal, so placement and scaling errors show.
 // A smooth 160 x 90 picture with some detail, like a screen recording's frame.
 inline QImage detailedFrame() {

@@ -164,6 +164,11 @@ TEST(VideoCaptionsPane, ANewPaneOffersOnlyMakingCaptions) {
   EXPECT_FALSE(pane.languagePopup()->isEnabled());
   EXPECT_FALSE(shown(pane.styleStack(), pane));
   EXPECT_FALSE(shown(pane.lines(), pane));
+  // A screen reader hears the idle bar at none of its 100 percent, not at "no value".
+  QAccessibleValueInterface* bar = QAccessible::queryAccessibleInterface(pane.progress())->valueInterface();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->currentValue().toDouble(), 0.0);
+  EXPECT_EQ(bar->maximumValue().toDouble(), 100.0);
   RecordingCaptions empty;
   pane.refresh(empty, VideoCaptionOptions{}, {});
   EXPECT_EQ(pane.makeButton()->title(), "Make Captions Again");

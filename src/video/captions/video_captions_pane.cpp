@@ -31,10 +31,6 @@ namespace {
 
 constexpr double defaultCaptionSize = 0.042;
 
-QString captionSizeText(double size) {
-  return QStringLiteral("%1%").arg(qint64(std::round(size / defaultCaptionSize * 100)));
-}
-
 }  // namespace
 
 VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
@@ -58,7 +54,9 @@ VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
   makeButton_->setToolTip(
       L10n::localized(QStringLiteral("Hears the microphone on this computer and writes down what's said")));
   progress_ = new QProgressBar;
-  progress_->setRange(0, 1000);
+  // In percent, as the note beside it, and never the bar's "no value" of −1 while idle.
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
   progress_->setTextVisible(false);
   progress_->setMaximumHeight(8);
   setIdentifier(progress_, QStringLiteral("video.captions.progress"));
@@ -81,7 +79,8 @@ VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
   });
   StackView* showRow = VideoInspector::labelledRow(QStringLiteral("Show Captions"), showSwitch_);
   sizeRow_ = new VideoSliderRow(L10n::localized(QStringLiteral("Text Size")), QStringLiteral("video.captions.size"),
-                                captionSizeText, CaptionStyle::minimumSize, CaptionStyle::maximumSize);
+                                VideoSliderRow::percent(defaultCaptionSize), CaptionStyle::minimumSize,
+                                CaptionStyle::maximumSize);
   sizeRow_->onChange = [weak](double value, bool live) {
     if (!weak) return;
     CaptionStyle style = weak->style_;
@@ -212,7 +211,7 @@ void VideoCaptionsPane::showStatus(const State& state) {
     making = true;
     makeShown = false;
     const double progress = std::clamp(made->progress, 0.0, 1.0);
-    progress_->setValue(int(std::lround(progress * 1000)));
+    progress_->setValue(int(std::lround(progress * 100)));
     const int percent = made->progress <= 0 ? 0 : int(std::floor(std::min(made->progress, 1.0) * 100));
     text = made->downloading ? L10n::localized(QStringLiteral("Downloading the speech model…"))
                              : L10n::localized(QStringLiteral("Making captions… %d%%"), {percent});

@@ -1,7 +1,6 @@
 #include "captions/caption_renderer.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
-#include "foundation/widgets/accessibility/accessible_element.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
@@ -173,7 +172,8 @@ void VideoEditorWindowController::refreshTimelineZoomControls() {
   const double position = largest > 1.0001 ? std::log(zoom) / std::log(largest) : 0;
   const QSignalBlocker quiet(timelineZoom_);
   timelineZoom_->setValue(int(std::round(std::clamp(position, 0.0, 1.0) * 1000)));
-  setAccessibleValue(timelineZoom_, QString::asprintf("%.1f×", zoom));
+  // A screen reader hears a slider's text beside its number as the description.
+  timelineZoom_->setAccessibleDescription(QString::asprintf("%.1f×", zoom));
   const bool enabled = info_ && largest > 1.0001;
   timelineZoom_->setEnabled(enabled);
   timelineZoomOut_->setEnabled(enabled && zoom > 1.0001);

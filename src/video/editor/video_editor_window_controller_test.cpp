@@ -58,6 +58,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
 #include <optional>
 
 namespace pictavo {
@@ -631,11 +632,11 @@ TEST(VideoEditorWindowController, TheTimelineZoomsBetweenTheWholeRecordingAndASe
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->role(), QAccessible::Slider);
   EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Timeline Zoom"));
-  EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("1.0×"));
+  EXPECT_EQ(slider->text(QAccessible::Description), QStringLiteral("1.0×"));
   for (int i = 0; i < 5; ++i) editor->stepTimelineZoom(2.0);
   EXPECT_NEAR(timeline->visibleLength(), 1.5, 1e-6);
   EXPECT_EQ(editor->timelineZoom()->value(), 1000);
-  EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("4.0×"));
+  EXPECT_EQ(slider->text(QAccessible::Description), QStringLiteral("4.0×"));
   ASSERT_NE(slider->valueInterface(), nullptr);
   EXPECT_DOUBLE_EQ(slider->valueInterface()->currentValue().toDouble(), timeline->maximumZoom());
   EXPECT_DOUBLE_EQ(slider->valueInterface()->minimumValue().toDouble(), 1.0);
@@ -901,7 +902,7 @@ namespace pictavo {
 namespace {
 
 // A filed recording whose events name a camera movie filed beside it.
-QUuid fileRecordingWithCamera(const QString& name) {
+QUuid fileRecordingWithCamera(const QString& name, const std::function<void(RecordingEvents&)>& more = {}) {
   const fs::path work = AppPaths::caches() / "editor-test" / name.toStdString();
   fs::create_directories(work);
   const QString movie = QString::fromStdString((work / "movie.mp4").string());
@@ -915,6 +916,7 @@ QUuid fileRecordingWithCamera(const QString& name) {
   recorded.file = QStringLiteral("camera.mp4");
   recorded.frame = RecordingEvents::Rect{200, 90, 60, 60};
   events.camera = recorded;
+  if (more) more(events);
   const fs::path eventsFile = work / "events.json";
   EXPECT_TRUE(events.write(eventsFile));
   auto filed = CaptureStore::shared().addRecording({.fileURL = movie.toStdString(), .duration = 4,
@@ -1318,6 +1320,64 @@ TEST(VideoEditorWindowController, TheFrameIsKeptWhenTheWindowMoves) {
   QWidget probe;
   ASSERT_TRUE(probe.restoreGeometry(*AppSettings::shared().value(key)));
   EXPECT_EQ(probe.size(), QSize(1111, 777));
+  close(editor);
+}
+
+// The number a slider's read-out shows: "00:12.0" as seconds, "1.5×" and "50%" as their leading number.
+std::optional<double> numberShown(const QString& readOut) {
+  static const QRegularExpression time(QStringLiteral("^(\\d+):(\\d+(?:\\.\\d+)?)$"));
+  static const QRegularExpression leading(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)"));
+  if (const auto m = time.match(readOut); m.hasMatch()) return m.captured(1).toDouble() * 60 + m.captured(2).toDouble();
+  if (const auto m = leading.match(readOut); m.hasMatch()) return m.captured(1).toDouble();
+  return std::nullopt;
+}
+
+// Every slider on each pane, as the accessibility bridge hands it to a screen reader: the read-out beside it as
+// its description, and that read-out's number as its value.
+TEST(VideoEditorAccessibility, EverySliderReadsItsReadOutAndTheNumberShown) {
+  const QUuid id = fileRecordingWithCamera(QStringLiteral("Sliders"), [](RecordingEvents& events) {
+    events.cursor = {{0, 20, 20}, {2, 160, 90}, {4, 200, 120}};
+    events.keys = {{1, QStringLiteral("a")}};
+  });
+  Editor* editor = openLoaded(id);
+  ASSERT_NE(editor, nullptr);
+  VideoEdit edit = editor->edit();
+  const auto zoom = segment<VideoZoom>(1, 2);
+  const auto mask = segment<VideoMask>(2, 3);
+  edit.zooms = {zoom};
+  edit.masks = {mask};
+  edit.cursor = VideoCursorStyle{};
+  edit.keys = VideoKeysStyle{};
+  editor->editChanged(edit);
+  editor->stepTimelineZoom(2.0);
+  using Tab = Editor::Tab;
+  const std::pair<const char*, std::function<void()>> panes[] = {
+      {"look", [&] { editor->selectTab(Tab::look); }},
+      {"zoom", [&] { editor->selectZoom(zoom.id); }},
+      {"mask", [&] { editor->selectMask(mask.id); }},
+      {"sound", [&] { editor->selectTab(Tab::sound); }},
+  };
+  std::set<QString> read;
+  for (const auto& [pane, show] : panes) {
+    show();
+    QCoreApplication::processEvents();
+    for (QSlider* slider : editor->window()->findChildren<QSlider*>()) {
+      if (!slider->isVisibleTo(editor->window())) continue;
+      SCOPED_TRACE(pane + (" " + slider->objectName().toStdString()));
+      QAccessibleInterface* element = QAccessible::queryAccessibleInterface(slider);
+      ASSERT_NE(element, nullptr);
+      ASSERT_NE(element->valueInterface(), nullptr);
+      const QString description = element->text(QAccessible::Description);
+      const std::optional<double> shown = numberShown(description);
+      ASSERT_TRUE(shown) << "description: \"" << description.toStdString() << '"';
+      EXPECT_NEAR(element->valueInterface()->currentValue().toDouble(), *shown, 0.05) << description.toStdString();
+      read.insert(slider->objectName());
+    }
+  }
+  for (const char* identifier : {"video.timelineZoom", "video.motionBlur", "video.pointer.size", "video.pointer.smoothing",
+                                 "video.keys.size", "video.camera.size", "video.camera.zoomedSize", "video.zoom.level",
+                                 "video.mask.amount"})
+    EXPECT_TRUE(read.contains(QString::fromLatin1(identifier))) << identifier;
   close(editor);
 }
 

@@ -5,6 +5,7 @@
 #include "video/inspector/video_inspector.h"
 #include "video/inspector/video_slider_row.h"
 
+#include <QAccessible>
 #include <QSlider>
 #include "video/inspector/inspector_test_support.h"
 
@@ -30,8 +31,7 @@ struct SliderReports {
 };
 
 TEST(VideoSliderRow, ADragReportsLiveThenOneFinalAndAClickOrKeyReportsOnceFinal) {
-  VideoSliderRow row(QStringLiteral("Padding"), QStringLiteral("video.look.padding"), VideoInspector::percentText, 0,
-                     0.2);
+  VideoSliderRow row(QStringLiteral("Padding"), QStringLiteral("video.look.padding"), VideoSliderRow::percent(), 0, 0.2);
   SliderReports reports;
   reports.attach(row);
   QSlider* slider = row.slider();
@@ -53,7 +53,7 @@ TEST(VideoSliderRow, ADragReportsLiveThenOneFinalAndAClickOrKeyReportsOnceFinal)
 }
 
 TEST(VideoSliderRow, SetValueShowsTheGivenValueKeepsTheKnobInRangeAndReportsNothing) {
-  VideoSliderRow row(QStringLiteral("Size"), QStringLiteral("video.pointer.size"), VideoInspector::percentText, 0, 1);
+  VideoSliderRow row(QStringLiteral("Size"), QStringLiteral("video.pointer.size"), VideoSliderRow::percent(), 0, 1);
   SliderReports reports;
   reports.attach(row);
   row.setValue(1.5);
@@ -67,6 +67,35 @@ TEST(VideoSliderRow, SetValueShowsTheGivenValueKeepsTheKnobInRangeAndReportsNoth
   EXPECT_DOUBLE_EQ(VideoInspector::opacity(&row), 0.45);
   row.setEnabled(true);
   EXPECT_DOUBLE_EQ(VideoInspector::opacity(&row), 1.0);
+}
+
+// What the Qt accessibility bridge hands a screen reader: the read-out as the description, its number as the value,
+// the ends in the same unit; a value between two knob steps reads as shown, not as the step.
+TEST(VideoSliderRow, AScreenReaderHearsTheReadOutAndItsNumber) {
+  struct Case {
+    const char* what;
+    VideoSliderRow::ReadOut readOut;
+    double lower, upper, value;
+    const char* description;
+    double number, minimum, maximum;
+  } cases[] = {
+      {"a share as a percentage", VideoSliderRow::percent(), 0, 1, 0.5, "50%", 50, 0, 100},
+      {"a text size against its default", VideoSliderRow::percent(0.042), 0.02, 0.08, 0.042, "100%", 100, 48, 190},
+      {"a factor between knob steps", VideoSliderRow::factor(), 0.5, 3, 0.9995, "1×", 1, 0.5, 3},
+      {"a factor in tenths", VideoSliderRow::factor(), 1.25, 4, 1.5, "1.5×", 1.5, 1.25, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoSliderRow row(QStringLiteral("Size"), QStringLiteral("video.test"), c.readOut, c.lower, c.upper);
+    row.setValue(c.value);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row.slider());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Description), QString::fromUtf8(c.description));
+    ASSERT_NE(read->valueInterface(), nullptr);
+    EXPECT_DOUBLE_EQ(read->valueInterface()->currentValue().toDouble(), c.number);
+    EXPECT_DOUBLE_EQ(read->valueInterface()->minimumValue().toDouble(), c.minimum);
+    EXPECT_DOUBLE_EQ(read->valueInterface()->maximumValue().toDouble(), c.maximum);
+  }
 }
 
 TEST(VideoPadPicture, LimitsTheLongerSideTo720Pixels) {

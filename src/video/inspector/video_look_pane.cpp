@@ -97,7 +97,7 @@ void VideoLookPane::build() {
   const auto frameSlider = [weak](const char* title, const char* identifier, double upper,
                                   double VideoLook::*member) {
     auto* row = new VideoSliderRow(L10n::localized(QString::fromUtf8(title)), QString::fromUtf8(identifier),
-                                   VideoInspector::percentText, 0, upper, 100);
+                                   VideoSliderRow::percent(), 0, upper);
     row->onChange = [weak, member](double value, bool live) {
       if (!weak) return;
       VideoLook look = weak->look_;
@@ -122,7 +122,7 @@ void VideoLookPane::build() {
   buildCamera();
   motionTitle_ = VideoInspector::heading(L10n::localized(QStringLiteral("Motion")));
   motionBlur_ = new VideoSliderRow(L10n::localized(QStringLiteral("Motion Blur")), QStringLiteral("video.motionBlur"),
-                                   VideoInspector::percentText, 0, 1, 100);
+                                   VideoSliderRow::percent(), 0, 1);
   motionBlur_->onChange = [weak](double value, bool live) {
     if (weak && weak->onMotionBlur) weak->onMotionBlur(value, live);
   };

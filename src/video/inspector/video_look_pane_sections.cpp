@@ -15,7 +15,6 @@
 #include "video/inspector/video_pane_control.h"
 #include "video/inspector/video_look_pane.h"
 #include "video/inspector/video_slider_row.h"
-#include "video/timeline/video_editor_format.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,13 +73,13 @@ void VideoLookPane::buildPointer() {
   });
   pointerRow_ = VideoInspector::labelledRow(QStringLiteral("Show Pointer"), pointerSwitch_);
   pointerSize_ = new VideoSliderRow(L10n::localized(QStringLiteral("Size")), QStringLiteral("video.pointer.size"),
-                                    VideoEditorFormat::rate, VideoCursorStyle::minimumSize,
+                                    VideoSliderRow::factor(), VideoCursorStyle::minimumSize,
                                     VideoCursorStyle::maximumSize);
   pointerSize_->onChange = [weak](double value, bool live) {
     if (weak) weak->changeCursor([value](VideoCursorStyle& style) { style.size = value; }, live);
   };
   pointerSmoothing_ = new VideoSliderRow(L10n::localized(QStringLiteral("Smoothing")),
-                                         QStringLiteral("video.pointer.smoothing"), VideoInspector::percentText, 0, 1, 100);
+                                         QStringLiteral("video.pointer.smoothing"), VideoSliderRow::percent(), 0, 1);
   pointerSmoothing_->onChange = [weak](double value, bool live) {
     if (weak) weak->changeCursor([value](VideoCursorStyle& style) { style.smoothing = value; }, live);
   };
@@ -188,7 +187,7 @@ void VideoLookPane::buildKeys() {
   });
   keysRow_ = VideoInspector::labelledRow(QStringLiteral("Show Keys"), keysSwitch_);
   keysSize_ = new VideoSliderRow(L10n::localized(QStringLiteral("Size")), QStringLiteral("video.keys.size"),
-                                 VideoEditorFormat::rate, VideoKeysStyle::minimumSize, VideoKeysStyle::maximumSize);
+                                 VideoSliderRow::factor(), VideoKeysStyle::minimumSize, VideoKeysStyle::maximumSize);
   keysSize_->onChange = [weak](double value, bool live) {
     if (!weak) return;
     VideoKeysStyle style = weak->keys_.value_or(VideoKeysStyle{});
@@ -263,7 +262,7 @@ void VideoLookPane::buildCamera() {
             false);
       });
   cameraSize_ = new VideoSliderRow(L10n::localized(QStringLiteral("Size")), QStringLiteral("video.camera.size"),
-                                   VideoInspector::percentText, VideoBubble::minimumSize, VideoBubble::maximumSize, 100);
+                                   VideoSliderRow::percent(), VideoBubble::minimumSize, VideoBubble::maximumSize);
   cameraSize_->onChange = [weak](double value, bool live) {
     if (!weak) return;
     const QSizeF canvas = weak->canvas_;
@@ -276,8 +275,8 @@ void VideoLookPane::buildCamera() {
         live);
   };
   cameraZoomed_ = new VideoSliderRow(L10n::localized(QStringLiteral("Size When Zoomed In")),
-                                     QStringLiteral("video.camera.zoomedSize"), VideoInspector::percentText,
-                                     VideoBubble::minimumZoomedSize, VideoBubble::maximumZoomedSize, 100);
+                                     QStringLiteral("video.camera.zoomedSize"), VideoSliderRow::percent(),
+                                     VideoBubble::minimumZoomedSize, VideoBubble::maximumZoomedSize);
   cameraZoomed_->onChange = [weak](double value, bool live) {
     if (weak) weak->changeBubble([value](VideoBubble& bubble) { bubble.zoomedSize = value; }, live);
   };

@@ -32,7 +32,7 @@ VideoMaskPane::VideoMaskPane(QWidget* parent) : QWidget(parent) {
                                                     if (weak->onKind) weak->onKind(maskKinds[index]);
                                                   });
   amount_ = new VideoSliderRow(L10n::localized(QStringLiteral("Amount")), QStringLiteral("video.mask.amount"),
-                               VideoInspector::percentText, 0, 1, 100);
+                               VideoSliderRow::percent(), 0, 1);
   amount_->onChange = [weak](double value, bool live) {
     if (weak && weak->onAmount) weak->onAmount(value, live);
   };

@@ -6,7 +6,9 @@
 #include "foundation/widgets/layout/view_tree.h"
 #include "video/inspector/video_inspector.h"
 #include "video/inspector/video_pane_control.h"
+#include "video/timeline/video_editor_format.h"
 
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -14,9 +16,18 @@
 #include <cmath>
 
 namespace pictavo {
-VideoSliderRow::VideoSliderRow(const QString& title, const QString& identifier, std::function<QString(double)> format,
-                               double lower, double upper, double shown, QWidget* parent)
-    : StackView(Qt::Vertical, parent), format_(std::move(format)), lower_(lower), upper_(upper) {
+VideoSliderRow::ReadOut VideoSliderRow::percent(double whole) {
+  return {[whole](double value) { return VideoInspector::percentText(value / whole); },
+          [whole](double value) { return std::round(value / whole * 100); }};
+}
+
+VideoSliderRow::ReadOut VideoSliderRow::factor() {
+  return {VideoEditorFormat::rate, [](double value) { return std::round(value * 100) / 100; }};
+}
+
+VideoSliderRow::VideoSliderRow(const QString& title, const QString& identifier, ReadOut readOut, double lower,
+                               double upper, QWidget* parent)
+    : StackView(Qt::Vertical, parent), readOut_(std::move(readOut)), lower_(lower), upper_(upper), shown_(lower) {
   setAlignment(Alignment::leading);
   setSpacing(6);
   Label* titleLabel = makeLabel(title, 12, Theme::textSecondary());
@@ -30,8 +41,11 @@ VideoSliderRow::VideoSliderRow(const QString& title, const QString& identifier, 
   slider_->setTracking(true);
   setIdentifier(slider_, identifier);
   slider_->setAccessibleName(title);
-  setAccessibleSliderValue(slider_, [lower, upper, shown](int position) {
-    return (lower + (upper - lower) * position / double(steps)) * shown;
+  // The knob's own position reads the value shown, which its steps may only come near.
+  setAccessibleSliderValue(slider_, [row = QPointer(this)](int position) {
+    if (!row) return 0.0;
+    const bool current = position == row->slider_->value();
+    return row->readOut_.number(current ? row->shown_ : row->lower_ + (row->upper_ - row->lower_) * position / double(steps));
   });
   slider_->setStyleSheet(QStringLiteral("QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }")
                              .arg(QColor(Theme::accentAdaptive()).name()));
@@ -46,7 +60,8 @@ double VideoSliderRow::sliderValue() const {
 }
 
 void VideoSliderRow::showReadOut(double value) {
-  const QString text = format_ ? format_(value) : QString();
+  shown_ = value;
+  const QString text = readOut_.text(value);
   value_->setText(text);
   slider_->setAccessibleDescription(text);
 }

@@ -58,7 +58,7 @@ VideoSoundPane::VideoSoundPane(QWidget* parent) : QWidget(parent) {
   microphoneTitle_ = VideoInspector::heading(L10n::localized(QStringLiteral("Microphone")));
   const auto volumeRow = [weak](const char* identifier, const char* label, RecordingAudioRole role) {
     auto* row = new VideoSliderRow(L10n::localized(QStringLiteral("Volume")), QString::fromUtf8(identifier),
-                                   VideoInspector::percentText, volumeRange[0], volumeRange[1], 100);
+                                   VideoSliderRow::percent(), volumeRange[0], volumeRange[1]);
     row->slider()->setAccessibleName(L10n::localized(QString::fromUtf8(label)));
     row->onChange = [weak, role](double value, bool live) {
       if (weak && weak->onVolume) weak->onVolume(role, value, live);

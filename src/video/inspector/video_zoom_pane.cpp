@@ -13,7 +13,6 @@
 #include "video/inspector/video_pane_control.h"
 #include "video/inspector/video_slider_row.h"
 #include "video/timeline/video_editor_chrome.h"
-#include "video/timeline/video_editor_format.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -32,7 +31,7 @@ VideoZoomPane::VideoZoomPane(QWidget* parent) : QWidget(parent) {
   title_ = VideoInspector::paneTitle(QStringLiteral("Zoom"));
   range_ = VideoInspector::rangeLabel(QStringLiteral("video.zoom.range"));
   level_ = new VideoSliderRow(L10n::localized(QStringLiteral("Level")), QStringLiteral("video.zoom.level"),
-                              VideoEditorFormat::rate, VideoZoom::minimumScale, VideoZoom::maximumScale);
+                              VideoSliderRow::factor(), VideoZoom::minimumScale, VideoZoom::maximumScale);
   level_->onChange = [weak](double value, bool live) {
     if (weak && weak->onScale) weak->onScale(value, live);
   };

@@ -39,8 +39,12 @@ assert.equal(status.state, "recording", JSON.stringify(status));
 assert.deepEqual(status.frame, { x: 100, y: 200, width: 640, height: 360 });
 const stopped = await client.callTool({ name: "stop_screen_recording", arguments: {} });
 assert.equal(stopped.isError, false, JSON.stringify(stopped.content));
-assert.equal(JSON.parse(stopped.content[0].text).recognized_text, undefined);
+const stop = JSON.parse(stopped.content[0].text);
+assert.equal(stop.recognized_text, undefined);
+// The answer waits for the copy with the pointer drawn in, beside the recording as captured.
+assert.ok(stop.path.endsWith("/shared.mp4") && stop.master_path.endsWith("/video.mp4"), JSON.stringify(stop));
+assert.equal(stop.note, undefined, stop.note);
 
 await client.close();
 console.log(`screenshot of one-pixel columns: mean ${reduced.mean.toFixed(3)}, deviation ${reduced.deviation.toFixed(3)}; ` +
-            `the recording's status tells its frame`);
+            `the recording's status tells its frame, its stop hands out the copy with the pointer drawn in`);

@@ -1,6 +1,7 @@
 #include "recording/interface/coordinator/recording_coordinator.h"
 
 #include "capture/engine/recording/recording_latency.h"
+#include "capture/store/recording_media.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
@@ -91,7 +92,12 @@ void RecordingCoordinator::deliver(RecordingResult result, const std::filesystem
   // queued as media work delays it. The finishing state lasts until the recording is in the history.
   MediaWork::spawn(
       QStringLiteral("Orbeni.RecordingFiling"),
-      [this, alive, &filing, result = std::move(result), recordedFile, gifFailed, title, sourceApp] {
+      [this, alive, &filing, result = std::move(result), recordedFile, gifFailed, title, sourceApp]() mutable {
+        // A GIF is made smaller than the screen it was recorded from: the history gives the file's own size.
+        if (result.fileURL != recordedFile) {
+          const auto made = RecordingMedia::readInfo(result.fileURL).pixelSize;
+          if (made && made->width() > 0 && made->height() > 0) result.pixelSize = *made;
+        }
         auto filed = RecordingLibraryCalls::addRecording(filing, result, title, sourceApp);
         std::optional<std::filesystem::path> discarded;
         if (filed) {

@@ -4,6 +4,7 @@
 #include "recording/session/recording_recovery.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -174,10 +175,17 @@ TEST_F(CoordinatorTest, StopNoticesByReason) {
   }
 }
 
-TEST_F(CoordinatorTest, AGIFReplacesTheMovieInTheHistory) {
+// The GIF is made smaller than the screen: the history gets its own size.
+TEST_F(CoordinatorTest, AGIFReplacesTheMovieInTheHistoryWithItsOwnSize) {
   const auto movie = std::filesystem::path(folder_.path().toStdString()) / "recording.mp4";
   const auto gif = std::filesystem::path(folder_.path().toStdString()) / "recording.gif";
   QFile(QString::fromStdString(movie.string())).open(QIODevice::WriteOnly);
+  ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                              {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                               QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("testsrc2=size=128x72:rate=5:duration=0.4"),
+                               QString::fromStdString(gif.string())}),
+            0);
   std::vector<double> shown;
   std::function<void(RecordingCoordinator::GIFResult)> complete;
   coordinator->hooks.convertToGIF = [&](const std::filesystem::path& from, int, std::function<void(double)> progress,
@@ -190,7 +198,9 @@ TEST_F(CoordinatorTest, AGIFReplacesTheMovieInTheHistory) {
   options.format = RecordingFormat::gif;
   record(options);
   coordinator->stop();
-  engine().finishWith(result(6));
+  RecordingResult recorded = result(6);
+  recorded.pixelSize = QSizeF(1920, 1080);
+  engine().finishWith(recorded);
   ASSERT_TRUE(complete);
   // The conversion is slow: the card shows, with the percentage so far.
   timers.advance(milliseconds(300));
@@ -200,6 +210,7 @@ TEST_F(CoordinatorTest, AGIFReplacesTheMovieInTheHistory) {
   testing::ScriptedEngine::letFilingFinish();
   ASSERT_EQ(library.filed.size(), 1u);
   EXPECT_EQ(library.filed[0].fileURL, gif);
+  EXPECT_EQ(library.filed[0].pixelSize, QSizeF(128, 72));
   EXPECT_FALSE(std::filesystem::exists(movie));
   EXPECT_EQ(std::count(log.begin(), log.end(), "finishing hidden"), 1);
   EXPECT_TRUE(notices.empty());

@@ -1,0 +1,1 @@
+pictavo_add_benchmark(video_export_estimate_bench SOURCES video_export_estimate_bench.cpp LIBS pictavo_media_export)
