@@ -189,9 +189,9 @@ std::optional<QByteArray> settingDensity(const QByteArray& d, int dpi) {
 
 namespace {
 
-// The core compression. A saved file (`fromCopy`) may take the output of a copy of the same picture; a copy keeps
-// its output for such a file.
-Outcome compressKeeping(const QByteArray& input, int quality, bool lossless, bool fromCopy) {
+// The core compression. A saved file's (`forFile`) may take the output kept from a copy of the same picture; a copy
+// keeps its output for such a file.
+Outcome compressKeeping(const QByteArray& input, int quality, bool lossless, bool forFile) {
   const Outcome unchanged{input, input.size()};
   std::uint8_t keepMetadata = 0;
   if (isPng(input) || isJpeg(input)) keepMetadata = 1;
@@ -212,7 +212,7 @@ Outcome compressKeeping(const QByteArray& input, int quality, bool lossless, boo
   p.keep_orientation = 1;
 
   const bool reusable = lossless && isPng(input);
-  std::optional<QByteArray> output = reusable && fromCopy ? LosslessReuse::find(input, int(q)) : std::nullopt;
+  std::optional<QByteArray> output = reusable && forFile ? LosslessReuse::find(input, int(q)) : std::nullopt;
   if (!output) {
     output = libraryOutput(input, p);
     if (reusable && output && output->size() < input.size()) LosslessReuse::keep(input, int(q), *output);
