@@ -397,9 +397,9 @@ int fixedFilterOf(Strategy s) {
   }
 }
 
-// The brute force over rows [begin, end): each row takes the filter whose bytes compress smallest after the
-// `lines - 1` rows chosen before it.
-void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int lines, int level, WorkBytes& out) {
+// The brute force over rows [begin, end), written from `out` on: each row takes the filter whose bytes compress
+// smallest after the `lines - 1` rows chosen before it.
+void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int lines, int level, std::uint8_t* out) {
   const std::size_t n = r.rowBytes;
   const std::uint32_t back = static_cast<std::uint32_t>(std::max(lines - 1, 0));
   const std::uint32_t first = begin > back ? begin - back : 0;
@@ -435,21 +435,22 @@ void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int
       chosen.insert(chosen.end(), trial[best].begin(), trial[best].end());
     }
     if (y < begin) continue;
-    std::uint8_t* target = &out[y * (n + 1)];
+    std::uint8_t* target = &out[(y - begin) * (n + 1)];
     target[0] = static_cast<std::uint8_t>(best);
     std::memcpy(target + 1, trial[best].data(), n);
   }
 }
 
-// Rows [begin, end) filtered by each of `strategies`: the heuristics score the same five trial filterings of a
-// row, and the two bigram ones the same counts. A row's choice depends on that row and the one above only.
+// Rows [begin, end) filtered by each of `strategies`, written from row `at` of each output on: the heuristics
+// score the same five trial filterings of a row, and the two bigram ones the same counts. A row's choice depends
+// on that row and the one above only.
 void filterBand(const Raster& r, std::span<const Strategy> strategies, std::uint32_t begin, std::uint32_t end,
-                std::vector<WorkBytes>& outs) {
+                std::size_t at, std::vector<WorkBytes>& outs) {
   const std::size_t n = r.rowBytes;
   const int fixed = strategies.size() == 1 ? fixedFilterOf(strategies[0]) : -1;
   if (fixed >= 0) {
     for (std::uint32_t y = begin; y < end; ++y) {
-      std::uint8_t* target = &outs[0][y * (n + 1)];
+      std::uint8_t* target = &outs[0][(at + y - begin) * (n + 1)];
       target[0] = static_cast<std::uint8_t>(fixed);
       filterRow(fixed, &r.rows[y * n], y ? &r.rows[(y - 1) * n] : nullptr, n, r.bpp, target + 1);
     }
@@ -482,24 +483,56 @@ void filterBand(const Raster& r, std::span<const Strategy> strategies, std::uint
       }
     }
     for (std::size_t k = 0; k < strategies.size(); ++k) {
-      std::uint8_t* target = &outs[k][y * (n + 1)];
+      std::uint8_t* target = &outs[k][(at + y - begin) * (n + 1)];
       target[0] = static_cast<std::uint8_t>(best[k]);
       std::memcpy(target + 1, trial[best[k]].data(), n);
     }
   }
 }
 
-// The rows filtered by each of `strategies`, in one pass over the picture, a band of rows at a time on the work
-// pool: scoring a 4K screen's rows on one thread kept every other candidate waiting.
-std::vector<WorkBytes> filterImage(const Raster& r, std::span<const Strategy> strategies, int bruteLines,
-                                   int bruteLevel) {
-  const std::uint32_t h = r.header.height;
+struct RowSpan {
+  std::uint32_t begin = 0, end = 0;
+};
+
+// The whole picture, a band at a time.
+std::vector<RowSpan> bandsOf(std::uint32_t height) {
+  std::vector<RowSpan> spans;
+  for (std::uint32_t begin = 0; begin < height; begin += kBandRows)
+    spans.push_back({begin, std::min(height, begin + kBandRows)});
+  return spans;
+}
+
+// Where the candidates of a large picture are compared: a strip from the middle of every band, an eighth of its
+// rows spread over the whole picture. A screen's filterings rank alike there and over all rows, and the trials
+// of every candidate over every row were most of the optimiser's work before its final deflate.
+constexpr std::uint32_t kSampleRows = 16;
+constexpr std::size_t kSampledFrom = 4 << 20;  // filtered bytes; below, every row is compared
+
+bool comparedOnSample(const Raster& r) { return (r.rowBytes + 1) * r.header.height >= kSampledFrom; }
+
+std::vector<RowSpan> sampleOf(std::uint32_t h) {
+  std::vector<RowSpan> spans;
+  for (std::uint32_t begin = 0; begin < h; begin += kBandRows) {
+    const std::uint32_t end = std::min(h, begin + kBandRows);
+    const std::uint32_t first = begin + (end - begin - std::min(end - begin, kSampleRows)) / 2;
+    spans.push_back({first, std::min(end, first + kSampleRows)});
+  }
+  return spans;
+}
+
+// The rows of `spans`, one after the other, filtered by each of `strategies`, a span at a time on the work pool:
+// scoring a 4K screen's rows on one thread kept every other candidate waiting.
+std::vector<WorkBytes> filterRows(const Raster& r, std::span<const Strategy> strategies, std::span<const RowSpan> spans,
+                                  int bruteLines, int bruteLevel) {
+  std::vector<std::size_t> at(spans.size() + 1, 0);
+  for (std::size_t i = 0; i < spans.size(); ++i) at[i + 1] = at[i] + (spans[i].end - spans[i].begin);
   std::vector<WorkBytes> outs(strategies.size());
-  for (auto& out : outs) out.resize((r.rowBytes + 1) * h);
+  for (auto& out : outs) out.resize((r.rowBytes + 1) * at.back());
   const bool brute = strategies.size() == 1 && strategies[0] == Strategy::bruteForce;
-  forEachBand(h, [&](std::size_t, std::uint32_t begin, std::uint32_t end) {
-    if (brute) bruteForceBand(r, begin, end, bruteLines, bruteLevel, outs[0]);
-    else filterBand(r, strategies, begin, end, outs);
+  WorkPool::shared().parallelFor(spans.size(), [&](std::size_t i) {
+    const auto [begin, end] = spans[i];
+    if (brute) bruteForceBand(r, begin, end, bruteLines, bruteLevel, &outs[0][at[i] * (r.rowBytes + 1)]);
+    else filterBand(r, strategies, begin, end, at[i], outs);
   });
   return outs;
 }
@@ -675,7 +708,10 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
 
     // Evaluate the filter strategies in parallel; keep only the best candidate, the first strategy of the plan
     // on a tie. Strategies often pick the same filter for every row: such a candidate is the same bytes as one
-    // seen before it and is not compressed again.
+    // seen before it and is not compressed again. Compared on a sample, only the winner filters every row.
+    const std::vector<RowSpan> whole = bandsOf(raster.header.height);
+    const bool sampled = !plan.fullEvaluation && comparedOnSample(raster);
+    const std::vector<RowSpan> compared = sampled ? sampleOf(raster.header.height) : whole;
     std::mutex bestMutex;
     std::size_t bestSize = SIZE_MAX;
     std::size_t bestIndex = SIZE_MAX;
@@ -683,7 +719,7 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
     WorkBytes bestRows;  // filtered, to be compressed once
     std::vector<Bytes> seenFilters;
     auto evaluate = [&](std::size_t i, WorkBytes filtered) {
-      Bytes filters(raster.header.height);
+      Bytes filters(filtered.size() / (raster.rowBytes + 1));
       for (std::size_t y = 0; y < filters.size(); ++y) filters[y] = filtered[y * (raster.rowBytes + 1)];
       {
         std::lock_guard lock(bestMutex);
@@ -718,9 +754,13 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
     WorkPool::shared().parallelFor(passes.size(), [&](std::size_t p) {
       std::vector<Strategy> strategies;
       for (std::size_t i : passes[p]) strategies.push_back(plan.strategies[i]);
-      std::vector<WorkBytes> filtered = filterImage(raster, strategies, plan.bruteLines, plan.bruteLevel);
+      std::vector<WorkBytes> filtered = filterRows(raster, strategies, compared, plan.bruteLines, plan.bruteLevel);
       WorkPool::shared().parallelFor(filtered.size(), [&](std::size_t k) { evaluate(passes[p][k], std::move(filtered[k])); });
     });
+    if (sampled) {
+      const Strategy winner = plan.strategies[bestIndex];
+      bestRows = std::move(filterRows(raster, std::span(&winner, 1), whole, plan.bruteLines, plan.bruteLevel)[0]);
+    }
     Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compressRows(bestRows);
 
     Bytes newHeader(13);

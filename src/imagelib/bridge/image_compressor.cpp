@@ -1,6 +1,7 @@
 #include "imagelib/bridge/image_compressor.h"
 
 #include "foundation/l10n/l10n.h"
+#include "imagelib/bridge/lossless_reuse.h"
 #include "imagelib/imagelib.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/foreground_work.h"
@@ -115,6 +116,19 @@ std::optional<QString> joined(const std::optional<QString>& a, const std::option
   return a ? a : b;
 }
 
+// The library's output, copied out of its buffer, which is released at once; nothing on a failure or no output.
+std::optional<QByteArray> libraryOutput(const QByteArray& input, const CompressionParameters& p) {
+  ByteArray output{nullptr, 0};
+  const CompressionResult result = c_compress_in_memory(reinterpret_cast<const uint8_t*>(input.constData()),
+                                                        static_cast<size_t>(input.size()), &output, p);
+  if (result.message) c_free_string(result.message);
+  std::optional<QByteArray> bytes;
+  if (result.success && output.data && output.len > 0)
+    bytes = QByteArray(reinterpret_cast<const char*>(output.data), qsizetype(output.len));
+  c_free_byte_array(output);
+  return bytes;
+}
+
 }  // namespace
 
 const QString& clipboardCompressedNotification() {
@@ -173,7 +187,11 @@ std::optional<QByteArray> settingDensity(const QByteArray& d, int dpi) {
   return std::nullopt;
 }
 
-Outcome compress(const QByteArray& input, int quality, bool lossless) {
+namespace {
+
+// The core compression. A saved file's (`forFile`) may take the output kept from a copy of the same picture; a copy
+// keeps its output for such a file.
+Outcome compressKeeping(const QByteArray& input, int quality, bool lossless, bool forFile) {
   const Outcome unchanged{input, input.size()};
   std::uint8_t keepMetadata = 0;
   if (isPng(input) || isJpeg(input)) keepMetadata = 1;
@@ -193,18 +211,15 @@ Outcome compress(const QByteArray& input, int quality, bool lossless) {
   p.reserved_44 = 6;
   p.keep_orientation = 1;
 
-  ByteArray output{nullptr, 0};
-  const CompressionResult result = c_compress_in_memory(reinterpret_cast<const uint8_t*>(input.constData()),
-                                                        static_cast<size_t>(input.size()), &output, p);
-  if (result.message) c_free_string(result.message);
-  struct Release {
-    ByteArray& array;
-    ~Release() { c_free_byte_array(array); }
-  } release{output};
-  if (!result.success || !output.data || output.len == 0) return unchanged;
-  if (qint64(output.len) >= input.size()) return unchanged;
+  const bool reusable = lossless && isPng(input);
+  std::optional<QByteArray> output = reusable && forFile ? LosslessReuse::find(input, int(q)) : std::nullopt;
+  if (!output) {
+    output = libraryOutput(input, p);
+    if (reusable && output && output->size() < input.size()) LosslessReuse::keep(input, int(q), *output);
+  }
+  if (!output || output->size() >= input.size()) return unchanged;
 
-  QByteArray candidate(reinterpret_cast<const char*>(output.data), qsizetype(output.len));
+  QByteArray candidate = std::move(*output);
   const int inputDpi = dotsPerInch(input);
   if (dotsPerInch(candidate) != inputDpi)
     if (auto adjusted = settingDensity(candidate, inputDpi)) candidate = std::move(*adjusted);
@@ -213,6 +228,12 @@ Outcome compress(const QByteArray& input, int quality, bool lossless) {
   if (!candidateSize || candidateSize != size) return unchanged;
   if (dotsPerInch(candidate) != inputDpi) return unchanged;
   return Outcome{candidate, input.size()};
+}
+
+}  // namespace
+
+Outcome compress(const QByteArray& input, int quality, bool lossless) {
+  return compressKeeping(input, quality, lossless, false);
 }
 
 Outcome compress(const QByteArray& bytes, const ImageCompression& c) { return compress(bytes, c.quality, c.lossless); }
@@ -270,7 +291,7 @@ std::optional<Outcome> rewriteFile(const std::filesystem::path& file, const Imag
   Outcome outcome;
   std::thread([&] {
     ThreadPriority::lowerCurrentThread();
-    outcome = compress(bytes, compression);
+    outcome = compressKeeping(bytes, compression.quality, compression.lossless, true);
   }).join();
   if (!outcome.hasSaving()) return outcome;
 
@@ -301,7 +322,9 @@ std::optional<Outcome> compressFile(const std::filesystem::path& file, const std
 
 void compressFileInBackground(const std::filesystem::path& file, ImageCompression compression,
                               std::function<void(std::optional<Outcome>)> completion) {
-  filePool().start([file, compression, completion = std::move(completion)] {
+  // From now on a copy's output is kept for this file, which may be the same picture.
+  auto waiting = std::make_shared<LosslessReuse::Waiting>();
+  filePool().start([file, compression, completion = std::move(completion), waiting] {
     auto outcome = rewriteFile(file, compression);
     MainQueue::async([completion, outcome = std::move(outcome)] {
       if (completion) completion(outcome);
