@@ -55,8 +55,11 @@ std::expected<void, VideoExportError> place(const std::filesystem::path& partial
 
 std::shared_ptr<VideoExportTask> start(const std::filesystem::path& source, const std::filesystem::path& destination,
                                        Writer write, Progress progress, Completion completion,
-                                       std::optional<std::int64_t> needed = std::nullopt, Finished finished = {}) {
+                                       std::optional<std::int64_t> needed = std::nullopt, Finished finished = {},
+                                       QString subject = {}) {
   auto task = std::make_shared<VideoExportTask>();
+  // Named for the user by the file it writes, should the end of the session cut it short.
+  if (subject.isEmpty()) subject = QString::fromStdString(destination.filename().string());
   // Held by the media work, so quitting waits for the export or cancels it, and the partial file goes with it.
   MediaWork::spawn(
       QStringLiteral("Orbeni.VideoExport.run"),
@@ -65,7 +68,7 @@ std::shared_ptr<VideoExportTask> start(const std::filesystem::path& source, cons
         exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion), needed,
                    finished);
       },
-      [task] { task->cancel(); });
+      [task] { task->cancel(); }, MediaWork::Priority::background, std::move(subject));
   return task;
 }
 
@@ -129,7 +132,8 @@ std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& sour
                                                const std::filesystem::path& destination, Progress progress,
                                                Completion completion, Finished finished) {
   return start(source, destination, movieWriterFor(source, edit, std::move(events), settings), std::move(progress),
-               std::move(completion), std::nullopt, std::move(finished));
+               std::move(completion), std::nullopt, std::move(finished),
+               L10n::localized(QStringLiteral("The movie for a shared link")));
 }
 
 void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
