@@ -2,6 +2,7 @@
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
+#include "foundation/errors/platform_error.h"
 #include "capture/store/capture_work.h"
 #include "assistant/video/exclusive_copy.h"
 #include "assistant/video/video_edit_patch.h"
@@ -237,7 +238,8 @@ void VideoEditJSON::exportRecording(const QUuid& id, const MCPVideoExportOptions
             std::optional<std::string> copyFailure;
             if (output)
               if (auto copied = ExclusiveCopy::copy(exported, *output); !copied)
-                copyFailure = copied.error().code == EEXIST ? outputExists : copied.error().message();
+                copyFailure = copied.error().code == EEXIST ? outputExists
+                                                           : PlatformError::fromPosix(copied.error()).message().toStdString();
             MainQueue::async([=] {
               release();
               if (copyFailure) return completion(MCPToolResult::error(*copyFailure, MCPErrorKind::failed));

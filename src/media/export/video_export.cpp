@@ -19,11 +19,6 @@ namespace pictavo::VideoExport {
 
 namespace {
 
-VideoExportError placingError(const PosixError& error) {
-  if (error.code == ENOSPC || error.code == EDQUOT) return VideoExportError::outOfSpace(error.path.parent_path());
-  return VideoExportError::failed(QString::fromStdString(error.message()));
-}
-
 // The destination names the recording itself: the same file through any link or "..".
 bool namesSource(const std::filesystem::path& source, const std::filesystem::path& destination) {
   struct stat a {}, b {};
@@ -39,14 +34,14 @@ bool namesSource(const std::filesystem::path& source, const std::filesystem::pat
 std::expected<void, VideoExportError> place(const std::filesystem::path& partial,
                                             const std::filesystem::path& destination) {
   const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(placingError({errno, "open", partial}));
+  if (fd < 0) return std::unexpected(VideoExportError::system(errno, destination));
   const auto synced = FileOps::syncFile(fd, partial);
   ::close(fd);
-  if (!synced) return std::unexpected(placingError(synced.error()));
+  if (!synced) return std::unexpected(VideoExportError::system(synced.error().code, destination));
   if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EEXIST) return std::unexpected(placingError({errno, "rename", destination}));
+    if (errno != EEXIST) return std::unexpected(VideoExportError::system(errno, destination));
     if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0)
-      return std::unexpected(placingError({errno, "rename", destination}));
+      return std::unexpected(VideoExportError::system(errno, destination));
     ::unlink(partial.c_str());  // now the old file
   }
   (void)FileOps::syncFolder(destination.parent_path());
@@ -148,7 +143,7 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     if (namesSource(source, destination)) return std::unexpected(VideoExportError::wouldOverwriteSource());
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return std::unexpected(VideoExportError::failed(QString::fromStdString(error.message())));
+    if (error) return std::unexpected(VideoExportError::system(error.value(), folder));
     if (!needed) {
       const auto size = std::filesystem::file_size(source, error);
       needed = error ? 0 : std::int64_t(size / 4);
@@ -157,7 +152,8 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
       return std::unexpected(VideoExportError::outOfSpace(folder));
     // Made here so that nothing planted under the name is followed or overwritten.
     auto made = FileOps::createExclusive(partial, FileOps::userFileMode());
-    if (!made) return std::unexpected(placingError(made.error()));
+    // Named by the user's file, not by the partial one beside it.
+    if (!made) return std::unexpected(VideoExportError::system(made.error().code, destination));
     ::close(*made);
     auto written = write(*task, partial, [throttle](double fraction) { throttle->report(fraction); });
     task->clearHandlers();

@@ -4,6 +4,7 @@
 #include "foundation/media_work/media_work.h"
 #include "media/export/movie_export_test_support.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/read_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,42 @@ TEST(VideoExportRun, ExportingOntoTheRecordingIsRefusedWhateverThePathLooksLike)
     EXPECT_EQ(run.results[0].error(), VideoExportError::wouldOverwriteSource());
     EXPECT_FALSE(run.writerRan);
     EXPECT_EQ(readText(recording), "recording");
+  }
+}
+
+// A disk that can't be written to is named in the user's words, whether the export's folder is to be made there
+// or already stands there, for a movie and a GIF alike.
+TEST(VideoExportRun, AFolderOnADiskThatCannotBeWrittenIsSaidInTheUsersWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) {
+    QTemporaryDir dir;
+    testing::runWithReadOnlyFolder(dir.path().toStdString());
+    return;
+  }
+  QTemporaryDir writable;
+  const fs::path recording = fs::path(writable.path().toStdString()) / "video.mp4";
+  writeText(recording, "recording");
+  const struct {
+    fs::path destination;
+    const char* named;
+  } rows[] = {
+      {*readOnly / "new" / "take.mp4", "new"},
+      {*readOnly / "new" / "take.gif", "new"},
+      {*readOnly / "take.mp4", "take.mp4"},
+      {*readOnly / "take.gif", "take.gif"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.destination.string());
+    ExportRun run;
+    run.start(recording, row.destination, writing("new"));
+    ASSERT_EQ(run.results.size(), 1u);
+    ASSERT_FALSE(run.results[0]);
+    EXPECT_EQ(run.results[0].error().errorDescription(),
+              QStringLiteral("“%1” is on a disk that can't be written to. Choose another place, then try again.")
+                  .arg(QString::fromUtf8(row.named)));
+    ASSERT_TRUE(run.results[0].error().cause);
+    EXPECT_TRUE(run.results[0].error().cause->is(PlatformError::posixDomain, EROFS));
+    EXPECT_FALSE(run.writerRan);
   }
 }
 
