@@ -64,10 +64,6 @@ struct CheckedID {
   MCPValue echoed;  // what the answer carries
 };
 
-// Ids are echoed as they came: a text, or a whole number that is not a boolean. A whole number with a fraction
-// or an exponent is echoed as written where writing it again gives it back (7.0); otherwise as the integer it
-// equals (1E2 as 100, which a client reading JSON numbers matches to its request); one past 64 bits (1e308, an
-// integer too long for 64 bits read as a double) is refused, as it would not come back as the client's number.
 // The whole number a JSON number's text stands for, in plain decimal ("-25" for -2.5e1), or nothing when it has a
 // fraction or more digits than any 64-bit integer.
 std::optional<std::string> wholeNumberText(std::string_view written) {
@@ -99,6 +95,10 @@ std::optional<std::string> wholeNumberText(std::string_view written) {
   return sign + digits + std::string(std::size_t(exponent), '0');
 }
 
+// Ids are echoed as they came: a text, or a whole number that is not a boolean. A whole number with a fraction
+// or an exponent is echoed as written where writing it again gives it back (7.0); otherwise as the integer it
+// equals (1E2 as 100, which a client reading JSON numbers matches to its request); one past 64 bits (1e308, an
+// integer too long for 64 bits read as a double) is refused, as it would not come back as the client's number.
 CheckedID requestID(const MCPValue& id, std::string_view line) {
   if (id.is_string() || id.is_number_integer()) return {RequestID::valid, id};
   if (!id.is_number_float()) return {RequestID::invalid, nullptr};
