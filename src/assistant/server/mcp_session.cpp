@@ -1,6 +1,7 @@
 #include "assistant/server/mcp_session.h"
 
 #include "assistant/server/mcp_tools.h"
+#include "platform/json/json_depth.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -189,7 +190,15 @@ void MCPSession::handle(std::string_view line) {
   if (start == std::string_view::npos) return;
 
   const std::optional<MCPValue> parsed = MCPJSON::parse(line);
-  if (!parsed) return sendError(MCPErrorCode::parseError, "Parse error: not valid JSON", nullptr);
+  if (!parsed) {
+    // Valid JSON too deep to take is not called invalid.
+    if (MCPValue::accept(line) && !json::nestsWithin(line, MCPJSON::maximumDepth))
+      return sendError(MCPErrorCode::parseError,
+                       "Parse error: the message nests deeper than " + std::to_string(MCPJSON::maximumDepth) +
+                           " levels",
+                       nullptr);
+    return sendError(MCPErrorCode::parseError, "Parse error: not valid JSON", nullptr);
+  }
   const MCPValue& message = *parsed;
   if (message.is_array())
     return sendError(MCPErrorCode::invalidRequest, "Batches aren't supported; send one message per line", nullptr);

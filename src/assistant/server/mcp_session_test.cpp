@@ -87,6 +87,11 @@ TEST(MCPSessionTest, RefusedLinesGetExactErrors) {
       {R"({"jsonrpc":"2.0","id":9007199254740993.0,"method":"ping"})",
        sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
       {R"({"jsonrpc":"2.0","id":1e999,"method":"ping"})", sessionError(-32700, "Parse error: not valid JSON", "null")},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"x","arguments":{"a":)" +
+           std::string(1000, '[') + std::string(1000, ']') + "}}}",
+       sessionError(-32700, "Parse error: the message nests deeper than 256 levels", "null")},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":)" + std::string(1000, '['),
+       sessionError(-32700, "Parse error: not valid JSON", "null")},
       {R"({"jsonrpc":"2.0","id":4})", sessionError(-32600, "Invalid request: missing method", "4")},
       {R"({"jsonrpc":"2.0","id":[4],"method":5})", sessionError(-32600, "Invalid request: missing method", "null")},
       {R"({"jsonrpc":"2.0","id":"p","method":"ping","params":null})",
