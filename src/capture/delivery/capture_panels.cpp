@@ -139,9 +139,14 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
   using Read = std::expected<CaptureDocument, StoreError>;
   CaptureWork::performOn<Read>(
       CaptureWork::importQueue(), storeText("Loading…"), [file] { return CaptureDocument::read(file); },
-      [&store, finish](Read read) {
+      [&store, finish, file](Read read) {
         if (!read) {
-          CaptureUI::present(toPlatformError(read.error()));
+          PlatformError error = toPlatformError(read.error());
+          // Not JSON at all: any file opened with the application ends here, so say what it isn't.
+          if (const DecodingError* decoding = read.error().decoding(); decoding && decoding->key.empty())
+            error.description = storeText("“%1” couldn’t be opened because it isn’t a picture or a Pictavo project.")
+                                    .arg(QString::fromStdString(file.filename().string()));
+          CaptureUI::present(error);
           return finish(std::nullopt);
         }
         CaptureDocument document = std::move(*read);

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -205,6 +207,16 @@ TEST_F(Panels, ImportingTwiceMakesTwoEntriesAndAMissingKindBecomesImported) {
   ASSERT_TRUE(document.write(file));
   EXPECT_EQ(imported(file, store)->kind, CaptureKind::window);
   EXPECT_EQ(imported(AppPaths::home() / "missing.orbeni", store), std::nullopt);
+}
+
+// Any file can be opened with the application; one that is not a project at all is said to be neither a picture
+// nor a project, not to hold bad data.
+TEST_F(Panels, AFileThatIsNoProjectAtAllIsSaidToBeNone) {
+  const auto file = AppPaths::home() / "passwd";
+  std::ofstream(file) << "root:x:0:0:root:/root:/bin/bash\n";
+  EXPECT_EQ(imported(file, store), std::nullopt);
+  EXPECT_EQ(recorder.shown, (std::vector<std::string>{
+                       "error “passwd” couldn’t be opened because it isn’t a picture or a Pictavo project."}));
 }
 
 TEST_F(Panels, AnImportOpensOnceFiledAndACaptureSavedMeanwhileNeverWaitsForItsHistoryCopy) {
