@@ -238,9 +238,14 @@ void revealFile(const std::filesystem::path& file) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return openFolder(file.parent_path());
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder = file.parent_path()](QDBusPendingCallWatcher* done) {
-    if (done->isError() && nobodyAnswered(done->error())) openFolder(folder);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [file](QDBusPendingCallWatcher* done) {
     done->deleteLater();
+    if (!done->isError()) return;
+    if (nobodyAnswered(done->error())) return openFolder(file.parent_path());
+    // A file manager answered, and could not: its own words say why.
+    CaptureUI::showError(L10n::localized(QStringLiteral("Couldn't show the folder")),
+                         L10n::localized(QStringLiteral("The file manager couldn't show “%@”: %@"),
+                                         {QString::fromStdString(file.filename().string()), done->error().message()}));
   });
 }
 

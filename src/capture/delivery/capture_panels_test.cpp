@@ -394,5 +394,27 @@ TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {
   EXPECT_TRUE(opener.askedFor().isEmpty());
 }
 
+TEST_F(Panels, ShowInFolderSaysWhyWhenTheFileManagerCannot) {
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  testing::StandInFileManager fileManager;
+  fileManager.refusal = QStringLiteral("The location is not mounted");
+  ASSERT_TRUE(fileManager.serveOn(address));
+  if (!testing::isQtSessionBus(address)) GTEST_SKIP() << "QtDBus keeps an earlier test's session bus in this process";
+  FolderOpener opener;
+  std::vector<CaptureNotice> shown;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { shown.push_back(notice); }});
+  const auto restore = qScopeGuard([] { CaptureUI::setPresenter({}); });
+
+  CaptureActions::revealFile(std::filesystem::path(QDir::homePath().toStdString()) / "Shot 8.png");
+  ASSERT_TRUE(processEventsUntil([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown.front().title, QStringLiteral("Couldn't show the folder"));
+  EXPECT_EQ(shown.front().message,
+            QStringLiteral("The file manager couldn't show “Shot 8.png”: The location is not mounted"));
+  EXPECT_TRUE(opener.askedFor().isEmpty()) << "a file manager that answered is not passed over";
+}
+
 }  // namespace
 }  // namespace pictavo
