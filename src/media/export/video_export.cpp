@@ -3,6 +3,7 @@
 #include "foundation/files/disk_space.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
+#include "media/export/partial_exports.h"
 #include "media/export/progress_throttle.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
@@ -150,6 +151,8 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     }
     if (auto space = DiskSpace::ensureAvailable(*needed, folder); !space)
       return std::unexpected(VideoExportError::outOfSpace(folder));
+    // Noted first, so that a process killed from here on leaves nothing behind after the next start.
+    PartialExports::note(partial);
     // Made here so that nothing planted under the name is followed or overwritten.
     auto made = FileOps::createExclusive(partial, FileOps::userFileMode());
     // Named by the user's file, not by the partial one beside it.
@@ -166,6 +169,7 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     ::unlink(partial.c_str());
     if (task->isCancelled()) result = std::unexpected(VideoExportError::cancelled());
   }
+  PartialExports::forget(partial);
   if (finished) finished(result);
   MainQueue::async([result, progress = std::move(progress), completion = std::move(completion),
                     endWork = std::move(endWork)] {

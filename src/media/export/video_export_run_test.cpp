@@ -3,6 +3,7 @@
 #include "foundation/files/disk_space.h"
 #include "foundation/media_work/media_work.h"
 #include "media/export/movie_export_test_support.h"
+#include "media/export/partial_exports.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/read_only_folder.h"
 
@@ -119,6 +120,27 @@ TEST(VideoExportRun, AFolderOnADiskThatCannotBeWrittenIsSaidInTheUsersWords) {
     EXPECT_TRUE(run.results[0].error().cause->is(PlatformError::posixDomain, EROFS));
     EXPECT_FALSE(run.writerRan);
   }
+}
+
+// The partial file is noted while it is written, so that a start after a kill takes it away, and forgotten after.
+TEST(VideoExportRun, ThePartialFileIsNotedOnlyWhileItIsWritten) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  const fs::path recording = folder / "video.mp4";
+  writeText(recording, "recording");
+  std::atomic<bool> noted = false;
+  ExportRun run;
+  run.start(recording, folder / "chosen" / "take.mp4",
+            [&](VideoExportTask&, const fs::path& partial, const std::function<void(double)>&)
+                -> std::expected<void, VideoExportError> {
+              noted = fs::exists(PartialExports::ledgerFolder() / partial.filename());
+              writeText(partial, "new");
+              return {};
+            });
+  ASSERT_TRUE(run.results.at(0));
+  EXPECT_TRUE(noted);
+  std::error_code none;
+  EXPECT_TRUE(fs::is_empty(PartialExports::ledgerFolder(), none) || none);
 }
 
 TEST(VideoExportRun, AnExistingFileIsReplacedOnlyByACompleteExport) {
