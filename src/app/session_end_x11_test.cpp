@@ -153,17 +153,21 @@ class StandInSessionManager {
   std::thread serving_;
 };
 
-// The built application under `manager`, with an export of an 8 s recording under way through the command line.
+// The built application under `manager`, with an export of a recording `seconds` long under way through the
+// command line.
 struct ExportAtTheSessionsEnd {
-  ExportAtTheSessionsEnd(StandInSessionManager& manager, const std::string& name) {
+  ExportAtTheSessionsEnd(StandInSessionManager& manager, const std::string& name, int seconds = 8)
+      : seconds(seconds) {
     if (manager.address().empty()) return;
     AppSettings::shared().setAllowMCP(true);
     const fs::path work = AppPaths::caches() / name;
     fs::create_directories(work / "out");
     const QString movie = QString::fromStdString((work / "take.mp4").string());
-    if (!exporttest::makeRecording(movie, {.size = QStringLiteral("320x180"), .seconds = 8, .audioTracks = 0})) return;
+    if (!exporttest::makeRecording(movie, {.size = QStringLiteral("320x180"), .seconds = double(seconds),
+                                           .audioTracks = 0}))
+      return;
     const auto filed = CaptureStore::shared().addRecording(
-        {.fileURL = movie.toStdString(), .duration = 8, .pixelSize = {320, 180}, .hasMicrophone = false},
+        {.fileURL = movie.toStdString(), .duration = double(seconds), .pixelSize = {320, 180}, .hasMicrophone = false},
         QStringLiteral("Take"), std::nullopt);
     if (!filed) return;
     // A crop makes the export encode every frame, so it still runs when Die comes. Small and silent, it ends
@@ -194,7 +198,7 @@ struct ExportAtTheSessionsEnd {
     });
   }
   std::string output() { return QString::fromLocal8Bit(running.readAll()).toStdString(); }
-  // The export's file is a whole 8 s movie and the command said so.
+  // The export's file is the whole movie and the command said so.
   void expectExported() {
     ASSERT_TRUE(exporting.waitForFinished(60'000));
     EXPECT_EQ(exporting.exitCode(), 0) << exporting.readAll().toStdString();
@@ -202,9 +206,10 @@ struct ExportAtTheSessionsEnd {
     const auto streams = exporttest::probe(QString::fromStdString(exported.string()));
     const auto* video = exporttest::stream(streams, "video");
     ASSERT_TRUE(video) << output();
-    EXPECT_NEAR(QString::fromStdString(video->value("duration", "0")).toDouble(), 8.0, 0.2);
+    EXPECT_NEAR(QString::fromStdString(video->value("duration", "0")).toDouble(), seconds, 0.2);
   }
 
+  const int seconds;
   QProcess running, exporting;
   fs::path exported;
   bool underWay = false;
@@ -231,7 +236,8 @@ TEST(SessionEndX11Test, AnExportRunningWhenTheSessionManagerSendsDieIsFinished) 
 TEST(SessionEndX11Test, AnExportRunningWhenTheUserMayBeAskedStopsTheLogout) {
   StandInSessionManager manager(SmInteractStyleAny);
   ASSERT_FALSE(manager.address().empty()) << "no local ICE socket";
-  ExportAtTheSessionsEnd session(manager, "session-end-asked");
+  // Long enough to be still running when the save request comes, on any machine.
+  ExportAtTheSessionsEnd session(manager, "session-end-asked", 60);
   ASSERT_TRUE(session.underWay) << session.output();
   manager.endSession();
   ASSERT_TRUE(eventually([&] { return manager.saveAnswered(); })) << session.output();
