@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 namespace pictavo::testing {
 
 inline constexpr const char* readOnlyFolderVariable = "PICTAVO_TEST_READ_ONLY_FOLDER";
-
-// In the child: the folder that is read-only there.
-inline std::optional<std::filesystem::path> readOnlyFolder() {
-  if (!qEnvironmentVariableIsSet(readOnlyFolderVariable)) return std::nullopt;
-  return std::filesystem::path(qEnvironmentVariable(readOnlyFolderVariable).toStdString());
-}
 
 // In the parent: runs the current test in the child with `folder` (which exists) read-only; the child's output
 // is the failure when it failed. Skips where namespaces are not allowed.
@@ -45,6 +40,16 @@ inline void runWithReadOnlyFolder(const std::filesystem::path& folder) {
   const QByteArray output = child.readAll();
   EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
       << output.toStdString();
+}
+
+// In the child: the folder that is read-only there. In the parent: runs the calling test in the child, with a
+// fresh folder, and answers nothing: the test is then done.
+inline std::optional<std::filesystem::path> readOnlyFolder() {
+  if (qEnvironmentVariableIsSet(readOnlyFolderVariable))
+    return std::filesystem::path(qEnvironmentVariable(readOnlyFolderVariable).toStdString());
+  const QTemporaryDir folder;
+  runWithReadOnlyFolder(folder.path().toStdString());
+  return std::nullopt;
 }
 
 }  // namespace pictavo::testing

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -164,11 +163,7 @@ TEST_F(ScreenRecorderTest, LaunchChecks) {
 // system's.
 TEST_F(ScreenRecorderTest, AFolderOnADiskThatCannotBeWrittenIsSaidInTheUsersWords) {
   const auto readOnly = testing::readOnlyFolder();
-  if (!readOnly) {
-    QTemporaryDir dir;
-    testing::runWithReadOnlyFolder(dir.path().toStdString());
-    return;
-  }
+  if (!readOnly) return;
   auto e = ScreenRecorder::make(source, input, [n = now] { return *n; }, *readOnly / "Recordings-in-progress", false,
                                 false);
   e->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
