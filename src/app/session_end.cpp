@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -19,9 +20,9 @@
 namespace pictavo::SessionEnd {
 namespace {
 
-// Whether `fd` is connected to one of the addresses of $SESSION_MANAGER ("local/host:/path" or "unix/host:@path",
+// Whether `fd` is connected to one of `addresses` ($SESSION_MANAGER: "local/host:/path" or "unix/host:@path",
 // comma-separated; "@" for an abstract socket).
-bool connectsToSessionManager(int fd) {
+bool connectsTo(int fd, const QStringList& addresses) {
   sockaddr_un peer{};
   socklen_t length = sizeof peer;
   if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) return false;
@@ -30,8 +31,7 @@ bool connectsToSessionManager(int fd) {
   std::string path(peer.sun_path, pathLength);
   if (path[0] == '\0') path[0] = '@';
   else path = path.c_str();
-  const QString addresses = qEnvironmentVariable("SESSION_MANAGER");
-  for (const QString& address : addresses.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+  for (const QString& address : addresses) {
     if (!address.startsWith(QLatin1String("local/")) && !address.startsWith(QLatin1String("unix/"))) continue;
     const qsizetype colon = address.indexOf(QLatin1Char(':'));
     if (colon >= 0 && address.mid(colon + 1).toStdString() == path) return true;
@@ -43,8 +43,11 @@ bool connectsToSessionManager(int fd) {
 // the reading of the session manager's socket. So a Quit counts as Die only while that reading runs.
 class DieFilter : public QObject {
  public:
-  DieFilter(std::function<void()> die, QObject* parent) : QObject(parent), die_(std::move(die)) {
-    qApp->installEventFilter(this);
+  DieFilter(std::function<void()> die, QObject* parent)
+      : QObject(parent),
+        die_(std::move(die)),
+        addresses_(qEnvironmentVariable("SESSION_MANAGER").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    if (!addresses_.isEmpty()) qApp->installEventFilter(this);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::SockAct && !readingSession_ && isSessionSocket(watched)) {
@@ -59,19 +62,25 @@ class DieFilter : public QObject {
   }
 
  private:
+  // Each notifier is looked at once: Qt makes the session's before the application's first event, for good.
   bool isSessionSocket(QObject* watched) {
+    if (watched == sessionNotifier_) return true;
+    if (sessionNotifier_ || others_.contains(watched)) return false;
     const auto* notifier = qobject_cast<QSocketNotifier*>(watched);
-    if (!notifier || notifier->type() != QSocketNotifier::Read) return false;
-    const int fd = int(notifier->socket());
-    if (fd == sessionSocket_) return true;
-    if (!connectsToSessionManager(fd)) return false;
-    sessionSocket_ = fd;
-    return true;
+    if (notifier && notifier->type() == QSocketNotifier::Read && connectsTo(int(notifier->socket()), addresses_)) {
+      sessionNotifier_ = watched;
+      return true;
+    }
+    if (others_.size() > 4096) others_.clear();  // sockets come and go (assistants' connections)
+    others_.insert(watched);
+    return false;
   }
 
   std::function<void()> die_;
+  const QStringList addresses_;
   bool readingSession_ = false;
-  int sessionSocket_ = -1;
+  const QObject* sessionNotifier_ = nullptr;
+  QSet<const QObject*> others_;
 };
 
 QString quotedList(const QStringList& names) {
