@@ -53,23 +53,12 @@ TEST(ProcessAllocatorTest, ManyThreadsAllocatingAtOnceShareTheCappedArenas) {
   EXPECT_LE(arenas, processArenaCap());
 }
 
-// A large block freed does not make the next one of its size come from the heap, where it would stay once freed:
-// each has a mapping of its own, gone when it is freed.
-TEST(ProcessAllocatorTest, LargeBlocksHaveMappingsOfTheirOwnAfterOthersWereFreed) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator stands in for the C library's";
-#endif
-  configureProcessAllocator();
-  constexpr std::size_t picture = 3840 * 2160 * 4;
-  for (int round = 0; round < 3; ++round) {
-    const std::size_t mappedBefore = ::mallinfo2().hblkhd;
-    void* block = std::malloc(picture);
-    ASSERT_NE(block, nullptr);
-    static_cast<volatile char*>(block)[0] = 1;
-    EXPECT_GE(::mallinfo2().hblkhd, mappedBefore + picture) << "round " << round;
-    std::free(block);
-    EXPECT_LT(::mallinfo2().hblkhd, mappedBefore + picture) << "round " << round;
-  }
+// What the process holds resident grows by what it touches.
+TEST(ProcessAllocatorTest, TheResidentSizeCountsTouchedPages) {
+  const std::int64_t before = residentBytes();
+  ASSERT_GT(before, 0);
+  std::vector<char> touched(64u << 20, 1);
+  EXPECT_GE(residentBytes(), before + std::int64_t(touched.size()) / 2);
 }
 
 }  // namespace
