@@ -8,7 +8,8 @@
 // PICTAVO_BENCH_AT_END a command run with the application's process id after the last round, PICTAVO_BENCH_SERIES
 // a file for the resident and proportional set sizes after each round, PICTAVO_BENCH_AT_ROUNDS ("20,40") and
 // PICTAVO_BENCH_AT_ROUND a command run with the round and the application's process id after each round listed,
-// PICTAVO_BENCH_IDLE_SECONDS the pause after the last round before the idle sizes are read (45).
+// PICTAVO_BENCH_IDLE_SECONDS the pause after the last round before the idle sizes are read (60), shown beside the
+// resident high-water mark.
 
 #include "app_desk.h"
 
@@ -47,6 +48,14 @@ Memory memoryOf(qint64 pid) {
     if (line.rfind("Pss:", 0) == 0) m.pss = std::stol(line.substr(4));
   }
   return m;
+}
+
+// The most the process has ever held resident, in kB (VmHWM).
+long residentHighWater(qint64 pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
 }
 
 using Desk = pictavo::bench::AppDesk;
@@ -287,11 +296,12 @@ void BM_HourOfUse(benchmark::State& state) {
     QFile out(kept);
     if (smaps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(smaps.readAll());
   }
+  state.counters["high_water_rss_MB"] = mb(residentHighWater(d.pid()));
   // What the application holds once the user has left it alone after the last round (PICTAVO_BENCH_IDLE_SECONDS,
-  // 45): the pause in which it gives its freed memory back.
+  // 60): the pause in which it gives its freed memory back.
   const int idle = qEnvironmentVariableIsSet("PICTAVO_BENCH_IDLE_SECONDS")
                        ? qEnvironmentVariableIntValue("PICTAVO_BENCH_IDLE_SECONDS")
-                       : 45;
+                       : 60;
   if (idle > 0) {
     QThread::sleep(static_cast<unsigned long>(idle));
     const Memory rested = memoryOf(d.pid());

@@ -16,6 +16,7 @@
 #include "app/observability.h"
 #include "app/opened_urls.h"
 #include "app/retention_sweep.h"
+#include "app/session_end.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
 #include "app/shortcut_command.h"
@@ -107,6 +108,7 @@ AppDelegate::LaunchSteps AppDelegate::liveSteps() {
   };
   steps.runRetentionSweep = [&settings] { RetentionSweep(settings, RetentionSweep::liveHooks()).run(); };
   steps.checkUnfinishedRecordings = [] { call(ShellServices::shared().checkUnfinishedRecordings); };
+  steps.reportCutExports = [&settings] { SessionEnd::reportCutExports(settings); };
   // The capture cache is primed now and dropped whenever the monitors change.
   steps.observeScreens = [] { ShareableContentCache::observeScreenChanges(); };
   steps.loadRecordingDevices = [] { RecordingDevices::refresh(); };
@@ -165,6 +167,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   call(steps_.warmUpRecognition);
   call(steps_.recogniseHistoryLater);
   call(steps_.checkUnfinishedRecordings);
+  call(steps_.reportCutExports);
   call(steps_.observeScreens);
   call(steps_.warmUpCaptureLater);
   call(steps_.prepareTextModelsLater);
@@ -219,23 +222,6 @@ void prepareAndExit(QPointer<QObject> guard, bool mustEnd) {
   });
 }
 
-// A request to leave the event loop (a session manager's Die sends one, right after the application agreed to the
-// end of the session) runs `end` instead, so the running work is finished rather than cut off as the loop ends.
-class QuitRequests : public QObject {
- public:
-  QuitRequests(std::function<void()> end, QObject* parent) : QObject(parent), end_(std::move(end)) {
-    qApp->installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != qApp || event->type() != QEvent::Quit) return false;
-    end_();
-    return true;
-  }
-
- private:
-  std::function<void()> end_;
-};
-
 bool reviewAccepts() {
   const auto& review = ShellServices::shared().reviewUnsavedChanges;
   return !review || review();
@@ -256,6 +242,12 @@ bool AppDelegate::commitData(bool mayAsk) {
   // Without leave to ask nothing is put to the user. Another program may still cancel the logout, so this only
   // finishes the running work: the application ends with the session (SIGTERM, or the session's quit).
   if (mayAsk && !reviewAccepts()) return false;
+  // The answer cannot wait for an export, and an export may outlast any wait after Die: with leave to speak,
+  // the save is reported as not done, which stops the logout, and the user is told why.
+  if (mayAsk && SessionEnd::exportsRunning()) {
+    SessionEnd::sayFinishingExports();
+    return false;
+  }
   if (const auto& prepare = ShellServices::shared().prepareForQuit) prepare([](bool) {});
   return true;
 }
@@ -264,19 +256,22 @@ void AppDelegate::terminate() {
   if (std::exchange(terminating_, true)) return;
   Log(QStringLiteral("App")).info(QStringLiteral("asked to end: finishing the running work"));
   prepareAndExit(this, true);
-  QTimer::singleShot(terminationWaitLimit, this, [] { QApplication::exit(0); });
+  QTimer::singleShot(terminationWait_, this, [this] {
+    SessionEnd::recordCutExports(settings_);
+    QApplication::exit(0);
+  });
 }
 
 void AppDelegate::followDesktopSession() {
-  // Direct: the session manager's request is answered before the call returns.
+  // Direct: Qt answers the session manager as soon as this returns, so everything is decided here.
   connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
     const bool mayAsk = manager.allowsInteraction();
-    const bool ends = commitData(mayAsk);
-    if (!ends) manager.cancel();
-    if (mayAsk) manager.release();
+    // A refusal keeps the interaction, with which Qt tells the manager to cancel the logout.
+    if (!commitData(mayAsk)) manager.cancel();
+    else if (mayAsk) manager.release();
   }, Qt::DirectConnection);
   new TerminationSignal([this] { terminate(); }, this);
-  new QuitRequests([this] { terminate(); }, this);
+  SessionEnd::followDie([this] { terminate(); }, this);
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -41,6 +41,7 @@ class AppDelegate : public QObject {
     std::function<void()> warmUpRecognition;
     std::function<void()> recogniseHistoryLater;
     std::function<void()> checkUnfinishedRecordings;
+    std::function<void()> reportCutExports;
     std::function<void()> observeScreens;
     std::function<void()> warmUpCaptureLater;
     std::function<void()> prepareTextModelsLater;
@@ -65,6 +66,7 @@ class AppDelegate : public QObject {
       visit("warmUpRecognition", warmUpRecognition);
       visit("recogniseHistoryLater", recogniseHistoryLater);
       visit("checkUnfinishedRecordings", checkUnfinishedRecordings);
+      visit("reportCutExports", reportCutExports);
       visit("observeScreens", observeScreens);
       visit("warmUpCaptureLater", warmUpCaptureLater);
       visit("prepareTextModelsLater", prepareTextModelsLater);
@@ -93,14 +95,17 @@ class AppDelegate : public QObject {
   // The same for whoever has no delegate at hand (the relaunch).
   static void requestApplicationQuit();
   // The desktop ends its session (logout, shutdown) and asks first, as Quit does: the editors review their
-  // unsaved changes when `mayAsk` lets them. False when that review refused: the desktop is to cancel the end
-  // of the session. Otherwise the running work finishes and the application keeps running, since another
-  // program may still cancel the end: it ends when the session does (`terminate`).
+  // unsaved changes when `mayAsk` lets them. False when that review refused, or when `mayAsk` and an export
+  // still runs (the user is told): the desktop is to cancel the end of the session. Otherwise the running work
+  // finishes and the application keeps running, since another program may still cancel the end: it ends when
+  // the session does (`terminate`).
   bool commitData(bool mayAsk);
-  // Told to end (SIGTERM): the running work finishes, waited for `terminationWaitLimit` at most, and the
-  // application ends with status 0 whatever it answered; nothing is asked.
+  // Told to end (SIGTERM, the session manager's Die): the running work finishes, waited for
+  // `terminationWaitLimit` at most, and the application ends with status 0 whatever it answered; nothing is
+  // asked. Exports still running then are named at the next start.
   void terminate();
   static constexpr std::chrono::seconds terminationWaitLimit{10};
+  void setTerminationWait(std::chrono::milliseconds wait) { terminationWait_ = wait; }
   // Answers the desktop's end-of-session request, its session manager's Die and SIGTERM from now on.
   void followDesktopSession();
   void applicationWillTerminate();
@@ -129,6 +134,7 @@ class AppDelegate : public QObject {
   QList<QUrl> pendingURLs_;
   QTimer* retentionTimer_ = nullptr;
   bool terminating_ = false;
+  std::chrono::milliseconds terminationWait_ = terminationWaitLimit;
 };
 
 }  // namespace pictavo

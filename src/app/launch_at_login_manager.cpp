@@ -7,6 +7,10 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <system_error>
 
 namespace pictavo {
@@ -62,23 +66,26 @@ bool LaunchAtLoginManager::isEnabled() const {
   return std::filesystem::exists(entryPath(), error);
 }
 
-void LaunchAtLoginManager::setEnabled(bool enabled) {
+PosixResult<> LaunchAtLoginManager::setEnabled(bool enabled) {
   const std::filesystem::path path = entryPath();
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
+  PosixResult<> done;
   if (enabled) {
     if (const std::optional<QString> program = installedProgram()) {
+      std::error_code error;
+      std::filesystem::create_directories(path.parent_path(), error);
       const QByteArray text = entryText(*program);
-      if (!FileOps::writeAtomically(path, std::string_view(text.constData(), text.size())))
-        Log(QStringLiteral("App")).error(QStringLiteral("the autostart entry could not be written"));
+      done = error ? std::unexpected(PosixError{error.value(), "mkdir", path.parent_path()})
+                   : FileOps::writeAtomically(path, std::string_view(text.constData(), text.size()));
+      if (!done) Log(QStringLiteral("App")).error(QStringLiteral("the autostart entry could not be written"));
     } else {
       Log(QStringLiteral("App")).info(QStringLiteral("not installed: no autostart entry for %1").arg(executable_));
     }
-  } else {
-    std::filesystem::remove(path, error);
+  } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    done = std::unexpected(PosixError{errno, "unlink", path});
   }
   if (onStateChanged) onStateChanged(isEnabled());
   settings_.notificationCenter().post(AppSettings::didChangeNotification());
+  return done;
 }
 
 void LaunchAtLoginManager::synchronize() {

@@ -2,6 +2,8 @@
 
 #include "foundation/settings/app_settings.h"
 
+#include "platform/files/file_ops.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +35,8 @@ class LaunchAtLoginManager {
   // The program an entry would start, or none when this one is not installed.
   std::optional<QString> installedProgram() const;
   bool isEnabled() const;
-  void setEnabled(bool enabled);
+  // The error when the entry could not be written or removed; the state then stays as it was.
+  PosixResult<> setEnabled(bool enabled);
   // At launch: switches on once per user (only for an installed program), else rewrites an existing entry.
   void synchronize();
 

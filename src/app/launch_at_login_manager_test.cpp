@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace pictavo {
 namespace {
 
@@ -71,6 +73,21 @@ TEST(LaunchAtLoginTest, ABuildFolderGetsNoEntryAndKeepsTheFirstRunSwitch) {
   EXPECT_FALSE(manager.isEnabled());
   EXPECT_FALSE(f.settings.value(LaunchAtLoginManager::initDefaultsKey));
   manager.setEnabled(true);
+  EXPECT_FALSE(manager.isEnabled());
+}
+
+// An entry that cannot be written is an error to tell, and the state stays as it was.
+TEST(LaunchAtLoginTest, AnEntryThatCannotBeWrittenSaysWhy) {
+  LoginFixture f;
+  LaunchAtLoginManager manager(f.settings, f.program(QStringLiteral("usr/bin/Pictavo")), {f.prefix});
+  const auto folder = LaunchAtLoginManager::entryPath().parent_path();
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder.parent_path());
+  std::ofstream(folder) << "a file where the folder goes";
+  const auto done = manager.setEnabled(true);
+  std::filesystem::remove(folder);
+  ASSERT_FALSE(done);
+  EXPECT_NE(done.error().code, 0);
   EXPECT_FALSE(manager.isEnabled());
 }
 

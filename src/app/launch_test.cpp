@@ -4,11 +4,14 @@
 #include "app/opened_urls.h"
 #include "app/shell_services.h"
 #include "app/single_instance.h"
+#include "app/session_end.h"
 #include "app/whats_new.h"
 #include "assistant/server/process_mode.h"
+#include "foundation/media_work/stoppable_job_test_support.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/kept_environment.h"
 #include "platform/testing/scratch_user_defaults.h"
 
 #include <QAction>
@@ -18,6 +21,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -57,6 +62,7 @@ struct LaunchFixture {
     steps.warmUpRecognition = record("recognitionWarmUp");
     steps.recogniseHistoryLater = record("historyRecognition");
     steps.checkUnfinishedRecordings = record("unfinishedRecordings");
+    steps.reportCutExports = record("cutExports");
     steps.observeScreens = record("screens");
     steps.warmUpCaptureLater = record("captureWarmUp");
     steps.prepareTextModelsLater = record("textModels");
@@ -86,7 +92,7 @@ TEST(LaunchSequenceTest, RunsEveryStepInOrderAndRoutesWhatArrivedLast) {
   delegate.applicationDidFinishLaunching();
   EXPECT_EQ(f.log, (QStringList{"telemetry", "launchAtLogin", "updater", "mainMenu", "statusItem", "shortcuts",
                                 "retention", "recognitionWarmUp", "historyRecognition", "unfinishedRecordings",
-                                "screens", "captureWarmUp", "textModels", "devices", "assistant", "services",
+                                "cutExports", "screens", "captureWarmUp", "textModels", "devices", "assistant", "services",
                                 "route[pictavo://history pictavo://ocr]"}));
   EXPECT_TRUE(delegate.didFinishLaunching());
   EXPECT_TRUE(delegate.pendingURLs().isEmpty());
@@ -244,6 +250,115 @@ TEST(LaunchSequenceTest, TerminationEndsAfterThePreparationWhateverItAnswers) {
   const QObject safety;  // its timer goes with the test instead of ending a later test's loop
   QTimer::singleShot(5000, &safety, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(QCoreApplication::exec(), 0);
+  ShellServices::shared() = ShellServices{};
+}
+
+// An export outlasts any wait after Die: with leave to speak, the logout is stopped and the user told why;
+// without it the end of the session goes on as before.
+TEST(LaunchSequenceTest, ARunningExportStopsTheLogoutWhenTheUserMayBeToldWhy) {
+  LaunchFixture f;
+  ShellServices& services = ShellServices::shared();
+  services.reviewUnsavedChanges = [] { return true; };
+  std::vector<Notice> notices;
+  services.showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+  testsupport::StoppableJob exporting;
+  exporting.spawn(QStringLiteral("Take.mp4"));
+  for (const bool mayAsk : {true, false}) {
+    notices.clear();
+    bool prepared = false;
+    services.prepareForQuit = [&](std::function<void(bool)>) { prepared = true; };
+    AppDelegate delegate({}, &f.settings);
+    EXPECT_EQ(delegate.commitData(mayAsk), !mayAsk) << mayAsk;
+    EXPECT_EQ(prepared, !mayAsk) << "a logout that goes on finishes the work; one stopped leaves it be";
+    ASSERT_EQ(notices.size(), mayAsk ? 1u : 0u);
+    if (mayAsk) {
+      EXPECT_EQ(notices[0].title, QStringLiteral("Finishing an export…"));
+      EXPECT_TRUE(notices[0].message.contains(QStringLiteral("“Take.mp4”"))) << notices[0].message.toStdString();
+      ASSERT_EQ(notices[0].actions.size(), 1u);
+      notices[0].actions[0].handler();  // Cancel Export
+      EXPECT_EQ(exporting.cancels(), 1);
+    }
+  }
+  ASSERT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }));
+  ShellServices::shared() = ShellServices{};
+}
+
+// Die with an export longer than the wait: the application ends within the wait, and the next start names the
+// export that was cut short, once.
+TEST(LaunchSequenceTest, AnExportCutByTheEndOfTheSessionIsNamedAtTheNextStart) {
+  LaunchFixture f;
+  ShellServices& services = ShellServices::shared();
+  services.prepareForQuit = [](std::function<void(bool)>) {};  // still waiting for the export
+  std::vector<Notice> notices;
+  services.showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+  testsupport::StoppableJob exporting;
+  exporting.spawn(QStringLiteral("Take.mp4"));
+  {
+    AppDelegate delegate({}, &f.settings);
+    delegate.setTerminationWait(std::chrono::milliseconds(50));
+    delegate.terminate();
+    const QObject safety;
+    QTimer::singleShot(20'000, &safety, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+  }
+  MediaWork::cancelAll();
+  ASSERT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }));
+  EXPECT_EQ(f.settings.exportsCutBySessionEnd(), QStringList{QStringLiteral("Take.mp4")});
+
+  AppDelegate next({}, &f.settings);
+  for (int start = 0; start < 2; ++start) next.liveSteps().reportCutExports();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].title, QStringLiteral("The logout cut an export short"));
+  EXPECT_TRUE(notices[0].message.contains(QStringLiteral("“Take.mp4”"))) << notices[0].message.toStdString();
+  EXPECT_TRUE(f.settings.exportsCutBySessionEnd().isEmpty());
+  ShellServices::shared() = ShellServices{};
+}
+
+// Qt ends the event loop for the session manager's Die as it does for quit(), from inside the reading of the
+// manager's socket: only that one finishes the work first; the application's own quit() is left alone.
+TEST(LaunchSequenceTest, OnlyTheSessionManagersDieEndsThroughTheTermination) {
+  LaunchFixture f;
+  testing::KeptEnvironment kept{"SESSION_MANAGER"};
+  const QTemporaryDir folder;  // short enough for a socket's name
+  const std::string address = QDir(folder.path()).filePath(QStringLiteral("sm")).toStdString();
+  sockaddr_un name{};
+  name.sun_family = AF_UNIX;
+  std::strncpy(name.sun_path, address.c_str(), sizeof name.sun_path - 1);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&name), sizeof name), 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  qputenv("SESSION_MANAGER", QByteArray("tcp/host:1,local/host:") + QByteArray::fromStdString(address));
+  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&name), sizeof name), 0);
+  const int manager = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(manager, 0);
+
+  ShellServices& services = ShellServices::shared();
+  int prepared = 0;
+  services.prepareForQuit = [&](std::function<void(bool)> reply) {
+    ++prepared;
+    reply(true);
+  };
+  AppDelegate delegate({}, &f.settings);
+  delegate.followDesktopSession();
+  const QObject safety;
+  QTimer::singleShot(20'000, &safety, [] { QCoreApplication::exit(1); });
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(prepared, 0) << "quit() is not the session's end";
+
+  // As Qt reads the manager's Die.
+  QSocketNotifier reading(client, QSocketNotifier::Read);
+  QObject::connect(&reading, &QSocketNotifier::activated, [&] {
+    char byte;
+    (void)::read(client, &byte, 1);
+    QCoreApplication::quit();
+  });
+  ASSERT_EQ(::write(manager, "d", 1), 1);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(prepared, 1);
+  reading.setEnabled(false);
+  for (const int fd : {client, manager, listening}) ::close(fd);
   ShellServices::shared() = ShellServices{};
 }
 

@@ -28,10 +28,11 @@ namespace fs = std::filesystem;
 using namespace testsupport;
 
 // A session manager with one client on a local ICE socket, served on a thread of its own. `endSession` asks the
-// client to save for a shutdown and sends Die the moment it answers, as XSMP managers do.
+// client to save for a shutdown, grants the interaction it asks for, and sends Die the moment it answers, as XSMP
+// managers do, unless the client cancelled the shutdown.
 class StandInSessionManager {
  public:
-  StandInSessionManager() {
+  explicit StandInSessionManager(int interactStyle = SmInteractStyleNone) : interactStyle_(interactStyle) {
     char error[256] = {};
     // A client that goes away is this manager's to notice, not a reason for libICE to end the test.
     IceSetIOErrorHandler([](IceConn) {});
@@ -63,6 +64,9 @@ class StandInSessionManager {
   const std::string& address() const { return address_; }
   bool clientRegistered() const { return registered_; }
   bool dieSent() const { return died_; }
+  bool shutdownCancelled() const { return cancelled_; }
+  bool saveAnswered() const { return answered_; }
+  bool saveSucceeded() const { return saved_; }
   void endSession() { endRequested_ = true; }
 
  private:
@@ -83,12 +87,19 @@ class StandInSessionManager {
                                   },
                                   self};
     callbacks->interact_request = {[](SmsConn conn, SmPointer, int) { SmsInteract(conn); }, self};
-    callbacks->interact_done = {[](SmsConn, SmPointer, Bool) {}, self};
+    callbacks->interact_done = {[](SmsConn, SmPointer data, Bool cancelShutdown) {
+                                  if (cancelShutdown) static_cast<StandInSessionManager*>(data)->cancelled_ = true;
+                                },
+                                self};
     callbacks->save_yourself_request = {[](SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}, self};
     callbacks->save_yourself_phase2_request = {[](SmsConn conn, SmPointer) { SmsSaveYourselfPhase2(conn); }, self};
-    callbacks->save_yourself_done = {[](SmsConn conn, SmPointer data, Bool) {
+    callbacks->save_yourself_done = {[](SmsConn conn, SmPointer data, Bool success) {
+                                       auto* manager = static_cast<StandInSessionManager*>(data);
+                                       manager->saved_ = success;
+                                       manager->answered_ = true;
+                                       if (manager->cancelled_) return SmsShutdownCancelled(conn);
                                        SmsDie(conn);
-                                       static_cast<StandInSessionManager*>(data)->died_ = true;
+                                       manager->died_ = true;
                                      },
                                      self};
     callbacks->close_connection = {[](SmsConn conn, SmPointer, int count, char** reasons) {
@@ -126,77 +137,119 @@ class StandInSessionManager {
         }
       }
       if (sms_ && registered_ && endRequested_.exchange(false))
-        SmsSaveYourself(sms_, SmSaveBoth, True, SmInteractStyleNone, False);
+        SmsSaveYourself(sms_, SmSaveBoth, True, interactStyle_, False);
     }
   }
 
+  const int interactStyle_;
   IceListenObj* listeners_ = nullptr;
   int listenerCount_ = 0;
   IceListenObj local_ = nullptr;
   std::string address_;
   IceConn connection_ = nullptr;
   SmsConn sms_ = nullptr;
-  std::atomic<bool> registered_ = false, died_ = false, endRequested_ = false, stop_ = false;
+  std::atomic<bool> registered_ = false, died_ = false, endRequested_ = false, stop_ = false, cancelled_ = false,
+                    answered_ = false, saved_ = false;
   std::thread serving_;
 };
 
-// Logging out while an export runs: the application agrees, the manager sends Die at once, and the export is
-// finished and in place before the application ends.
+// The built application under `manager`, with an export of a recording `seconds` long under way through the
+// command line.
+struct ExportAtTheSessionsEnd {
+  ExportAtTheSessionsEnd(StandInSessionManager& manager, const std::string& name, int seconds = 8)
+      : seconds(seconds) {
+    if (manager.address().empty()) return;
+    AppSettings::shared().setAllowMCP(true);
+    const fs::path work = AppPaths::caches() / name;
+    fs::create_directories(work / "out");
+    const QString movie = QString::fromStdString((work / "take.mp4").string());
+    if (!exporttest::makeRecording(movie, {.size = QStringLiteral("320x180"), .seconds = double(seconds),
+                                           .audioTracks = 0}))
+      return;
+    const auto filed = CaptureStore::shared().addRecording(
+        {.fileURL = movie.toStdString(), .duration = double(seconds), .pixelSize = {320, 180}, .hasMicrophone = false},
+        QStringLiteral("Take"), std::nullopt);
+    if (!filed) return;
+    // A crop makes the export encode every frame, so it still runs when Die comes. Small and silent, it ends
+    // within the application's wait even beside a busy loop on every core, where exports get a tenth of a core.
+    if (!CaptureStore::shared().setVideoEdit(nlohmann::json::parse(R"({"crop": [[0.1, 0.1], [0.8, 0.8]]})"),
+                                             filed->id))
+      return;
+
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SESSION_MANAGER"), QString::fromStdString(manager.address()));
+    environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
+    running.setProcessEnvironment(environment);
+    running.start(builtApplication(), {QStringLiteral("--autostart")});
+    if (!running.waitForStarted(30'000) || !eventually([&] { return manager.clientRegistered(); })) return;
+
+    exported = work / "out" / "take.mp4";
+    exporting.setProcessChannelMode(QProcess::MergedChannels);
+    exporting.start(builtApplication(), {QStringLiteral("--cli"), QStringLiteral("record"), QStringLiteral("export"),
+                                         QStringLiteral("--capture"), filed->id.toString(QUuid::WithoutBraces),
+                                         QStringLiteral("--output"), QString::fromStdString(exported.string())});
+    // The export is under way once its partial file stands in the folder that exports are rendered to.
+    underWay = eventually([&] {
+      std::error_code error;
+      for (const auto& entry : fs::recursive_directory_iterator(QuickExport::quickExportsFolder(), error))
+        if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
+      return false;
+    });
+  }
+  std::string output() { return QString::fromLocal8Bit(running.readAll()).toStdString(); }
+  // The export's file is the whole movie and the command said so.
+  void expectExported() {
+    ASSERT_TRUE(exporting.waitForFinished(60'000));
+    EXPECT_EQ(exporting.exitCode(), 0) << exporting.readAll().toStdString();
+    ASSERT_TRUE(fs::exists(exported)) << output();
+    const auto streams = exporttest::probe(QString::fromStdString(exported.string()));
+    const auto* video = exporttest::stream(streams, "video");
+    ASSERT_TRUE(video) << output();
+    EXPECT_NEAR(QString::fromStdString(video->value("duration", "0")).toDouble(), seconds, 0.2);
+  }
+
+  const int seconds;
+  QProcess running, exporting;
+  fs::path exported;
+  bool underWay = false;
+};
+
+// Logging out while an export runs, where nobody may be asked: the application agrees, the manager sends Die at
+// once, and the export is finished and in place before the application ends.
 TEST(SessionEndX11Test, AnExportRunningWhenTheSessionManagerSendsDieIsFinished) {
   StandInSessionManager manager;
   ASSERT_FALSE(manager.address().empty()) << "no local ICE socket";
-  AppSettings::shared().setAllowMCP(true);
-  const fs::path work = AppPaths::caches() / "session-end";
-  fs::create_directories(work / "out");
-  const QString movie = QString::fromStdString((work / "take.mp4").string());
-  ASSERT_TRUE(exporttest::makeRecording(movie, {.size = QStringLiteral("320x180"), .seconds = 8, .audioTracks = 0}));
-  const auto filed = CaptureStore::shared().addRecording(
-      {.fileURL = movie.toStdString(), .duration = 8, .pixelSize = {320, 180}, .hasMicrophone = false},
-      QStringLiteral("Take"), std::nullopt);
-  ASSERT_TRUE(filed);
-  // A crop makes the export encode every frame, so it still runs when Die comes. Small and silent, it ends
-  // within the application's wait even beside a busy loop on every core, where exports get a tenth of a core.
-  ASSERT_TRUE(CaptureStore::shared().setVideoEdit(nlohmann::json::parse(R"({"crop": [[0.1, 0.1], [0.8, 0.8]]})"),
-                                                  filed->id));
-
-  QProcess running;
-  running.setProcessChannelMode(QProcess::MergedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("SESSION_MANAGER"), QString::fromStdString(manager.address()));
-  environment.insert(QStringLiteral("PICTAVO_LOG_STDERR"), QStringLiteral("1"));
-  running.setProcessEnvironment(environment);
-  running.start(builtApplication(), {QStringLiteral("--autostart")});
-  ASSERT_TRUE(running.waitForStarted(30'000));
-  const auto output = [&] { return QString::fromLocal8Bit(running.readAll()).toStdString(); };
-  ASSERT_TRUE(eventually([&] { return manager.clientRegistered(); })) << output();
-
-  const fs::path exported = work / "out" / "take.mp4";
-  QProcess exporting;
-  exporting.setProcessChannelMode(QProcess::MergedChannels);
-  exporting.start(builtApplication(), {QStringLiteral("--cli"), QStringLiteral("record"), QStringLiteral("export"),
-                                       QStringLiteral("--capture"), filed->id.toString(QUuid::WithoutBraces),
-                                       QStringLiteral("--output"), QString::fromStdString(exported.string())});
-  // The export is under way once its partial file stands in the folder that exports are rendered to.
-  ASSERT_TRUE(eventually([&] {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(QuickExport::quickExportsFolder(), error))
-      if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
-    return false;
-  })) << output();
+  ExportAtTheSessionsEnd session(manager, "session-end-die");
+  ASSERT_TRUE(session.underWay) << session.output();
   manager.endSession();
-  ASSERT_TRUE(eventually([&] { return manager.dieSent(); })) << output();
+  ASSERT_TRUE(eventually([&] { return manager.dieSent(); })) << session.output();
 
-  ASSERT_TRUE(running.waitForFinished(60'000)) << output();
+  ASSERT_TRUE(session.running.waitForFinished(60'000)) << session.output();
+  EXPECT_EQ(session.running.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(session.running.exitCode(), 0) << session.output();
+  session.expectExported();
+}
 
-  EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(running.exitCode(), 0) << output();
-  ASSERT_TRUE(fs::exists(exported)) << output();
-  const auto streams = exporttest::probe(QString::fromStdString(exported.string()));
-  const auto* video = exporttest::stream(streams, "video");
-  ASSERT_TRUE(video) << output();
-  EXPECT_NEAR(QString::fromStdString(video->value("duration", "0")).toDouble(), 8.0, 0.2);
-  ASSERT_TRUE(exporting.waitForFinished(60'000));
-  EXPECT_EQ(exporting.exitCode(), 0) << exporting.readAll().toStdString();
+// Where the user may be spoken to, an export (which may outlast any wait after Die) stops the logout: the save is
+// reported as not done, the shutdown cancelled, and the application goes on with the export.
+TEST(SessionEndX11Test, AnExportRunningWhenTheUserMayBeAskedStopsTheLogout) {
+  StandInSessionManager manager(SmInteractStyleAny);
+  ASSERT_FALSE(manager.address().empty()) << "no local ICE socket";
+  // Long enough to be still running when the save request comes, on any machine.
+  ExportAtTheSessionsEnd session(manager, "session-end-asked", 60);
+  ASSERT_TRUE(session.underWay) << session.output();
+  manager.endSession();
+  ASSERT_TRUE(eventually([&] { return manager.saveAnswered(); })) << session.output();
+  EXPECT_TRUE(manager.shutdownCancelled());
+  EXPECT_FALSE(manager.saveSucceeded());
+  EXPECT_FALSE(manager.dieSent());
+
+  session.expectExported();
+  EXPECT_EQ(session.running.state(), QProcess::Running) << "the session goes on, and the application with it";
+  session.running.terminate();
+  ASSERT_TRUE(session.running.waitForFinished(60'000)) << session.output();
+  EXPECT_EQ(session.running.exitCode(), 0) << session.output();
 }
 
 }  // namespace

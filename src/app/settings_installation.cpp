@@ -14,6 +14,7 @@
 #include "app/shell_text.h"
 #include "app/system_screenshot_shortcuts.h"
 #include "capture/session/session_services.h"
+#include "foundation/presentation/capture_ui.h"
 #include "settings/settings_services.h"
 #include "settings/settings_window_controller.h"
 
@@ -44,7 +45,12 @@ void installSettings(ShellServices& services) {
 
   settings.launchesAtLogin = [] { return LaunchAtLoginManager::shared().isEnabled(); };
   settings.canLaunchAtLogin = [] { return LaunchAtLoginManager::shared().installedProgram().has_value(); };
-  settings.setLaunchesAtLogin = [](bool on) { LaunchAtLoginManager::shared().setEnabled(on); };
+  settings.setLaunchesAtLogin = [](bool on) {
+    // The switch shows what the desktop has; this says why it moved back.
+    if (const auto done = LaunchAtLoginManager::shared().setEnabled(on); !done)
+      CaptureUI::showError(shellText("Pictavo couldn't change Open at login"),
+                           PlatformError::fromPosix(done.error()).message());
+  };
   settings.telemetryConfigured = [] { return Observability::shared().configured(); };
   settings.updaterState = [] {
     const AppUpdater& updater = AppUpdater::shared();

@@ -26,6 +26,12 @@ bool ShellSettings::hideDesktopIcons() const { return settings_.value(ShellSetti
 void ShellSettings::setHideDesktopIcons(bool value) { settings_.setValue(ShellSettingKeys::hideDesktopIcons, value); }
 int ShellSettings::retentionDays() const { return settings_.retentionDays(); }
 void ShellSettings::setRetentionDays(int days) { settings_.setRetentionDays(days); }
+QStringList ShellSettings::exportsCutBySessionEnd() const {
+  return settings_.value(ShellSettingKeys::exportsCutBySessionEnd);
+}
+void ShellSettings::setExportsCutBySessionEnd(const QStringList& names) {
+  settings_.setValue(ShellSettingKeys::exportsCutBySessionEnd, names);
+}
 double ShellSettings::selfTimerDelay() const { return settings_.value(CaptureOptionKeys::selfTimerDelay); }
 
 }  // namespace pictavo

@@ -15,6 +15,9 @@ namespace pictavo {
 namespace ShellSettingKeys {
 // Declared where the capture engine reads it.
 inline const SettingKey<bool>& hideDesktopIcons = CaptureSettingKeys::hideDesktopIcons;
+// The names of the exports that the end of the last session cut short, until the next start has said so.
+inline const SettingKey<QStringList> exportsCutBySessionEnd =
+    Setting::textList(QStringLiteral("ExportsCutBySessionEnd"), 20, {}, false);
 }  // namespace ShellSettingKeys
 
 // The settings the application shell reads and writes, through AppSettings and its read rules: a missing or
@@ -47,6 +50,8 @@ class ShellSettings {
   void setSendsCrashReports(bool value);
   bool hideDesktopIcons() const;
   void setHideDesktopIcons(bool value);
+  QStringList exportsCutBySessionEnd() const;
+  void setExportsCutBySessionEnd(const QStringList& names);
   // 3, 5 or 10 seconds; anything else reads as 5.
   double selfTimerDelay() const;
 

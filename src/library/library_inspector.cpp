@@ -100,8 +100,9 @@ void LibraryInspector::buildSingle() {
   header->addWidget(copyTextButton_);
   connect(copyTextButton_, &QAbstractButton::clicked, this, [this] {
     withCurrent([](const QUuid& id, LibraryPageActions& page) {
-      if (CaptureActions::copyText(id, page.store()))
-        Toast::show(inspectorText("Text copied"), std::nullopt, QStringLiteral("text.quote"));
+      const auto copied = CaptureActions::copyText(id, page.store());
+      if (!copied) CaptureUI::present(copied.error());
+      else if (*copied) Toast::show(inspectorText("Text copied"), std::nullopt, QStringLiteral("text.quote"));
     });
   });
 

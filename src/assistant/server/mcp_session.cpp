@@ -1,6 +1,7 @@
 #include "assistant/server/mcp_session.h"
 
 #include "assistant/server/mcp_tools.h"
+#include "platform/json/json_depth.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -64,6 +65,37 @@ struct CheckedID {
   MCPValue echoed;  // what the answer carries
 };
 
+// The whole number a JSON number's text stands for, in plain decimal ("-25" for -2.5e1), or nothing when it has a
+// fraction or more digits than any 64-bit integer.
+std::optional<std::string> wholeNumberText(std::string_view written) {
+  std::string sign, digits;
+  std::size_t at = 0;
+  if (at < written.size() && written[at] == '-') sign = "-", ++at;
+  long exponent = 0;
+  bool fraction = false;
+  for (; at < written.size(); ++at) {
+    const char c = written[at];
+    if (c == '.') fraction = true;
+    else if (c == 'e' || c == 'E') break;
+    else digits += c, exponent -= fraction ? 1 : 0;
+  }
+  if (at < written.size()) {
+    const std::string_view power = written.substr(at + 1);
+    long value = 0;
+    for (const char c : power)
+      if (c >= '0' && c <= '9') value = std::min(value * 10 + (c - '0'), 1'000'000L);
+    exponent += power.starts_with('-') ? -value : value;
+  }
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  for (; exponent < 0 && !digits.empty(); ++exponent) {
+    if (digits.back() != '0') return std::nullopt;
+    digits.pop_back();
+  }
+  if (digits.empty()) return "0";
+  if (exponent < 0 || long(digits.size()) + exponent > 20) return std::nullopt;
+  return sign + digits + std::string(std::size_t(exponent), '0');
+}
+
 // Ids are echoed as they came: a text, or a whole number that is not a boolean. A whole number with a fraction
 // or an exponent is echoed as written where writing it again gives it back (7.0); otherwise as the integer it
 // equals (1E2 as 100, which a client reading JSON numbers matches to its request); one past 64 bits (1e308, an
@@ -76,10 +108,15 @@ CheckedID requestID(const MCPValue& id, std::string_view line) {
   IDNumberText written;
   MCPValue::sax_parse(line, &written);
   if (written.text == MCPJSON::string(id)) return {RequestID::valid, id};
+  // Read as a double, the number may have lost digits (-9223372036854775809 reads as -2^63): it comes back only
+  // as the integer it was written as.
+  const std::optional<std::string> whole = written.text ? wholeNumberText(*written.text) : std::nullopt;
+  const auto exact = [&](auto integer) { return whole && *whole == std::to_string(integer); };
   // 2^63 and 2^64, exact as doubles.
   constexpr double signedEnd = 9223372036854775808.0, unsignedEnd = 18446744073709551616.0;
-  if (value >= -signedEnd && value < signedEnd) return {RequestID::valid, std::int64_t(value)};
-  if (value >= 0 && value < unsignedEnd) return {RequestID::valid, std::uint64_t(value)};
+  if (value >= -signedEnd && value < signedEnd && exact(std::int64_t(value)))
+    return {RequestID::valid, std::int64_t(value)};
+  if (value >= 0 && value < unsignedEnd && exact(std::uint64_t(value))) return {RequestID::valid, std::uint64_t(value)};
   return {RequestID::notExact, nullptr};
 }
 
@@ -153,7 +190,15 @@ void MCPSession::handle(std::string_view line) {
   if (start == std::string_view::npos) return;
 
   const std::optional<MCPValue> parsed = MCPJSON::parse(line);
-  if (!parsed) return sendError(MCPErrorCode::parseError, "Parse error: not valid JSON", nullptr);
+  if (!parsed) {
+    // Valid JSON too deep to take is not called invalid.
+    if (MCPValue::accept(line) && !json::nestsWithin(line, MCPJSON::maximumDepth))
+      return sendError(MCPErrorCode::parseError,
+                       "Parse error: the message nests deeper than " + std::to_string(MCPJSON::maximumDepth) +
+                           " levels",
+                       nullptr);
+    return sendError(MCPErrorCode::parseError, "Parse error: not valid JSON", nullptr);
+  }
   const MCPValue& message = *parsed;
   if (message.is_array())
     return sendError(MCPErrorCode::invalidRequest, "Batches aren't supported; send one message per line", nullptr);

@@ -75,7 +75,23 @@ TEST(MCPSessionTest, RefusedLinesGetExactErrors) {
        sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
       {R"({"jsonrpc":"2.0","id":1e308,"method":"ping"})",
        sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      // Past either end of 64 bits by one, in any notation: read as a double it would come back as the end.
+      {R"({"jsonrpc":"2.0","id":-9223372036854775809,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      {R"({"jsonrpc":"2.0","id":-9223372036854775809.0,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      {R"({"jsonrpc":"2.0","id":-92233720368547758.09e2,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      {R"({"jsonrpc":"2.0","id":18446744073709551616,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
+      {R"({"jsonrpc":"2.0","id":9007199254740993.0,"method":"ping"})",
+       sessionError(-32600, "Invalid request: id must be a string or an integer of at most 64 bits", "null")},
       {R"({"jsonrpc":"2.0","id":1e999,"method":"ping"})", sessionError(-32700, "Parse error: not valid JSON", "null")},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"x","arguments":{"a":)" +
+           std::string(1000, '[') + std::string(1000, ']') + "}}}",
+       sessionError(-32700, "Parse error: the message nests deeper than 256 levels", "null")},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":)" + std::string(1000, '['),
+       sessionError(-32700, "Parse error: not valid JSON", "null")},
       {R"({"jsonrpc":"2.0","id":4})", sessionError(-32600, "Invalid request: missing method", "4")},
       {R"({"jsonrpc":"2.0","id":[4],"method":5})", sessionError(-32600, "Invalid request: missing method", "null")},
       {R"({"jsonrpc":"2.0","id":"p","method":"ping","params":null})",
@@ -136,6 +152,9 @@ TEST(MCPSessionTest, RefusedCallsAfterInitializeGetExactErrors) {
       {R"({"jsonrpc":"2.0","id":0.0,"method":"ping"})", R"({"id":0.0,"jsonrpc":"2.0","result":{}})"},
       // JSON's -0 is the number 0.
       {R"({"jsonrpc":"2.0","id":-0,"method":"ping"})", R"({"id":0,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":-9223372036854775808.0,"method":"ping"})",
+       R"({"id":-9223372036854775808,"jsonrpc":"2.0","result":{}})"},
+      {R"({"jsonrpc":"2.0","id":0.25e2,"method":"ping"})", R"({"id":25,"jsonrpc":"2.0","result":{}})"},
       {R"({"jsonrpc":"2.0","id":1e2,"method":"tools/call","params":{}})",
        sessionError(-32602, "Invalid params: name is required", "100")},
   };

@@ -2,6 +2,7 @@
 
 #include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
+#include "foundation/errors/platform_error.h"
 #include "capture/store/capture_work.h"
 #include "assistant/video/exclusive_copy.h"
 #include "assistant/video/video_edit_patch.h"
@@ -37,6 +38,9 @@ const std::string outputExists =
 struct FoundRecording {
   VideoFileInfo info;
   std::filesystem::path media;
+  // Read beside the movie's facts for an export of an edit that draws them; a million samples take a while.
+  VideoExport::Events events;
+  bool eventsRead = false;
 };
 
 void runInBackground(std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }
@@ -46,22 +50,41 @@ bool isRecording(const CaptureStore& store, const QUuid& id) {
   return entry && entry->isRecording();
 }
 
-// Reads the item's entry (repaired as the history's listing repairs it) and its movie facts off the main thread;
-// `then` runs on the main queue only while the item is still a recording, otherwise the failure is delivered.
+VideoEdit exportedEdit(const std::optional<Json>& stored, double duration) {
+  const VideoEdit edit = stored ? VideoEdit::fromJson(*stored).value_or(VideoEdit{}) : VideoEdit{};
+  return VideoEditExport::normalized(edit, duration);
+}
+
+VideoExport::Events readEvents(const CaptureStore& store, const QUuid& id) {
+  if (const auto json = store.recordingEvents(id))
+    if (auto read = RecordingEvents::fromJson(*json)) return std::make_shared<const RecordingEvents>(std::move(*read));
+  return nullptr;
+}
+
+// Reads the item's entry (repaired as the history's listing repairs it), its movie facts and, `forExport`, the
+// events its stored edit draws, off the main thread; `then` runs on the main queue only while the item is still a
+// recording, otherwise the failure is delivered.
 void findRecording(CaptureStore& store, const QUuid& id, VideoEditJSON::Completion completion,
-                   std::function<void(FoundRecording)> then) {
-  runInBackground([&store, id, completion = std::move(completion), then = std::move(then)] {
+                   std::function<void(FoundRecording)> then, bool forExport = false) {
+  runInBackground([&store, id, completion = std::move(completion), then = std::move(then), forExport] {
     const auto entry = store.loadEntry(id);
     const auto media = entry && entry->isRecording() ? store.mediaURL(id, &*entry) : std::nullopt;
     if (!media) {
       return MainQueue::async([completion] { completion(MCPToolResult::error(notARecording, MCPErrorKind::failed)); });
     }
     auto loaded = std::make_shared<std::expected<VideoFileInfo, VideoExportError>>(VideoFileInfo::load(*media));
-    MainQueue::async([&store, id, media = *media, loaded, completion, then] {
+    auto found = std::make_shared<FoundRecording>();
+    if (*loaded && forExport && VideoEditExport::usesRecordedEvents(exportedEdit(entry->videoEdit, (*loaded)->duration))) {
+      found->events = readEvents(store, id);
+      found->eventsRead = true;
+    }
+    MainQueue::async([&store, id, media = *media, loaded, found, completion, then] {
       if (!*loaded)
         return completion(MCPToolResult::error(loaded->error().errorDescription().toStdString(), MCPErrorKind::failed));
       if (!isRecording(store, id)) return completion(MCPToolResult::error(noSuchFile, MCPErrorKind::failed));
-      then({**loaded, media});
+      found->info = **loaded;
+      found->media = media;
+      then(std::move(*found));
     });
   });
 }
@@ -171,11 +194,9 @@ void VideoEditJSON::exportRecording(const QUuid& id, const MCPVideoExportOptions
     const double duration = found.info.duration;
     const VideoEdit edit = VideoEditExport::normalized(storedEdit(*store, id), duration);
     const std::string editRevision = revision(edit);
-    VideoExport::Events events;
-    if (VideoEditExport::usesRecordedEvents(edit))
-      if (const auto json = store->recordingEvents(id))
-        if (auto read = RecordingEvents::fromJson(*json))
-          events = std::make_shared<const RecordingEvents>(std::move(*read));
+    VideoExport::Events events = found.events;
+    // Only when the edit changed to one that draws them while they were being read.
+    if (!found.eventsRead && VideoEditExport::usesRecordedEvents(edit)) events = readEvents(*store, id);
     VideoExportSettings settings;
     settings.format = options.format == "gif" ? RecordingFormat::gif : RecordingFormat::video;
     settings.resolution = resolutionOption(options.resolution);
@@ -217,7 +238,8 @@ void VideoEditJSON::exportRecording(const QUuid& id, const MCPVideoExportOptions
             std::optional<std::string> copyFailure;
             if (output)
               if (auto copied = ExclusiveCopy::copy(exported, *output); !copied)
-                copyFailure = copied.error().code == EEXIST ? outputExists : copied.error().message();
+                copyFailure = copied.error().code == EEXIST ? outputExists
+                                                           : PlatformError::fromPosix(copied.error()).message().toStdString();
             MainQueue::async([=] {
               release();
               if (copyFailure) return completion(MCPToolResult::error(*copyFailure, MCPErrorKind::failed));
@@ -229,7 +251,7 @@ void VideoEditJSON::exportRecording(const QUuid& id, const MCPVideoExportOptions
             });
           });
         });
-  });
+  }, true);
 }
 
 }  // namespace pictavo

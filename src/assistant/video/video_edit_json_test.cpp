@@ -1,5 +1,6 @@
 #include "assistant/video/video_edit_json.h"
 
+#include "capture/engine/recording/events/recording_events.h"
 #include "capture/store/capture_store.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/export/quick_export.h"
@@ -133,14 +134,26 @@ class VideoEditJSONStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(fileRecording(30)); }
 
-  bool fileRecording(int rate) {
+  // With `clicks`, the recording's events hold a click at each of those times.
+  bool fileRecording(int rate, const std::vector<double>& clicks = {}) {
     const fs::path movie = root / "in" / (QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".mp4");
     fs::create_directories(movie.parent_path());
     exporttest::RecordingSpec spec;
     spec.rate = rate;
     if (!exporttest::makeRecording(QString::fromStdString(movie.string()), spec)) return false;
-    auto filed = store.addRecording({.fileURL = movie, .duration = 2, .pixelSize = QSizeF(320, 180)},
-                                    QStringLiteral("Take"), std::nullopt);
+    std::optional<fs::path> eventsFile;
+    if (!clicks.empty()) {
+      RecordingEvents events(2, rate, {}, {}, std::nullopt);
+      events.source.videoSize = {320, 180};
+      events.source.frame = {0, 0, 320, 180};
+      for (const double t : clicks)
+        events.clicks.push_back({t, 160, 90, RecordingEvents::MouseButton::left, t + 0.1, 1});
+      eventsFile = movie.parent_path() / (movie.stem().string() + ".events.json");
+      if (!events.write(*eventsFile)) return false;
+    }
+    auto filed = store.addRecording(
+        {.fileURL = movie, .duration = 2, .pixelSize = QSizeF(320, 180), .eventsURL = eventsFile},
+        QStringLiteral("Take"), std::nullopt);
     if (!filed) return false;
     id = filed->id;
     return true;
@@ -313,6 +326,18 @@ TEST_F(VideoEditJSONStoreTest, AMovingEditExportsAtSixtyFramesIntoAQuickExportFo
   const fs::path path = exported["path"].get<std::string>();
   EXPECT_EQ(path.parent_path().parent_path(), QuickExport::quickExportsFolder());
   const Json probed = exporttest::probe(QString::fromStdString(path.string()));
+  const Json* video = exporttest::stream(probed, "video");
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ((*video)["r_frame_rate"], "60/1");
+}
+
+// The events an edit draws are read beside the movie's facts, off the interface thread, and reach the export:
+// the click rings make the picture move, so a 30 fps recording is exported at 60.
+TEST_F(VideoEditJSONStoreTest, AnEditThatDrawsTheRecordedClicksExportsThem) {
+  ASSERT_TRUE(fileRecording(30, {0.5, 1.2}));
+  payload(set(R"({"clicks": {}})"));
+  const Json exported = payload(exportAs({}));
+  const Json probed = exporttest::probe(QString::fromStdString(exported["path"].get<std::string>()));
   const Json* video = exporttest::stream(probed, "video");
   ASSERT_NE(video, nullptr);
   EXPECT_EQ((*video)["r_frame_rate"], "60/1");

@@ -120,7 +120,9 @@ void copy(const QUuid& entryID, CaptureStore& store, Completion completion);
 // Puts the entry on the clipboard as a file; `completion` hears whether that worked (a recording also
 // announces itself).
 void copyAsFile(const QUuid& entryID, CaptureStore& store, Completion completion = {});
-bool copyText(const QUuid& entryID, CaptureStore& store);
+// The entry's recognised text to the clipboard: true when copied, false when there is none; the error when the
+// clipboard did not take it (another program held it past our request and nothing took the hand-over).
+std::expected<bool, PlatformError> copyText(const QUuid& entryID, CaptureStore& store);
 // "image/png" only; fails with imageUnavailable when the clipboard refuses it.
 std::expected<void, PlatformError> copyPNG(const QByteArray& png, const std::optional<ImageCompression>& compression);
 void pin(const CaptureDocument& document, Completion completion);

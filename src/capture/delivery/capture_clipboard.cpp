@@ -111,12 +111,13 @@ void copyAsFile(const QUuid& entryID, CaptureStore& store, Completion completion
   if (completion) completion(failure);
 }
 
-bool copyText(const QUuid& entryID, CaptureStore& store) {
+std::expected<bool, PlatformError> copyText(const QUuid& entryID, CaptureStore& store) {
   const auto entry = store.entry(entryID);
+  if (!entry || entry->recognizedText.isEmpty()) return false;
   QClipboard* clipboard = generalClipboard();
-  if (!entry || entry->recognizedText.isEmpty() || !clipboard) return false;
+  if (!clipboard) return std::unexpected(clipboardRefused());
   clipboard->clear();
-  clipboard->setText(entry->recognizedText);
+  if (!ClipboardHandOver::putText(entry->recognizedText)) return std::unexpected(clipboardRefused());
   return true;
 }
 

@@ -98,10 +98,10 @@ TEST_F(Copying, TwoQuickCopiesFinishInOrderAndTheLaterOneWins) {
 
 TEST_F(Copying, RecognisedTextIsCopiedOnlyWhenThereIsSome) {
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-  EXPECT_FALSE(CaptureActions::copyText(document.id, store));
+  EXPECT_EQ(CaptureActions::copyText(document.id, store), false);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   ASSERT_TRUE(store.setRecognizedText(QStringLiteral("Hello"), std::nullopt, document.id, [] { return true; }));
-  EXPECT_TRUE(CaptureActions::copyText(document.id, store));
+  EXPECT_EQ(CaptureActions::copyText(document.id, store), true);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
 }
 

@@ -139,9 +139,14 @@ void importProject(const std::filesystem::path& file, CaptureStore& store,
   using Read = std::expected<CaptureDocument, StoreError>;
   CaptureWork::performOn<Read>(
       CaptureWork::importQueue(), storeText("Loading…"), [file] { return CaptureDocument::read(file); },
-      [&store, finish](Read read) {
+      [&store, finish, file](Read read) {
         if (!read) {
-          CaptureUI::present(toPlatformError(read.error()));
+          PlatformError error = toPlatformError(read.error());
+          // Not JSON at all: any file opened with the application ends here, so say what it isn't.
+          if (const DecodingError* decoding = read.error().decoding(); decoding && decoding->key.empty())
+            error.description = storeText("“%1” couldn’t be opened because it isn’t a picture or a Pictavo project.")
+                                    .arg(QString::fromStdString(file.filename().string()));
+          CaptureUI::present(error);
           return finish(std::nullopt);
         }
         CaptureDocument document = std::move(*read);
@@ -233,9 +238,14 @@ void revealFile(const std::filesystem::path& file) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return openFolder(file.parent_path());
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder = file.parent_path()](QDBusPendingCallWatcher* done) {
-    if (done->isError() && nobodyAnswered(done->error())) openFolder(folder);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [file](QDBusPendingCallWatcher* done) {
     done->deleteLater();
+    if (!done->isError()) return;
+    if (nobodyAnswered(done->error())) return openFolder(file.parent_path());
+    // A file manager answered, and could not: its own words say why.
+    CaptureUI::showError(L10n::localized(QStringLiteral("Couldn't show the folder")),
+                         L10n::localized(QStringLiteral("The file manager couldn't show “%@”: %@"),
+                                         {QString::fromStdString(file.filename().string()), done->error().message()}));
   });
 }
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -207,6 +209,16 @@ TEST_F(Panels, ImportingTwiceMakesTwoEntriesAndAMissingKindBecomesImported) {
   EXPECT_EQ(imported(AppPaths::home() / "missing.orbeni", store), std::nullopt);
 }
 
+// Any file can be opened with the application; one that is not a project at all is said to be neither a picture
+// nor a project, not to hold bad data.
+TEST_F(Panels, AFileThatIsNoProjectAtAllIsSaidToBeNone) {
+  const auto file = AppPaths::home() / "passwd";
+  std::ofstream(file) << "root:x:0:0:root:/root:/bin/bash\n";
+  EXPECT_EQ(imported(file, store), std::nullopt);
+  EXPECT_EQ(recorder.shown, (std::vector<std::string>{
+                       "error “passwd” couldn’t be opened because it isn’t a picture or a Pictavo project."}));
+}
+
 TEST_F(Panels, AnImportOpensOnceFiledAndACaptureSavedMeanwhileNeverWaitsForItsHistoryCopy) {
   const auto file = AppPaths::home() / "in.orbeni";
   ASSERT_TRUE(document.write(file));
@@ -380,6 +392,28 @@ TEST_F(Panels, ShowInFolderAsksTheFileManagerAndOpensNothingElse) {
   EXPECT_EQ(fileManager.shown,
             QStringList{QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded)});
   EXPECT_TRUE(opener.askedFor().isEmpty());
+}
+
+TEST_F(Panels, ShowInFolderSaysWhyWhenTheFileManagerCannot) {
+  testing::PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  testing::StandInFileManager fileManager;
+  fileManager.refusal = QStringLiteral("The location is not mounted");
+  ASSERT_TRUE(fileManager.serveOn(address));
+  if (!testing::isQtSessionBus(address)) GTEST_SKIP() << "QtDBus keeps an earlier test's session bus in this process";
+  FolderOpener opener;
+  std::vector<CaptureNotice> shown;
+  CaptureUI::setPresenter({.showNotice = [&](const CaptureNotice& notice) { shown.push_back(notice); }});
+  const auto restore = qScopeGuard([] { CaptureUI::setPresenter({}); });
+
+  CaptureActions::revealFile(std::filesystem::path(QDir::homePath().toStdString()) / "Shot 8.png");
+  ASSERT_TRUE(processEventsUntil([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown.front().title, QStringLiteral("Couldn't show the folder"));
+  EXPECT_EQ(shown.front().message,
+            QStringLiteral("The file manager couldn't show “Shot 8.png”: The location is not mounted"));
+  EXPECT_TRUE(opener.askedFor().isEmpty()) << "a file manager that answered is not passed over";
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ void endOne() {
 struct MediaThread {
   std::thread thread;
   std::function<void()> cancel;
+  QString subject;
   bool ended = false;
   bool cancelled = false;  // set under the lock while listed (`cancelAll`), by `cancelAndJoin` once taken off it
 };
@@ -114,10 +115,12 @@ void whenIdle(std::function<void()> done) {
   MainQueue::async([done = std::move(done)]() mutable { checkIdle(std::move(done)); });
 }
 
-void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel, Priority priority) {
+void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel, Priority priority,
+           QString subject) {
   MediaThreads& threads = mediaThreads();
   auto entry = std::make_shared<MediaThread>();
   entry->cancel = std::move(cancel);
+  entry->subject = std::move(subject);
   bool closing;
   {
     std::lock_guard guard(threads.lock);
@@ -141,12 +144,25 @@ void spawn(const QString& label, std::function<void()> work, std::function<void(
   if (closing && entry->cancel) entry->cancel();
 }
 
+namespace {
+
+bool cancellable(const MediaThread& entry) { return entry.cancel && !entry.ended && !entry.cancelled; }
+
+}  // namespace
+
 std::int64_t cancellableCount() {
   MediaThreads& threads = mediaThreads();
   std::lock_guard guard(threads.lock);
-  return std::ranges::count_if(threads.running, [](const auto& entry) {
-    return entry->cancel && !entry->ended && !entry->cancelled;
-  });
+  return std::ranges::count_if(threads.running, [](const auto& entry) { return cancellable(*entry); });
+}
+
+QStringList cancellableSubjects() {
+  MediaThreads& threads = mediaThreads();
+  std::lock_guard guard(threads.lock);
+  QStringList subjects;
+  for (const auto& entry : threads.running)
+    if (cancellable(*entry) && !entry->subject.isEmpty()) subjects << entry->subject;
+  return subjects;
 }
 
 void cancelAll() {

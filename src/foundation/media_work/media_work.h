@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -25,10 +26,13 @@ void whenIdle(std::function<void()> done);
 // Renders and conversions run `background`: below the interface and the recorder, and so do the threads they
 // start (encoders), so a render never slows a recording or its filing.
 enum class Priority { background, normal };
+// `subject` names the job for the user (the file an export writes); empty for work nobody would miss by name.
 void spawn(const QString& label, std::function<void()> work, std::function<void()> cancel = {},
-           Priority priority = Priority::background);
+           Priority priority = Priority::background, QString subject = {});
 // Spawned jobs that can still be asked to return early (exports, conversions) and have not been.
 std::int64_t cancellableCount();
+// The subjects of those jobs, in the order they started; jobs without one are left out.
+QStringList cancellableSubjects();
 // Main thread: asks every spawned job that can return early to do so, each once; the others run on.
 void cancelAll();
 // As the application ends, after its event loop: cancels every spawned job and waits for every thread, also for

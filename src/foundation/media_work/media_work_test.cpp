@@ -1,4 +1,5 @@
 #include "foundation/media_work/media_work.h"
+#include "foundation/media_work/stoppable_job_test_support.h"
 
 #include "platform/testing/event_loop.h"
 
@@ -52,30 +53,7 @@ TEST(MediaWork, AnEndCalledTwiceEndsOneJob) {
 namespace pictavo {
 namespace {
 
-// A job that runs until it is told to stop, as an export runs until cancelled.
-struct StoppableJob {
-  std::mutex lock;
-  std::condition_variable changed;
-  bool stop = false;
-  bool returned = false;
-  int cancels = 0;
-
-  void spawn() {
-    MediaWork::spawn(
-        QStringLiteral("Orbeni.test.job"),
-        [this] {
-          std::unique_lock guard(lock);
-          changed.wait(guard, [this] { return stop; });
-          returned = true;
-        },
-        [this] {
-          std::lock_guard guard(lock);
-          ++cancels;
-          stop = true;
-          changed.notify_all();
-        });
-  }
-};
+using testsupport::StoppableJob;
 
 TEST(MediaWork, ASpawnedThreadCountsUntilItsWorkReturns) {
   StoppableJob job;
@@ -85,14 +63,10 @@ TEST(MediaWork, ASpawnedThreadCountsUntilItsWorkReturns) {
   MediaWork::whenIdle([&] { idle = true; });
   processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
   EXPECT_FALSE(idle);
-  {
-    std::lock_guard guard(job.lock);
-    job.stop = true;
-    job.changed.notify_all();
-  }
+  job.finish();
   ASSERT_TRUE(processEventsUntil([&] { return idle; }));
   EXPECT_EQ(MediaWork::count(), 0);
-  EXPECT_EQ(job.cancels, 0);  // it ended by itself
+  EXPECT_EQ(job.cancels(), 0);  // it ended by itself
 }
 
 TEST(MediaWork, EndingCancelsAndJoinsEveryThreadAlsoOnesStartedMeanwhile) {
@@ -105,22 +79,32 @@ TEST(MediaWork, EndingCancelsAndJoinsEveryThreadAlsoOnesStartedMeanwhile) {
       QStringLiteral("Orbeni.test.starter"),
       [&] {
         {
-          std::unique_lock guard(starter.lock);
-          starter.changed.wait(guard, [&] { return starter.stop; });
+          std::unique_lock guard(starter.state->lock);
+          starter.state->changed.wait(guard, [&] { return starter.state->stop; });
         }
         late.spawn();
       },
-      [&] {
-        std::lock_guard guard(starter.lock);
-        starter.stop = true;
-        starter.changed.notify_all();
-      });
+      [&] { starter.finish(); });
   MediaWork::cancelAndJoin();
-  EXPECT_TRUE(running.returned);
-  EXPECT_EQ(running.cancels, 1);
-  EXPECT_TRUE(late.returned);
-  EXPECT_EQ(late.cancels, 1);
+  EXPECT_TRUE(running.returned());
+  EXPECT_EQ(running.cancels(), 1);
+  EXPECT_TRUE(late.returned());
+  EXPECT_EQ(late.cancels(), 1);
   EXPECT_EQ(MediaWork::count(), 0);
+}
+
+// The user's names of the jobs that can still be given up: a job cancelled or without a name is not among them.
+TEST(MediaWork, TheSubjectsAreThoseOfTheJobsThatCanStillBeGivenUp) {
+  StoppableJob first, unnamed, second;
+  first.spawn(QStringLiteral("Demo.mp4"));
+  unnamed.spawn();
+  second.spawn(QStringLiteral("Demo.gif"));
+  EXPECT_EQ(MediaWork::cancellableSubjects(), (QStringList{"Demo.mp4", "Demo.gif"}));
+  first.finish();
+  ASSERT_TRUE(processEventsUntil([] { return MediaWork::cancellableSubjects() == QStringList{"Demo.gif"}; }));
+  MediaWork::cancelAll();
+  EXPECT_TRUE(MediaWork::cancellableSubjects().isEmpty());
+  ASSERT_TRUE(processEventsUntil([] { return MediaWork::count() == 0; }));
 }
 
 // A render yields to the recorder and the interface, and so do the encoder threads it starts; filing does not.

@@ -1,6 +1,7 @@
 #include "media/export/quick_export.h"
 
 #include "foundation/files/file_naming.h"
+#include "media/export/partial_exports.h"
 #include "platform/paths/app_paths.h"
 
 #include <QUuid>
@@ -85,7 +86,10 @@ void sweepQuickExports(const std::filesystem::path& folder, const QDateTime& now
 
 void sweepOnce() {
   static std::once_flag swept;
-  std::call_once(swept, [] { sweepQuickExports(quickExportsFolder()); });
+  std::call_once(swept, [] {
+    sweepQuickExports(quickExportsFolder());
+    PartialExports::sweep();
+  });
 }
 
 std::filesystem::path quickExportURL(const QString& title, const QString& extension) {

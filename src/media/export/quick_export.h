@@ -21,7 +21,8 @@ std::filesystem::path quickExportURL(const QString& title, const QString& extens
 // Removes entries older than a day, and empty ones older than ten minutes; the partial files of killed exports at
 // once, with their folders; links are removed, never followed.
 void sweepQuickExports(const std::filesystem::path& folder, const QDateTime& now = QDateTime::currentDateTimeUtc());
-// The sweep of the quick-exports folder, once per process: at launch, or before the first export.
+// The sweep of the quick-exports folder and of the partial files that killed exports left elsewhere
+// (`PartialExports`), once per process: at launch, or before the first quick export.
 void sweepOnce();
 
 }  // namespace QuickExport

@@ -3,6 +3,7 @@
 #include "foundation/files/disk_space.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/media_work/media_work.h"
+#include "media/export/partial_exports.h"
 #include "media/export/progress_throttle.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
@@ -19,11 +20,6 @@ namespace pictavo::VideoExport {
 
 namespace {
 
-VideoExportError placingError(const PosixError& error) {
-  if (error.code == ENOSPC || error.code == EDQUOT) return VideoExportError::outOfSpace(error.path.parent_path());
-  return VideoExportError::failed(QString::fromStdString(error.message()));
-}
-
 // The destination names the recording itself: the same file through any link or "..".
 bool namesSource(const std::filesystem::path& source, const std::filesystem::path& destination) {
   struct stat a {}, b {};
@@ -39,14 +35,14 @@ bool namesSource(const std::filesystem::path& source, const std::filesystem::pat
 std::expected<void, VideoExportError> place(const std::filesystem::path& partial,
                                             const std::filesystem::path& destination) {
   const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(placingError({errno, "open", partial}));
+  if (fd < 0) return std::unexpected(VideoExportError::system(errno, destination));
   const auto synced = FileOps::syncFile(fd, partial);
   ::close(fd);
-  if (!synced) return std::unexpected(placingError(synced.error()));
+  if (!synced) return std::unexpected(VideoExportError::system(synced.error().code, destination));
   if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EEXIST) return std::unexpected(placingError({errno, "rename", destination}));
+    if (errno != EEXIST) return std::unexpected(VideoExportError::system(errno, destination));
     if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0)
-      return std::unexpected(placingError({errno, "rename", destination}));
+      return std::unexpected(VideoExportError::system(errno, destination));
     ::unlink(partial.c_str());  // now the old file
   }
   (void)FileOps::syncFolder(destination.parent_path());
@@ -55,8 +51,11 @@ std::expected<void, VideoExportError> place(const std::filesystem::path& partial
 
 std::shared_ptr<VideoExportTask> start(const std::filesystem::path& source, const std::filesystem::path& destination,
                                        Writer write, Progress progress, Completion completion,
-                                       std::optional<std::int64_t> needed = std::nullopt, Finished finished = {}) {
+                                       std::optional<std::int64_t> needed = std::nullopt, Finished finished = {},
+                                       QString subject = {}) {
   auto task = std::make_shared<VideoExportTask>();
+  // Named for the user by the file it writes, should the end of the session cut it short.
+  if (subject.isEmpty()) subject = QString::fromStdString(destination.filename().string());
   // Held by the media work, so quitting waits for the export or cancels it, and the partial file goes with it.
   MediaWork::spawn(
       QStringLiteral("Orbeni.VideoExport.run"),
@@ -65,7 +64,7 @@ std::shared_ptr<VideoExportTask> start(const std::filesystem::path& source, cons
         exportTask(destination, source, task, std::move(write), std::move(progress), std::move(completion), needed,
                    finished);
       },
-      [task] { task->cancel(); });
+      [task] { task->cancel(); }, MediaWork::Priority::background, std::move(subject));
   return task;
 }
 
@@ -129,7 +128,8 @@ std::shared_ptr<VideoExportTask> runForSharing(const std::filesystem::path& sour
                                                const std::filesystem::path& destination, Progress progress,
                                                Completion completion, Finished finished) {
   return start(source, destination, movieWriterFor(source, edit, std::move(events), settings), std::move(progress),
-               std::move(completion), std::nullopt, std::move(finished));
+               std::move(completion), std::nullopt, std::move(finished),
+               L10n::localized(QStringLiteral("The movie for a shared link")));
 }
 
 void exportTask(const std::filesystem::path& destination, const std::filesystem::path& source,
@@ -144,16 +144,19 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     if (namesSource(source, destination)) return std::unexpected(VideoExportError::wouldOverwriteSource());
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return std::unexpected(VideoExportError::failed(QString::fromStdString(error.message())));
+    if (error) return std::unexpected(VideoExportError::system(error.value(), folder));
     if (!needed) {
       const auto size = std::filesystem::file_size(source, error);
       needed = error ? 0 : std::int64_t(size / 4);
     }
     if (auto space = DiskSpace::ensureAvailable(*needed, folder); !space)
       return std::unexpected(VideoExportError::outOfSpace(folder));
+    // Noted first, so that a process killed from here on leaves nothing behind after the next start.
+    PartialExports::note(partial);
     // Made here so that nothing planted under the name is followed or overwritten.
     auto made = FileOps::createExclusive(partial, FileOps::userFileMode());
-    if (!made) return std::unexpected(placingError(made.error()));
+    // Named by the user's file, not by the partial one beside it.
+    if (!made) return std::unexpected(VideoExportError::system(made.error().code, destination));
     ::close(*made);
     auto written = write(*task, partial, [throttle](double fraction) { throttle->report(fraction); });
     task->clearHandlers();
@@ -166,6 +169,7 @@ void exportTask(const std::filesystem::path& destination, const std::filesystem:
     ::unlink(partial.c_str());
     if (task->isCancelled()) result = std::unexpected(VideoExportError::cancelled());
   }
+  PartialExports::forget(partial);
   if (finished) finished(result);
   MainQueue::async([result, progress = std::move(progress), completion = std::move(completion),
                     endWork = std::move(endWork)] {

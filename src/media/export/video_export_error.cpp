@@ -3,6 +3,8 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 
+#include <cerrno>
+
 namespace pictavo {
 
 QString VideoExportError::errorDescription() const {
@@ -23,6 +25,12 @@ QString VideoExportError::errorDescription() const {
 VideoExportError VideoExportError::outOfSpace(const std::filesystem::path& folder) {
   const PlatformError full = PlatformError::fileWriteOutOfSpace(folder);
   return {Kind::failed, full.message(), full};
+}
+
+VideoExportError VideoExportError::system(int code, const std::filesystem::path& path) {
+  if (code == ENOSPC || code == EDQUOT) return outOfSpace(path.parent_path());
+  const PlatformError cause = PlatformError::posix(code, path);
+  return {Kind::failed, cause.message(), cause};
 }
 
 PlatformError toPlatformError(const VideoExportError& error) {

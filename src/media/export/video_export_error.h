@@ -21,6 +21,8 @@ struct VideoExportError {
   static VideoExportError failed(QString message) { return {Kind::failed, std::move(message), std::nullopt}; }
   // The disk of `folder` has no room for what is written there.
   static VideoExportError outOfSpace(const std::filesystem::path& folder);
+  // A failed system call on `path`, in the words the presentation gives it (a full disk is `outOfSpace`).
+  static VideoExportError system(int code, const std::filesystem::path& path);
   static VideoExportError cancelled() { return {Kind::cancelled, {}, std::nullopt}; }
   static VideoExportError noVideo() { return {Kind::noVideo, {}, std::nullopt}; }
   static VideoExportError wouldOverwriteSource() { return {Kind::wouldOverwriteSource, {}, std::nullopt}; }

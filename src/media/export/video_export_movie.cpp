@@ -324,7 +324,7 @@ std::expected<double, VideoExportError> sampleMovieRateFactor(const std::filesys
   const double video = double(movie.estimatedByteCount(sample, info)) - VideoExportSettings::audioBytes(sample, info);
   if (!(seconds > 0) || !(video > 0)) return std::unexpected(VideoExportError::failed(QStringLiteral("Nothing to sample")));
   auto folder = AppPaths::makeTemporaryFolder("Orbeni-Estimate", AppPaths::TemporarySize::large);
-  if (!folder) return std::unexpected(VideoExportError::failed(QString::fromStdString(folder.error().message())));
+  if (!folder) return std::unexpected(VideoExportError::system(folder.error().code, folder.error().path));
   const std::filesystem::path file = *folder / "sample.mp4";
   VideoExportTask task;
   const auto written = writeMovie(source, sample, std::move(events), movie, file, task, {});

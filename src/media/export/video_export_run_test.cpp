@@ -3,7 +3,9 @@
 #include "foundation/files/disk_space.h"
 #include "foundation/media_work/media_work.h"
 #include "media/export/movie_export_test_support.h"
+#include "media/export/partial_exports.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/read_only_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,59 @@ TEST(VideoExportRun, ExportingOntoTheRecordingIsRefusedWhateverThePathLooksLike)
     EXPECT_FALSE(run.writerRan);
     EXPECT_EQ(readText(recording), "recording");
   }
+}
+
+// A disk that can't be written to is named in the user's words, whether the export's folder is to be made there
+// or already stands there, for a movie and a GIF alike.
+TEST(VideoExportRun, AFolderOnADiskThatCannotBeWrittenIsSaidInTheUsersWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) return;
+  QTemporaryDir writable;
+  const fs::path recording = fs::path(writable.path().toStdString()) / "video.mp4";
+  writeText(recording, "recording");
+  const struct {
+    fs::path destination;
+    const char* named;
+  } rows[] = {
+      {*readOnly / "new" / "take.mp4", "new"},
+      {*readOnly / "new" / "take.gif", "new"},
+      {*readOnly / "take.mp4", "take.mp4"},
+      {*readOnly / "take.gif", "take.gif"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.destination.string());
+    ExportRun run;
+    run.start(recording, row.destination, writing("new"));
+    ASSERT_EQ(run.results.size(), 1u);
+    ASSERT_FALSE(run.results[0]);
+    EXPECT_EQ(run.results[0].error().errorDescription(),
+              QStringLiteral("“%1” is on a disk that can't be written to. Choose another place, then try again.")
+                  .arg(QString::fromUtf8(row.named)));
+    ASSERT_TRUE(run.results[0].error().cause);
+    EXPECT_TRUE(run.results[0].error().cause->is(PlatformError::posixDomain, EROFS));
+    EXPECT_FALSE(run.writerRan);
+  }
+}
+
+// The partial file is noted while it is written, so that a start after a kill takes it away, and forgotten after.
+TEST(VideoExportRun, ThePartialFileIsNotedOnlyWhileItIsWritten) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  const fs::path recording = folder / "video.mp4";
+  writeText(recording, "recording");
+  std::atomic<bool> noted = false;
+  ExportRun run;
+  run.start(recording, folder / "chosen" / "take.mp4",
+            [&](VideoExportTask&, const fs::path& partial, const std::function<void(double)>&)
+                -> std::expected<void, VideoExportError> {
+              noted = fs::exists(PartialExports::ledgerFolder() / partial.filename());
+              writeText(partial, "new");
+              return {};
+            });
+  ASSERT_TRUE(run.results.at(0));
+  EXPECT_TRUE(noted);
+  std::error_code none;
+  EXPECT_TRUE(fs::is_empty(PartialExports::ledgerFolder(), none) || none);
 }
 
 TEST(VideoExportRun, AnExistingFileIsReplacedOnlyByACompleteExport) {

@@ -170,7 +170,7 @@ std::expected<std::filesystem::path, VideoExportError> denoised(const std::files
     std::filesystem::rename(temporary, voice, error);
     if (error) {
       std::filesystem::remove(temporary, error);
-      return std::unexpected(VideoExportError::failed(QString::fromStdString(error.message())));
+      return std::unexpected(VideoExportError::system(error.value(), voice));
     }
     return voice;
   }, std::move(stop));

@@ -134,9 +134,9 @@ void UserDefaults::loadLocked(const std::optional<FileIdentity>& current) const 
     if (contents.error().code != ENOENT) setAsideDamagedLocked();
     return;
   }
-  // Validated without building anything, then split into members: a value of any depth costs only its bytes, and
-  // one the store cannot read leaves the others readable.
-  const auto members = nlohmann::json::accept(*contents) ? json::objectMembers(*contents) : std::nullopt;
+  // Split into members by the grammar alone, building nothing: a value of any depth or range costs only its bytes,
+  // and one the store cannot read leaves the others readable.
+  const auto members = json::objectMembers(*contents);
   if (!members) {
     setAsideDamagedLocked();
     return;

@@ -220,6 +220,13 @@ TEST_F(UserDefaultsTest, AValueOfAnyDepthOrRangeIsCarriedAsItStandsAndTheRestRea
       nestedArrays(100'000),
       R"({"list": [1, {"x": [true, null]}], "s": "a \"}\" b"})",
       "18446744073709551615",
+      // Beyond a double, and escapes of half a surrogate pair: the grammar allows them, the parser does not.
+      "1e400",
+      "-1e400",
+      "1" + std::string(400, '0'),
+      R"("\ud800")",
+      R"("\uDC00 and \\ud800")",
+      R"(["\ud800\u0041", 2e999, {"k": "\udbff"}, "\ud83d\ude00"])",
   };
   for (const std::string& carried : cases) {
     SCOPED_TRACE(carried.substr(0, 40));

@@ -106,20 +106,25 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 PosixResult<std::filesystem::path> stageBeside(const std::filesystem::path& path, int mode,
                                                const std::function<PosixResult<>(int fd, const std::filesystem::path&)>& fill) {
   std::filesystem::path temporary;
+  // The staged file is ours: what went wrong with it is said of the file it stands in for.
+  const auto named = [&](PosixError error) {
+    if (error.path == temporary) error.path = path;
+    return error;
+  };
   PosixResult<int> created = std::unexpected(PosixError{EEXIST, "create", path});
   for (int attempt = 0; attempt < 16 && !created; ++attempt) {
     temporary = folderOf(path) / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
     created = createExclusive(temporary, mode);
-    if (!created && created.error().code != EEXIST) return std::unexpected(created.error());
+    if (!created && created.error().code != EEXIST) return std::unexpected(named(created.error()));
   }
-  if (!created) return std::unexpected(created.error());
+  if (!created) return std::unexpected(named(created.error()));
   FileDescriptor fd{*created};
   // The mode given to open() is masked by the umask; the caller's mode is what the file must have.
   ::fchmod(fd.get(), static_cast<mode_t>(mode));
 
   auto fail = [&](PosixError error) -> PosixResult<std::filesystem::path> {
     ::unlink(temporary.c_str());
-    return std::unexpected(std::move(error));
+    return std::unexpected(named(std::move(error)));
   };
   if (auto filled = fill(fd.get(), temporary); !filled) return fail(filled.error());
   if (auto synced = syncFile(fd.get(), temporary); !synced) return fail(synced.error());

@@ -141,6 +141,17 @@ TEST_F(FileOpsTest, ACopyForANamedPathReplacesARegularFileAndNothingElse) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4);
 }
 
+// A write that fails before anything is placed names the file asked for, never the staged one beside it.
+TEST_F(FileOpsTest, AFailedWriteForANamedPathNamesThatPath) {
+  const std::string bytes = "png";
+  for (const fs::path& named : {fs::path("/proc/self/mem"), folder / "missing" / "shot.png"}) {
+    const auto refused = FileOps::writeOverRegularFile(named, std::as_bytes(std::span(bytes)));
+    ASSERT_FALSE(refused) << named;
+    EXPECT_EQ(refused.error().path, named);
+    EXPECT_EQ(refused.error().message().find(".tmp"), std::string::npos) << refused.error().message();
+  }
+}
+
 TEST_F(FileOpsTest, ReadFileRefusesAFifoWithoutWaitingForAWriter) {
   const fs::path fifo = folder / "settings.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

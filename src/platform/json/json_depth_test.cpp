@@ -28,7 +28,8 @@ TEST(JsonDepth, CountsOnlyBracketsOutsideTexts) {
       {"", true},
   };
   for (const Case& c : cases) EXPECT_EQ(json::nestsWithin(c.text, 3), c.within) << c.text;
-  EXPECT_FALSE(json::nestsWithin(nested(500'000, '{', '}'), 64));
+  EXPECT_FALSE(json::nestsWithin(nested(500'000), 64));
+  EXPECT_FALSE(json::nestsWithin(R"({"a": {"b": {"c": {"d": 1}}}})", 3));
 }
 
 TEST(JsonDepth, SplitsAnObjectIntoItsMembersAsTheyStand) {
@@ -45,10 +46,20 @@ TEST(JsonDepth, SplitsAnObjectIntoItsMembersAsTheyStand) {
       {R"({"a":1,"a":2})", Members{{"a", "1"}, {"a", "2"}}},
       {R"([{"a":1}])", std::nullopt},
       {R"("{")", std::nullopt},
+      // The grammar alone: numbers beyond a double and halves of surrogate pairs are split off as they stand.
+      {R"({"a":1e400,"b":"\ud800"})", Members{{"a", "1e400"}, {"b", R"("\ud800")"}}},
+      {R"({"a":[1e400 ,"\udc00x"], "b" : -2E+999 })", Members{{"a", R"([1e400 ,"\udc00x"])"}, {"b", "-2E+999"}}},
+      {R"({"a":1,})", std::nullopt},
+      {R"({"a":"\q"})", std::nullopt},
+      {R"({"a":"\ud83d\ude00\q"})", std::nullopt},
+      {R"({"a":1e400)", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(json::objectMembers(c.text), c.members) << c.text;
   const std::string deep = R"({"d":)" + nested(200'000) + "}";
   EXPECT_EQ(json::objectMembers(deep), (Members{{"d", std::string_view(deep).substr(5, 400'000)}}));
+  std::string many = "{";
+  for (int i = 0; i <= json::maximumStandIns; ++i) many += R"("n)" + std::to_string(i) + R"(":1e400,)";
+  EXPECT_EQ(json::objectMembers(many + R"("z":0})"), std::nullopt) << "past the stand-ins it does not read";
 }
 
 }  // namespace

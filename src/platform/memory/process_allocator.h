@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace pictavo::memory {
 
 // Settings of the C library's allocator for the whole process; first thing in main, before any thread starts.
@@ -10,6 +12,9 @@ void configureProcessAllocator();
 
 // The arena cap set by configureProcessAllocator().
 int processArenaCap();
+
+// The process's resident size in bytes (/proc/self/statm); 0 when it cannot be read.
+std::int64_t residentBytes();
 
 // Gives what the process freed back to the system: glibc keeps what a thread freed in that thread's arena (a
 // loaded recogniser, the start-up's warm-ups leave megabytes there). Walks every arena: off the interface thread.

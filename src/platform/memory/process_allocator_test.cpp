@@ -53,5 +53,13 @@ TEST(ProcessAllocatorTest, ManyThreadsAllocatingAtOnceShareTheCappedArenas) {
   EXPECT_LE(arenas, processArenaCap());
 }
 
+// What the process holds resident grows by what it touches.
+TEST(ProcessAllocatorTest, TheResidentSizeCountsTouchedPages) {
+  const std::int64_t before = residentBytes();
+  ASSERT_GT(before, 0);
+  std::vector<char> touched(64u << 20, 1);
+  EXPECT_GE(residentBytes(), before + std::int64_t(touched.size()) / 2);
+}
+
 }  // namespace
 }  // namespace pictavo::memory

@@ -8,10 +8,11 @@
 namespace pictavo::testing {
 
 // A file manager on a test's session bus, as a desktop has one: it answers "ShowItems" and keeps what it was
-// asked to show, in order.
+// asked to show, in order; with `refusal`, it answers with that error message instead.
 class StandInFileManager : public QDBusVirtualObject {
  public:
   QStringList shown;
+  QString refusal;
 
   // Takes the file manager's name and object on the bus at `address`.
   bool serveOn(const QString& address) {
@@ -24,7 +25,9 @@ class StandInFileManager : public QDBusVirtualObject {
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.member() != QLatin1String("ShowItems")) return false;
     shown += message.arguments().value(0).toStringList();
-    connection.send(message.createReply());
+    connection.send(refusal.isEmpty() ? message.createReply()
+                                      : message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                                                 refusal));
     return true;
   }
   QString introspect(const QString&) const override { return {}; }

@@ -38,10 +38,14 @@ class CaptionChange : public QUndoCommand {
  public:
   CaptionChange(std::function<void()> undo, std::function<void()> redo)
       : undo_(std::move(undo)), redo_(std::move(redo)) {}
-  void undo() override { undo_(); }
+  void undo() override {
+    if (!isObsolete()) undo_();
+  }
   void redo() override {
     if (std::exchange(pushed_, true)) redo_();
   }
+  // Its change was never written: stepping back over it changes nothing, and the stack lets it go.
+  void withdraw() { setObsolete(true); }
 
  private:
   std::function<void()> undo_;
@@ -64,8 +68,18 @@ VideoEditorEditingHost::VideoEditorEditingHost(VideoEditorWindowController& edit
   editor_.soundPane()->append(captionsPane_);
   VideoEditorCaptions::Hooks hooks;
   hooks.adopt = [this](const std::optional<RecordingCaptions>& captions) { editor_.setCaptions(captions); };
-  hooks.pushUndo = [this](std::function<void()> undo, std::function<void()> redo) {
-    editor_.history().push(new CaptionChange(std::move(undo), std::move(redo)));
+  hooks.pushUndo = [this](std::function<void()> undo, std::function<void()> redo) -> std::function<void()> {
+    QUndoStack& history = editor_.history();
+    auto* change = new CaptionChange(std::move(undo), std::move(redo));
+    history.push(change);
+    return [this, change] {
+      QUndoStack& history = editor_.history();
+      // Only while it is the step an Undo would take back; by then it may also be gone.
+      if (history.index() == 0 || history.index() != history.count() || history.command(history.index() - 1) != change)
+        return;
+      change->withdraw();
+      history.setIndex(history.index() - 1);
+    };
   };
   hooks.soundTabShown = [this] { return editor_.currentTab() == VideoEditorWindowController::Tab::sound; };
   hooks.seek = [this](double t) { goTo(t); };

@@ -14,7 +14,22 @@ namespace pictavo::PictavoCLI {
 
 namespace {
 
-FileError systemError(const std::string& path) { return {path + ": " + std::strerror(errno)}; }
+// A name someone typed, short enough to read in a message: a long one keeps its start and its end.
+std::string shownPath(const std::string& path) {
+  constexpr std::size_t head = 120, tail = 60;
+  if (path.size() <= head + tail + 20) return path;
+  const auto boundary = [&](std::size_t at) {  // never inside a character
+    while (at > 0 && (static_cast<unsigned char>(path[at]) & 0xC0) == 0x80) --at;
+    return at;
+  };
+  const std::size_t end = boundary(head), start = boundary(path.size() - tail);
+  return path.substr(0, end) + "…" + path.substr(start);
+}
+
+FileError systemError(const std::string& path) {
+  const int code = errno;
+  return {shownPath(path) + ": " + std::strerror(code)};
+}
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is the description.
 std::string parserDescription(const std::string& what) {
@@ -69,11 +84,11 @@ std::expected<MCPValue, ParseError> readEditFile(const std::string& path, const 
   try {
     edit = MCPValue::parse(*bytes);
   } catch (const MCPValue::exception& error) {
-    return std::unexpected(FileError{path + ": " + parserDescription(error.what())});
+    return std::unexpected(FileError{shownPath(path) + ": " + parserDescription(error.what())});
   }
   // Like a strict JSON reader, only an object or an array is a JSON document here.
   if (!edit.is_object() && !edit.is_array())
-    return std::unexpected(FileError{path + ": the JSON text must be an object or an array."});
+    return std::unexpected(FileError{shownPath(path) + ": the JSON text must be an object or an array."});
   if (!edit.is_object()) return std::unexpected(refusal);
   return edit;
 }

@@ -132,6 +132,20 @@ TEST(PictavoCLIRecordTest, SetFilesAreBoundedAndMustHoldAnObject) {
   }
 }
 
+// A name of any length is echoed short enough to read, its start and its end kept.
+TEST(PictavoCLIRecordTest, ALongNameIsEchoedShortened) {
+  const fs::path directory = freshDirectory("record-command");
+  const std::string name = "start-" + std::string(100'000, 'n') + "-end.json";
+  const Parsed parsed = parse({"record", "edit", "--capture", "X", "--set", name}, directory.string());
+  ASSERT_NE(parsed.localAnswer(), nullptr);
+  const std::string& err = parsed.localAnswer()->stderr_;
+  EXPECT_LT(err.size(), 300u) << err.substr(0, 300);
+  EXPECT_NE(err.find("start-nnn"), std::string::npos) << err;
+  EXPECT_NE(err.find("…"), std::string::npos) << err;
+  EXPECT_NE(err.find("nnn-end.json: File name too long"), std::string::npos) << err;
+  EXPECT_EQ(parsed.localAnswer()->status, 2);
+}
+
 TEST(PictavoCLIRecordTest, SetFilesNestedDeeperThanARequestCanCarryAreRefused) {
   const fs::path directory = freshDirectory("record-command");
   const auto edited = [&](int depth) {

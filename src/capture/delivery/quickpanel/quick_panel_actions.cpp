@@ -76,7 +76,9 @@ void QuickCapturePanel::copy(const std::optional<QUuid>& id) {
 }
 
 void QuickCapturePanel::copyText(const QUuid& id) {
-  if (CaptureActions::copyText(id, store_))
+  const auto copied = CaptureActions::copyText(id, store_);
+  if (!copied) return CaptureUI::present(copied.error());
+  if (*copied)
     Toast::show(L10n::localized(QStringLiteral("Text Copied")), std::nullopt, QStringLiteral("text.quote"));
   else
     Toast::show(L10n::localized(QStringLiteral("No text recognized in this screenshot")), std::nullopt,

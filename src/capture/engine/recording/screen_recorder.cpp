@@ -4,6 +4,7 @@
 #include "capture/engine/recording/recording_geometry.h"
 #include "capture/engine/recording/recording_latency.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
+#include "foundation/errors/platform_error.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/files/file_ops.h"
 #include "platform/paths/app_paths.h"
@@ -198,14 +199,15 @@ std::expected<void, ScreenRecorderError> ScreenRecorder::launch(const RecordingT
   };
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return unwind(ScreenRecorderError::writer(QString::fromStdString(ec.message())));
+  // The recording's folder is ours, named by a UUID: the sentence speaks of the disk.
+  if (ec) return unwind(ScreenRecorderError::writer(PlatformError::posix(ec.value()).message()));
   const RecordingFolderInfo info{target.title, target.sourceApp, QDateTime::currentDateTimeUtc(), o.format, microphone,
                                  systemAudio};
   const QByteArray infoText = info.toJsonData();
   if (auto written = FileOps::writeAtomically(folder / RecordingFolderInfo::fileName,
                                               std::string_view(infoText.constData(), infoText.size()), 0600);
       !written) {
-    return unwind(ScreenRecorderError::writer(QString::fromStdString(written.error().message())));
+    return unwind(ScreenRecorderError::writer(PlatformError::posix(written.error().code).message()));
   }
   RecordingFolderRoom::keep(folder);
   const auto encoding = RecordingWriter::Encoding::make(o, hdr, pixelSize);

@@ -1,6 +1,7 @@
 #include "capture/engine/recording/screen_recorder.h"
 
 #include "platform/testing/event_loop.h"
+#include "platform/testing/read_only_folder.h"
 #include "capture/engine/recording/recording_folder_info.h"
 #include "capture/engine/recording/recording_test_support.h"
 #include "capture/engine/recording/screen_recorder_registry.h"
@@ -156,6 +157,20 @@ TEST_F(ScreenRecorderTest, LaunchChecks) {
       e->cancel();
     }
   }
+}
+
+// A recordings folder on a disk that can't be written to: the start is refused in the user's words, not the
+// system's.
+TEST_F(ScreenRecorderTest, AFolderOnADiskThatCannotBeWrittenIsSaidInTheUsersWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) return;
+  auto e = ScreenRecorder::make(source, input, [n = now] { return *n; }, *readOnly / "Recordings-in-progress", false,
+                                false);
+  e->freeSpace = [](const fs::path&) { return std::optional<std::int64_t>(); };
+  const auto result = e->prepare(target(), plain(), {});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), ScreenRecorderError::writer(
+                                QStringLiteral("The disk can't be written to. Choose another place, then try again.")));
 }
 
 TEST_F(ScreenRecorderTest, FrameRateDecision) {

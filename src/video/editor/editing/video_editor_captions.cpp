@@ -280,6 +280,7 @@ void VideoEditorCaptions::storeWithoutUndo(const std::optional<RecordingCaptions
   // Shown at once and written away from the interface, in the order stored: an hour of lines takes a while to
   // encode and write.
   const int token = ++stored_;
+  withdrawLastStep_ = {};
   if (hooks_.adopt) hooks_.adopt(captions);
   refreshPane();
   std::weak_ptr<VideoEditorCaptions*> alive = alive_;
@@ -292,6 +293,8 @@ void VideoEditorCaptions::storeWithoutUndo(const std::optional<RecordingCaptions
       CaptureUI::present(error);
       const auto self = alive.lock();
       if (!self || !*self || (*self)->stored_ != token) return;
+      // The change did not happen: there is nothing to undo.
+      if (const auto withdraw = std::exchange((*self)->withdrawLastStep_, {})) withdraw();
       if ((*self)->hooks_.adopt) (*self)->hooks_.adopt(kept);
       (*self)->refreshPane();
     });
@@ -309,7 +312,7 @@ void VideoEditorCaptions::store(const std::optional<RecordingCaptions>& captions
       if (const auto self = alive.lock(); self && *self) (*self)->storeWithoutUndo(value);
     };
   };
-  hooks_.pushUndo(storing(previous), storing(captions));
+  withdrawLastStep_ = hooks_.pushUndo(storing(previous), storing(captions));
 }
 
 void VideoEditorCaptions::moveLine(int line, double start, double end, bool isFinal) {

@@ -20,8 +20,9 @@ class VideoEditorCaptions {
   struct Hooks {
     // New captions were stored: the editor holds them and redraws the overlay, the timeline and the export pane.
     std::function<void(const std::optional<RecordingCaptions>&)> adopt;
-    // Records an undo step whose undo and redo store the given captions.
-    std::function<void(std::function<void()> undo, std::function<void()> redo)> pushUndo;
+    // Records an undo step whose undo and redo store the given captions; answers what takes the step away again
+    // (while it is the last one), for a change whose write failed.
+    std::function<std::function<void()>(std::function<void()> undo, std::function<void()> redo)> pushUndo;
     std::function<bool()> soundTabShown;
     std::function<void(double)> seek;
     // A line is being dragged: the preview shows these captions until the next refresh.
@@ -75,6 +76,8 @@ class VideoEditorCaptions {
   bool checked_ = false;
   int check_ = 0;
   int stored_ = 0;
+  // What takes away the undo step of the change stored last, should its write fail.
+  std::function<void()> withdrawLastStep_;
   VideoCaptionMaker::Cancel cancel_;
   // Answers arriving after the editor went find this gone.
   std::shared_ptr<VideoEditorCaptions*> alive_;

@@ -64,7 +64,12 @@ class VideoEditorCaptionsTest : public ::testing::Test {
     VideoEditorCaptions::Hooks hooks;
     hooks.preview = [this](const RecordingCaptions& captions) { previewed.push_back(captions); };
     hooks.adopt = [this](const std::optional<RecordingCaptions>& captions) { host.recordingCaptions = captions; };
-    hooks.pushUndo = [this](std::function<void()> undo, std::function<void()>) { undos.push_back(std::move(undo)); };
+    hooks.pushUndo = [this](std::function<void()> undo, std::function<void()>) -> std::function<void()> {
+      undos.push_back(std::move(undo));
+      return [this, step = undos.size()] {
+        if (undos.size() == step) undos.pop_back();
+      };
+    };
     return VideoEditorCaptions(host, nullptr, std::move(hooks));
   }
 
@@ -208,9 +213,12 @@ TEST_F(VideoEditorCaptionsTest, AWriteThatFailsBringsBackWhatTheHistoryHolds) {
   ASSERT_TRUE(storedSoon(*host.entry, [&](const auto& stored) { return stored == host.recordingCaptions; }));
   std::filesystem::remove_all(RecordingServices::store().folderURL(*host.entry));
 
+  const std::size_t steps = undos.size();
   captions.setText(0, QStringLiteral("Lost"));
   EXPECT_EQ(firstRows(host.recordingCaptions), QStringList{"Lost"});
+  EXPECT_EQ(undos.size(), steps + 1);
   EXPECT_TRUE(processEventsUntil([&] { return !host.recordingCaptions; })) << "nothing was stored, so nothing is shown";
+  EXPECT_EQ(undos.size(), steps) << "a change that was not written leaves nothing to undo";
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+pictavo_add_benchmark(assistant_video_bench SOURCES assistant_video_bench.cpp LIBS pictavo_assistant_video)
