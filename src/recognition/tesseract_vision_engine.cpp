@@ -177,14 +177,15 @@ class TesseractVisionEngine final : public VisionEngine {
     const int status = read();
     if (failed(status)) return done(std::unexpected(unread));
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-    PageReading page = collectLines(*api, grey.size(), preparation.scale);
+    const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight};
+    PageReading page = collectLines(*api, framing);
     // Aligned monospaced words (a terminal) come back as columns of a table: those rows are read again whole.
     const std::vector<QRect> rows =
         TextRows::rowRegions(page.pieces, page.blocks, prepared.size(), TextRows::blankWidth(prepared));
     if (rows.empty()) return done(std::move(page.lines));
     std::vector<TextObservation> lines;
     std::vector<std::vector<TextObservation>> laidOut(rows.size());
-    std::vector<int> laidOutLetters(rows.size(), 0);
+    std::vector<Sureness> laidOutSureness(rows.size());
     for (std::size_t i = 0; i < page.lines.size(); ++i) {
       const QPoint middle = page.pixelBoxes[i].center();
       const auto row = std::ranges::find_if(rows, [&](const QRect& r) { return r.contains(middle); });
@@ -194,7 +195,7 @@ class TesseractVisionEngine final : public VisionEngine {
       }
       const auto k = std::size_t(row - rows.begin());
       laidOut[k].push_back(std::move(page.lines[i]));
-      laidOutLetters[k] += page.confidentLetters[i];
+      laidOutSureness[k] = laidOutSureness[k] + page.sureness[i];
     }
     // Each part is handed over as a picture of its own: the text model reads from the whole picture given, so a
     // rectangle of a larger one would be read at the wrong place.
@@ -205,28 +206,59 @@ class TesseractVisionEngine final : public VisionEngine {
       const int again = read();
       if (failed(again)) return done(std::unexpected(unread));
       if (again != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-      PageReading whole = collectLines(*api, grey.size(), preparation.scale, rows[k].topLeft());
+      PageReading whole = collectLines(*api, framing, rows[k].topLeft());
       // A reading by lines that is surer of fewer letters than the layout was (a line it could not follow) keeps
-      // the layout's.
-      const int wholeLetters = std::accumulate(whole.confidentLetters.begin(), whole.confidentLetters.end(), 0);
-      std::ranges::move(wholeLetters >= laidOutLetters[k] ? whole.lines : laidOut[k], std::back_inserter(lines));
+      // the layout's; of two sure of no letter, the one more confident over all its letters.
+      const Sureness wholeSureness = std::accumulate(whole.sureness.begin(), whole.sureness.end(), Sureness{});
+      std::ranges::move(wholeSureness.isBetterThan(laidOutSureness[k]) ? whole.lines : laidOut[k],
+                        std::back_inserter(lines));
     }
     return done(std::move(lines));
   }
+
+  // How sure a reading is of a line: its letters in words read with some confidence, and the confidence (0–1) of
+  // all its letters added up.
+  struct Sureness {
+    int letters = 0;
+    double weight = 0;
+    Sureness operator+(const Sureness& other) const { return {letters + other.letters, weight + other.weight}; }
+    bool isBetterThan(const Sureness& other) const {
+      return letters == 0 && other.letters == 0 ? weight > other.weight : letters >= other.letters;
+    }
+  };
 
   // What a reading found: its lines (with their boxes in the prepared picture's pixels) and, for the row check,
   // every line and block of the layout.
   struct PageReading {
     std::vector<TextObservation> lines;
     std::vector<QRect> pixelBoxes;
-    std::vector<int> confidentLetters;  // of each line, in words read with some confidence
+    std::vector<Sureness> sureness;  // of each line
     std::vector<TextRows::Piece> pieces;
     std::vector<QRect> blocks;
   };
 
+  // The picture a reading is of, as the preparation found it.
+  struct Framing {
+    QSize size;  // of the picture before preparation
+    int scale = 1;
+    QRect content;
+    int lineHeight = 0;
+  };
+
+  // A line that lies on the top or bottom edge of what was read, lower than the page's lines and of which the
+  // engine is sure of few letters is the rest of a line the edge cut through; an unsure single word lower than a
+  // line is a mark. Neither is text a person reads.
+  static bool cutOrMark(const QRect& pixels, const Framing& framing, Sureness sure, int characters, std::size_t words) {
+    if (framing.lineHeight == 0 || 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale) return false;
+    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
+    const bool onEdge = pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
+    if (onEdge && 4 * sure.letters < characters) return true;
+    return words == 1 && sure.letters == 0;
+  }
+
   // `offset`: where the picture the engine read lies in the prepared one.
-  static PageReading collectLines(tesseract::TessBaseAPI& api, QSize size, int scale, QPoint offset = {}) {
-    const double w = size.width(), h = size.height(), k = scale;
+  static PageReading collectLines(tesseract::TessBaseAPI& api, const Framing& framing, QPoint offset = {}) {
+    const double w = framing.size.width(), h = framing.size.height(), k = framing.scale;
     auto normalised = [&](int left, int top, int right, int bottom) {
       left += offset.x(), right += offset.x(), top += offset.y(), bottom += offset.y();
       return QRectF(left / k / w, 1 - bottom / k / h, (right - left) / k / w, (bottom - top) / k / h);
@@ -243,12 +275,14 @@ class TesseractVisionEngine final : public VisionEngine {
       TextObservation line;
       line.box = normalised(l, t, r, b);
       std::vector<std::vector<double>> words;
-      int confident = 0;
+      Sureness sureness;
       bool sure = false;
+      double confidence = 0;
       std::vector<bool> sureWords;
       do {
         if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-          sure = it->Confidence(tesseract::RIL_WORD) >= sureConfidence;
+          confidence = it->Confidence(tesseract::RIL_WORD);
+          sure = confidence >= sureConfidence;
           sureWords.push_back(sure);
           if (!line.text.isEmpty()) {
             line.text += QLatin1Char(' ');
@@ -261,7 +295,8 @@ class TesseractVisionEngine final : public VisionEngine {
           line.text += QString::fromUtf8(symbol.get());
           line.characterBoxes.push_back(normalised(l, t, r, b));
           if (!words.empty()) words.back().push_back((l + r) / 2.0);
-          if (sure) ++confident;
+          sureness.letters += sure;
+          sureness.weight += confidence / 100;
         }
         if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
       } while (it->Next(tesseract::RIL_SYMBOL));
@@ -271,9 +306,9 @@ class TesseractVisionEngine final : public VisionEngine {
       // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure.
       bool readable = words.size() < 2;
       for (std::size_t i = 0; i < words.size() && !readable; ++i) readable = sureWords[i] && words[i].size() > 1;
-      if (read.isEmpty() || !readable) continue;
+      if (read.isEmpty() || !readable || cutOrMark(pixels, framing, sureness, int(read.size()), words.size())) continue;
       page.pixelBoxes.push_back(pixels);
-      page.confidentLetters.push_back(confident);
+      page.sureness.push_back(sureness);
       page.lines.push_back(std::move(line));
     } while (it->Next(tesseract::RIL_TEXTLINE));
     return page;

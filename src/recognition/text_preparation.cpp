@@ -19,6 +19,33 @@ constexpr double readableCapitalHeight = 6.5;
 constexpr double readableBitmapCapitalHeight = 9;
 constexpr double targetCapitalHeight = 12;
 constexpr double maximumPreparedPixels = 40'000'000;
+// Fewer rows are no line of text.
+constexpr int minimumRun = 3;
+// A column or row inked over this share of the picture is a line drawn across it, not text.
+constexpr double ruleShare = 0.9;
+// A window's frame: sides and bottom of a few pixels, a title bar of a line or two of interface text.
+constexpr int widestFrameSide = 12;
+constexpr int tallestTitleBar = 48;
+
+// The picture without the window frame around it: the columns next to either side marked (not background) in
+// nearly every row and, between two such sides, the rows next to the top and bottom marked over half their width (a
+// title bar with its title), when there are few enough of them to be a frame. A dark band without sides (a web page's bar) is content.
+QRect frameless(const std::vector<int>& rowMarked, const std::vector<int>& columnMarked) {
+  const int w = int(columnMarked.size()), h = int(rowMarked.size());
+  const auto band = [](auto first, auto last, auto inked, int widest) {
+    const int length = int(std::find_if_not(first, last, inked) - first);
+    return length <= widest ? length : 0;
+  };
+  const auto sideInked = [h](int ink) { return ink >= ruleShare * h; };
+  const auto barInked = [w](int ink) { return 2 * ink >= w; };
+  const int left = band(columnMarked.begin(), columnMarked.end(), sideInked, widestFrameSide);
+  const int right = band(columnMarked.rbegin(), columnMarked.rend(), sideInked, widestFrameSide);
+  const bool sides = left > 0 && right > 0;
+  const int top = sides ? band(rowMarked.begin(), rowMarked.end(), barInked, tallestTitleBar) : 0;
+  const int bottom = sides ? band(rowMarked.rbegin(), rowMarked.rend(), barInked, widestFrameSide) : 0;
+  const QRect inside(QPoint(left, top), QPoint(w - 1 - right, h - 1 - bottom));
+  return inside.width() > 2 * widestFrameSide && inside.height() > 2 * tallestTitleBar ? inside : QRect(0, 0, w, h);
+}
 
 }  // namespace
 
@@ -35,6 +62,7 @@ QImage TextPreparation::greyImage(const QImage& image) {
 TextPreparation TextPreparation::measure(const QImage& grey) {
   TextPreparation preparation;
   const int w = grey.width(), h = grey.height();
+  preparation.content = grey.rect();
   if (w == 0 || h == 0) return preparation;
   std::uint64_t sum = 0;
   for (int y = 0; y < h; ++y) {
@@ -48,30 +76,64 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
   const int threshold = int(background * 0.75);
   // Pixels between ink and background: the smoothed edges of antialiased text, next to none for a bitmap font.
   const int nearBackground = int(background * 0.95);
+  const auto isInk = [&](uchar value) { return (preparation.invert ? 255 - value : value) < threshold; };
+
+  // A frame is told by what is not background: a title bar's shading may be lighter than ink.
+  std::vector<int> rowMarked(std::size_t(h), 0), columnMarked(std::size_t(w), 0);
+  for (int y = 0; y < h; ++y) {
+    const uchar* row = grey.constScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      if ((preparation.invert ? 255 - row[x] : row[x]) >= nearBackground) continue;
+      ++rowMarked[std::size_t(y)];
+      ++columnMarked[std::size_t(x)];
+    }
+  }
+  preparation.content = frameless(rowMarked, columnMarked);
+  const QRect inside = preparation.content;
+
+  // Columns inked in nearly every row inside (a pane's border) and rows inked nearly across (a rule) hold no
+  // letters: counted, every row would be ink and the page one run.
+  std::vector<bool> rule(std::size_t(w), false);
+  int counted = 0;
+  if (inside.height() >= 3 * minimumRun) {
+    std::vector<int> inkInside(std::size_t(w), 0);
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      const uchar* row = grey.constScanLine(y);
+      for (int x = inside.left(); x <= inside.right(); ++x) inkInside[std::size_t(x)] += isInk(row[x]);
+    }
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      rule[std::size_t(x)] = inkInside[std::size_t(x)] >= ruleShare * inside.height();
+  }
+  for (int x = inside.left(); x <= inside.right(); ++x) counted += !rule[std::size_t(x)];
+
   std::uint64_t inkPixels = 0, edgePixels = 0;
   std::vector<int> runs;
   int run = 0;
-  for (int y = 0; y <= h; ++y) {
-    int ink = 0;
-    if (y < h) {
+  for (int y = inside.top(); y <= inside.bottom() + 1; ++y) {
+    int ink = 0, edges = 0;
+    if (y <= inside.bottom()) {
       const uchar* row = grey.constScanLine(y);
-      for (int x = 0; x < w; ++x) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        if (rule[std::size_t(x)]) continue;
         const int value = preparation.invert ? 255 - row[x] : row[x];
         if (value < threshold) ++ink;
-        else if (value < nearBackground) ++edgePixels;
+        else if (value < nearBackground) ++edges;
       }
+      if (ink >= ruleShare * counted) ink = 0;
       inkPixels += std::uint64_t(ink);
+      edgePixels += std::uint64_t(edges);
     }
     if (ink >= 2) {
       ++run;
     } else {
-      if (run >= 3 && run <= 150) runs.push_back(run);
+      if (run >= minimumRun && run <= 150) runs.push_back(run);
       run = 0;
     }
   }
   if (runs.empty()) return preparation;
   std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
-  const double capital = 0.6 * runs[runs.size() / 2];
+  preparation.lineHeight = runs[runs.size() / 2];
+  const double capital = 0.6 * preparation.lineHeight;
   const bool bitmap = edgePixels * 10 < inkPixels;
   if (capital >= (bitmap ? readableBitmapCapitalHeight : readableCapitalHeight)) return preparation;
   int scale = std::clamp(int(std::lround(targetCapitalHeight / capital)), 2, 4);
@@ -83,6 +145,11 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
 QImage TextPreparation::apply(const QImage& grey) const {
   QImage prepared = grey;
   if (invert) prepared.invertPixels();
+  if (!content.isNull() && content != prepared.rect()) {
+    QPainter painter(&prepared);
+    const QRegion frame = QRegion(prepared.rect()).subtracted(QRegion(content));
+    for (const QRect& part : frame) painter.fillRect(part, Qt::white);
+  }
   if (scale > 1)
     prepared = prepared.scaled(grey.width() * scale, grey.height() * scale, Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation);
