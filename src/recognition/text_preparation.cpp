@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -26,6 +27,8 @@ constexpr double ruleShare = 0.9;
 // A window's frame: sides and bottom of a few pixels, a title bar of a line or two of interface text.
 constexpr int widestFrameSide = 12;
 constexpr int tallestTitleBar = 48;
+// Grey levels from the background's shade that still count as background.
+constexpr int frameContrast = 12;
 
 // The picture without the window frame around it: the columns next to either side marked (not background) in
 // nearly every row and, between two such sides, the rows next to the top and bottom marked over half their width (a
@@ -64,11 +67,13 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
   const int w = grey.width(), h = grey.height();
   preparation.content = grey.rect();
   if (w == 0 || h == 0) return preparation;
-  std::uint64_t sum = 0;
+  std::array<std::uint64_t, 256> histogram{};
   for (int y = 0; y < h; ++y) {
     const uchar* row = grey.constScanLine(y);
-    for (int x = 0; x < w; ++x) sum += row[x];
+    for (int x = 0; x < w; ++x) ++histogram[row[x]];
   }
+  std::uint64_t sum = 0;
+  for (int value = 0; value < 256; ++value) sum += histogram[std::size_t(value)] * std::uint64_t(value);
   const double mean = double(sum) / (double(w) * double(h));
   preparation.invert = mean < 128;
   // Ink is what differs clearly from the (possibly inverted) background.
@@ -78,12 +83,14 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
   const int nearBackground = int(background * 0.95);
   const auto isInk = [&](uchar value) { return (preparation.invert ? 255 - value : value) < threshold; };
 
-  // A frame is told by what is not background: a title bar's shading may be lighter than ink.
+  // A frame is told by what is not the background's own shade (the commonest; dense small text darkens the mean):
+  // a title bar's shading may be lighter than ink.
+  const int shade = int(std::ranges::max_element(histogram) - histogram.begin());
   std::vector<int> rowMarked(std::size_t(h), 0), columnMarked(std::size_t(w), 0);
   for (int y = 0; y < h; ++y) {
     const uchar* row = grey.constScanLine(y);
     for (int x = 0; x < w; ++x) {
-      if ((preparation.invert ? 255 - row[x] : row[x]) >= nearBackground) continue;
+      if (std::abs(row[x] - shade) <= frameContrast) continue;
       ++rowMarked[std::size_t(y)];
       ++columnMarked[std::size_t(x)];
     }
