@@ -58,9 +58,7 @@ TEST(TerminalText, XtermInBitmapFontsReadsAtLeastAsMuchAsTheCommandLineAndNoJunk
     ASSERT_TRUE(result) << picture.what;
     const QString truth = picture.shown.join(QLatin1Char(' ')), read = result->plainText();
     const QString& peer = peers[qsizetype(k)];
-    // Still short of the command by a hundredth: of its periods, more read as commas.
-    const bool knownShort = picture.what == "8x13, the window with its title bar";
-    EXPECT_GE(charactersRight(truth, read) * (knownShort ? 100 : 1), charactersRight(truth, peer) * (knownShort ? 98 : 1))
+    EXPECT_GE(charactersRight(truth, read), charactersRight(truth, peer))
         << picture.what << ":\n" << read.toStdString() << "\nthe command line:\n" << peer.toStdString();
     EXPECT_EQ(junkLines(prompted, readLines(*result)).join(QStringLiteral(" | ")).toStdString(), "") << picture.what;
     EXPECT_FALSE(read.contains(QStringLiteral("Terminal in"))) << picture.what << ": " << read.toStdString();

@@ -1,6 +1,7 @@
 // The only file that includes Tesseract and ZXing (outside the unity batch: it defines ZX_USE_UTF8).
 #define ZX_USE_UTF8 1
 #include "recognition/tesseract_languages.h"
+#include "recognition/punctuation_marks.h"
 #include "recognition/text_preparation.h"
 #include "recognition/text_rows.h"
 #include "recognition/vision_engine.h"
@@ -177,8 +178,8 @@ class TesseractVisionEngine final : public VisionEngine {
     const int status = read();
     if (failed(status)) return done(std::unexpected(unread));
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-    const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight};
-    PageReading page = collectLines(*api, framing);
+    const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight, preparation.bitmap};
+    PageReading page = collectLines(*api, framing, prepared);
     // Aligned monospaced words (a terminal) come back as columns of a table: those rows are read again whole.
     const std::vector<QRect> rows =
         TextRows::rowRegions(page.pieces, page.blocks, prepared.size(), TextRows::blankWidth(prepared));
@@ -206,7 +207,7 @@ class TesseractVisionEngine final : public VisionEngine {
       const int again = read();
       if (failed(again)) return done(std::unexpected(unread));
       if (again != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-      PageReading whole = collectLines(*api, framing, rows[k].topLeft());
+      PageReading whole = collectLines(*api, framing, part, rows[k].topLeft());
       // A reading by lines that is surer of fewer letters than the layout was (a line it could not follow) keeps
       // the layout's; of two sure of no letter, the one more confident over all its letters.
       const Sureness wholeSureness = std::accumulate(whole.sureness.begin(), whole.sureness.end(), Sureness{});
@@ -243,21 +244,31 @@ class TesseractVisionEngine final : public VisionEngine {
     int scale = 1;
     QRect content;
     int lineHeight = 0;
+    bool bitmap = false;
   };
 
   // A line that lies on the top or bottom edge of what was read, lower than the page's lines and of which the
-  // engine is sure of few letters is the rest of a line the edge cut through; an unsure single word lower than a
+  // engine is sure of few letters (or lower than half a line) is the rest of a line the edge cut through; an unsure single word lower than a
   // line is a mark. Neither is text a person reads.
   static bool cutOrMark(const QRect& pixels, const Framing& framing, Sureness sure, int characters, std::size_t words) {
     if (framing.lineHeight == 0 || 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale) return false;
     const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
     const bool onEdge = pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
-    if (onEdge && 4 * sure.letters < characters) return true;
+    // Under half a line's height it is no whole line however sure the engine is (lower-case letters alone stand
+    // over half of it).
+    if (onEdge && (4 * sure.letters < characters || 2 * pixels.height() < framing.lineHeight * framing.scale)) return true;
     return words == 1 && sure.letters == 0;
   }
 
-  // `offset`: where the picture the engine read lies in the prepared one.
-  static PageReading collectLines(tesseract::TessBaseAPI& api, const Framing& framing, QPoint offset = {}) {
+  // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font.
+  static QRect markColumns(int left, int right, const QRect& line, int scale) {
+    const int first = left / scale * scale, top = line.top() / scale * scale;
+    return QRect(QPoint(first, top), QPoint((right + scale - 1) / scale * scale - 1, (line.bottom() / scale + 1) * scale - 1));
+  }
+
+  // `picture`: what the engine read; `offset`: where it lies in the prepared one.
+  static PageReading collectLines(tesseract::TessBaseAPI& api, const Framing& framing, const QImage& picture,
+                                  QPoint offset = {}) {
     const double w = framing.size.width(), h = framing.size.height(), k = framing.scale;
     auto normalised = [&](int left, int top, int right, int bottom) {
       left += offset.x(), right += offset.x(), top += offset.y(), bottom += offset.y();
@@ -272,6 +283,7 @@ class TesseractVisionEngine final : public VisionEngine {
         page.blocks.push_back(QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(offset));
       if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b)) continue;
       const QRect pixels = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(offset);
+      const QRect lineInPicture(QPoint(l, t), QPoint(r - 1, b - 1));
       TextObservation line;
       line.box = normalised(l, t, r, b);
       std::vector<std::vector<double>> words;
@@ -292,7 +304,12 @@ class TesseractVisionEngine final : public VisionEngine {
         }
         std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (symbol && it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) {
-          line.text += QString::fromUtf8(symbol.get());
+          QString mark = QString::fromUtf8(symbol.get());
+          // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail.
+          if (framing.bitmap && mark == QLatin1String(",") &&
+              PunctuationMarks::isPeriod(picture, markColumns(l, r, lineInPicture, framing.scale), framing.scale))
+            mark = QStringLiteral(".");
+          line.text += mark;
           line.characterBoxes.push_back(normalised(l, t, r, b));
           if (!words.empty()) words.back().push_back((l + r) / 2.0);
           sureness.letters += sure;

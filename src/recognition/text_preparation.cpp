@@ -141,8 +141,8 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
   std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
   preparation.lineHeight = runs[runs.size() / 2];
   const double capital = 0.6 * preparation.lineHeight;
-  const bool bitmap = edgePixels * 10 < inkPixels;
-  if (capital >= (bitmap ? readableBitmapCapitalHeight : readableCapitalHeight)) return preparation;
+  preparation.bitmap = edgePixels * 10 < inkPixels;
+  if (capital >= (preparation.bitmap ? readableBitmapCapitalHeight : readableCapitalHeight)) return preparation;
   int scale = std::clamp(int(std::lround(targetCapitalHeight / capital)), 2, 4);
   while (scale > 1 && double(w) * double(h) * scale * scale > maximumPreparedPixels) --scale;
   preparation.scale = scale;

@@ -15,6 +15,8 @@ struct TextPreparation {
   QRect content;
   // The usual height of a line's ink, in the image's pixels; 0 when no line was found.
   int lineHeight = 0;
+  // Whether the text is a bitmap font's (a terminal's): hard edges, no smoothing.
+  bool bitmap = false;
 
   // Measured on an 8-bit grey image: the median height of the runs of rows that hold ink gives the line
   // height, and about 0.6 of it the capital height. Lines drawn across the picture (frames, rules) are no rows of
