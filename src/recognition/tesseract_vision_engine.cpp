@@ -147,14 +147,52 @@ class TesseractVisionEngine final : public VisionEngine {
   }
 
  private:
-  static std::expected<std::vector<TextObservation>, QString> recognizeText(const QImage& grey,
-                                                                            const VisionRequests& requests,
-                                                                            VisionMonitor& monitor,
-                                                                            const std::function<int()>& pageRead) {
+  using Lines = std::expected<std::vector<TextObservation>, QString>;
+
+  static Lines recognizeText(const QImage& grey, const VisionRequests& requests, VisionMonitor& monitor,
+                             const std::function<int()>& pageRead) {
     const std::string languages = TesseractLanguages::requestLanguages(requests.languages, requests.detectsLanguage,
                                                                        installedTesseractLanguages());
     tesseract::TessBaseAPI* api = threadEngine(languages);
     if (!api) return std::unexpected(QStringLiteral("The text recogniser couldn't start."));
+    // Parts that need preparing apart (a terminal's small bitmap text beside ordinary text, on a full screen) are
+    // each read as an area of them would be.
+    const std::vector<QRect> regions = TextPreparation::regions(grey);
+    std::vector<QImage> parts;
+    std::vector<int> scales;
+    for (const QRect& region : regions) {
+      parts.push_back(grey.copy(region));
+      scales.push_back(TextPreparation::measure(parts.back()).scale);
+    }
+    if (std::ranges::all_of(scales, [&](int scale) { return scale == scales.front(); }))
+      return readPage(*api, grey, monitor, pageRead);
+    std::vector<TextObservation> lines;
+    const QSizeF page(grey.size());
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      Lines read = readPage(*api, parts[i], monitor, pageRead);
+      if (!read) return read;
+      if (monitor.isCancelled()) return std::vector<TextObservation>{};
+      for (TextObservation& line : *read) lines.push_back(inPage(std::move(line), regions[i], page));
+    }
+    return lines;
+  }
+
+  // A line read in `area` of the page, its boxes normalised to the page (origin bottom-left).
+  static TextObservation inPage(TextObservation line, const QRect& area, QSizeF page) {
+    const auto moved = [&](const QRectF& box) {
+      const double left = area.x() + box.x() * area.width(), top = area.y() + (1 - box.bottom()) * area.height();
+      const double width = box.width() * area.width(), height = box.height() * area.height();
+      return QRectF(left / page.width(), 1 - (top + height) / page.height(), width / page.width(), height / page.height());
+    };
+    line.box = moved(line.box);
+    for (auto& box : line.characterBoxes)
+      if (box) box = moved(*box);
+    return line;
+  }
+
+  static Lines readPage(tesseract::TessBaseAPI& engine, const QImage& grey, VisionMonitor& monitor,
+                        const std::function<int()>& pageRead) {
+    tesseract::TessBaseAPI* api = &engine;
     const TextPreparation preparation = TextPreparation::measure(grey);
     const QImage prepared = preparation.apply(grey);
     quietenTesseract(*api);
@@ -170,7 +208,7 @@ class TesseractVisionEngine final : public VisionEngine {
     // A reading that stopped for a cancel answers nothing; one that failed on its own is an error, so the
     // capture is not taken for one without text.
     const auto failed = [&](int status) { return status != 0 && !monitor.isCancelled(); };
-    const auto done = [&](std::expected<std::vector<TextObservation>, QString> answer) {
+    const auto done = [&](Lines answer) {
       api->Clear();
       return answer;
     };
@@ -385,3 +423,4 @@ void VisionEngine::setShared(std::shared_ptr<VisionEngine> engine) {
 }
 
 }  // namespace pictavo
+

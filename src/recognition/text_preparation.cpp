@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace pictavo {
@@ -24,9 +25,15 @@ constexpr double maximumPreparedPixels = 40'000'000;
 constexpr int minimumRun = 3;
 // A column or row inked over this share of the picture is a line drawn across it, not text.
 constexpr double ruleShare = 0.9;
+// A row marked (ink or shading) over this share of its width is a bar (a title bar with its title, a reversed
+// status line): text rows hold far less ink.
+constexpr double barShare = 0.7;
 // A window's frame: sides and bottom of a few pixels, a title bar of a line or two of interface text.
 constexpr int widestFrameSide = 12;
 constexpr int tallestTitleBar = 48;
+// The blank between two parts of a picture that may each need a preparation of their own: wider than the gaps
+// between a terminal's columns of fields or an interface's words.
+constexpr int regionGutter = 32;
 // Grey levels from the background's shade that still count as background.
 constexpr int frameContrast = 12;
 
@@ -98,7 +105,7 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
   preparation.content = frameless(rowMarked, columnMarked);
   const QRect inside = preparation.content;
 
-  // Columns inked in nearly every row inside (a pane's border) and rows inked nearly across (a rule) hold no
+  // Columns inked in nearly every row inside (a pane's border) and rows marked across (a rule, a bar) hold no
   // letters: counted, every row would be ink and the page one run.
   std::vector<bool> rule(std::size_t(w), false);
   int counted = 0;
@@ -126,7 +133,7 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
         if (value < threshold) ++ink;
         else if (value < nearBackground) ++edges;
       }
-      if (ink >= ruleShare * counted) ink = 0;
+      if (ink + edges >= barShare * counted) ink = edges = 0;
       inkPixels += std::uint64_t(ink);
       edgePixels += std::uint64_t(edges);
     }
@@ -149,6 +156,54 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
   return preparation;
 }
 
+std::vector<QRect> TextPreparation::regions(const QImage& grey) {
+  const int w = grey.width(), h = grey.height();
+  if (w == 0 || h == 0) return {grey.rect()};
+  std::uint64_t sum = 0;
+  for (int y = 0; y < h; ++y) {
+    const uchar* row = grey.constScanLine(y);
+    for (int x = 0; x < w; ++x) sum += row[x];
+  }
+  const double mean = double(sum) / (double(w) * double(h));
+  const bool invert = mean < 128;
+  const int threshold = int((invert ? 255 - mean : mean) * 0.75);
+  const auto isInk = [&](int x, int y) { return (invert ? 255 - grey.constScanLine(y)[x] : grey.constScanLine(y)[x]) < threshold; };
+  // The spans of `length` between runs of at least `regionGutter` blank lines of `area`, blank edges left out.
+  const auto spans = [](int length, const std::function<bool(int)>& blank) {
+    std::vector<std::pair<int, int>> found;
+    int start = -1, blanks = 0;
+    for (int i = 0; i <= length; ++i) {
+      if (i < length && !blank(i)) {
+        if (start < 0 || blanks >= regionGutter) {
+          if (start >= 0) found.emplace_back(start, i - blanks - 1);
+          start = i;
+        }
+        blanks = 0;
+      } else {
+        ++blanks;
+        if (i == length && start >= 0) found.emplace_back(start, i - blanks);
+      }
+    }
+    return found;
+  };
+  std::vector<QRect> found;
+  const auto columns = spans(w, [&](int x) {
+    for (int y = 0; y < h; ++y)
+      if (isInk(x, y)) return false;
+    return true;
+  });
+  for (const auto& [left, right] : columns) {
+    const auto rows = spans(h, [&](int y) {
+      for (int x = left; x <= right; ++x)
+        if (isInk(x, y)) return false;
+      return true;
+    });
+    for (const auto& [top, bottom] : rows) found.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
+  }
+  if (found.size() < 2) return {grey.rect()};
+  return found;
+}
+
 QImage TextPreparation::apply(const QImage& grey) const {
   QImage prepared = grey;
   if (invert) prepared.invertPixels();
@@ -164,3 +219,4 @@ QImage TextPreparation::apply(const QImage& grey) const {
 }
 
 }  // namespace pictavo
+

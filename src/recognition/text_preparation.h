@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <vector>
+
 namespace pictavo {
 
 // How an image is prepared for the text recogniser, which reads dark text: text too small to read is scaled
@@ -22,6 +24,9 @@ struct TextPreparation {
   // height, and about 0.6 of it the capital height. Lines drawn across the picture (frames, rules) are no rows of
   // text.
   static TextPreparation measure(const QImage& grey);
+  // The parts of a grey image between blank gutters running across it (windows side by side on a screen, then a
+  // bar above a pane), each of which may need a preparation of its own; the whole image when there are none.
+  static std::vector<QRect> regions(const QImage& grey);
   // A grey image (alpha over white), inverted and scaled as `preparation` says.
   static QImage greyImage(const QImage& image);
   QImage apply(const QImage& grey) const;
