@@ -6,9 +6,13 @@
 #include "recognition/testing/recognition_images.h"
 #include "recognition/testing/xterm_pictures.h"
 #include "recognition/vision_guard.h"
+#include "platform/testing/event_loop.h"
 #include "platform/testing/source_path.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,54 @@ TEST(TerminalText, XtermInBitmapFontsReadsAtLeastAsMuchAsTheCommandLineAndNoJunk
     EXPECT_EQ(junkLines(prompted, readLines(*result)).join(QStringLiteral(" | ")).toStdString(), "") << picture.what;
     EXPECT_FALSE(read.contains(QStringLiteral("Terminal in"))) << picture.what << ": " << read.toStdString();
   }
+}
+
+// A window of ordinary interface text, 13 px, none of its words the terminal's.
+class InterfaceWindow final : public QRasterWindow {
+ public:
+  static QStringList lines() {
+    return {QStringLiteral("Brightness and Contrast"), QStringLiteral("Exposure Highlights Shadows"),
+            QStringLiteral("Vignette Sharpen Grain"), QStringLiteral("Crop Rotate Flip Straighten"),
+            QStringLiteral("Saturation Vibrance Warmth")};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(QRect(QPoint(), size()), QColor(246, 246, 246));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (qsizetype i = 0; i < lines().size(); ++i) painter.drawText(QPoint(24, 40 + int(i) * 26), lines()[i]);
+  }
+};
+
+// A full screen with the terminal beside a window of ordinary text reads the terminal's words as well as the
+// terminal's own window capture does, and the other window's too.
+TEST(TerminalText, AFullScreenReadsTheTerminalBesideAWindowAsWellAsItsWindow) {
+  const QStringList page = screenPage();
+  ASSERT_FALSE(page.isEmpty());
+  InterfaceWindow other;
+  other.setGeometry(900, 60, 420, 180);
+  other.show();
+  ASSERT_TRUE(processEventsUntil([&] { return other.isExposed(); }));
+  // Painted once it is shown.
+  QCoreApplication::processEvents();
+  std::string error;
+  const std::vector<XtermPicture> pictures = xtermPictures(xtermFonts().front(), page, &error, true);
+  ASSERT_FALSE(pictures.empty()) << error;
+  const XtermPicture& window = pictures[pictures.size() - 2];
+  const XtermPicture& screen = pictures.back();
+  RecognitionCancellation token;
+  const auto windowRead = CaptureRecognition::recognizeInProcess(window.image, {QStringLiteral("en-US")}, false, token);
+  const auto screenRead = CaptureRecognition::recognizeInProcess(screen.image, {QStringLiteral("en-US")}, false, token);
+  ASSERT_TRUE(windowRead && screenRead);
+  const QString text = screenRead->plainText();
+  EXPECT_GE(wordsRead(window.shown, text), wordsRead(window.shown, windowRead->plainText()))
+      << text.toStdString() << "\nits window:\n" << windowRead->plainText().toStdString();
+  EXPECT_EQ(wordsRead(InterfaceWindow::lines(), text), wordsRead(InterfaceWindow::lines(), InterfaceWindow::lines().join(' ')))
+      << text.toStdString();
 }
 
 }  // namespace

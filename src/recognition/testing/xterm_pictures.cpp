@@ -32,7 +32,8 @@ std::vector<XtermFont> xtermFonts() {
 
 QString xtermPrompt() { return QStringLiteral("maria@atlas:~$"); }
 
-std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList& page, std::string* error) {
+std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList& page, std::string* error,
+                                        bool withScreen) {
   const auto fail = [&](const QString& why) {
     if (error) *error = why.toStdString();
     return std::vector<XtermPicture>{};
@@ -96,6 +97,12 @@ std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList
     previous = grab;
     QThread::msleep(100);
   }
+  QImage screen;
+  if (withScreen) {
+    output(QStringLiteral("maim"), {QStringLiteral("-u"), grabFile});
+    screen = QImage(grabFile).convertToFormat(QImage::Format_RGB32);
+    if (screen.isNull()) return stop(), fail(QStringLiteral("the screen was not grabbed"));
+  }
   stop();
 
   QStringList prompted = page;
@@ -114,6 +121,7 @@ std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList
                         (font.name + QStringLiteral(", line %1 cut").arg(bottomCutLine + 1) + sides).toStdString()});
   }
   pictures.push_back({grab, prompted, (font.name + QStringLiteral(", the window with its title bar")).toStdString()});
+  if (withScreen) pictures.push_back({screen, prompted, (font.name + QStringLiteral(", the whole screen")).toStdString()});
   return pictures;
 }
 

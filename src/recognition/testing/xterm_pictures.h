@@ -28,7 +28,9 @@ QString xtermPrompt();
 
 // Starts xterm in `font` on this process's display (with a window manager) showing `page` and a prompt, and grabs
 // what a user captures of it: areas cut through its first line and through its 21st, each with and without the
-// frame's sides, and the window with its frame and title bar. Empty, with `error` said, when it cannot run.
-std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList& page, std::string* error);
+// frame's sides, and the window with its frame and title bar; `withScreen`, last, the whole screen it is on. Empty,
+// with `error` said, when it cannot run.
+std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList& page, std::string* error,
+                                        bool withScreen = false);
 
 }  // namespace pictavo::testing
