@@ -167,8 +167,8 @@ std::vector<QRect> TextPreparation::regions(const QImage& grey) {
   const double mean = double(sum) / (double(w) * double(h));
   const bool invert = mean < 128;
   const int threshold = int((invert ? 255 - mean : mean) * 0.75);
-  const auto isInk = [&](int x, int y) { return (invert ? 255 - grey.constScanLine(y)[x] : grey.constScanLine(y)[x]) < threshold; };
-  // The spans of `length` between runs of at least `regionGutter` blank lines of `area`, blank edges left out.
+  const auto isInk = [&](uchar value) { return (invert ? 255 - value : value) < threshold; };
+  // The spans of `length` lines between runs of at least `regionGutter` blank ones, blank edges left out.
   const auto spans = [](int length, const std::function<bool(int)>& blank) {
     std::vector<std::pair<int, int>> found;
     int start = -1, blanks = 0;
@@ -187,16 +187,18 @@ std::vector<QRect> TextPreparation::regions(const QImage& grey) {
     return found;
   };
   std::vector<QRect> found;
-  const auto columns = spans(w, [&](int x) {
-    for (int y = 0; y < h; ++y)
-      if (isInk(x, y)) return false;
-    return true;
-  });
+  // Row by row, as the pixels lie in memory.
+  std::vector<bool> inkedColumn(std::size_t(w), false);
+  for (int y = 0; y < h; ++y) {
+    const uchar* row = grey.constScanLine(y);
+    for (int x = 0; x < w; ++x)
+      if (isInk(row[x])) inkedColumn[std::size_t(x)] = true;
+  }
+  const auto columns = spans(w, [&](int x) { return !inkedColumn[std::size_t(x)]; });
   for (const auto& [left, right] : columns) {
     const auto rows = spans(h, [&](int y) {
-      for (int x = left; x <= right; ++x)
-        if (isInk(x, y)) return false;
-      return true;
+      const uchar* row = grey.constScanLine(y);
+      return std::none_of(row + left, row + right + 1, isInk);
     });
     for (const auto& [top, bottom] : rows) found.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
   }
