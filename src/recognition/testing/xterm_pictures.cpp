@@ -32,79 +32,99 @@ std::vector<XtermFont> xtermFonts() {
 
 QString xtermPrompt() { return QStringLiteral("maria@atlas:~$"); }
 
-std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList& page, std::string* error,
-                                        bool withScreen) {
-  const auto fail = [&](const QString& why) {
-    if (error) *error = why.toStdString();
-    return std::vector<XtermPicture>{};
-  };
-  QTemporaryDir folder;
-  const QString text = folder.filePath(QStringLiteral("page.txt"));
+Xterm::Xterm(const XtermFont& font, const QStringList& page) {
+  const QString text = folder_.filePath(QStringLiteral("page.txt"));
   QFile written(text);
-  if (!written.open(QIODevice::WriteOnly) || written.write((page.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0)
-    return fail(QStringLiteral("the page could not be written"));
+  if (!written.open(QIODevice::WriteOnly) || written.write((page.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0) {
+    error_ = "the page could not be written";
+    return;
+  }
   written.close();
   const QString title = QStringLiteral("Terminal in %1").arg(font.name);
-  QProcess xterm;
-  xterm.start(QStringLiteral("xterm"),
-              {QStringLiteral("-fn"), font.name, QStringLiteral("-title"), title, QStringLiteral("-geometry"),
-               QStringLiteral("72x%1+40+40").arg(page.size() + 2), QStringLiteral("-e"), QStringLiteral("sh"),
-               QStringLiteral("-c"), QStringLiteral("cat \"$0\"; printf '%s ' \"$1\"; exec sleep 600"), text,
-               xtermPrompt()});
-  if (!xterm.waitForStarted(10000)) return fail(QStringLiteral("xterm did not start"));
-  const auto stop = [&] {
-    xterm.kill();
-    xterm.waitForFinished(5000);
-  };
+  process_.start(QStringLiteral("xterm"),
+                 {QStringLiteral("-fn"), font.name, QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                  QStringLiteral("72x%1+40+40").arg(page.size() + 2), QStringLiteral("-e"), QStringLiteral("sh"),
+                  QStringLiteral("-c"), QStringLiteral("cat \"$0\"; printf '%s ' \"$1\"; exec sleep 600"), text,
+                  xtermPrompt()});
+  if (!process_.waitForStarted(10000)) {
+    error_ = "xterm did not start";
+    return;
+  }
   const QString window = output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
                                                              QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                                              QLatin1Char('^') + title + QLatin1Char('$')})
                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                              .value(0);
-  if (window.isEmpty()) return stop(), fail(QStringLiteral("xterm's window did not show"));
+  if (window.isEmpty()) {
+    error_ = "xterm's window did not show";
+    return;
+  }
   const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
   const auto field = [&](const char* name) {
     return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name))).match(info).captured(1).toInt();
   };
-  const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+  client_ = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
   const QStringList extents = output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")})
                                   .section(QLatin1Char('='), 1)
                                   .split(QLatin1Char(','));
-  if (client.isEmpty() || extents.size() != 4) return stop(), fail(QStringLiteral("xterm's frame is not known"));
+  if (client_.isEmpty() || extents.size() != 4) {
+    error_ = "xterm's frame is not known";
+    return;
+  }
   const int left = extents[0].trimmed().toInt(), right = extents[1].trimmed().toInt();
   const int top = extents[2].trimmed().toInt(), bottom = extents[3].trimmed().toInt();
-  const QRect frame = client.adjusted(-left, -top, right, bottom);
+  frame_ = client_.adjusted(-left, -top, right, bottom);
 
   // Grabbed once the prompt is drawn and two grabs agree.
-  const QString grabFile = folder.filePath(QStringLiteral("grab.png"));
+  const QString grabFile = folder_.filePath(QStringLiteral("grab.png"));
   const int promptTop = top + innerBorder + int(page.size()) * font.lineHeight;
-  QImage grab, previous;
+  QImage previous;
   QElapsedTimer waited;
   waited.start();
   const auto promptDrawn = [&] {
     for (int y = promptTop; y < promptTop + font.lineHeight; ++y)
       for (int x = left + innerBorder; x < left + innerBorder + 8 * font.lineHeight; ++x)
-        if (qGray(grab.pixel(x, y)) < 128) return true;
+        if (qGray(window_.pixel(x, y)) < 128) return true;
     return false;
   };
   for (;;) {
     output(QStringLiteral("maim"), {QStringLiteral("-u"), QStringLiteral("-g"),
-                                    QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()),
+                                    QStringLiteral("%1x%2+%3+%4").arg(frame_.width()).arg(frame_.height()).arg(frame_.x()).arg(frame_.y()),
                                     grabFile});
-    grab = QImage(grabFile).convertToFormat(QImage::Format_RGB32);
-    if (grab.size() == frame.size() && promptDrawn() && grab == previous) break;
-    if (waited.elapsed() > 30000) return stop(), fail(QStringLiteral("xterm's page was not drawn"));
-    previous = grab;
+    window_ = QImage(grabFile).convertToFormat(QImage::Format_RGB32);
+    if (window_.size() == frame_.size() && promptDrawn() && window_ == previous) break;
+    if (waited.elapsed() > 30000) {
+      error_ = "xterm's page was not drawn";
+      return;
+    }
+    previous = window_;
     QThread::msleep(100);
   }
-  QImage screen;
-  if (withScreen) {
-    output(QStringLiteral("maim"), {QStringLiteral("-u"), grabFile});
-    screen = QImage(grabFile).convertToFormat(QImage::Format_RGB32);
-    if (screen.isNull()) return stop(), fail(QStringLiteral("the screen was not grabbed"));
-  }
-  stop();
+}
 
+Xterm::~Xterm() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.kill();
+  process_.waitForFinished(5000);
+}
+
+QImage Xterm::screen() const {
+  const QString file = folder_.filePath(QStringLiteral("screen.png"));
+  output(QStringLiteral("maim"), {QStringLiteral("-u"), file});
+  return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList& page, std::string* error,
+                                        bool withScreen) {
+  const Xterm xterm(font, page);
+  const QImage screen = withScreen && xterm.error().empty() ? xterm.screen() : QImage();
+  if (!xterm.error().empty() || (withScreen && screen.isNull())) {
+    if (error) *error = xterm.error().empty() ? "the screen was not grabbed" : xterm.error();
+    return {};
+  }
+  const QImage& grab = xterm.window();
+  const int left = xterm.client().left() - xterm.frame().left(), top = xterm.client().top() - xterm.frame().top();
+  const QRect& client = xterm.client();
   QStringList prompted = page;
   prompted << xtermPrompt();
   const QRect inside(left, top, client.width(), client.height());

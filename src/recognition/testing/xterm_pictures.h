@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -25,6 +28,33 @@ std::vector<XtermFont> xtermFonts();
 
 // The prompt the terminal shows below its page.
 QString xtermPrompt();
+
+// A real xterm on this process's display (with a window manager) showing `page` and a prompt in `font`, ended with
+// the object.
+class Xterm {
+ public:
+  Xterm(const XtermFont& font, const QStringList& page);
+  ~Xterm();
+  Xterm(const Xterm&) = delete;
+  Xterm& operator=(const Xterm&) = delete;
+
+  // Empty once its page is drawn; else what went wrong.
+  const std::string& error() const { return error_; }
+  // On the screen: its window with the frame and title bar, and the terminal inside.
+  QRect frame() const { return frame_; }
+  QRect client() const { return client_; }
+  // The window as shown, frame and title bar included.
+  const QImage& window() const { return window_; }
+  // The whole screen, grabbed now.
+  QImage screen() const;
+
+ private:
+  QTemporaryDir folder_;
+  QProcess process_;
+  std::string error_;
+  QRect frame_, client_;
+  QImage window_;
+};
 
 // Starts xterm in `font` on this process's display (with a window manager) showing `page` and a prompt, and grabs
 // what a user captures of it: areas cut through its first line and through its 21st, each with and without the
