@@ -343,10 +343,16 @@ class TesseractVisionEngine final : public VisionEngine {
         std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (symbol && it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) {
           QString mark = QString::fromUtf8(symbol.get());
-          // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail.
-          if (framing.bitmap && mark == QLatin1String(",") &&
-              PunctuationMarks::isPeriod(picture, markColumns(l, r, lineInPicture, framing.scale), framing.scale))
-            mark = QStringLiteral(".");
+          // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
+          // colon it takes for a 3 or a semicolon.
+          if (framing.bitmap) {
+            const QRect cell = markColumns(l, r, lineInPicture, framing.scale);
+            if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
+              mark = QStringLiteral(".");
+            else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
+                     PunctuationMarks::isColon(picture, cell, framing.scale))
+              mark = QStringLiteral(":");
+          }
           line.text += mark;
           line.characterBoxes.push_back(normalised(l, t, r, b));
           if (!words.empty()) words.back().push_back((l + r) / 2.0);
