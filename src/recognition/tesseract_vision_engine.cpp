@@ -2,6 +2,7 @@
 #define ZX_USE_UTF8 1
 #include "recognition/tesseract_languages.h"
 #include "recognition/punctuation_marks.h"
+#include "recognition/terminal_words.h"
 #include "recognition/text_preparation.h"
 #include "recognition/text_rows.h"
 #include "recognition/vision_engine.h"
@@ -361,6 +362,8 @@ class TesseractVisionEngine final : public VisionEngine {
         }
         if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
       } while (it->Next(tesseract::RIL_SYMBOL));
+      // A terminal's checksums and identifiers hold no words for the model's dictionary to read in them.
+      if (framing.bitmap) line.text = TerminalWords::withHexadecimalDigits(line.text);
       const QString read = line.text.trimmed();
       page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
       // Words the engine is unsure of from end to end (a lone mark read as a letter aside) are what a half-cut line
