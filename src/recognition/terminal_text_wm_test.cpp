@@ -37,18 +37,14 @@ QStringList readLines(const CaptureRecognitionResult& result) {
   return lines;
 }
 
-// Every picture reads at least as many characters right as the command line reads in it, and no line that is none
-// of the terminal's: neither the rest of a cut line, nor the frame, nor the title bar.
-TEST(TerminalText, XtermInBitmapFontsReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+// Every picture of xterm in `font` reads at least as many characters right as the command line reads in it, and no
+// line that is none of the terminal's: neither the rest of a cut line, nor the frame, nor the title bar.
+void readsAtLeastAsMuchAsTheCommandLineAndNoJunk(const XtermFont& font) {
   const QStringList page = screenPage();
   ASSERT_FALSE(page.isEmpty());
-  std::vector<XtermPicture> pictures;
-  for (const XtermFont& font : xtermFonts()) {
-    std::string error;
-    std::vector<XtermPicture> grabbed = xtermPictures(font, page, &error);
-    ASSERT_FALSE(grabbed.empty()) << font.name.toStdString() << ": " << error;
-    std::ranges::move(grabbed, std::back_inserter(pictures));
-  }
+  std::string error;
+  const std::vector<XtermPicture> pictures = xtermPictures(font, page, &error);
+  ASSERT_FALSE(pictures.empty()) << font.name.toStdString() << ": " << error;
   std::vector<QImage> images;
   for (const XtermPicture& picture : pictures) images.push_back(picture.image);
   const QStringList peers = commandLineReadings(images);
@@ -67,6 +63,28 @@ TEST(TerminalText, XtermInBitmapFontsReadsAtLeastAsMuchAsTheCommandLineAndNoJunk
     EXPECT_EQ(junkLines(prompted, readLines(*result)).join(QStringLiteral(" | ")).toStdString(), "") << picture.what;
     EXPECT_FALSE(read.contains(QStringLiteral("Terminal in"))) << picture.what << ": " << read.toStdString();
   }
+}
+
+XtermFont font(const char* name) {
+  const auto fonts = xtermFonts();
+  return *std::ranges::find_if(fonts, [&](const XtermFont& f) { return f.name == QLatin1String(name); });
+}
+
+// One test a font, so that the fonts spread over the shards.
+TEST(TerminalText, TheDefaultFont6x13ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk(font("6x13"));
+}
+TEST(TerminalText, Font7x13ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk(font("7x13"));
+}
+TEST(TerminalText, Font8x13ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk(font("8x13"));
+}
+TEST(TerminalText, Font6x10ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk(font("6x10"));
+}
+TEST(TerminalText, Font5x8ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk(font("5x8"));
 }
 
 // A window of ordinary interface text, 13 px, none of its words the terminal's.

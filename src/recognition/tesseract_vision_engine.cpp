@@ -166,11 +166,11 @@ class TesseractVisionEngine final : public VisionEngine {
       scales.push_back(TextPreparation::measure(parts.back()).scale);
     }
     if (std::ranges::all_of(scales, [&](int scale) { return scale == scales.front(); }))
-      return readPage(*api, grey, monitor, pageRead);
+      return readPage(api, grey, monitor, pageRead);
     std::vector<TextObservation> lines;
     const QSizeF page(grey.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {
-      Lines read = readPage(*api, parts[i], monitor, pageRead);
+      Lines read = readPage(api, parts[i], monitor, pageRead);
       if (!read) return read;
       if (monitor.isCancelled()) return std::vector<TextObservation>{};
       for (TextObservation& line : *read) lines.push_back(inPage(std::move(line), regions[i], page));
@@ -191,9 +191,8 @@ class TesseractVisionEngine final : public VisionEngine {
     return line;
   }
 
-  static Lines readPage(tesseract::TessBaseAPI& engine, const QImage& grey, VisionMonitor& monitor,
+  static Lines readPage(tesseract::TessBaseAPI* api, const QImage& grey, VisionMonitor& monitor,
                         const std::function<int()>& pageRead) {
-    tesseract::TessBaseAPI* api = &engine;
     const TextPreparation preparation = TextPreparation::measure(grey);
     const QImage prepared = preparation.apply(grey);
     quietenTesseract(*api);
@@ -287,8 +286,8 @@ class TesseractVisionEngine final : public VisionEngine {
   };
 
   // A line that lies on the top or bottom edge of what was read, lower than the page's lines and of which the
-  // engine is sure of few letters (or lower than half a line) is the rest of a line the edge cut through; an unsure single word lower than a
-  // line is a mark. Neither is text a person reads.
+  // engine is sure of few letters (or lower than half a line) is the rest of a line the edge cut through; an unsure
+  // single word lower than a line is a mark. Neither is text a person reads.
   static bool cutOrMark(const QRect& pixels, const Framing& framing, Sureness sure, int characters, std::size_t words) {
     if (framing.lineHeight == 0 || 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale) return false;
     const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
@@ -367,7 +366,8 @@ class TesseractVisionEngine final : public VisionEngine {
       const QString read = line.text.trimmed();
       page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
       // Words the engine is unsure of from end to end (a lone mark read as a letter aside) are what a half-cut line
-      // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure.
+      // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure, unless it is
+      // lower than a line.
       bool readable = words.size() < 2;
       for (std::size_t i = 0; i < words.size() && !readable; ++i) readable = sureWords[i] && words[i].size() > 1;
       if (read.isEmpty() || !readable || cutOrMark(pixels, framing, sureness, int(read.size()), words.size())) continue;
@@ -432,4 +432,3 @@ void VisionEngine::setShared(std::shared_ptr<VisionEngine> engine) {
 }
 
 }  // namespace pictavo
-

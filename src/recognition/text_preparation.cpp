@@ -39,20 +39,21 @@ constexpr int frameContrast = 12;
 
 // The picture without the window frame around it: the columns next to either side marked (not background) in
 // nearly every row and, between two such sides, the rows next to the top and bottom marked over half their width (a
-// title bar with its title), when there are few enough of them to be a frame. A dark band without sides (a web page's bar) is content.
+// title bar with its title), when there are few enough of them to be a frame. A dark band without sides (a web
+// page's bar) is content.
 QRect frameless(const std::vector<int>& rowMarked, const std::vector<int>& columnMarked) {
   const int w = int(columnMarked.size()), h = int(rowMarked.size());
-  const auto band = [](auto first, auto last, auto inked, int widest) {
-    const int length = int(std::find_if_not(first, last, inked) - first);
+  const auto band = [](auto first, auto last, auto marked, int widest) {
+    const int length = int(std::find_if_not(first, last, marked) - first);
     return length <= widest ? length : 0;
   };
-  const auto sideInked = [h](int ink) { return ink >= ruleShare * h; };
-  const auto barInked = [w](int ink) { return 2 * ink >= w; };
-  const int left = band(columnMarked.begin(), columnMarked.end(), sideInked, widestFrameSide);
-  const int right = band(columnMarked.rbegin(), columnMarked.rend(), sideInked, widestFrameSide);
+  const auto sideMarked = [h](int ink) { return ink >= ruleShare * h; };
+  const auto barMarked = [w](int ink) { return 2 * ink >= w; };
+  const int left = band(columnMarked.begin(), columnMarked.end(), sideMarked, widestFrameSide);
+  const int right = band(columnMarked.rbegin(), columnMarked.rend(), sideMarked, widestFrameSide);
   const bool sides = left > 0 && right > 0;
-  const int top = sides ? band(rowMarked.begin(), rowMarked.end(), barInked, tallestTitleBar) : 0;
-  const int bottom = sides ? band(rowMarked.rbegin(), rowMarked.rend(), barInked, widestFrameSide) : 0;
+  const int top = sides ? band(rowMarked.begin(), rowMarked.end(), barMarked, tallestTitleBar) : 0;
+  const int bottom = sides ? band(rowMarked.rbegin(), rowMarked.rend(), barMarked, widestFrameSide) : 0;
   const QRect inside(QPoint(left, top), QPoint(w - 1 - right, h - 1 - bottom));
   return inside.width() > 2 * widestFrameSide && inside.height() > 2 * tallestTitleBar ? inside : QRect(0, 0, w, h);
 }
@@ -221,4 +222,3 @@ QImage TextPreparation::apply(const QImage& grey) const {
 }
 
 }  // namespace pictavo
-
