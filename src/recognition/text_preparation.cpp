@@ -34,6 +34,7 @@ constexpr int tallestTitleBar = 48;
 // The blank between two parts of a picture that may each need a preparation of their own: wider than the gaps
 // between a terminal's columns of fields or an interface's words.
 constexpr int regionGutter = 32;
+constexpr int narrowestRegion = 8;
 // Grey levels from the background's shade that still count as background.
 constexpr int frameContrast = 12;
 
@@ -203,6 +204,8 @@ std::vector<QRect> TextPreparation::regions(const QImage& grey) {
     });
     for (const auto& [top, bottom] : rows) found.push_back(QRect(QPoint(left, top), QPoint(right, bottom)));
   }
+  // A window's side or a rule alone holds no text.
+  std::erase_if(found, [](const QRect& part) { return part.width() < narrowestRegion || part.height() < narrowestRegion; });
   if (found.size() < 2) return {grey.rect()};
   return found;
 }
