@@ -72,8 +72,8 @@ Picture rendered(QSize size, bool dark) {
   return picture;
 }
 
-// As `testing::xtermPictures` grabs them: four areas and the window.
-constexpr int xtermPicturesPerFont = 5;
+// As `testing::xtermPictures` grabs them: five areas and the window.
+constexpr int xtermPicturesPerFont = 6;
 const int xtermPictureCount = int(testing::xtermFonts().size()) * xtermPicturesPerFont;
 
 // The xterm pictures, grabbed once on a private display with a window manager.

@@ -20,8 +20,9 @@ QString output(const QString& program, const QStringList& arguments) {
 
 // xterm's border inside its window, above the first line.
 constexpr int innerBorder = 2;
-// The line the bottom cut goes through (the lines above it shown whole).
+// The lines the bottom cuts go through (the lines above them shown whole).
 constexpr int bottomCutLine = 20;
+constexpr int shortCutLine = 6;
 
 }  // namespace
 
@@ -140,6 +141,10 @@ std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList
     pictures.push_back({grab.copy(QRect(QPoint(x0, inside.top()), QPoint(x1 - 1, lastCut - 1))), page.mid(0, bottomCutLine),
                         (font.name + QStringLiteral(", line %1 cut").arg(bottomCutLine + 1) + sides).toStdString()});
   }
+  // A few lines above a half line: what is read above the cut, read whole.
+  const int shortCut = top + innerBorder + shortCutLine * font.lineHeight + font.lineHeight / 2;
+  pictures.push_back({grab.copy(QRect(QPoint(inside.left(), inside.top()), QPoint(inside.right(), shortCut - 1))),
+                      page.mid(0, shortCutLine), (font.name + QStringLiteral(", line %1 cut").arg(shortCutLine + 1)).toStdString()});
   pictures.push_back({grab, prompted, (font.name + QStringLiteral(", the window with its title bar")).toStdString()});
   if (withScreen) pictures.push_back({screen, prompted, (font.name + QStringLiteral(", the whole screen")).toStdString()});
   return pictures;

@@ -58,8 +58,8 @@ class Xterm {
 
 // Starts xterm in `font` on this process's display (with a window manager) showing `page` and a prompt, and grabs
 // what a user captures of it: areas cut through its first line and through its 21st, each with and without the
-// frame's sides, and the window with its frame and title bar; `withScreen`, last, the whole screen it is on. Empty,
-// with `error` said, when it cannot run.
+// frame's sides, one through its 7th, and the window with its frame and title bar; `withScreen`, last, the whole
+// screen it is on. Empty, with `error` said, when it cannot run.
 std::vector<XtermPicture> xtermPictures(const XtermFont& font, const QStringList& page, std::string* error,
                                         bool withScreen = false);
 
