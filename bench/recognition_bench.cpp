@@ -1,6 +1,8 @@
-// Reading rendered interface text and grabs of a terminal: time, characters and words right for each image, in
-// this process, through the "--recognize" helper child, and by the recogniser's command line (the reference) in the
-// same run; and the history pass over a thousand unscanned captures with the interface's worst frame while it runs.
+// Reading rendered interface text, grabs of a terminal and a real xterm in bitmap fonts (cut through a line at the top
+// or bottom, with and without its frame's sides, and as a window with its title bar): time, characters and words
+// right and junk lines for each image, in this process, through the "--recognize" helper child, and by the
+// recogniser's command line (the reference) in the same run; and the history pass over a thousand unscanned captures
+// with the interface's worst frame while it runs.
 #include "recognition/capture_recognition.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
@@ -10,8 +12,10 @@
 #include "recognition/recognition_wire.h"
 #include "recognition/test_executables.h"
 #include "recognition/testing/recognition_images.h"
+#include "recognition/testing/xterm_pictures.h"
 #include "recognition/vision_guard.h"
 #include "platform/testing/source_path.h"
+#include "platform/testing/test_display.h"
 #include "cpu_seconds.h"
 #include "history_fixture.h"
 #include "offscreen_main.h"
@@ -43,6 +47,8 @@ using namespace std::chrono_literals;
 struct Picture {
   QImage image;
   QString truth;
+  QStringList page;  // the lines a read line must be part of not to be junk; none for pictures without junk counted
+  std::string name;
 };
 
 // One interface line per row, 11 to 16 px, at shifting indents: what a screenshot of windows holds.
@@ -66,8 +72,45 @@ Picture rendered(QSize size, bool dark) {
   return picture;
 }
 
+// As `testing::xtermPictures` grabs them: five areas and the window.
+constexpr int xtermPicturesPerFont = 6;
+const int xtermPictureCount = int(testing::xtermFonts().size()) * xtermPicturesPerFont;
+
+// The xterm pictures, grabbed once on a private display with a window manager.
+const std::vector<Picture>& xtermPictures() {
+  static const std::vector<Picture> pictures = [] {
+    std::vector<Picture> made;
+    std::string error;
+    auto display = testing::TestDisplay::start({.windowManager = true}, &error);
+    if (!display) return made;
+    const char* before = std::getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    ::setenv("DISPLAY", display->name().c_str(), 1);
+    QFile text(QString::fromStdString(
+        (testsupport::sourceFolder(__FILE__).parent_path() / "src" / "recognition" / "testdata" / "xterm-screen.txt").string()));
+    const QStringList page = text.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(text.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                 : QStringList();
+    const QStringList prompted = page + QStringList{testing::xtermPrompt()};
+    for (const testing::XtermFont& font : testing::xtermFonts())
+      for (testing::XtermPicture& grabbed : testing::xtermPictures(font, page, &error))
+        made.push_back({grabbed.image, grabbed.shown.join(QLatin1Char(' ')), prompted, "xterm " + grabbed.what});
+    if (before) ::setenv("DISPLAY", kept.c_str(), 1);
+    else ::unsetenv("DISPLAY");
+    return made;
+  }();
+  return pictures;
+}
+
 const Picture& picture(int which) {
   static std::map<int, Picture> pictures;
+  static const char* names[] = {"1920x1080 light", "1920x1080 dark", "3840x2160 light", "3840x2160 dark",
+                                "1200x12000 scrolling", "xterm 6x13, first line cut", "xterm 6x13, last line cut"};
+  if (which >= 7) {
+    static const Picture missing{QImage(), QString(), {}, "xterm did not run"};
+    const auto& xterm = xtermPictures();
+    return std::size_t(which - 7) < xterm.size() ? xterm[std::size_t(which - 7)] : missing;
+  }
   if (!pictures.contains(which)) {
     switch (which) {
       case 0: pictures[which] = rendered({1920, 1080}, false); break;
@@ -79,17 +122,12 @@ const Picture& picture(int which) {
         // xterm in its default 6x13 font, a region cut through its first or its last line.
         const auto testdata = testsupport::sourceFolder(__FILE__).parent_path() / "src" / "recognition" / "testdata";
         const testing::TerminalGrab grab = testing::terminalGrab(testdata, testing::terminalFonts().front(), 6, which == 5);
-        pictures[which] = {grab.image, grab.shown.join(QLatin1Char(' '))};
+        pictures[which] = {grab.image, grab.shown.join(QLatin1Char(' ')), grab.page, {}};
       }
     }
+    pictures[which].name = names[which];
   }
   return pictures[which];
-}
-
-const char* pictureName(int which) {
-  static const char* names[] = {"1920x1080 light", "1920x1080 dark", "3840x2160 light", "3840x2160 dark",
-                                "1200x12000 scrolling", "xterm 6x13, first line cut", "xterm 6x13, last line cut"};
-  return names[which];
 }
 
 // The helper child of the built executable, once its hello told the build to expect.
@@ -153,8 +191,9 @@ std::map<int, PeerFigures>& peerFigures() {
 void measure(benchmark::State& state, const std::function<QString(const QImage&)>& read, bool isPeer = false) {
   const int which = int(state.range(0));
   const Picture& shown = picture(which);
-  state.SetLabel(pictureName(which));
-  qsizetype right = 0, words = 0;
+  state.SetLabel(shown.name);
+  if (shown.image.isNull()) return state.SkipWithError(shown.name.c_str());
+  qsizetype right = 0, words = 0, junk = 0;
   double cpu = 0, milliseconds = 0;
   for (auto _ : state) {
     const double before = cpuSecondsSoFar();
@@ -166,12 +205,14 @@ void measure(benchmark::State& state, const std::function<QString(const QImage&)
     cpu = cpuSecondsSoFar() - before;
     right = testing::charactersRight(shown.truth, text);
     words = testing::wordsRead({shown.truth}, text);
+    junk = testing::junkLines(shown.page, text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)).size();
     state.ResumeTiming();
   }
   state.counters["cpuSeconds"] = cpu;
   state.counters["charactersRight"] = double(right);
   state.counters["characters"] = double(shown.truth.simplified().size());
   state.counters["wordsRead"] = double(words);
+  if (!shown.page.isEmpty()) state.counters["junkLines"] = double(junk);
   if (isPeer) {
     peerFigures()[which] = {milliseconds, cpu};
   } else if (const auto peer = peerFigures().find(which); peer != peerFigures().end()) {
@@ -286,9 +327,9 @@ void HistoryPass(benchmark::State& state) {
 }
 
 // The command line first: the rows after it report their ratio to it.
-BENCHMARK(CommandLine)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(InProcess)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(ThroughTheHelper)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(CommandLine)->DenseRange(0, 6 + xtermPictureCount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(InProcess)->DenseRange(0, 6 + xtermPictureCount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ThroughTheHelper)->DenseRange(0, 6 + xtermPictureCount)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(HistoryPass)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Capture Text with the built `Pictavo` as a user does it: the shortcut freezes the screen, a drag selects a
-// line of text, and the recognised-text window shows it (its Return copies all of it).
+// line of text, or an area of a real terminal, and the recognised-text window shows it (its Return copies all of it).
 #include "app/accessible_elements.h"
 #include "app/recording_e2e_support.h"
+#include "recognition/testing/recognition_images.h"
+#include "recognition/testing/xterm_pictures.h"
+#include "platform/testing/source_path.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
@@ -80,6 +84,55 @@ TEST(CaptureTextWmTest, TheShortcutSelectionOpensTheRecognisedTextWindowOnItsTex
   EXPECT_TRUE(eventually([] { return clipboardText().contains(QStringLiteral("Invoice")); }, std::chrono::seconds(30)))
       << clipboardText().toStdString() << "\n" << output();
   EXPECT_TRUE(clipboardText().contains(QStringLiteral("2024"))) << clipboardText().toStdString();
+}
+
+// An area of xterm in a bitmap font other than its default, its sides through the window's frame and its top
+// through the first line, as a user drags it: what is copied holds at least the characters the recogniser's command
+// line reads in the same area, no junk line and nothing of the title bar.
+TEST(CaptureTextWmTest, AnAreaThroughAnXtermsFrameReadsAtLeastWhatTheCommandLineReads) {
+  QFile text(QString::fromStdString(
+      (testsupport::sourceFolder(__FILE__).parent_path() / "recognition" / "testdata" / "xterm-screen.txt").string()));
+  ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+  const QStringList page = QString::fromUtf8(text.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const testing::XtermFont font = testing::xtermFonts()[1];
+  const testing::Xterm xterm(font, page);
+  ASSERT_EQ(xterm.error(), "");
+  // From the left side of the frame through the first line to the bottom right corner of the frame.
+  const QRect area(QPoint(xterm.frame().left(), xterm.client().top() + 2 + font.lineHeight / 2), xterm.frame().bottomRight());
+  const QString peer = testing::commandLineReading(xterm.screen().copy(area));
+  ASSERT_FALSE(peer.isEmpty()) << "the command line did not read the area";
+
+  PrivateSessionBus bus;
+  const QString address = bus.start();
+  ASSERT_FALSE(address.isEmpty()) << "no session bus";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+t"))) << output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << output();
+  drag(area.topLeft(), area.bottomRight());
+  QString window;
+  ASSERT_TRUE(eventually([&] {
+    window = visibleWindows({QStringLiteral("--name"), QStringLiteral("^Recognized Text$")}).value(0);
+    return !window.isEmpty();
+  }, std::chrono::seconds(60))) << output();
+  // Once read, Return in the window copies all of it.
+  const QStringList shown = page.mid(1) + QStringList{testing::xtermPrompt()};
+  QString copied;
+  ASSERT_TRUE(eventually([&] {
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    pressKeys(QStringLiteral("Return"));
+    copied = clipboardText();
+    return copied.contains(QStringLiteral("Saturdays"));
+  }, std::chrono::seconds(90))) << copied.toStdString() << "\n" << output();
+  const QString truth = shown.join(QLatin1Char(' '));
+  RecordProperty("charactersRight", int(testing::charactersRight(truth, copied)));
+  RecordProperty("peerCharactersRight", int(testing::charactersRight(truth, peer)));
+  EXPECT_GE(testing::charactersRight(truth, copied), testing::charactersRight(truth, peer))
+      << copied.toStdString() << "\nthe command line:\n" << peer.toStdString();
+  EXPECT_EQ(testing::junkLines(shown, copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts)).join(QStringLiteral(" | ")).toStdString(), "");
+  EXPECT_FALSE(copied.contains(QStringLiteral("Terminal in"))) << copied.toStdString();
 }
 
 }  // namespace

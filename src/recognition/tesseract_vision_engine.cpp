@@ -1,6 +1,8 @@
 // The only file that includes Tesseract and ZXing (outside the unity batch: it defines ZX_USE_UTF8).
 #define ZX_USE_UTF8 1
 #include "recognition/tesseract_languages.h"
+#include "recognition/punctuation_marks.h"
+#include "recognition/terminal_words.h"
 #include "recognition/text_preparation.h"
 #include "recognition/text_rows.h"
 #include "recognition/vision_engine.h"
@@ -146,14 +148,51 @@ class TesseractVisionEngine final : public VisionEngine {
   }
 
  private:
-  static std::expected<std::vector<TextObservation>, QString> recognizeText(const QImage& grey,
-                                                                            const VisionRequests& requests,
-                                                                            VisionMonitor& monitor,
-                                                                            const std::function<int()>& pageRead) {
+  using Lines = std::expected<std::vector<TextObservation>, QString>;
+
+  static Lines recognizeText(const QImage& grey, const VisionRequests& requests, VisionMonitor& monitor,
+                             const std::function<int()>& pageRead) {
     const std::string languages = TesseractLanguages::requestLanguages(requests.languages, requests.detectsLanguage,
                                                                        installedTesseractLanguages());
     tesseract::TessBaseAPI* api = threadEngine(languages);
     if (!api) return std::unexpected(QStringLiteral("The text recogniser couldn't start."));
+    // Parts that need preparing apart (a terminal's small bitmap text beside ordinary text, on a full screen) are
+    // each read as an area of them would be.
+    const std::vector<QRect> regions = TextPreparation::regions(grey);
+    std::vector<QImage> parts;
+    std::vector<int> scales;
+    for (const QRect& region : regions) {
+      parts.push_back(grey.copy(region));
+      scales.push_back(TextPreparation::measure(parts.back()).scale);
+    }
+    if (std::ranges::all_of(scales, [&](int scale) { return scale == scales.front(); }))
+      return readPage(api, grey, monitor, pageRead);
+    std::vector<TextObservation> lines;
+    const QSizeF page(grey.size());
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      Lines read = readPage(api, parts[i], monitor, pageRead);
+      if (!read) return read;
+      if (monitor.isCancelled()) return std::vector<TextObservation>{};
+      for (TextObservation& line : *read) lines.push_back(inPage(std::move(line), regions[i], page));
+    }
+    return lines;
+  }
+
+  // A line read in `area` of the page, its boxes normalised to the page (origin bottom-left).
+  static TextObservation inPage(TextObservation line, const QRect& area, QSizeF page) {
+    const auto moved = [&](const QRectF& box) {
+      const double left = area.x() + box.x() * area.width(), top = area.y() + (1 - box.bottom()) * area.height();
+      const double width = box.width() * area.width(), height = box.height() * area.height();
+      return QRectF(left / page.width(), 1 - (top + height) / page.height(), width / page.width(), height / page.height());
+    };
+    line.box = moved(line.box);
+    for (auto& box : line.characterBoxes)
+      if (box) box = moved(*box);
+    return line;
+  }
+
+  static Lines readPage(tesseract::TessBaseAPI* api, const QImage& grey, VisionMonitor& monitor,
+                        const std::function<int()>& pageRead) {
     const TextPreparation preparation = TextPreparation::measure(grey);
     const QImage prepared = preparation.apply(grey);
     quietenTesseract(*api);
@@ -169,7 +208,7 @@ class TesseractVisionEngine final : public VisionEngine {
     // A reading that stopped for a cancel answers nothing; one that failed on its own is an error, so the
     // capture is not taken for one without text.
     const auto failed = [&](int status) { return status != 0 && !monitor.isCancelled(); };
-    const auto done = [&](std::expected<std::vector<TextObservation>, QString> answer) {
+    const auto done = [&](Lines answer) {
       api->Clear();
       return answer;
     };
@@ -177,14 +216,15 @@ class TesseractVisionEngine final : public VisionEngine {
     const int status = read();
     if (failed(status)) return done(std::unexpected(unread));
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-    PageReading page = collectLines(*api, grey.size(), preparation.scale);
+    const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight, preparation.bitmap};
+    PageReading page = collectLines(*api, framing, prepared);
     // Aligned monospaced words (a terminal) come back as columns of a table: those rows are read again whole.
     const std::vector<QRect> rows =
         TextRows::rowRegions(page.pieces, page.blocks, prepared.size(), TextRows::blankWidth(prepared));
     if (rows.empty()) return done(std::move(page.lines));
     std::vector<TextObservation> lines;
     std::vector<std::vector<TextObservation>> laidOut(rows.size());
-    std::vector<int> laidOutLetters(rows.size(), 0);
+    std::vector<Sureness> laidOutSureness(rows.size());
     for (std::size_t i = 0; i < page.lines.size(); ++i) {
       const QPoint middle = page.pixelBoxes[i].center();
       const auto row = std::ranges::find_if(rows, [&](const QRect& r) { return r.contains(middle); });
@@ -194,7 +234,7 @@ class TesseractVisionEngine final : public VisionEngine {
       }
       const auto k = std::size_t(row - rows.begin());
       laidOut[k].push_back(std::move(page.lines[i]));
-      laidOutLetters[k] += page.confidentLetters[i];
+      laidOutSureness[k] = laidOutSureness[k] + page.sureness[i];
     }
     // Each part is handed over as a picture of its own: the text model reads from the whole picture given, so a
     // rectangle of a larger one would be read at the wrong place.
@@ -205,28 +245,69 @@ class TesseractVisionEngine final : public VisionEngine {
       const int again = read();
       if (failed(again)) return done(std::unexpected(unread));
       if (again != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-      PageReading whole = collectLines(*api, grey.size(), preparation.scale, rows[k].topLeft());
+      PageReading whole = collectLines(*api, framing, part, rows[k].topLeft());
       // A reading by lines that is surer of fewer letters than the layout was (a line it could not follow) keeps
-      // the layout's.
-      const int wholeLetters = std::accumulate(whole.confidentLetters.begin(), whole.confidentLetters.end(), 0);
-      std::ranges::move(wholeLetters >= laidOutLetters[k] ? whole.lines : laidOut[k], std::back_inserter(lines));
+      // the layout's; of two sure of no letter, the one more confident over all its letters.
+      const Sureness wholeSureness = std::accumulate(whole.sureness.begin(), whole.sureness.end(), Sureness{});
+      std::ranges::move(wholeSureness.isBetterThan(laidOutSureness[k]) ? whole.lines : laidOut[k],
+                        std::back_inserter(lines));
     }
     return done(std::move(lines));
   }
+
+  // How sure a reading is of a line: its letters in words read with some confidence, and the confidence (0–1) of
+  // all its letters added up.
+  struct Sureness {
+    int letters = 0;
+    double weight = 0;
+    Sureness operator+(const Sureness& other) const { return {letters + other.letters, weight + other.weight}; }
+    bool isBetterThan(const Sureness& other) const {
+      return letters == 0 && other.letters == 0 ? weight > other.weight : letters >= other.letters;
+    }
+  };
 
   // What a reading found: its lines (with their boxes in the prepared picture's pixels) and, for the row check,
   // every line and block of the layout.
   struct PageReading {
     std::vector<TextObservation> lines;
     std::vector<QRect> pixelBoxes;
-    std::vector<int> confidentLetters;  // of each line, in words read with some confidence
+    std::vector<Sureness> sureness;  // of each line
     std::vector<TextRows::Piece> pieces;
     std::vector<QRect> blocks;
   };
 
-  // `offset`: where the picture the engine read lies in the prepared one.
-  static PageReading collectLines(tesseract::TessBaseAPI& api, QSize size, int scale, QPoint offset = {}) {
-    const double w = size.width(), h = size.height(), k = scale;
+  // The picture a reading is of, as the preparation found it.
+  struct Framing {
+    QSize size;  // of the picture before preparation
+    int scale = 1;
+    QRect content;
+    int lineHeight = 0;
+    bool bitmap = false;
+  };
+
+  // A line that lies on the top or bottom edge of what was read, lower than the page's lines and of which the
+  // engine is sure of few letters (or lower than half a line) is the rest of a line the edge cut through; an unsure
+  // single word lower than a line is a mark. Neither is text a person reads.
+  static bool cutOrMark(const QRect& pixels, const Framing& framing, Sureness sure, int characters, std::size_t words) {
+    if (framing.lineHeight == 0 || 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale) return false;
+    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
+    const bool onEdge = pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
+    // Under half a line's height it is no whole line however sure the engine is (lower-case letters alone stand
+    // over half of it).
+    if (onEdge && (4 * sure.letters < characters || 2 * pixels.height() < framing.lineHeight * framing.scale)) return true;
+    return words == 1 && sure.letters == 0;
+  }
+
+  // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font.
+  static QRect markColumns(int left, int right, const QRect& line, int scale) {
+    const int first = left / scale * scale, top = line.top() / scale * scale;
+    return QRect(QPoint(first, top), QPoint((right + scale - 1) / scale * scale - 1, (line.bottom() / scale + 1) * scale - 1));
+  }
+
+  // `picture`: what the engine read; `offset`: where it lies in the prepared one.
+  static PageReading collectLines(tesseract::TessBaseAPI& api, const Framing& framing, const QImage& picture,
+                                  QPoint offset = {}) {
+    const double w = framing.size.width(), h = framing.size.height(), k = framing.scale;
     auto normalised = [&](int left, int top, int right, int bottom) {
       left += offset.x(), right += offset.x(), top += offset.y(), bottom += offset.y();
       return QRectF(left / k / w, 1 - bottom / k / h, (right - left) / k / w, (bottom - top) / k / h);
@@ -240,15 +321,18 @@ class TesseractVisionEngine final : public VisionEngine {
         page.blocks.push_back(QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(offset));
       if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b)) continue;
       const QRect pixels = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(offset);
+      const QRect lineInPicture(QPoint(l, t), QPoint(r - 1, b - 1));
       TextObservation line;
       line.box = normalised(l, t, r, b);
       std::vector<std::vector<double>> words;
-      int confident = 0;
+      Sureness sureness;
       bool sure = false;
+      double confidence = 0;
       std::vector<bool> sureWords;
       do {
         if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-          sure = it->Confidence(tesseract::RIL_WORD) >= sureConfidence;
+          confidence = it->Confidence(tesseract::RIL_WORD);
+          sure = confidence >= sureConfidence;
           sureWords.push_back(sure);
           if (!line.text.isEmpty()) {
             line.text += QLatin1Char(' ');
@@ -258,22 +342,37 @@ class TesseractVisionEngine final : public VisionEngine {
         }
         std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (symbol && it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) {
-          line.text += QString::fromUtf8(symbol.get());
+          QString mark = QString::fromUtf8(symbol.get());
+          // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
+          // colon it takes for a 3 or a semicolon.
+          if (framing.bitmap) {
+            const QRect cell = markColumns(l, r, lineInPicture, framing.scale);
+            if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
+              mark = QStringLiteral(".");
+            else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
+                     PunctuationMarks::isColon(picture, cell, framing.scale))
+              mark = QStringLiteral(":");
+          }
+          line.text += mark;
           line.characterBoxes.push_back(normalised(l, t, r, b));
           if (!words.empty()) words.back().push_back((l + r) / 2.0);
-          if (sure) ++confident;
+          sureness.letters += sure;
+          sureness.weight += confidence / 100;
         }
         if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
       } while (it->Next(tesseract::RIL_SYMBOL));
+      // A terminal's checksums and identifiers hold no words for the model's dictionary to read in them.
+      if (framing.bitmap) line.text = TerminalWords::withHexadecimalDigits(line.text);
       const QString read = line.text.trimmed();
       page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
       // Words the engine is unsure of from end to end (a lone mark read as a letter aside) are what a half-cut line
-      // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure.
+      // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure, unless it is
+      // lower than a line.
       bool readable = words.size() < 2;
       for (std::size_t i = 0; i < words.size() && !readable; ++i) readable = sureWords[i] && words[i].size() > 1;
-      if (read.isEmpty() || !readable) continue;
+      if (read.isEmpty() || !readable || cutOrMark(pixels, framing, sureness, int(read.size()), words.size())) continue;
       page.pixelBoxes.push_back(pixels);
-      page.confidentLetters.push_back(confident);
+      page.sureness.push_back(sureness);
       page.lines.push_back(std::move(line));
     } while (it->Next(tesseract::RIL_TEXTLINE));
     return page;

@@ -1,18 +1,32 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+
+#include <vector>
 
 namespace pictavo {
 
 // How an image is prepared for the text recogniser, which reads dark text: text too small to read is scaled
-// up by an integer factor, light text on dark is inverted.
+// up by an integer factor, light text on dark is inverted, a window's frame around it is left out.
 struct TextPreparation {
   int scale = 1;
   bool invert = false;
+  // What lies inside a window's frame (its sides, bottom and title bar), in the image's pixels: the frame holds no
+  // text of the window's, and read it is junk.
+  QRect content;
+  // The usual height of a line's ink, in the image's pixels; 0 when no line was found.
+  int lineHeight = 0;
+  // Whether the text is a bitmap font's (a terminal's): hard edges, no smoothing.
+  bool bitmap = false;
 
   // Measured on an 8-bit grey image: the median height of the runs of rows that hold ink gives the line
-  // height, and about 0.6 of it the capital height.
+  // height, and about 0.6 of it the capital height. Lines drawn across the picture (frames, rules) are no rows of
+  // text.
   static TextPreparation measure(const QImage& grey);
+  // The parts of a grey image between blank gutters running across it (windows side by side on a screen, then a
+  // bar above a pane), each of which may need a preparation of its own; the whole image when there are none.
+  static std::vector<QRect> regions(const QImage& grey);
   // A grey image (alpha over white), inverted and scaled as `preparation` says.
   static QImage greyImage(const QImage& image);
   QImage apply(const QImage& grey) const;

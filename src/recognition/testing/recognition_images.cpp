@@ -104,6 +104,29 @@ QStringList commandLineReadings(const std::vector<QImage>& images) {
   return pages.size() == qsizetype(images.size()) ? pages : QStringList();
 }
 
+QStringList junkLines(const QStringList& page, const QStringList& lines) {
+  // The edit distance from `line` to the nearest stretch of `truth`: starting and ending anywhere in it is free.
+  const auto nearest = [](const QString& line, const QString& truth) {
+    std::vector<qsizetype> previous(std::size_t(truth.size()) + 1, 0), current(previous.size());
+    for (qsizetype i = 1; i <= line.size(); ++i) {
+      current[0] = i;
+      for (qsizetype j = 1; j <= truth.size(); ++j)
+        current[std::size_t(j)] = std::min({previous[std::size_t(j)] + 1, current[std::size_t(j - 1)] + 1,
+                                            previous[std::size_t(j - 1)] + (line[i - 1] == truth[j - 1] ? 0 : 1)});
+      std::swap(previous, current);
+    }
+    return *std::ranges::min_element(previous);
+  };
+  QStringList junk;
+  for (const QString& read : lines) {
+    const QString line = read.simplified();
+    if (line.isEmpty()) continue;
+    const bool fits = std::ranges::any_of(page, [&](const QString& truth) { return 2 * nearest(line, truth.simplified()) <= line.size(); });
+    if (!fits) junk << line;
+  }
+  return junk;
+}
+
 QString commandLineReading(const QImage& image) {
   const QStringList read = commandLineReadings({image});
   return read.isEmpty() ? QString() : read.front();

@@ -25,6 +25,9 @@ qsizetype charactersRight(const QString& truth, const QString& read);
 // How many words of `truth` a reading holds, each counted as often as it stands in both; a word with a character
 // misread still counts (a dropped word is what this measures).
 qsizetype wordsRead(const QStringList& truth, const QString& read);
+// The lines of a reading that are no stretch of any line of `page`: over half their characters would have to change
+// to make them one (what a cut line or a frame reads as).
+QStringList junkLines(const QStringList& page, const QStringList& lines);
 // What the recogniser's own command line reads in `image` (empty when it cannot run).
 QString commandLineReading(const QImage& image);
 // What it reads in each of `images`, in one run (none when it cannot run).
