@@ -8,6 +8,7 @@
 #include "foundation/files/file_naming.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/sound/alert_sound.h"
@@ -174,12 +175,16 @@ void showPicker(const std::vector<ShareItem>& items, QWidget* view, QRect rect, 
     });
     add(menuText("Show in Folder"), QStringLiteral("share.picker.reveal"), [files] { CaptureActions::revealFile(files.front()); });
     add(menuText("Copy File"), QStringLiteral("share.picker.copyFile"), [files] {
-      if (files.size() == 1) return void(RecordingActions::copyFileURLToPasteboard(files.front()));
+      if (files.size() == 1) {
+        if (auto copied = RecordingActions::copyFileURLToPasteboard(files.front()); !copied)
+          CaptureUI::present(copied.error());
+        return;
+      }
       auto* data = new QMimeData;
       QList<QUrl> urls;
       for (const auto& file : files) urls.append(QUrl::fromLocalFile(QString::fromStdString(file.string())));
       data->setUrls(urls);
-      ClipboardHandOver::put(data);
+      if (!ClipboardHandOver::put(data)) CaptureUI::present(CaptureError::imageUnavailable());
     });
     menu.exec(anchor->mapToGlobal(QPoint(rect.left(), rect.bottom())));
     if (onClose) onClose(chosen);
