@@ -54,6 +54,11 @@ std::function<void()>& beep() {
   return hook;
 }
 
+std::function<void(const std::filesystem::path&)>& openWith() {
+  static std::function<void(const std::filesystem::path&)> hook;
+  return hook;
+}
+
 void pickerFiles(const std::vector<ShareItem>& items, CaptureStore& store, AppSettings& settings, bool forSharing,
                  std::function<void(std::vector<FileResult>)> completion) {
   struct Collect {
@@ -171,7 +176,10 @@ void showPicker(const std::vector<ShareItem>& items, QWidget* view, QRect rect, 
         QStringLiteral("share.picker.copyLink"), [items, &store, &settings] { share(items, store, settings); });
     menu.addSeparator();
     add(menuText("Open With…"), QStringLiteral("share.picker.open"), [files] {
-      for (const auto& file : files) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+      for (const auto& file : files) {
+        if (openWith()) openWith()(file);
+        else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+      }
     });
     add(menuText("Show in Folder"), QStringLiteral("share.picker.reveal"), [files] { CaptureActions::revealFile(files.front()); });
     add(menuText("Copy File"), QStringLiteral("share.picker.copyFile"), [files] {
