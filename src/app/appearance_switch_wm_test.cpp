@@ -255,6 +255,15 @@ TEST(AppearanceSwitchWmTest, EveryWindowMenuAndToolTipTurnsDarkWhenTheDesktopDoe
   ASSERT_TRUE(processEventsUntil([&] { return onScreenAsDrawn(status.menu()); },
                                  std::chrono::seconds(10)));
   darkOnScreen("the tray menu", status.menu()->frameGeometry());
+  // Its symbols are drawn for the dark menu too: the brightest pixel left of "Capture Area" is the symbol's.
+  QAction* area = status.menu()->findChild<QAction*>(QStringLiteral("menu.captureArea"));
+  ASSERT_NE(area, nullptr);
+  const QRect row = status.menu()->actionGeometry(area).translated(status.menu()->geometry().topLeft());
+  const QImage symbol = screenShows(QRect(row.topLeft(), QSize(24, row.height())));
+  int brightest = 0;
+  for (int y = 0; y < symbol.height(); ++y)
+    for (int x = 0; x < symbol.width(); ++x) brightest = std::max(brightest, QColor(symbol.pixel(x, y)).lightness());
+  EXPECT_GT(brightest, 150) << "the Capture Area symbol is drawn for a light menu";
   status.menu()->hide();
 
   testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("appearance-switch-dark.png")));
