@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 
@@ -126,7 +127,15 @@ QUuid filedTake() {
   return filed ? filed->id : QUuid();
 }
 
-TEST(AppearanceSwitchWmTest, EveryWindowMenuAndToolTipTurnsDarkWhenTheDesktopDoes) {
+// With and without a compositing manager: translucent popups take another road to the screen with one.
+class AppearanceSwitchWmTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AppearanceSwitchWmTest, EveryWindowMenuAndToolTipTurnsDarkWhenTheDesktopDoes) {
+  std::optional<testsupport::CompositingManager> compositor;
+  if (GetParam()) {
+    compositor.emplace();
+    ASSERT_TRUE(processEventsUntil([&] { return compositor->ready(); }, std::chrono::seconds(20)));
+  }
   const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
   const auto lightAgain = qScopeGuard([] { writeDesktopTheme(false); });
   writeDesktopTheme(false);
@@ -266,8 +275,14 @@ TEST(AppearanceSwitchWmTest, EveryWindowMenuAndToolTipTurnsDarkWhenTheDesktopDoe
   EXPECT_GT(brightest, 150) << "the Capture Area symbol is drawn for a light menu";
   status.menu()->hide();
 
-  testing::sideBySide(shots).save(testing::picturePath(QStringLiteral("appearance-switch-dark.png")));
+  testing::sideBySide(shots).save(testing::picturePath(
+      GetParam() ? QStringLiteral("appearance-switch-dark-composited.png") : QStringLiteral("appearance-switch-dark.png")));
 }
+
+INSTANTIATE_TEST_SUITE_P(, AppearanceSwitchWmTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Composited" : "Plain";
+                         });
 
 }  // namespace
 }  // namespace pictavo
