@@ -9,7 +9,7 @@
 // a file for the resident and proportional set sizes after each round, PICTAVO_BENCH_AT_ROUNDS ("20,40") and
 // PICTAVO_BENCH_AT_ROUND a command run with the round and the application's process id after each round listed,
 // PICTAVO_BENCH_IDLE_SECONDS the pause after the last round before the idle sizes are read (60), shown beside the
-// resident high-water mark.
+// resident high-water mark. BM_QuitAfterLongSession times the quit right after PICTAVO_BENCH_QUIT_ROUNDS rounds (10).
 
 #include "app_desk.h"
 
@@ -322,12 +322,45 @@ void BM_HourOfUse(benchmark::State& state) {
   d.quitApplication();
 }
 
+// Quit (SIGTERM, as Quit in the tray and the session's end run it) right after a long session: the rounds of
+// the hour (PICTAVO_BENCH_QUIT_ROUNDS, 10), its recordings among them, then the time until the process is gone.
+void BM_QuitAfterLongSession(benchmark::State& state) {
+  if (builtApplication().isEmpty()) return state.SkipWithError("the Pictavo executable is not built");
+  Desk& d = desk();
+  if (!d.ok()) return state.SkipWithError("no X server (xvfb, openbox)");
+  const int asked = qEnvironmentVariableIntValue("PICTAVO_BENCH_QUIT_ROUNDS");
+  const int sessionRounds = asked > 0 ? asked : 10;
+  std::vector<double> samples;
+  Missed missed;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!launch(d)) return state.SkipWithError("the application did not start or listen");
+    for (int round = 0; round < sessionRounds; ++round) oneRound(d, round, missed);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    d.quitApplication();
+    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(samples.back() / 1000);
+  }
+  std::sort(samples.begin(), samples.end());
+  if (!samples.empty()) {
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["max_ms"] = samples.back();
+  }
+  state.counters["missed_steps"] =
+      missed.area + missed.fullScreen + missed.command + missed.editor + missed.history + missed.recording;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_HourOfUse", BM_HourOfUse)->Iterations(rounds())->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("BM_QuitAfterLongSession", BM_QuitAfterLongSession)
+      ->Iterations(3)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -41,6 +41,15 @@ add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 # the rest, so a warning for each left-out member says nothing.
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -fno-omit-frame-pointer)
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Werror=invalid-pch>)
+# GCC 12's flow warnings misfire once it inlines at -O2: an engaged std::optional read as uninitialised, libstdc++'s
+# string concatenation given impossible sizes and overlaps, Qt's QByteArrayView impossible bounds, its own AVX-512
+# intrinsics' unset lanes. Every one of them in an optimised build was of that kind, in system headers or on
+# optional values read after a check.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  foreach(_misfiring maybe-uninitialized stringop-overflow array-bounds restrict)
+    add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-${_misfiring}>)
+  endforeach()
+endif()
 add_compile_definitions(QT_NO_KEYWORDS GTEST_HAS_PTHREAD=1
   QT_CORE_LIB QT_GUI_LIB QT_WIDGETS_LIB QT_NETWORK_LIB QT_WEBSOCKETS_LIB QT_DBUS_LIB
   QT_PRINTSUPPORT_LIB QT_SVG_LIB QT_CONCURRENT_LIB)

@@ -238,9 +238,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the application runs beyond its shared libraries (the computed ones follow these): the text recogniser's
 # and the speech recogniser's English data (without them no text is read and no captions are made), xdg-open for what it hands to the desktop, and pkexec, which asks the desktop's polkit agent
 # before the command link goes into /usr/local/bin; a CJK font, without which Japanese, Korean and Chinese
-# show as empty boxes; and the libraries it opens when first needed, which the computed ones cannot see.
+# show as empty boxes; Qt's image-format plug-ins, without which the TIFF files the desktop entry offers
+# to open cannot be read; and the libraries it opens when first needed, which the computed ones cannot see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "tesseract-ocr-eng, pocketsphinx-en-us, xdg-utils, pkexec, fonts-noto-cjk, ${PICTAVO_OPENED_PACKAGES}")
+    "tesseract-ocr-eng, pocketsphinx-en-us, xdg-utils, pkexec, fonts-noto-cjk, qt6-image-formats-plugins, ${PICTAVO_OPENED_PACKAGES}")
 # The alert sound: libcanberra's sound server driver and the theme's bell (without them the X bell rings);
 # wl-copy, which puts copies on the Wayland clipboard while no X11 window is focused.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, sound-theme-freedesktop, wl-clipboard")

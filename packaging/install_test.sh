@@ -153,9 +153,10 @@ printf '[Desktop Entry]\nType=Application\nName=Pictavo\nTryExec=/usr/bin/Pictav
 [ -e "$autostart" ] || fail "uninstall removed another copy's autostart entry"
 
 # The package asks for what the application runs, beyond the shared libraries found for it: the recognisers'
-# English data (text and speech), xdg-open, pkexec for the command link, and a CJK font.
+# English data (text and speech), xdg-open, pkexec for the command link, a CJK font, and the image-format plug-ins
+# that read the TIFF files its desktop entry claims.
 depends=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_DEPENDS "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-for package in tesseract-ocr-eng pocketsphinx-en-us xdg-utils pkexec fonts-noto-cjk; do
+for package in tesseract-ocr-eng pocketsphinx-en-us xdg-utils pkexec fonts-noto-cjk qt6-image-formats-plugins; do
   echo ", $depends," | grep -q ", $package," || fail "the package does not depend on $package (Depends: $depends)"
 done
 echo "install test: passed"

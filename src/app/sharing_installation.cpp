@@ -6,6 +6,9 @@
 #include "foundation/settings/app_settings.h"
 #include "library/library_page_services.h"
 #include "pins/pin_hooks.h"
+#include "platform/dispatch/dispatch_queue.h"
+#include "platform/wayland/portal_bus.h"
+#include "platform/wayland/portal_open_file.h"
 #include "settings/settings_services.h"
 #include "sharing/shared_links_section.h"
 #include "sharing/share_upload_badge.h"
@@ -14,7 +17,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 
 namespace pictavo {
 namespace {
@@ -99,6 +104,17 @@ void installVideoEditorSharing() {
   };
 }
 
+// The portal's chooser where the desktop has one; else, as a desktop without one would, the default program.
+void installOpenWith() {
+  Sharing::openWith() = [](const std::filesystem::path& file) {
+    wayland::PortalOpenFile::ask(wayland::PortalBus::session(), file, [file](wayland::PortalAnswer::Outcome outcome) {
+      using Outcome = wayland::PortalAnswer::Outcome;
+      if (outcome == Outcome::success || outcome == Outcome::cancelled) return;
+      MainQueue::async([file] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))); });
+    });
+  };
+}
+
 void installSettingsSharing() {
   SettingsServices::shared().makeSharingGroups = [] {
     return QList<QWidget*>{Sharing::makeSettingsSection(CaptureStore::shared())};
@@ -114,6 +130,7 @@ void installSharing() {
   installEditorSharing();
   installVideoEditorSharing();
   installSettingsSharing();
+  installOpenWith();
 }
 
 }  // namespace pictavo

@@ -6,10 +6,13 @@
 #include "app/status_menu.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/settings/onboarding_prompts.h"
+#include "pins/pin_manager.h"
+#include "pins/pin_window_controller.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/paths/app_paths.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QUrl>
 
@@ -97,10 +100,22 @@ TEST_F(ShellTranslationTest, TheMenuTheGateAndThePromptShowTranslatedTexts) {
     QObject parent;
     return QStringList{Community::menuItem(&parent)->text()};
   };
+  const auto pinMenu = [](ShellTranslationTest&, ShellSettings&) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    PinWindowController* pin =
+        PinManager::shared().pin(picture, QSizeF(40, 30), QUuid::createUuid(), QRectF(100, 100, 40, 30));
+    const std::unique_ptr<QMenu> made(pin->makeMenu());
+    QStringList texts;
+    for (const QAction* item : made->actions()) texts << item->text();
+    PinManager::shared().closeAll();
+    return texts;
+  };
   const std::vector<Case> cases = {
       {"Capture in %d Seconds", "Aufnahme in %d Sekunden", "Aufnahme in 5 Sekunden", menu},
       {"Show All Pins (%d)", "Alle Pins zeigen (%d)", "Alle Pins zeigen (2)", menu},
       {"Close All Pins (%d)", "Alle Pins schließen (%d)", "Alle Pins schließen (2)", menu},
+      {"Close All Pins (%d)", "Alle Pins schließen (%d)", "Alle Pins schließen (1)", pinMenu},
       {"Show Cursor in Captures", "Zeiger mitnehmen", "Zeiger mitnehmen", menu},
       {"Quit Pictavo", "Pictavo beenden", "Pictavo beenden", menu},
       {"Join Discord", "Discord beitreten", "Discord beitreten", community},

@@ -75,6 +75,7 @@
 #include "recording/interface/live/recording_live_controls.h"
 #include "recording/interface/recording_devices.h"
 #include "settings/settings_services.h"
+#include "sharing/sharing.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -239,6 +240,7 @@ std::vector<Seam> seams() {
        true},
       {"RecordingWriter::phoneIsRecording", [] { return bool(RecordingWriter::phoneIsRecording()); }, true},
       {"QuickLookWindow::moviePlayer", [] { return bool(QuickLookWindow::moviePlayer()); }, true},
+      {"Sharing::openWith", [] { return bool(Sharing::openWith()); }, true},
       {"RecordingHooks::makeGIF", [] { return bool(RecordingHooks::makeGIF()); }, true},
       {"VideoExport::gifWriter", [] { return bool(VideoExport::gifWriter()); }, true},
       {"VideoExportCaptions::loader", [] { return bool(VideoExportCaptions::loader()); }, true},

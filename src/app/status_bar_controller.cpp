@@ -13,6 +13,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/theme/theme.h"
 #include "foundation/widgets/symbols/symbol_image.h"
+#include "foundation/widgets/menus/menu_style.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/status_notifier/status_notifier_item.h"
 
@@ -252,6 +253,8 @@ void StatusBarController::refreshStatusItem() {
 }
 
 void StatusBarController::rebuildMenu() {
+  // The symbols are drawn in the menu's text colour: the look of now first, not the one of its last showing.
+  MenuStyle::apply(menu_.get(), nullptr);
   const StatusMenu::State state = StatusMenu::gather();
   menuAwaitsHistory_ = !state.recent.has_value();
   StatusMenu::build(*menu_, state, StatusMenu::liveTargets([this] { showRecentStrip(); }, quit_));

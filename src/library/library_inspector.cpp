@@ -270,7 +270,7 @@ void LibraryInspector::show(const CaptureEntry& entry, CaptureStore& store, bool
   };
   if (!(same && editingID_)) nameField_->setText(entry.title);
   fillInfo(entry, isPinned);
-  fillText(entry);
+  fillText(entry, store.indexesText());
 }
 
 void LibraryInspector::retitle(bool recording) {
@@ -361,9 +361,14 @@ QList<QPair<QString, QString>> LibraryInspector::infoRows() const {
   return rows;
 }
 
-void LibraryInspector::fillText(const CaptureEntry& entry) {
+void LibraryInspector::fillText(const CaptureEntry& entry, bool textIsRead) {
   const QString text = entry.recognizedText.trimmed();
-  if (text.isEmpty()) {
+  // A capture's QR count is filed with its text once the reading has gone through it.
+  const bool beingRead = textIsRead && text.isEmpty() && !entry.qrCount && !entry.isRecording();
+  if (beingRead) {
+    textLabel_->setText(inspectorText("Reading the text of this capture…"));
+    textLabel_->setColor(Theme::textTertiary());
+  } else if (text.isEmpty()) {
     textLabel_->setText(inspectorText("No text was found in this capture."));
     textLabel_->setColor(Theme::textTertiary());
   } else {

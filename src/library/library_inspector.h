@@ -77,7 +77,8 @@ class LibraryInspector : public QWidget {
   void retitle(bool recording);
   void loadPreview(const CaptureEntry& entry, CaptureStore& store);
   void fillInfo(const CaptureEntry& entry, bool isPinned);
-  void fillText(const CaptureEntry& entry);
+  // `textIsRead`: the history reads the text of its captures.
+  void fillText(const CaptureEntry& entry, bool textIsRead);
   void cancelPreviewLoad();
   void beginEditing();
   // Each action takes the capture shown and the live page, or does nothing.

@@ -111,10 +111,33 @@ TEST_F(LibraryInspectorTest, TheThumbnailIsDecodedOffTheInterfaceThreadThenShown
   EXPECT_EQ(inspector.preview()->image().size(), QSize(24, 16)) << "a cached thumbnail shows at once";
 }
 
+// A new capture whose text the history is still reading says so, not that it has none.
+TEST_F(LibraryInspectorTest, TextNotReadYetIsSaidToBeBeingRead) {
+  CaptureStore unread{std::filesystem::path(folder.filePath(QStringLiteral("Unread")).toStdString()), false};
+  struct Case {
+    std::optional<std::int64_t> qrCount;
+    CaptureStore* shownFrom;
+    const char* says;
+  };
+  const Case cases[] = {
+      {std::nullopt, &store, "Reading the text of this capture…"},
+      {0, &store, "No text was found in this capture."},
+      {std::nullopt, &unread, "No text was found in this capture."},
+  };
+  for (const Case& c : cases) {
+    CaptureEntry image = made(1920, 1080);
+    image.qrCount = c.qrCount;
+    inspector.show(image, *c.shownFrom, false);
+    EXPECT_EQ(inspector.textLabel()->text().toStdString(), c.says);
+    EXPECT_FALSE(inspector.copyTextButton()->isEnabled());
+  }
+}
+
 TEST_F(LibraryInspectorTest, FactsTextAndButtonsFollowTheKindOfCapture) {
   CaptureEntry image = made(1920, 1080);
   image.annotationCount = 3;
   image.frameCount = 1;
+  image.qrCount = 0;  // its text was read
   inspector.show(image, store, true);
   auto rows = inspector.infoRows();
   ASSERT_GE(rows.size(), 3);

@@ -37,6 +37,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -514,6 +515,13 @@ void LibraryPage::toggleQuickLook() {
   if (!quickLook_) {
     quickLook_ = std::make_unique<QuickLookWindow>();
     connect(quickLook_.get(), &QuickLookWindow::closed, this, [this] { isShowingQuickLook_ = false; });
+    QPointer<LibraryPage> self(this);
+    quickLook_->onArrowKey = [self](QKeyEvent* key) {
+      if (!self) return;
+      QWidget* view = self->model_->viewMode() == LVC::ViewMode::list ? static_cast<QWidget*>(self->tableView_)
+                                                                        : self->collectionView_;
+      QCoreApplication::sendEvent(view, key);
+    };
   }
   isShowingQuickLook_ = true;
   showQuickLook(int(selected.size()));

@@ -70,8 +70,11 @@ HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, cons
   setToolTip(subtitle);
 }
 
+// The top row's one gap of 8 between the title and its shortcut, inside the card's 18 on each side.
+constexpr double besideInset = 18 + 18 + 8;
+
 bool HomeActionCard::titleFitsBeside(double width) const {
-  const double room = width - 52 - accessory_->sizeHint().width();
+  const double room = width - besideInset - accessory_->sizeHint().width();
   return QFontMetricsF(titleLabel_->font()).horizontalAdvance(titleLabel_->text()) <= room;
 }
 
@@ -83,7 +86,7 @@ double HomeActionCard::preferredHeight(double width) const {
     return 18 + 40 + 22 + title + 8 + accessoryHeight + 4 + subtitle + 18;
   }
   const double accessoryWidth = accessory_->sizeHint().width();
-  const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - 52 - accessoryWidth, 40.0)));
+  const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - besideInset - accessoryWidth, 40.0)));
   return 18 + 40 + 22 + std::max(title, accessoryHeight) + 4 + subtitle + 18;
 }
 
@@ -93,8 +96,10 @@ void HomeActionCard::resizeEvent(QResizeEvent* event) {
   const bool beside = titleFitsBeside(width());
   top_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   top_->setAlignment(accessory_, beside ? Qt::AlignVCenter : Qt::AlignLeft);
+  // Stacked, a stretching title would take the card's bottom margin and push the description to its edge.
+  top_->setStretchFactor(titleLabel_, beside ? 1 : 0);
   const int titleWidth =
-      static_cast<int>(std::max(width() - 36.0 - (beside ? 16 + accessory_->sizeHint().width() : 0), 40.0));
+      static_cast<int>(std::max(width() - (beside ? besideInset + accessory_->sizeHint().width() : 36.0), 40.0));
   if (titleLabel_->preferredMaxLayoutWidth() != titleWidth) titleLabel_->setPreferredMaxLayoutWidth(titleWidth);
   // The layouts size a wrapping label by its one-line hint and give the rest to the stretch: each label asks for
   // the height of its lines at the width it gets, as the card's height was reckoned with them.

@@ -1,7 +1,10 @@
 // The main window on a desktop with a window manager, driven by the pointer and keyboard as a user would.
 
 #include "foundation/widgets/buttons/ob_button.h"
+#include "foundation/widgets/label/label.h"
 #include "foundation/widgets/status/status_views.h"
+#include "app/test_pictures.h"
+#include "mainwindow/home_action_card.h"
 #include "mainwindow/home_view_controller.h"
 #include "mainui/grid.h"
 #include "mainwindow/library_history_page.h"
@@ -14,7 +17,9 @@
 #include "pins/pin_window_controller.h"
 #include "platform/testing/other_x_client.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QProcess>
 #include <QWindow>
 
@@ -151,6 +156,30 @@ TEST_F(MainWindowManagerTest, ThePagesAnswerTheSidebarThePinCardsAndTheSearch) {
   ASSERT_NE(historyField, nullptr);
   EXPECT_EQ(historyField->text(), QStringLiteral("invoice"));
   EXPECT_TRUE(historyField->hasFocus());
+}
+
+// Home at the window's default size on the display's own fonts, its scroll bar taking a little of the width:
+// each card's shortcut still stands beside its title, and no description reaches the edge of its card.
+TEST_F(MainWindowManagerTest, HomeFitsTheDefaultWindowWithEachShortcutBesideItsTitle) {
+  MainWindowFixture fixture(12);
+  ASSERT_TRUE(fixture.loadHistory());
+  fixture.main->show(MainPage::home);
+  QWidget* window = fixture.main->window();
+  window->resize(1080, 700);
+  window->show();
+  ASSERT_TRUE(processEventsUntil([&] { return window->isActiveWindow() && window->size() == QSize(1080, 700); }));
+  settleFor(300);
+  QWidget* page = fixture.main->pageController(MainPage::home).view();
+  for (auto* card : page->findChildren<HomeActionCard*>()) {
+    SCOPED_TRACE(card->objectName().toStdString());
+    const QRect title(card->titleLabel()->mapTo(card, QPoint()), card->titleLabel()->size());
+    const QRect accessory(card->accessory()->mapTo(card, QPoint()), card->accessory()->size());
+    EXPECT_LT(accessory.top(), title.bottom()) << "the shortcut wraps under the title";
+    const QRect subtitle(card->subtitleLabel()->mapTo(card, QPoint()), card->subtitleLabel()->size());
+    EXPECT_GE(card->height() - subtitle.bottom(), 12) << "the description touches the card's edge";
+  }
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+  shot.save(testing::picturePath(QStringLiteral("main-home-default-size.png")));
 }
 
 }  // namespace

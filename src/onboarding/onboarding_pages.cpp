@@ -255,8 +255,7 @@ QList<QWidget*> OnboardingWindowController::permissionsPage() {
           text("Recording, Spoken Labels and Phones"), nullptr,
           {permissionRow(Permission::microphone,
                          text("Records your voice with a screen recording, and hears spoken labels for shapes.")),
-           permissionRow(Permission::camera, text("Shows you in a camera bubble while recording, and shows an iPhone "
-                                                  "or iPad you connect.")),
+           permissionRow(Permission::camera, text("Shows you in a camera bubble while recording.")),
            permissionRow(Permission::inputMonitoring,
                          text("Shows the keys you press in a recording. Never while you type a password."))}),
   };

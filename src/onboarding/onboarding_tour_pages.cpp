@@ -76,14 +76,14 @@ QWidget* OnboardingWindowController::tourCard(const QString& identifier, const Q
   if (!line.isEmpty()) {
     // Shortcuts here are spelt out ("Alt+Shift+Z"): what passes the card's edge goes on to a second line.
     auto* keys = new QWidget;
-    auto* row = new WrappingRow(12, 6, keys);
+    auto* row = new WrappingRow(12, 4, keys);
     for (QWidget* view : line) row->addWidget(view);
     texts->addFullBreadthView(keys);
-    texts->setCustomSpacing(8, detailLabel);
+    texts->setCustomSpacing(6, detailLabel);
   }
   auto* content = hStack({new OnboardingArt(kind, width, 54), texts}, 12, StackView::Alignment::leading);
   auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(11, 10, 12, 10);
+  layout->setContentsMargins(11, 8, 12, 8);
   layout->addWidget(content);
   layout->addStretch(1);
   return card;
@@ -126,7 +126,7 @@ QList<QWidget*> OnboardingWindowController::tourPage() {
   };
   StackView* tour = vStack({cards[0], onboardingPair(cards[1], cards[2]), onboardingPair(cards[3], cards[4]),
                             onboardingPair(cards[5], cards[6])},
-                           8, StackView::Alignment::fill);
+                           6, StackView::Alignment::fill);
   setIdentifier(tour, QStringLiteral("onboarding.tour"));
   return {onboardingPageHeader(tourText("There's more to Pictavo"),
                                tourText("A quick look at the rest. You can change these shortcuts in Settings.")),

@@ -248,7 +248,7 @@ QMenu* PinWindowController::makeMenu() {
       ->setObjectName(QStringLiteral("pin.menu.hideAll"));
   add(QStringLiteral("Close Pin"), &PinWindowController::closePin, QKeySequence(Qt::Key_Escape));
   const int count = int(PinManager::shared().controllers().size());
-  QAction* closeAll = menu->addAction(L10n::localized(QStringLiteral("Close All Pins (%1)")).arg(count));
+  QAction* closeAll = menu->addAction(L10n::localized(QStringLiteral("Close All Pins (%d)"), {count}));
   closeAll->setEnabled(count > 0);
   QObject::connect(closeAll, &QAction::triggered, menu, [] { PinManager::shared().closeAll(); });
   return menu;

@@ -8,6 +8,7 @@
 #include "foundation/files/file_naming.h"
 #include "foundation/format/format.h"
 #include "foundation/l10n/l10n.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/sound/alert_sound.h"
@@ -50,6 +51,11 @@ namespace Sharing {
 
 std::function<void()>& beep() {
   static std::function<void()> hook = [] { platform::alertSound(); };
+  return hook;
+}
+
+std::function<void(const std::filesystem::path&)>& openWith() {
+  static std::function<void(const std::filesystem::path&)> hook;
   return hook;
 }
 
@@ -170,16 +176,23 @@ void showPicker(const std::vector<ShareItem>& items, QWidget* view, QRect rect, 
         QStringLiteral("share.picker.copyLink"), [items, &store, &settings] { share(items, store, settings); });
     menu.addSeparator();
     add(menuText("Open With…"), QStringLiteral("share.picker.open"), [files] {
-      for (const auto& file : files) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+      for (const auto& file : files) {
+        if (openWith()) openWith()(file);
+        else QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+      }
     });
     add(menuText("Show in Folder"), QStringLiteral("share.picker.reveal"), [files] { CaptureActions::revealFile(files.front()); });
     add(menuText("Copy File"), QStringLiteral("share.picker.copyFile"), [files] {
-      if (files.size() == 1) return void(RecordingActions::copyFileURLToPasteboard(files.front()));
+      if (files.size() == 1) {
+        if (auto copied = RecordingActions::copyFileURLToPasteboard(files.front()); !copied)
+          CaptureUI::present(copied.error());
+        return;
+      }
       auto* data = new QMimeData;
       QList<QUrl> urls;
       for (const auto& file : files) urls.append(QUrl::fromLocalFile(QString::fromStdString(file.string())));
       data->setUrls(urls);
-      ClipboardHandOver::put(data);
+      if (!ClipboardHandOver::put(data)) CaptureUI::present(CaptureError::imageUnavailable());
     });
     menu.exec(anchor->mapToGlobal(QPoint(rect.left(), rect.bottom())));
     if (onClose) onClose(chosen);

@@ -5,6 +5,7 @@
 #include "capture/store/document_test_support.h"
 #include "capture/store/recording_test_media.h"
 #include "capture/store/store_test_support.h"
+#include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/files/file_ops.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,38 @@ TEST_F(PayloadFixture, TheShareMenuOffersTheLinkFirstAndItsChoiceCopiesTheFile) 
   const QList<QUrl> copied = QApplication::clipboard()->mimeData()->urls();
   ASSERT_EQ(copied.size(), 1);
   EXPECT_EQ(QImage(copied.front().toLocalFile()).size(), QSize(30, 30));
+}
+
+// The file is gone by the time "Copy File" is chosen: the copy is refused, and the user hears why.
+TEST_F(PayloadFixture, ARefusedCopyOfOneFileSaysSo) {
+  const std::filesystem::path made = AppPaths::caches() / "fixtures" / "gone.mp4";
+  std::filesystem::create_directories(made.parent_path());
+  QFile(QString::fromStdString(made.string())).open(QIODevice::WriteOnly);
+  std::vector<CaptureNotice> notices;
+  CaptureUI::Presenter presenter;
+  presenter.showNotice = [&notices](const CaptureNotice& notice) { notices.push_back(notice); };
+  CaptureUI::setPresenter(presenter);
+  const auto restore = qScopeGuard([] { CaptureUI::setPresenter({}); });
+  QWidget anchor;
+  anchor.resize(100, 40);
+  anchor.show();
+  ASSERT_TRUE(processEventsUntil([&anchor] { return anchor.isVisible(); }));
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || menu->objectName() != QLatin1String("share.picker")) return;
+    std::filesystem::remove(made);
+    for (QAction* action : menu->actions())
+      if (action->objectName() == QLatin1String("share.picker.copyFile")) action->trigger();
+    menu->close();
+  });
+  poll.start(20);
+  std::optional<std::optional<QString>> closed;
+  Sharing::showPicker({exported(made)}, &anchor, anchor.rect(), store, settings,
+                      [&closed](std::optional<QString> chosen) { closed = chosen; });
+  ASSERT_TRUE(processEventsUntil([&closed] { return closed.has_value(); }));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_FALSE(notices.front().message.isEmpty());
 }
 
 TEST(SharePayloadRulesTest, APosterIsMadeOverOneAndAHalfMegabytesOrPast2400Pixels) {

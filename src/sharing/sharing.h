@@ -90,6 +90,9 @@ inline constexpr double preparationTimeout = 900;
 // Replaceable collaborators that meet the user, so the flow runs without an interface.
 std::function<bool(AppSettings&)>& askConsent();
 std::function<void()>& beep();
+// Opens a file in a program the user picks; filled by the application. Without it a file opens in its default
+// program.
+std::function<void(const std::filesystem::path&)>& openWith();
 // The progress sink; the shared progress panel unless replaced.
 ShareProgressReporting& progressReporter();
 void setProgressReporter(ShareProgressReporting* reporter);

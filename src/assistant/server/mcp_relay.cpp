@@ -69,7 +69,7 @@ std::string MCPRelay::settingsNotFoundMessage(const std::string& folder) {
 
 const std::string MCPRelay::withoutDisplayMessage =
     "Pictavo isn't open, and this assistant started Pictavo's server without a display (DISPLAY or "
-    "WAYLAND_DISPLAY), so it can't open Pictavo. Ask the user to open Pictavo, or to copy the configuration again "
+    "WAYLAND_DISPLAY), so it can't open Pictavo. Ask the user to open Pictavo, or copy the configuration again "
     "in Pictavo Settings › Automation and paste it into the assistant's settings.";
 
 const std::string MCPRelay::launchEndedMessage =

@@ -10,6 +10,7 @@
 #include "foundation/l10n/l10n.h"
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/feedback/toast.h"
+#include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/surfaces/card_view.h"
 #include "foundation/widgets/surfaces/themed_scroll_bars.h"
@@ -36,7 +37,9 @@ QString pixels(double width, double height) {
 }  // namespace
 
 EditorInfoPane::EditorInfoPane(EditorCanvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
-  titleField_ = new QLineEdit;
+  auto* titleField = new ThemedLineEdit;
+  titleField->setFill(Theme::controlSurface());
+  titleField_ = titleField;
   titleField_->setFont(Theme::font(13));
   titleField_->setAccessibleName(editorText("Title"));
   titleField_->setObjectName(QStringLiteral("editor.info.title"));
@@ -133,10 +136,6 @@ void EditorInfoPane::refresh() {
   if (document.frameCount) facts_.emplace_back(editorText("Frames"), QString::number(*document.frameCount));
   showFacts();
 
-  QPalette palette = titleField_->palette();
-  palette.setColor(QPalette::Base, Theme::controlSurface());
-  palette.setColor(QPalette::Text, Theme::textPrimary());
-  titleField_->setPalette(palette);
   titleField_->setReadOnly(!historyCapture_);
   titleField_->setFrame(historyCapture_);
   const bool found = entry_ && entry_->id == document.id;

@@ -1,5 +1,7 @@
 #include "assistant/tools/cli/cli_render.h"
 
+#include "assistant/server/mcp_relay.h"
+
 #include <gtest/gtest.h>
 
 namespace pictavo::PictavoCLI {
@@ -52,6 +54,10 @@ TEST(PictavoCLIRenderTest, AnswersSpeakTheCommandsWords) {
       {MCPMessages::accessibilityNeeded,
        "Automatic scrolling needs an X11 session: Wayland lets no application scroll another. Log in to an X11 "
        "session, then try again."},
+      {MCPRelay::withoutDisplayMessage,
+       "Pictavo isn't open, and this assistant started Pictavo's server without a display (DISPLAY or "
+       "WAYLAND_DISPLAY), so it can't open Pictavo. Open Pictavo, or copy the configuration again in Pictavo "
+       "Settings › Automation and paste it into the assistant's settings."},
   };
   for (const auto& [assistants, commands] : rows) {
     EXPECT_EQ(render(MCPToolResult::error(assistants, MCPErrorKind::usage), "capture_screenshot", false),

@@ -90,6 +90,8 @@ void QuickLookWindow::showCurrent() {
     movie_->show();
   }
   if (screen) move(screen->availableGeometry().center() - rect().center());
+  // A next item of the same size gets no resize, so nothing else would paint it.
+  update();
   show();
   raise();
   activateWindow();
@@ -116,6 +118,10 @@ void QuickLookWindow::keyPressEvent(QKeyEvent* event) {
   }
   const bool back = event->key() == Qt::Key_Left || event->key() == Qt::Key_Up;
   const bool on = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+  if ((back || on) && count_ <= 1 && onArrowKey) {
+    onArrowKey(event);
+    return;
+  }
   if (back || on) {
     // Past either end the preview stays where it is.
     const int next = index_ + (on ? 1 : -1);

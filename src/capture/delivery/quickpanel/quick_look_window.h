@@ -25,7 +25,8 @@ struct QuickLookPreview {
 };
 
 // The preview of one capture or of several in turn, opened with Space and closed with Space or Escape; the arrows
-// step through the items and stop at either end. A recording plays in the view that `moviePlayer` makes; without
+// step through the items and stop at either end. With one item the arrows go to `onArrowKey` when it is set, so that
+// the owner moves its selection and the preview follows. A recording plays in the view that `moviePlayer` makes; without
 // one it says that its preview is not available yet.
 class QuickLookWindow : public QWidget {
   Q_OBJECT
@@ -48,6 +49,7 @@ class QuickLookWindow : public QWidget {
   int currentIndex() const { return index_; }
   int itemCount() const { return count_; }
   const QImage& picture() const { return picture_; }
+  std::function<void(QKeyEvent*)> onArrowKey;
   QString message() const;
 
  Q_SIGNALS:

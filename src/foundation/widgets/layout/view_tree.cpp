@@ -50,11 +50,15 @@ QList<QWidget*> allSubviews(const QWidget* view) {
 void setIdentifier(QWidget* view, const QString& identifier) { view->setObjectName(identifier); }
 
 Appearance effectiveAppearance(const QWidget* view) {
-  for (const QWidget* w = view; w; w = w->parentWidget()) {
-    const QVariant dark = w->property(forcedDarkProperty);
-    if (dark.isValid()) return Appearance{.dark = dark.toBool(), .highContrast = w->property(forcedContrastProperty).toBool()};
-  }
+  for (const QWidget* w = view; w; w = w->parentWidget())
+    if (const std::optional<Appearance> forced = forcedAppearance(w)) return *forced;
   return Appearance::current();
+}
+
+std::optional<Appearance> forcedAppearance(const QWidget* view) {
+  const QVariant dark = view->property(forcedDarkProperty);
+  if (!dark.isValid()) return std::nullopt;
+  return Appearance{.dark = dark.toBool(), .highContrast = view->property(forcedContrastProperty).toBool()};
 }
 
 void forceAppearance(QWidget* view, std::optional<Appearance> appearance) {

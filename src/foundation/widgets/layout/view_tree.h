@@ -42,6 +42,8 @@ void setIdentifier(QWidget* view, const QString& identifier);
 // dark), else the desktop's.
 Appearance effectiveAppearance(const QWidget* view);
 void forceAppearance(QWidget* view, std::optional<Appearance> appearance);
+// The appearance forced on the view itself, not inherited; none when nothing is forced on it.
+std::optional<Appearance> forcedAppearance(const QWidget* view);
 
 // The first screen whose frame holds the pointer, else the primary screen; none without screens.
 QScreen* screenUnderPointer();

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 
@@ -17,6 +18,10 @@ namespace pictavo::MenuStyle {
 namespace {
 
 constexpr const char* dangerProperty = "pictavoMenuDanger";
+// The widget whose appearance a menu takes, kept so that each showing takes it anew after a switch to dark.
+constexpr const char* sourceProperty = "pictavoMenuSource";
+// Set on a menu whose maker forced an appearance on it: that one holds at every showing.
+constexpr const char* ownAppearanceProperty = "pictavoMenuOwnAppearance";
 
 // The platform's menu drawing, with the text of a marked item recoloured (the item is found under the row).
 class DangerItemStyle final : public QProxyStyle {
@@ -67,7 +72,13 @@ class OwnerAppearance final : public QObject {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* popup = static_cast<QWidget*>(watched);
     if (auto* menu = qobject_cast<QMenu*>(popup)) {
-      if (menu->style() != &sharedStyle()) apply(menu, menu->parentWidget());
+      const QVariant kept = menu->property(sourceProperty);
+      const QWidget* source =
+          kept.isValid() ? qobject_cast<const QWidget*>(kept.value<QPointer<QObject>>().data()) : menu->parentWidget();
+      apply(menu, source);
+    } else if (popup->inherits("QTipLabel")) {
+      // Qt's tool tip keeps the platform's pale yellow whatever the appearance.
+      popup->setPalette(themedPalette(popup->palette(), effectiveAppearance(popup->parentWidget())));
     } else if (auto* list = qobject_cast<QComboBox*>(popup->parentWidget()); list && popup->isWindow()) {
       // The drop-down list's frame, and the list inside it.
       const Appearance appearance = effectiveAppearance(list);
@@ -82,6 +93,11 @@ class OwnerAppearance final : public QObject {
 }  // namespace
 
 void apply(QMenu* menu, const QWidget* source) {
+  const bool styledBefore = menu->property(sourceProperty).isValid();
+  if (!styledBefore) menu->setProperty(ownAppearanceProperty, forcedAppearance(menu).has_value());
+  menu->setProperty(sourceProperty, QVariant::fromValue(QPointer<QObject>(const_cast<QWidget*>(source))));
+  // The appearance forced at an earlier showing is not the desktop's any more after a switch.
+  if (styledBefore && !menu->property(ownAppearanceProperty).toBool()) forceAppearance(menu, std::nullopt);
   const Appearance appearance = effectiveAppearance(source ? source : menu);
   forceAppearance(menu, appearance);
   menu->setPalette(themedPalette(menu->palette(), appearance));

@@ -16,8 +16,9 @@ bool isDanger(const QAction* item);
 // Gives `menu` that look in the appearance of `source` (the menu's own without one); marked items are white
 // while highlighted.
 void apply(QMenu* menu, const QWidget* source);
-// From now on every menu and drop-down list that shows without that look takes it from the window it opens
-// over (the widget it belongs to): a dark window's menus and lists are dark too.
+// From now on every menu and drop-down list takes that look as it shows: a menu from the widget `apply` gave it,
+// else from the window it opens over (the widget it belongs to), in the appearance of that moment, so a dark
+// window's menus and lists are dark too, and a menu made before a switch to dark shows dark after it.
 void followOwners();
 
 }  // namespace MenuStyle

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -481,10 +482,15 @@ void VideoEditorExports::exportCaptions() {
   const auto lines = host_.captions();
   if (!window || !lines || lines->lines.empty()) return;
   const QString baseName = exportFileName(host_.title());
-  const QString srtFilter = QStringLiteral("SubRip (*.srt)");
-  const QString vttFilter = QStringLiteral("WebVTT (*.vtt)");
+  // The list shows each format's own title; the pattern after it, hidden, filters the folder's files.
+  const QString srtFilter = QStringLiteral("SubRip (.srt) (*.srt)");
+  const QString vttFilter = QStringLiteral("WebVTT (.vtt) (*.vtt)");
   auto* dialog = savePanel(window, "video.export.captionsPanel");
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
   dialog->setNameFilters({srtFilter, vttFilter});
+  dialog->setLabelText(QFileDialog::FileType, L10n::localized(QStringLiteral("Format:")));
+  if (auto* formats = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    formats->setAccessibleName(L10n::localized(QStringLiteral("Format")));
   // A name typed without an extension takes the chosen format's.
   dialog->setDefaultSuffix(QStringLiteral("srt"));
   dialog->selectFile(baseName + QStringLiteral(".srt"));

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -266,6 +268,16 @@ TEST_F(VideoEditorExportsTest, ExportCaptionsWritesTheChosenFormatOnTheEditsTime
   auto* panel = host.shownWindow->findChild<QFileDialog*>(QStringLiteral("video.export.captionsPanel"));
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->selectedFiles().value(0).section(u'/', -1), QStringLiteral("Demo.srt"));
+  // The format choice as the user reads it: its label and the two formats' titles.
+  auto* formats = panel->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  ASSERT_NE(formats, nullptr);
+  QStringList titles;
+  for (int i = 0; i < formats->count(); ++i) titles << formats->itemText(i).trimmed();
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("SubRip (.srt)"), QStringLiteral("WebVTT (.vtt)")}));
+  EXPECT_EQ(formats->accessibleName(), QStringLiteral("Format"));
+  auto* label = panel->findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("Format:"));
   struct Case {
     const char* file;
     const char* expected;
@@ -297,7 +309,7 @@ TEST_F(VideoEditorExportsTest, ANameTypedWithoutAnExtensionTakesTheChosenFormats
   ASSERT_TRUE(QDir().mkpath(working + QStringLiteral("/notes")));
   ASSERT_TRUE(QDir::setCurrent(working));
   for (const Case& c : {Case{"notes", nullptr, "notes.srt", "Hello there"},
-                        Case{"talk", "WebVTT (*.vtt)", "talk.vtt", "WEBVTT"},
+                        Case{"talk", "WebVTT (.vtt) (*.vtt)", "talk.vtt", "WEBVTT"},
                         Case{"shout.VTT", nullptr, "shout.VTT", "WEBVTT"}}) {
     SCOPED_TRACE(c.typed);
     VideoEditorExports exports(host);
