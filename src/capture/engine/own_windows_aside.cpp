@@ -56,7 +56,7 @@ std::vector<QPointer<QWindow>>& takenOff() {
 void takeOff(QWindow& window) {
   std::erase_if(takenOff(), [](const QPointer<QWindow>& w) { return w.isNull(); });
   takenOff().push_back(&window);
-  takenOffBehindQt = x11::setOwnWindowMapped(std::uint32_t(window.winId()), false);
+  takenOffBehindQt = x11::unmapOwnWindow(std::uint32_t(window.winId()));
   if (!takenOffBehindQt) window.hide();
   ++moves;
 }
@@ -68,7 +68,9 @@ bool putBack(QWindow& window) {
   takenOff().erase(at);
   if (takenOffBehindQt) {
     if (!window.isVisible()) return true;  // hidden by the application since
-    x11::setOwnWindowMapped(std::uint32_t(window.winId()), true);
+    // Through Qt, so the window is shown as any show does it (sway's card placement follows its show).
+    window.hide();
+    window.show();
   } else {
     if (window.isVisible()) return true;
     window.show();
