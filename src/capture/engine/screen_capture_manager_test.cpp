@@ -46,6 +46,13 @@ Result waitFor(std::optional<Result>& slot) {
   return slot ? std::move(*slot) : Result{};
 }
 
+void showExposed(QWindow& window) {
+  window.show();
+  QElapsedTimer timer;
+  timer.start();
+  while (!window.isExposed() && timer.elapsed() < 5000) QCoreApplication::processEvents();
+}
+
 // The fake display's window of ours that is a pin. Its number is past any X11 window number and past those Qt's
 // offscreen windows take, counting from 1 in a process: a real window of a test is never taken for the pin.
 constexpr std::uint32_t pinWindow = 0xF000'0003;
@@ -180,10 +187,7 @@ TEST_F(ScreenCaptureManagerTest, HidingDesktopIconsNeverUsesTheCache) {
 TEST_F(ScreenCaptureManagerTest, AScreenTheDesktopNoLongerHasIsUnavailableWhateverOfOursShows) {
   QWindow editor;
   editor.setGeometry(10, 10, 200, 200);
-  editor.show();
-  QElapsedTimer timer;
-  timer.start();
-  while (!editor.isExposed() && timer.elapsed() < 5000) QCoreApplication::processEvents();
+  showExposed(editor);
   const ScreenInfo gone{77, QRectF(0, 0, 1920, 1080), 1.0, QStringLiteral("gone")};
   const auto result = capture(gone);
   ASSERT_FALSE(result);
@@ -423,13 +427,6 @@ class PortalLikeServer : public display::FakeDisplayServer {
   QWindow* watched = nullptr;
   std::optional<bool> watchedShowedAtGrab;
 };
-
-void showExposed(QWindow& window) {
-  window.show();
-  QElapsedTimer timer;
-  timer.start();
-  while (!window.isExposed() && timer.elapsed() < 5000) QCoreApplication::processEvents();
-}
 
 class WithoutExclusionTest : public ScreenCaptureManagerTest {
  protected:
