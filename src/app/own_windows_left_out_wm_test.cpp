@@ -83,9 +83,8 @@ TEST(OwnWindowsLeftOutWmTest, TheGuidesCaptureNowAndALinkLeaveThePictavoWindowsO
   }
 
   // A compositing manager, as desktops have.
-  QProcess compositor;
-  compositor.start(QStringLiteral("xcompmgr"), {});
-  ASSERT_TRUE(compositor.waitForStarted(10'000));
+  CompositingManager compositor;
+  ASSERT_TRUE(compositor.ready());
   TrayHost tray;
   ASSERT_TRUE(tray.process.waitForStarted(10'000));
   ASSERT_TRUE(tray.ready());

@@ -7,6 +7,7 @@
 #include "app/status_menu.h"
 #include "capture/store/capture_store.h"
 #include "foundation/settings/app_settings.h"
+#include "platform/testing/compositing_manager.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/private_session_bus.h"
 #include "recording/session/recording_recovery.h"
@@ -182,17 +183,7 @@ struct TrayHost {
   bool ready() const { return selectionTaken("_NET_SYSTEM_TRAY_S0"); }
 };
 
-// xcompmgr, a compositing manager, on the test display while it lives.
-struct CompositingManager {
-  QProcess process;
-  CompositingManager() { process.start(QStringLiteral("xcompmgr"), {}); }
-  ~CompositingManager() {
-    process.terminate();
-    if (!process.waitForFinished(5000)) process.kill();
-  }
-  // Once it owns the compositing manager's selection, as programs look for one.
-  bool ready() const { return selectionTaken("_NET_WM_CM_S0"); }
-};
+using testing::CompositingManager;
 
 // The brightness of pictures of `movie` inside `area` (root pixels), as another decoder reads them: four a second
 // through the movie, or its first `firstPictures` pictures one by one.

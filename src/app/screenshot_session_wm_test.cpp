@@ -5,6 +5,7 @@
 #include "foundation/settings/app_settings_keys.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/compositing_manager.h"
 #include "platform/testing/kept_settings.h"
 #include "platform/testing/removed_paths.h"
 #include "platform/testing/typing_x_client.h"
@@ -120,14 +121,6 @@ class User : public testing::TypingXClient {
     return found;
   }
 
-  // Whether a compositing manager holds the screen's selection.
-  bool compositorRuns() {
-    auto* owner = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr);
-    const bool runs = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    return runs;
-  }
-
   // From now on, windows mapped on the root are heard, in the order the server maps them.
   void watchMaps() {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -206,12 +199,12 @@ class ScreenshotSessionTest : public ::testing::Test {
     CompressionSettings::setCompressImages(settings, false);
   }
   void TearDown() override {
-    for (QProcess* process : {&running_, &compositor_}) {
-      if (process->state() == QProcess::NotRunning) continue;
-      process->terminate();
-      if (!process->waitForFinished(10'000)) process->kill();
-      process->waitForFinished(5'000);
+    if (running_.state() != QProcess::NotRunning) {
+      running_.terminate();
+      if (!running_.waitForFinished(10'000)) running_.kill();
+      running_.waitForFinished(5'000);
     }
+    compositor_.reset();
     user_.reset();
     if (previousDisplay_) setenv("DISPLAY", previousDisplay_->c_str(), 1);
   }
@@ -268,8 +261,7 @@ class ScreenshotSessionTest : public ::testing::Test {
 
   // A compositing manager, as most desktops run one, up once it holds the screen's selection.
   bool startCompositor() {
-    compositor_.start(QStringLiteral("xcompmgr"), {});
-    return compositor_.waitForStarted(10'000) && eventually([&] { return user_->compositorRuns(); });
+    return compositor_.emplace().ready();
   }
   // Launched and past its warm-up: the shortcut held and a panel kept in waiting.
   bool launchAndSettle() {
@@ -338,7 +330,7 @@ class ScreenshotSessionTest : public ::testing::Test {
   std::unique_ptr<User> user_;
   QProcess running_;
   QString log_;
-  QProcess compositor_;
+  std::optional<testing::CompositingManager> compositor_;
 };
 
 TEST_F(ScreenshotSessionTest, AreaShortcutDragAndReturnDeliverExactlyThatArea) {

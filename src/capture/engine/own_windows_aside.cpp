@@ -1,6 +1,6 @@
 #include "capture/engine/own_windows_aside.h"
 
-#include "foundation/presentation/hidden_by_owner.h"
+#include "platform/x11/own_window_mapping.h"
 #include "platform/x11/window_contents.h"
 
 #include <QElapsedTimer>
@@ -43,14 +43,47 @@ std::vector<Going>& going() {
   return windows;
 }
 
+// On X our windows are taken off behind Qt's back, so Qt keeps saying whether the application still shows one;
+// Qt's own hide would hide the widget too, and showing it again brought back a window the application had closed
+// meanwhile (a card dismissed, History closed), standing there with nothing drawn. Without X (offscreen tests) Qt
+// takes them off.
+bool takenOffBehindQt = false;
+std::vector<QPointer<QWindow>>& takenOff() {
+  static std::vector<QPointer<QWindow>> windows;
+  return windows;
+}
+
+void takeOff(QWindow& window) {
+  std::erase_if(takenOff(), [](const QPointer<QWindow>& w) { return w.isNull(); });
+  takenOff().push_back(&window);
+  takenOffBehindQt = x11::unmapOwnWindow(std::uint32_t(window.winId()));
+  if (!takenOffBehindQt) window.hide();
+  ++moves;
+}
+
+// Back on the screen if it is still off and the application still shows it. False when it was not off.
+bool putBack(QWindow& window) {
+  const auto at = std::find(takenOff().begin(), takenOff().end(), &window);
+  if (at == takenOff().end()) return false;
+  takenOff().erase(at);
+  if (takenOffBehindQt) {
+    if (!window.isVisible()) return true;  // hidden by the application since
+    // Through Qt, so the window is shown as any show does it (sway's card placement follows its show).
+    window.hide();
+    window.show();
+  } else {
+    if (window.isVisible()) return true;
+    window.show();
+  }
+  ++moves;
+  return true;
+}
+
 void showAgain(const std::vector<QPointer<QWindow>>& windows) {
   // A capture still waiting when the application quits ends with it; its windows are going, not coming back.
   if (QCoreApplication::closingDown()) return;
   for (const QPointer<QWindow>& window : windows) {
-    if (window && !window->isVisible() && !HiddenByOwner::marked(window)) {
-      window->show();
-      ++moves;
-    }
+    if (window) putBack(*window);
   }
 }
 
@@ -82,11 +115,7 @@ OwnWindowsAside OwnWindowsAside::over(const CaptureExclusion::Pins& pins, const 
     aside.windows_.push_back(window);
     taken.push_back(window);
   }
-  for (const QPointer<QWindow>& window : taken) {
-    HiddenByOwner::mark(window, false);
-    window->hide();
-  }
-  moves += taken.size();
+  for (const QPointer<QWindow>& window : taken) takeOff(*window);
   return aside;
 }
 
@@ -130,6 +159,8 @@ bool OwnWindowsAside::showIn(const std::vector<Look>& looks, const QImage& pictu
     return seen >= 8 && alike * 10 >= seen * 9;
   });
 }
+
+bool OwnWindowsAside::showNow(QWindow* window) { return window && putBack(*window); }
 
 bool OwnWindowsAside::unsettledSince(std::uint64_t mark) { return openAsides > 0 || moves != mark; }
 

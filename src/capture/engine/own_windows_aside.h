@@ -36,6 +36,10 @@ class OwnWindowsAside {
   };
   using Look = std::vector<Sample>;
 
+  // Puts back at once one of ours that the application shows now although a capture took it off the screen (the
+  // overlay with the picture that capture took); true when it had. Qt may still count such a window shown.
+  static bool showNow(QWindow* window);
+
   // Where our windows stood as far as captures go, for unsettledSince.
   static std::uint64_t mark();
   // Whether a capture has our windows aside now, or ours were taken off or put back since `mark`: a picture that

@@ -29,8 +29,9 @@ constexpr double kRaisedMinimumHeight = 80;
 // How long pictures are asked for while the desktop still draws windows set aside: sway draws a window it let
 // go of until the layout of the rest is drawn, and each layout waits up to 200 ms for its windows.
 constexpr std::chrono::milliseconds kDrawnLimit(2000);
-// Times our windows are set aside for one picture when another of ours comes up meanwhile.
-constexpr int kAsideRounds = 3;
+// How long after our windows were first set aside for a picture others of ours that come up meanwhile (an editor
+// opening, a card sliding in, a notice) are set aside too and the picture asked for again.
+constexpr std::chrono::milliseconds kSettleLimit(2000);
 
 bool hidesDesktopIcons() { return AppSettings::shared().value(CaptureSettingKeys::hideDesktopIcons); }
 
@@ -44,7 +45,7 @@ struct ScreenRequest {
   bool hidesIcons = false;
   CaptureExclusion::Pins pins;
   std::int32_t ownPID = 0;
-  int asideRounds = 0;
+  std::optional<std::chrono::steady_clock::time_point> settleBy;  // set when our windows are first set aside
   std::uint64_t asideMark = 0;  // where our windows stood when it was asked for
   std::function<void(ScreenCaptureManager::ScreenResult)> completion;
 };
@@ -87,14 +88,13 @@ std::optional<QImage> grabDisplay(display::DisplayServer& server, const Shareabl
   return image;
 }
 
+void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request);
+
+// The picture with our windows set aside stands in for the system screenshot tool; it names its own failure, so
+// our windows are blamed only when they kept showing, not when the display or its content could not be read.
 void failScreen(const std::shared_ptr<ScreenRequest>& request) {
-  MainQueue::async([request] {
-    if (!request->allowsFallback) return request->completion(std::unexpected(ScreenCaptureFailure::unavailable));
-    // X11 has no system screenshot tool to fall back on; what remains is telling the two failures apart.
-    const auto own = CaptureExclusion::ownWindowsOnScreen(CaptureExclusion::ownWindows(), request->pins, request->frame);
-    request->completion(std::unexpected(own.empty() ? ScreenCaptureFailure::unavailable
-                                                    : ScreenCaptureFailure::ownWindowsOnScreen));
-  });
+  if (request->allowsFallback) return grabScreenUnfiltered(request);
+  MainQueue::async([request] { request->completion(std::unexpected(ScreenCaptureFailure::unavailable)); });
 }
 
 void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent content, bool fromCache,
@@ -116,14 +116,16 @@ bool ownWindowsShowOver(const ScreenRequest& request) {
 void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
   if (!request->allowsFallback) return completeScreen(request, std::unexpected(ScreenCaptureFailure::unavailable));
   MainQueue::async([request] {
+    if (!request->settleBy) request->settleBy = std::chrono::steady_clock::now() + kSettleLimit;
     auto aside = std::make_shared<OwnWindowsAside>(OwnWindowsAside::over(request->pins, request->frame));
     aside->whenGone([request, aside] {
       const auto finish = [request, aside](ScreenCaptureManager::ScreenResult result) {
         const bool showed =
             (result || result.error() == ScreenCaptureFailure::ownWindowsOnScreen) && ownWindowsShowOver(*request);
-        // One of ours came up meanwhile (a notice the launch shows): it is set aside too and the picture asked for
-        // again, while those set aside so far stay off.
-        if (showed && ++request->asideRounds < kAsideRounds) {
+        // One of ours came up meanwhile (an editor opening, a card sliding in, the launch's notice): it is set aside
+        // too and the picture asked for again, while those set aside so far stay off. Windows of ours come and go
+        // in ordinary use; only ones that keep coming up for the whole time refuse the picture.
+        if (showed && std::chrono::steady_clock::now() < *request->settleBy) {
           request->completion = [aside, completion = std::move(request->completion)](auto again) {
             aside->restore();
             completion(std::move(again));
@@ -206,7 +208,6 @@ void grabScreenFrom(const std::shared_ptr<ScreenRequest>& request, SharedContent
   }
   // Leaving our windows out needs what lies under them; a bare root with no published background has nothing
   // to show there. Setting them aside for the grab still gives the picture without them.
-  if (request->allowsFallback) return grabScreenUnfiltered(request);
   failScreen(request);
 }
 

@@ -46,6 +46,13 @@ Result waitFor(std::optional<Result>& slot) {
   return slot ? std::move(*slot) : Result{};
 }
 
+void showExposed(QWindow& window) {
+  window.show();
+  QElapsedTimer timer;
+  timer.start();
+  while (!window.isExposed() && timer.elapsed() < 5000) QCoreApplication::processEvents();
+}
+
 // The fake display's window of ours that is a pin. Its number is past any X11 window number and past those Qt's
 // offscreen windows take, counting from 1 in a process: a real window of a test is never taken for the pin.
 constexpr std::uint32_t pinWindow = 0xF000'0003;
@@ -173,6 +180,19 @@ TEST_F(ScreenCaptureManagerTest, HidingDesktopIconsNeverUsesTheCache) {
   primeCache();
   ASSERT_TRUE(capture(screen_));
   EXPECT_EQ(takeMarks().value(0), "content.fresh");
+}
+
+// A display the desktop no longer has is no fault of our windows: with one of ours over the screen the failure is
+// still `unavailable`, so the user is not told to close windows that were never in the way.
+TEST_F(ScreenCaptureManagerTest, AScreenTheDesktopNoLongerHasIsUnavailableWhateverOfOursShows) {
+  QWindow editor;
+  editor.setGeometry(10, 10, 200, 200);
+  showExposed(editor);
+  const ScreenInfo gone{77, QRectF(0, 0, 1920, 1080), 1.0, QStringLiteral("gone")};
+  const auto result = capture(gone);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), ScreenCaptureFailure::unavailable);
+  EXPECT_TRUE(editor.isVisible());
 }
 
 TEST_F(ScreenCaptureManagerTest, ScreenWithoutDisplayNumberIsUnavailableWithoutTrying) {
@@ -408,13 +428,6 @@ class PortalLikeServer : public display::FakeDisplayServer {
   std::optional<bool> watchedShowedAtGrab;
 };
 
-void showExposed(QWindow& window) {
-  window.show();
-  QElapsedTimer timer;
-  timer.start();
-  while (!window.isExposed() && timer.elapsed() < 5000) QCoreApplication::processEvents();
-}
-
 class WithoutExclusionTest : public ScreenCaptureManagerTest {
  protected:
   void SetUp() override {
@@ -460,7 +473,7 @@ TEST_F(WithoutExclusionTest, OurWindowsLeaveTheScreenForThePictureAndComeBackBut
 }
 
 // A window of ours that comes up once during the grab (the launch's notice) is set aside with the others, and
-// the picture asked for again; one that keeps coming up ends the capture, naming it.
+// the picture asked for again.
 TEST_F(WithoutExclusionTest, AWindowOfOursThatCameUpDuringTheGrabIsSetAsideForTheNextPicture) {
   QWindow editor;
   editor.setGeometry(10, 10, 200, 200);
@@ -475,16 +488,40 @@ TEST_F(WithoutExclusionTest, AWindowOfOursThatCameUpDuringTheGrabIsSetAsideForTh
   EXPECT_TRUE(editor.isVisible()) << "put back after it";
 }
 
-TEST_F(WithoutExclusionTest, PictureTakenWhileOurWindowKeepsComingUpIsThrownAway) {
-  QWindow editor;
-  editor.setGeometry(10, 10, 200, 200);
-  editor.create();
-  portal_->showDuringGrab = &editor;
-  const auto result = capture(screen_);
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), ScreenCaptureFailure::ownWindowsOnScreen);
-  EXPECT_EQ(portal_->screenGrabs(), 3);
-  EXPECT_TRUE(editor.isVisible());
+// Windows of ours come and go in ordinary use: one that comes up again and again during the picture is set aside
+// each time, and only one that keeps coming up for as long as the capture waits for them refuses it.
+TEST_F(WithoutExclusionTest, APictureWaitsForOurWindowsToSettleAndIsRefusedOnlyWhenTheyNeverDo) {
+  struct Case {
+    const char* what;
+    int comesUp;
+    bool filed;
+  } cases[] = {
+      {"up five times in a row", 5, true},
+      {"up every time", 1 << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWindow editor;
+    editor.setGeometry(10, 10, 200, 200);
+    editor.create();
+    portal_->showDuringGrab = &editor;
+    portal_->showsLeft = c.comesUp;
+    portal_->watched = &editor;
+    const int grabs = portal_->screenGrabs();
+    const auto result = capture(screen_);
+    EXPECT_EQ(bool(result), c.filed);
+    if (c.filed) {
+      EXPECT_EQ(portal_->screenGrabs() - grabs, c.comesUp + 1);
+      EXPECT_EQ(portal_->watchedShowedAtGrab, false) << "set aside for the last picture";
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), ScreenCaptureFailure::ownWindowsOnScreen);
+      EXPECT_GT(portal_->screenGrabs() - grabs, 5);
+    }
+    EXPECT_TRUE(editor.isVisible()) << "put back after it";
+    portal_->showDuringGrab = nullptr;
+    portal_->watched = nullptr;
+  }
 }
 
 TEST_F(WithoutExclusionTest, NoWindowListAndNoWindowPictures) {

@@ -185,7 +185,8 @@ TEST_F(ScreenCaptureOnX11Test, CapturesInFlightAtOnceOverABareDesktopAllLeaveOur
   for (auto& result : results) {
     ScreenCaptureManager::shared().captureScreen(screen_, false, true, [&](auto r) {
       result = std::move(r);
-      backEarly += ++done < int(results.size()) && ours.isVisible();
+      // As the X server has it: Qt keeps counting a window set aside shown.
+      backEarly += ++done < int(results.size()) && shown(std::uint32_t(ours.winId())).has_value();
     });
   }
   ASSERT_TRUE(processEventsUntil([&] { return done == int(results.size()); }));

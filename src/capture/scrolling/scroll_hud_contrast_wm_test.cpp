@@ -6,10 +6,10 @@
 #include "capture/scrolling/scroll_controller_fixture.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/layout_audit.h"
+#include "platform/testing/compositing_manager.h"
 #include "platform/testing/other_x_client.h"
 
 #include <QFontMetricsF>
-#include <QProcess>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -90,9 +90,8 @@ QImage bareFill(testing::OtherXClient& screen, QWidget* panel) {
 }
 
 TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows) {
-  QProcess compositor;
-  compositor.start(QStringLiteral("xcompmgr"), {});
-  ASSERT_TRUE(compositor.waitForStarted(10'000));
+  testing::CompositingManager compositor;
+  ASSERT_TRUE(compositor.ready());
   testing::OtherXClient other;
   fake.place(QSize(1920, 1080), QRect(200, 150, 400, 600));
   std::vector<QImage> fills;
@@ -128,8 +127,6 @@ TEST_F(ScrollHUDContrastWmTest, EveryTextOfThePanelReadsOverDarkAndWhiteWindows)
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_FALSE(fills[0].isNull());
   EXPECT_EQ(fills[0], fills[1]);
-  compositor.terminate();
-  compositor.waitForFinished();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "capture/session/overlay_panel.h"
 
+#include "capture/engine/own_windows_aside.h"
+
 #include "capture/session/session_x11.h"
 #include "capture/session/view/screenshot_canvas_view.h"
 #include "platform/wayland/sway_ipc.h"
@@ -104,14 +106,13 @@ void OverlayPanel::makeKeyAndOrderFront() {
 }
 
 void OverlayPanel::orderFrontRegardless() {
-  if (!isVisible()) {
+  // Set aside for a grab, it is off the screen while Qt may still count it shown: back now, with its picture.
+  const bool wasAside = OwnWindowsAside::showNow(windowHandle());
+  if (!isVisible() || wasAside) {
     exposedOnce_ = false;
     if (pointerHeard_) *pointerHeard_ = true;
     pointerHeard_.reset();
     if (canvas_ && wayland::pointerPlaceNeedsAsking()) canvas_->setPointerPlaceUnknown();
-    // Hidden through its native window (as our windows are set aside for a grab), Qt still counts the panel
-    // shown, and show() alone would map nothing.
-    if (!testAttribute(Qt::WA_WState_Hidden)) hide();
   }
   show();
   raise();

@@ -13,7 +13,6 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/feedback/toast.h"
 #include "platform/dispatch/dispatch_queue.h"
-#include "platform/display/session_kind.h"
 #include "platform/notifications/notification_center.h"
 
 namespace pictavo {
@@ -29,11 +28,9 @@ void showOwnWindowsNotice(std::function<void()> retry) {
   Notice notice;
   notice.style = Notice::Style::error;
   notice.title = sessionText("Couldn't capture this screen");
-  notice.message = display::sessionKind() == display::SessionKind::wayland
-                       ? sessionText("Pictavo's own windows kept showing over this display while the desktop took "
-                                     "its picture. Close Pictavo's windows on this display, then try again.")
-                       : sessionText("X11 screen capture didn't respond, and the backup method would include "
-                                     "Pictavo's own windows. Close Pictavo's windows on this display, then try again.");
+  // The one cause of this failure on every desktop: our windows, set aside for the picture, kept showing.
+  notice.message = sessionText("Pictavo's own windows kept showing over this display while the desktop took its "
+                               "picture. Close Pictavo's windows on this display, then try again.");
   notice.actions.push_back({sessionText("Close"), false, [] {}});
   notice.actions.push_back({sessionText("Try Again"), true, std::move(retry)});
   notice.key = QStringLiteral("capture.failed");

@@ -7,6 +7,7 @@
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/compositing_manager.h"
 #include "platform/x11/compositing_manager.h"
 #include "recording/interface/coordinator/recording_session_chrome.h"
 #include "recording/interface/pill/recording_countdown_view.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -38,12 +38,11 @@ int plateAlpha(RecordingBlurView& plate) {
 
 TEST(RecordingSetupBarX11, TheBarIsBlurredBehindUnderACompositorAndSolidWithoutOne) {
   RecordingAccess::opensDevices() = false;
-  QProcess manager;
+  std::optional<testing::CompositingManager> manager;
   for (const bool composited : {false, true}) {
     SCOPED_TRACE(composited ? "compositing manager" : "none");
     if (composited) {
-      manager.start(QStringLiteral("xcompmgr"), {});
-      ASSERT_TRUE(manager.waitForStarted(10'000));
+      ASSERT_TRUE(manager.emplace().ready());
       ASSERT_TRUE(processEventsUntil([] { return x11::compositingManagerRuns() == true; }, 10s));
     }
     QWidget window;
@@ -71,8 +70,7 @@ TEST(RecordingSetupBarX11, TheBarIsBlurredBehindUnderACompositorAndSolidWithoutO
       EXPECT_EQ(plateAlpha(*blur), 255);
     }
   }
-  manager.terminate();
-  manager.waitForFinished(5000);
+  manager.reset();
   RecordingAccess::opensDevices() = true;
 }
 
@@ -81,9 +79,8 @@ TEST(RecordingSetupBarX11, TheBarIsBlurredBehindUnderACompositorAndSolidWithoutO
 // recording-countdown-3.png).
 TEST(RecordingSetupBarX11, PicturesOverALightAndADarkDesktopWithACompositor) {
   RecordingAccess::opensDevices() = false;
-  QProcess manager;
-  manager.start(QStringLiteral("xcompmgr"), {});
-  ASSERT_TRUE(manager.waitForStarted(10'000));
+  testing::CompositingManager manager;
+  ASSERT_TRUE(manager.ready());
   ASSERT_TRUE(processEventsUntil([] { return x11::compositingManagerRuns() == true; }, 10s));
   std::vector<QImage> bars, countdowns;
   for (const std::uint32_t desktop : {0xf2f2f2u, 0x1c1e22u}) {
@@ -123,8 +120,6 @@ TEST(RecordingSetupBarX11, PicturesOverALightAndADarkDesktopWithACompositor) {
   }
   ASSERT_TRUE(testing::stacked(bars).save(testing::picturePath(QStringLiteral("recording-setup-area.png"))));
   ASSERT_TRUE(testing::sideBySide(countdowns).save(testing::picturePath(QStringLiteral("recording-countdown-3.png"))));
-  manager.terminate();
-  manager.waitForFinished(5000);
   RecordingAccess::opensDevices() = true;
 }
 

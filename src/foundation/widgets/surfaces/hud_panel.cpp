@@ -1,6 +1,5 @@
 #include "foundation/widgets/surfaces/hud_panel.h"
 
-#include "foundation/presentation/hidden_by_owner.h"
 #include "foundation/presentation/unrecorded_windows.h"
 #include "platform/x11/qt_connection.h"
 #include "platform/x11/xcb_reply.h"
@@ -119,19 +118,12 @@ void HUDPanel::setContentSize(QSize size) { resize(size); }
 
 void HUDPanel::orderFrontRegardless() {
   // setWindowFlag hides a visible window; keep the flags as they are and only show and raise.
-  if (QWindow* window = windowHandle()) {
-    window->setFlag(Qt::WindowTransparentForInput, ignoresMouse_);
-    HiddenByOwner::mark(window, false);
-  }
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowTransparentForInput, ignoresMouse_);
   show();
   raise();
 }
 
-void HUDPanel::orderOut() {
-  // Already hidden while a capture has it aside: marked, so that the capture does not bring it back.
-  if (QWindow* window = windowHandle()) HiddenByOwner::mark(window, true);
-  hide();
-}
+void HUDPanel::orderOut() { hide(); }
 
 void showOnAllWorkspaces(QWidget* window) {
   xcb_connection_t* connection = x11::qtConnection();

@@ -5,6 +5,7 @@
 #include "foundation/widgets/timing/main_timers.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/other_x_client.h"
+#include "platform/testing/compositing_manager.h"
 #include "platform/x11/compositing_manager.h"
 #include "recording/interface/chrome/recording_chrome_window.h"
 #include "recording/interface/chrome/recording_click_rings.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -79,12 +79,11 @@ TEST_F(RecordingChromeX11, FrameIsADashedBandThatLeavesTheAreaVisible) {
 // the program beneath as it is (a window without one cannot be translucent, so it is cut to its band).
 TEST_F(RecordingChromeX11, ClickRingShowsItsFillOnlyWhereACompositingManagerRuns) {
   const double height = QGuiApplication::primaryScreen()->geometry().height();
-  QProcess manager;
+  std::optional<testing::CompositingManager> manager;
   for (const bool composited : {false, true}) {
     SCOPED_TRACE(composited ? "compositing manager" : "none");
     if (composited) {
-      manager.start(QStringLiteral("xcompmgr"), {});
-      ASSERT_TRUE(manager.waitForStarted(10'000));
+      ASSERT_TRUE(manager.emplace().ready());
       ASSERT_TRUE(processEventsUntil([] { return x11::compositingManagerRuns() == true; }, std::chrono::seconds(10)));
     }
     RecordingClickRings rings(RecordingClickRings::colorFor("#FFC400"));
@@ -115,8 +114,7 @@ TEST_F(RecordingChromeX11, ClickRingShowsItsFillOnlyWhereACompositingManagerRuns
     }
     rings.removeAll();
   }
-  manager.terminate();
-  manager.waitForFinished(5000);
+  manager.reset();
   ASSERT_TRUE(processEventsUntil([] { return x11::compositingManagerRuns() == false; }, std::chrono::seconds(10)));
 }
 
