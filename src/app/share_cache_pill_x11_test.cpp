@@ -12,6 +12,7 @@
 #include "media/scene/video_edit.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/other_x_client.h"
 #include "platform/testing/removed_paths.h"
 
 #include <QAbstractButton>
@@ -83,12 +84,15 @@ TEST(ShareCachePill, APillSetAsideForACaptureComesBackOnlyWhileARenderRuns) {
       pill = shown.isEmpty() ? nullptr : shown.front();
       return pill && pill->windowHandle() && pill->windowHandle()->isExposed();
     }, std::chrono::seconds(20)));
+    testing::OtherXClient screen;
+    const auto pillWindow = xcb_window_t(pill->windowHandle()->winId());
     {
       const OwnWindowsAside aside = OwnWindowsAside::over({}, QRectF(-1e5, -1e5, 2e5, 2e5));
-      EXPECT_FALSE(pill->isVisible());
+      EXPECT_TRUE(processEventsUntil([&] { return !screen.viewable(pillWindow); }));
       if (endsDuringCapture) finish(std::unexpected(VideoExportError::cancelled()));
     }
     EXPECT_EQ(pill->isVisible(), !endsDuringCapture);
+    if (!endsDuringCapture) EXPECT_TRUE(processEventsUntil([&] { return screen.viewable(pillWindow); }));
     if (!endsDuringCapture) finish(std::unexpected(VideoExportError::cancelled()));
     EXPECT_TRUE(RecordingSharePill::progressWindows().isEmpty());
   }
