@@ -342,6 +342,14 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
   });
 }
 
+bool leaveKeyboardWhenMapped(const QString& role) {
+  // Nothing that a criterion's pattern or sway's parser would read as more than itself.
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+  if (!plain.match(role).hasMatch()) return false;
+  const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+  return ipc && ipc->run(QStringLiteral("no_focus [window_role=\"^%1$\"]").arg(role));
+}
+
 bool resendPointerPosition(int dx) {
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
   // A move looks again for the surface under the pointer and enters it. An action, not a seat setting: it

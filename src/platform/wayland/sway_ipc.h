@@ -63,6 +63,11 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
 // window it maps and ignores where it asks to be. Waits at most 5 s for the window; does nothing outside sway.
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
 
+// Has sway leave the keyboard where it is when it maps an X11 window whose role is `role` (its `no_focus` rule,
+// kept until sway ends; the first window of a workspace still takes it). False outside sway, for a role of more
+// than letters, digits and "_", or when sway refused. Blocks up to a second.
+bool leaveKeyboardWhenMapped(const QString& role);
+
 // Moves sway's pointer by `dx` pixels, which has sway tell the surface under the pointer where the pointer is.
 // sway enters a surface only when the pointer moves or a managed window comes or goes, so an override-redirect X
 // window opening under a resting pointer (and XWayland with it) knows nothing of the pointer until it moves. False

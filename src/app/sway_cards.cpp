@@ -1,0 +1,70 @@
+#include "app/sway_cards.h"
+
+#include "foundation/widgets/feedback/notice_center.h"
+#include "platform/display/session_kind.h"
+#include "platform/wayland/sway_ipc.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPoint>
+#include <QWidget>
+#include <QWindow>
+
+namespace pictavo::SwayCards {
+namespace {
+
+constexpr const char* kPlace = "pictavo.swayPlace";
+// What sway knows the cards by.
+constexpr const char* kRole = "pictavo_notice";
+
+// Where the stack last put each card, and the move sway needs at each map. A capture sets our windows aside
+// through their native windows, which Qt's widget hears nothing of: the window's own show is watched.
+class CardPlaces final : public QObject {
+ public:
+  static CardPlaces& shared() {
+    static auto* const places = new CardPlaces(qApp);
+    return *places;
+  }
+
+  void place(QWidget* card, QPoint topLeft) {
+    if (!card->property(kPlace).isValid()) {
+      card->setWindowRole(QString::fromLatin1(kRole));
+      card->installEventFilter(this);
+      watchWindowOf(card);
+    }
+    card->setProperty(kPlace, topLeft);
+    // A window set aside moves once it shows again; asked now, sway would not show it in time to be placed.
+    if (card->windowHandle() && card->windowHandle()->isVisible()) move(card);
+  }
+
+ private:
+  using QObject::QObject;
+
+  void watchWindowOf(QWidget* card) {
+    if (QWindow* window = card->windowHandle()) window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A change of flags gives the card a new native window.
+    if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) watchWindowOf(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Show && watched->isWindowType()) {
+      for (QWidget* card : QApplication::topLevelWidgets())
+        if (card->windowHandle() == watched && card->property(kPlace).isValid()) move(card);
+    }
+    return false;
+  }
+
+  static void move(QWidget* card) {
+    wayland::moveWindowWhenShown(std::uint32_t(card->winId()), card->property(kPlace).toPoint());
+  }
+};
+
+}  // namespace
+
+void install() {
+  if (display::sessionKind() != display::SessionKind::wayland || QGuiApplication::platformName() != u"xcb") return;
+  NoticeCenter::setPlacement([](QWidget* card, QPoint topLeft) { CardPlaces::shared().place(card, topLeft); });
+  wayland::leaveKeyboardWhenMapped(QString::fromLatin1(kRole));
+}
+
+}  // namespace pictavo::SwayCards
