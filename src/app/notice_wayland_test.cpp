@@ -286,5 +286,29 @@ TEST(NoticeCardsWaylandTest, ACardSetAsideWhileTheStackChangedStandsInTheStackAg
   EXPECT_TRUE(standsAt("First card", 12 + second->height() + 10)) << shown.x() << "," << shown.y();
 }
 
+// Cards that go again before sway showed them (each replaced at once, as the next failed capture replaces the
+// last one's card, or set aside for a capture) hold up no later card: the last one comes into the corner, where
+// each gone card held it up for the whole wait for its window before (5 s), in the middle where sway maps it.
+TEST(NoticeCardsWaylandTest, CardsGoneBeforeSwayShowedThemHoldUpNoLaterCard) {
+  SwayCards::install();
+  struct PlacementBack {
+    ~PlacementBack() { NoticeCenter::setPlacement({}); }
+  } placementBack;
+  const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
+  ASSERT_GT(width, 0);
+  Notice notice;
+  notice.title = QStringLiteral("Couldn't do it");
+  notice.message = QStringLiteral("Stays until it is answered.");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  notice.key = QStringLiteral("test.failed");
+  NoticeCenter center;
+  for (int i = 0; i < 6; ++i) center.show(notice);
+  QRect shown;
+  EXPECT_TRUE(processEventsUntil([&] {
+    shown = placeOf(swayTree(), "Couldn't do it");
+    return !shown.isEmpty() && std::abs(shown.right() + 1 - (width - 12)) <= 4 && std::abs(shown.top() - 12) <= 4;
+  }, std::chrono::seconds(20))) << "the card stands at " << shown.x() << "," << shown.y();
+}
+
 }  // namespace
 }  // namespace pictavo

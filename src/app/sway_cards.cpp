@@ -10,6 +10,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
+#include <map>
+#include <memory>
+
 namespace pictavo::SwayCards {
 namespace {
 
@@ -48,15 +52,28 @@ class CardPlaces final : public QObject {
     // A change of flags gives the card a new native window.
     if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) watchWindowOf(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::Show && watched->isWindowType()) {
+      showing_[watched] = std::make_shared<std::atomic<bool>>(true);
       for (QWidget* card : QApplication::topLevelWidgets())
         if (card->windowHandle() == watched && card->property(kPlace).isValid()) move(card);
+    }
+    // Replaced, dismissed or set aside before sway showed it: its move stops waiting.
+    if (event->type() == QEvent::Hide && watched->isWindowType()) {
+      if (const auto found = showing_.find(watched); found != showing_.end()) {
+        *found->second = false;
+        showing_.erase(found);
+      }
     }
     return false;
   }
 
-  static void move(QWidget* card) {
-    wayland::moveWindowWhenShown(std::uint32_t(card->winId()), card->property(kPlace).toPoint());
+  void move(QWidget* card) {
+    std::shared_ptr<std::atomic<bool>>& shown = showing_[card->windowHandle()];
+    if (!shown) shown = std::make_shared<std::atomic<bool>>(true);
+    wayland::moveWindowWhenShown(std::uint32_t(card->winId()), card->property(kPlace).toPoint(), shown);
   }
+
+  // Whether each card's window is still shown, for its move that waits for sway.
+  std::map<const QObject*, std::shared_ptr<std::atomic<bool>>> showing_;
 };
 
 }  // namespace

@@ -316,15 +316,16 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
   return topLeft;
 }
 
-void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
+void moveWindowWhenShown(std::uint32_t window, QPoint topLeft, std::shared_ptr<const std::atomic<bool>> shown) {
   if (!std::getenv("SWAYSOCK")) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
-  queue.async([window, topLeft] {
+  queue.async([window, topLeft, shown = std::move(shown)] {
     // As long as a busy machine may take to map it.
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
     if (!ipc) return;
     for (;;) {
+      if (shown && !*shown) return;
       const std::optional<QByteArray> tree = ipc->request(SwayIpc::getTree, {});
       if (!tree) return;
       const std::vector<std::uint32_t> shown = xWindowsInTree(*tree);
