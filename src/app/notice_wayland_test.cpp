@@ -7,6 +7,7 @@
 #include "app/tk_window.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 #include "platform/testing/kept_settings.h"
@@ -284,6 +285,30 @@ TEST(NoticeCardsWaylandTest, ACardSetAsideWhileTheStackChangedStandsInTheStackAg
   ASSERT_TRUE(standsAt("Second card", 12)) << shown.x() << "," << shown.y();
   window->show();
   EXPECT_TRUE(standsAt("First card", 12 + second->height() + 10)) << shown.x() << "," << shown.y();
+}
+
+// A toast and a card of this process leave the keyboard with the window the user types in.
+TEST(NoticeCardsWaylandTest, AToastAndACardLeaveTheKeyboardWithTheWindowTheUserTypesIn) {
+  SwayCards::install();
+  struct PlacementBack {
+    ~PlacementBack() { NoticeCenter::setPlacement({}); }
+  } placementBack;
+  testsupport::TkWindow notes;
+  ASSERT_TRUE(notes.start(QStringLiteral("Typing Here"), "wm title . {Typing Here}\nentry .e\npack .e\nfocus .e\n"))
+      << notes.error;
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Typing Here$\"] focus")}).ok);
+  ASSERT_TRUE(processEventsUntil([&] { return keyboardWindow(swayTree()) == "Typing Here"; }, std::chrono::seconds(20)));
+  Toast::show(QStringLiteral("Copied"), QStringLiteral("1280 × 720"), QStringLiteral("checkmark"), 30);
+  ASSERT_TRUE(processEventsUntil([&] { return !placeOf(swayTree(), "Copied").isEmpty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(keyboardWindow(swayTree()), "Typing Here");
+  NoticeCenter center;
+  Notice notice;
+  notice.title = QStringLiteral("Waiting card");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  center.show(notice);
+  ASSERT_TRUE(processEventsUntil([&] { return !placeOf(swayTree(), "Waiting card").isEmpty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(keyboardWindow(swayTree()), "Typing Here");
+  Toast::hide();
 }
 
 // Cards that go again before sway showed them (each replaced at once, as the next failed capture replaces the

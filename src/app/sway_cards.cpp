@@ -18,8 +18,6 @@ namespace pictavo::SwayCards {
 namespace {
 
 constexpr const char* kPlace = "pictavo.swayPlace";
-// What sway knows the cards by.
-constexpr const char* kRole = "pictavo_notice";
 
 // Where the stack last put each card, and the move sway needs at each map. A capture sets our windows aside
 // through their native windows, which Qt's widget hears nothing of: the window's own show is watched.
@@ -32,7 +30,6 @@ class CardPlaces final : public QObject {
 
   void place(QWidget* card, QPoint topLeft) {
     if (!card->property(kPlace).isValid()) {
-      card->setWindowRole(QString::fromLatin1(kRole));
       card->installEventFilter(this);
       watchWindowOf(card);
     }
@@ -81,7 +78,7 @@ class CardPlaces final : public QObject {
 void install() {
   if (display::sessionKind() != display::SessionKind::wayland || QGuiApplication::platformName() != u"xcb") return;
   NoticeCenter::setPlacement([](QWidget* card, QPoint topLeft) { CardPlaces::shared().place(card, topLeft); });
-  wayland::leaveKeyboardWhenMapped(QString::fromLatin1(kRole));
+  wayland::leaveKeyboardWhenMapped(QString::fromLatin1(HUDPanel::tellingRole));
 }
 
 }  // namespace pictavo::SwayCards

@@ -153,6 +153,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
   }
 
   auto* panel = new HUDPanel(QSize(cardWidth, 120), HUDPanel::statusBarLevel);
+  panel->setWindowRole(QString::fromLatin1(HUDPanel::tellingRole));
   panel->setKeptOutOfRecordings(true);
   new ClosedCardWatch(panel, *this, notice.onClose);
   auto* hud = new HUDView;
