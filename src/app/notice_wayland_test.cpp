@@ -311,6 +311,37 @@ TEST(NoticeCardsWaylandTest, AToastAndACardLeaveTheKeyboardWithTheWindowTheUserT
   Toast::hide();
 }
 
+// A window of ours that sway tiles over the output keeps its header clear: the card stands below it.
+TEST(NoticeCardsWaylandTest, ACardStandsBelowTheHeaderOfAWindowSwayTilesUnderIt) {
+  SwayCards::install();
+  struct PlacementBack {
+    ~PlacementBack() { NoticeCenter::setPlacement({}); }
+  } placementBack;
+  const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
+  ASSERT_GT(width, 0);
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Editor under the card"));
+  auto* header = new QWidget(&window);
+  header->setGeometry(0, 0, 4000, 54);
+  NoticeCenter::keepClear(header);
+  window.show();
+  QRect tiled;
+  ASSERT_TRUE(processEventsUntil([&] {
+    tiled = placeOf(swayTree(), "Editor under the card");
+    return tiled.width() > width / 2 && window.geometry() == tiled;
+  }, std::chrono::seconds(20))) << tiled.x() << "," << tiled.y() << " " << tiled.width();
+  NoticeCenter center;
+  Notice notice;
+  notice.title = QStringLiteral("Waiting card");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  center.show(notice);
+  QRect card;
+  EXPECT_TRUE(processEventsUntil([&] {
+    card = placeOf(swayTree(), "Waiting card");
+    return !card.isEmpty() && std::abs(card.right() + 1 - (width - 12)) <= 4 && card.top() == tiled.top() + 54 + 12;
+  }, std::chrono::seconds(20))) << "the card at " << card.x() << "," << card.y() << ", the window's top at " << tiled.top();
+}
+
 // Cards that go again before sway showed them (each replaced at once, as the next failed capture replaces the
 // last one's card, or set aside for a capture) hold up no later card: the last one comes into the corner, where
 // each gone card held it up for the whole wait for its window before (5 s), in the middle where sway maps it.
