@@ -19,8 +19,8 @@ namespace {
 
 constexpr const char* kPlace = "pictavo.swayPlace";
 
-// Where the stack last put each card, and the move sway needs at each map. A capture sets our windows aside
-// through their native windows, which Qt's widget hears nothing of: the window's own show is watched.
+// Where the stack last put each card, and the move sway needs at each map of the card's window (a capture sets our
+// windows aside through those); a move waits for sway only while that window stays shown.
 class CardPlaces final : public QObject {
  public:
   static CardPlaces& shared() {
