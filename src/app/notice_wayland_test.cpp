@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 namespace pictavo {
 namespace {
 
@@ -250,13 +252,35 @@ TEST_F(NoticeWaylandTest, ALinksAllowTakesAClickInTheClearGapOfATallQuickOverlay
       << "the click on Allow took no capture\n" << running_.output();
 }
 
+// Whether sway shows a window of this process or of a program it started.
+bool showsWindowsOfThisTest(const nlohmann::json& node) {
+  const nlohmann::json pid = node.value("pid", nlohmann::json());
+  if (pid.is_number_integer() && pid.get<qint64>() == qint64(::getpid()))
+    return true;
+  if (node.value("name", nlohmann::json()).is_string() && node["name"].get<std::string>() == "Typing Here") return true;
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    if (!node.contains(children)) continue;
+    for (const nlohmann::json& child : node[children])
+      if (showsWindowsOfThisTest(child)) return true;
+  }
+  return false;
+}
+
+// Cards of this process on sway. Each test starts once sway has taken off what an earlier test in the process
+// showed: a tiled window that sway lays out again moves the floating cards with it.
+class NoticeCardsWaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(processEventsUntil([] { return !showsWindowsOfThisTest(swayTree()); }, std::chrono::seconds(20)))
+        << "an earlier test's windows still show";
+    SwayCards::install();
+  }
+  void TearDown() override { NoticeCenter::setPlacement({}); }
+};
+
 // Cards of this process, as a capture treats them: one whose window a capture sets aside and shows again, while the
 // stack changed meanwhile, stands in the stack's column again, not where sway centres a window it maps.
-TEST(NoticeCardsWaylandTest, ACardSetAsideWhileTheStackChangedStandsInTheStackAgainOnceShown) {
-  SwayCards::install();
-  struct PlacementBack {
-    ~PlacementBack() { NoticeCenter::setPlacement({}); }
-  } placementBack;
+TEST_F(NoticeCardsWaylandTest, ACardSetAsideWhileTheStackChangedStandsInTheStackAgainOnceShown) {
   const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
   ASSERT_GT(width, 0);
   const auto card = [](const QString& title) {
@@ -288,11 +312,7 @@ TEST(NoticeCardsWaylandTest, ACardSetAsideWhileTheStackChangedStandsInTheStackAg
 }
 
 // A toast and a card of this process leave the keyboard with the window the user types in.
-TEST(NoticeCardsWaylandTest, AToastAndACardLeaveTheKeyboardWithTheWindowTheUserTypesIn) {
-  SwayCards::install();
-  struct PlacementBack {
-    ~PlacementBack() { NoticeCenter::setPlacement({}); }
-  } placementBack;
+TEST_F(NoticeCardsWaylandTest, AToastAndACardLeaveTheKeyboardWithTheWindowTheUserTypesIn) {
   testsupport::TkWindow notes;
   ASSERT_TRUE(notes.start(QStringLiteral("Typing Here"), "wm title . {Typing Here}\nentry .e\npack .e\nfocus .e\n"))
       << notes.error;
@@ -312,11 +332,7 @@ TEST(NoticeCardsWaylandTest, AToastAndACardLeaveTheKeyboardWithTheWindowTheUserT
 }
 
 // A window of ours that sway tiles over the output keeps its header clear: the card stands below it.
-TEST(NoticeCardsWaylandTest, ACardStandsBelowTheHeaderOfAWindowSwayTilesUnderIt) {
-  SwayCards::install();
-  struct PlacementBack {
-    ~PlacementBack() { NoticeCenter::setPlacement({}); }
-  } placementBack;
+TEST_F(NoticeCardsWaylandTest, ACardStandsBelowTheHeaderOfAWindowSwayTilesUnderIt) {
   const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
   ASSERT_GT(width, 0);
   QWidget window;
@@ -345,11 +361,7 @@ TEST(NoticeCardsWaylandTest, ACardStandsBelowTheHeaderOfAWindowSwayTilesUnderIt)
 // Cards that go again before sway showed them (each replaced at once, as the next failed capture replaces the
 // last one's card, or set aside for a capture) hold up no later card: the last one comes into the corner, where
 // each gone card held it up for the whole wait for its window before (5 s), in the middle where sway maps it.
-TEST(NoticeCardsWaylandTest, CardsGoneBeforeSwayShowedThemHoldUpNoLaterCard) {
-  SwayCards::install();
-  struct PlacementBack {
-    ~PlacementBack() { NoticeCenter::setPlacement({}); }
-  } placementBack;
+TEST_F(NoticeCardsWaylandTest, CardsGoneBeforeSwayShowedThemHoldUpNoLaterCard) {
   const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
   ASSERT_GT(width, 0);
   Notice notice;

@@ -145,15 +145,21 @@ std::unique_ptr<SwayIpc> SwayIpc::connect(const std::string& socketPath, std::ch
   address.sun_family = AF_UNIX;
   if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) return nullptr;
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return nullptr;
-  std::unique_ptr<SwayIpc> ipc(new SwayIpc(fd, bound));
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    // A local socket whose queue is full answers EAGAIN; that compositor is too busy to wait for.
+  const Clock::time_point deadline = Clock::now() + bound;
+  for (;;) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<SwayIpc> ipc(new SwayIpc(fd, bound));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return ipc;
+    // A local socket whose queue is full answers EAGAIN: sway keeps only a few connections waiting, and a move
+    // given up there left a card where sway had put it.
+    if (errno == EAGAIN && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
     swayLog().error(QStringLiteral("Cannot reach sway's socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return nullptr;
   }
-  return ipc;
 }
 
 SwayIpc::~SwayIpc() {
