@@ -24,6 +24,7 @@
 #include "app/shell_services.h"
 #include "app/share_cache_installation.h"
 #include "app/sharing_installation.h"
+#include "app/sway_cards.h"
 #include "app/video_editor_installation.h"
 #include "app/video_editor_installation.h"
 #include "app/video_export_installation.h"
@@ -73,8 +74,6 @@
 #include "recording/interface/coordinator/recording_session_chrome.h"
 #include "pins/inspector/pixel_inspector_window.h"
 #include "pins/pin_hooks.h"
-#include "platform/display/session_kind.h"
-#include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/wayland_clipboard.h"
 #include "recognition/window/ocr_window_controller.h"
 
@@ -82,36 +81,11 @@
 
 #include <cerrno>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
 namespace pictavo {
 namespace {
-
-// Where the stack last put a card, and the move sway needs at each of its shows: a card shown again after a
-// capture set it aside comes back centred otherwise.
-class SwayCardPlace final : public QObject {
- public:
-  static void place(QWidget* card, QPoint topLeft) {
-    static auto* const filter = new SwayCardPlace(qApp);
-    if (!card->property(kPlace).isValid()) card->installEventFilter(filter);
-    card->setProperty(kPlace, topLeft);
-    if (card->isVisible()) move(card);
-  }
-
- private:
-  static constexpr const char* kPlace = "pictavo.swayPlace";
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) move(static_cast<QWidget*>(watched));
-    return false;
-  }
-  static void move(QWidget* card) {
-    wayland::moveWindowWhenShown(std::uint32_t(card->winId()), card->property(kPlace).toPoint());
-  }
-};
 
 void presentPermissionPrompt(const PermissionPromptRequest& request) {
   const std::optional<Permission> permission = enumFromRaw<Permission>(request.permission);
@@ -334,9 +308,7 @@ void installInterfaceServices() {
     NoticeCenter::shared().show(notice);
   });
   ClipboardTakeBack::setCheck(wayland::WaylandClipboard::isTakeBack);
-  // sway centres every card on one spot each time it maps it; it is moved where the stack says at each show.
-  if (display::sessionKind() == display::SessionKind::wayland && QGuiApplication::platformName() == u"xcb")
-    NoticeCenter::setPlacement(&SwayCardPlace::place);
+  SwayCards::install();
   ClipboardHandOver::setHandOver(wayland::WaylandClipboard::handOver);
   // X reports a change each time the keyboard moves to another X window there; a copy would be refused as stale.
   if (wayland::WaylandClipboard::countsChanges())

@@ -3,17 +3,25 @@
 #include "app/built_application.h"
 #include "app/shell_settings.h"
 #include "app/shortcut_command.h"
+#include "app/sway_cards.h"
+#include "app/tk_window.h"
 #include "foundation/settings/app_settings.h"
+#include "foundation/widgets/feedback/notice_center.h"
+#include "foundation/widgets/feedback/toast.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/event_loop.h"
 #include "platform/testing/kept_settings.h"
 #include "platform/testing/removed_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
 #include <QImage>
 #include <QRect>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 namespace pictavo {
 namespace {
@@ -43,6 +51,19 @@ QRect placeOf(const nlohmann::json& node, const std::string& prefix) {
 nlohmann::json swayTree() {
   const ToolRun run = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
   return run.ok ? nlohmann::json::parse(run.output.toStdString(), nullptr, false) : nlohmann::json();
+}
+
+// The name of the window sway gives the keyboard; empty when none has it.
+std::string keyboardWindow(const nlohmann::json& node) {
+  if (node.value("focused", false) && node.value("type", std::string()) != "workspace" &&
+      node.value("name", nlohmann::json()).is_string())
+    return node["name"].get<std::string>();
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    if (!node.contains(children)) continue;
+    for (const nlohmann::json& child : node[children])
+      if (std::string found = keyboardWindow(child); !found.empty()) return found;
+  }
+  return {};
 }
 
 // The application just launched, its shortcut notice standing in the top-right corner.
@@ -107,6 +128,37 @@ TEST_F(NoticeWaylandTest, RecordStepsSaysWhyItCannotRecordBesideTheNoticeBeforeI
   QRect refusal, notice;
   ASSERT_TRUE(standApart("Step recording is not available on Wayland", &refusal, &notice));
   EXPECT_NE(running_.output().find("step recording refused"), std::string::npos);
+}
+
+// The user types in another program's window while cards come: a card with buttons and one without leave the
+// keyboard where it is, and the next letters reach that window.
+TEST_F(NoticeWaylandTest, ANoticeLeavesTheKeyboardWithTheWindowTheUserTypesIn) {
+  testsupport::TkWindow notes;
+  ASSERT_TRUE(notes.start(QStringLiteral("Typing Here"), "wm title . {Typing Here}\nentry .e\npack .e\nfocus .e\n"))
+      << notes.error;
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Typing Here$\"] focus")}).ok);
+  ASSERT_TRUE(eventually([&] { return keyboardWindow(swayTree()) == "Typing Here"; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("a")}).ok);
+  ASSERT_TRUE(eventually([&] { return notes.ask(".e get") == u"a"; }, std::chrono::seconds(20)));
+  struct Card {
+    QStringList command;
+    std::string title;
+    QString typed;
+  } cards[] = {
+      {{QStringLiteral("pictavo://capture?mode=fullscreen")}, "Capture the whole screen?", QStringLiteral("ab")},
+      {{QStringLiteral("--shortcut"), QStringLiteral("recordSteps")}, "Step recording is not available on Wayland",
+       QStringLiteral("abc")},
+  };
+  for (const Card& card : cards) {
+    SCOPED_TRACE(card.title);
+    ASSERT_TRUE(runTool(application_, card.command).ok) << running_.output();
+    QRect shown, notice;
+    ASSERT_TRUE(standApart(card.title, &shown, &notice));
+    EXPECT_EQ(keyboardWindow(swayTree()), "Typing Here");
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), {card.typed.right(1)}).ok);
+    EXPECT_TRUE(eventually([&] { return notes.ask(".e get") == card.typed; }, std::chrono::seconds(20)))
+        << notes.ask(".e get").toStdString();
+  }
 }
 
 // A card sway closes (its kill binding) leaves no gap: the next one stands at the top.
@@ -198,6 +250,132 @@ TEST_F(NoticeWaylandTest, ALinksAllowTakesAClickInTheClearGapOfATallQuickOverlay
   ASSERT_TRUE(pointer->moveTo(width_ / 4, height / 2));
   EXPECT_TRUE(eventually([&] { return captures() >= 7; }, std::chrono::seconds(20)))
       << "the click on Allow took no capture\n" << running_.output();
+}
+
+// Whether sway shows a window of this process or of a program it started.
+bool showsWindowsOfThisTest(const nlohmann::json& node) {
+  const nlohmann::json pid = node.value("pid", nlohmann::json());
+  if (pid.is_number_integer() && pid.get<qint64>() == qint64(::getpid()))
+    return true;
+  if (node.value("name", nlohmann::json()).is_string() && node["name"].get<std::string>() == "Typing Here") return true;
+  for (const char* children : {"nodes", "floating_nodes"}) {
+    if (!node.contains(children)) continue;
+    for (const nlohmann::json& child : node[children])
+      if (showsWindowsOfThisTest(child)) return true;
+  }
+  return false;
+}
+
+// Cards of this process on sway. Each test starts once sway has taken off what an earlier test in the process
+// showed: a tiled window that sway lays out again moves the floating cards with it.
+class NoticeCardsWaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(processEventsUntil([] { return !showsWindowsOfThisTest(swayTree()); }, std::chrono::seconds(20)))
+        << "an earlier test's windows still show";
+    SwayCards::install();
+  }
+  void TearDown() override { NoticeCenter::setPlacement({}); }
+};
+
+// Cards of this process, as a capture treats them: one whose window a capture sets aside and shows again, while the
+// stack changed meanwhile, stands in the stack's column again, not where sway centres a window it maps.
+TEST_F(NoticeCardsWaylandTest, ACardSetAsideWhileTheStackChangedStandsInTheStackAgainOnceShown) {
+  const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
+  ASSERT_GT(width, 0);
+  const auto card = [](const QString& title) {
+    Notice notice;
+    notice.title = title;
+    notice.message = QStringLiteral("Stays until it is answered.");
+    notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+    return notice;
+  };
+  QRect shown;
+  const auto standsAt = [&](const std::string& title, int top) {
+    return processEventsUntil([&] {
+      shown = placeOf(swayTree(), title);
+      return !shown.isEmpty() && std::abs(shown.right() + 1 - (width - 12)) <= 4 && std::abs(shown.top() - top) <= 4;
+    }, std::chrono::seconds(20));
+  };
+  NoticeCenter center;
+  HUDPanel* first = center.show(card(QStringLiteral("First card")));
+  ASSERT_TRUE(standsAt("First card", 12)) << shown.x() << "," << shown.y();
+  // A capture takes our windows off the screen through their native windows.
+  QWindow* window = first->windowHandle();
+  ASSERT_NE(window, nullptr);
+  window->hide();
+  ASSERT_TRUE(processEventsUntil([&] { return placeOf(swayTree(), "First card").isEmpty(); }));
+  HUDPanel* second = center.show(card(QStringLiteral("Second card")));
+  ASSERT_TRUE(standsAt("Second card", 12)) << shown.x() << "," << shown.y();
+  window->show();
+  EXPECT_TRUE(standsAt("First card", 12 + second->height() + 10)) << shown.x() << "," << shown.y();
+}
+
+// A toast and a card of this process leave the keyboard with the window the user types in.
+TEST_F(NoticeCardsWaylandTest, AToastAndACardLeaveTheKeyboardWithTheWindowTheUserTypesIn) {
+  testsupport::TkWindow notes;
+  ASSERT_TRUE(notes.start(QStringLiteral("Typing Here"), "wm title . {Typing Here}\nentry .e\npack .e\nfocus .e\n"))
+      << notes.error;
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Typing Here$\"] focus")}).ok);
+  ASSERT_TRUE(processEventsUntil([&] { return keyboardWindow(swayTree()) == "Typing Here"; }, std::chrono::seconds(20)));
+  Toast::show(QStringLiteral("Copied"), QStringLiteral("1280 × 720"), QStringLiteral("checkmark"), 30);
+  ASSERT_TRUE(processEventsUntil([&] { return !placeOf(swayTree(), "Copied").isEmpty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(keyboardWindow(swayTree()), "Typing Here");
+  NoticeCenter center;
+  Notice notice;
+  notice.title = QStringLiteral("Waiting card");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  center.show(notice);
+  ASSERT_TRUE(processEventsUntil([&] { return !placeOf(swayTree(), "Waiting card").isEmpty(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(keyboardWindow(swayTree()), "Typing Here");
+  Toast::hide();
+}
+
+// A window of ours that sway tiles over the output keeps its header clear: the card stands below it.
+TEST_F(NoticeCardsWaylandTest, ACardStandsBelowTheHeaderOfAWindowSwayTilesUnderIt) {
+  const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
+  ASSERT_GT(width, 0);
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Editor under the card"));
+  auto* header = new QWidget(&window);
+  header->setGeometry(0, 0, 4000, 54);
+  NoticeCenter::keepClear(header);
+  window.show();
+  QRect tiled;
+  ASSERT_TRUE(processEventsUntil([&] {
+    tiled = placeOf(swayTree(), "Editor under the card");
+    return tiled.width() > width / 2 && window.geometry() == tiled;
+  }, std::chrono::seconds(20))) << tiled.x() << "," << tiled.y() << " " << tiled.width();
+  NoticeCenter center;
+  Notice notice;
+  notice.title = QStringLiteral("Waiting card");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  center.show(notice);
+  QRect card;
+  EXPECT_TRUE(processEventsUntil([&] {
+    card = placeOf(swayTree(), "Waiting card");
+    return !card.isEmpty() && std::abs(card.right() + 1 - (width - 12)) <= 4 && card.top() == tiled.top() + 54 + 12;
+  }, std::chrono::seconds(20))) << "the card at " << card.x() << "," << card.y() << ", the window's top at " << tiled.top();
+}
+
+// Cards that go again before sway showed them (each replaced at once, as the next failed capture replaces the
+// last one's card, or set aside for a capture) hold up no later card: the last one comes into the corner, where
+// each gone card held it up for the whole wait for its window before (5 s), in the middle where sway maps it.
+TEST_F(NoticeCardsWaylandTest, CardsGoneBeforeSwayShowedThemHoldUpNoLaterCard) {
+  const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
+  ASSERT_GT(width, 0);
+  Notice notice;
+  notice.title = QStringLiteral("Couldn't do it");
+  notice.message = QStringLiteral("Stays until it is answered.");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  notice.key = QStringLiteral("test.failed");
+  NoticeCenter center;
+  for (int i = 0; i < 6; ++i) center.show(notice);
+  QRect shown;
+  EXPECT_TRUE(processEventsUntil([&] {
+    shown = placeOf(swayTree(), "Couldn't do it");
+    return !shown.isEmpty() && std::abs(shown.right() + 1 - (width - 12)) <= 4 && std::abs(shown.top() - 12) <= 4;
+  }, std::chrono::seconds(20))) << "the card stands at " << shown.x() << "," << shown.y();
 }
 
 }  // namespace

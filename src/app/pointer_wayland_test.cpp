@@ -2,7 +2,8 @@
 // sway without a cursor plane): with "Show the pointer in captures" off a full-screen picture and Pick Color
 // see the desktop under the arrow, with it on the arrow is in the picture, and the user's arrow comes back.
 // Pick Color opens at an arrow that rests where it was before the overlay came, also after the arrow crossed
-// only the desktop since the last pick.
+// only the desktop since the last pick; so does the area overlay's loupe, also after a click at rest, and an area
+// with the pointer shown holds the arrow there.
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/test_pictures.h"
@@ -134,8 +135,8 @@ class PointerWaylandTest : public ::testing::Test {
   }
 
   // Starts with the guide done and without the "Add Pictavo" window, over none of the application's windows.
-  void startOverTheDesktop() {
-    AppSettings::shared().setShowCursor(false);
+  void startOverTheDesktop(bool showsCursor = false) {
+    AppSettings::shared().setShowCursor(showsCursor);
     AppSettings::shared().setOnboardingCompleted(true);
     testsupport::forgetShownShortcutNotice(AppSettings::shared().defaults());
     ASSERT_TRUE(running_.start()) << running_.output();
@@ -311,6 +312,92 @@ TEST_F(PointerWaylandTest, TheAreaOverlaysLoupeStandsBesideAnArrowThatRestsAtEac
       const QImage now = waylandScreen();
       return !now.isNull() && otherPixels(now, wallpaper_, tip_) == 0;
     }, std::chrono::seconds(20))) << "Escape did not end the overlay\n" << running_.output();
+  }
+}
+
+// The arrow crossed only the desktop since the last pick, and the user clicks where it rests as soon as the area
+// overlay is drawn, before the overlay may have learned the arrow's place: the loupe comes beside the arrow and
+// never stands where XWayland saw the arrow last.
+TEST_F(PointerWaylandTest, TheAreaOverlaysLoupeStaysBesideTheArrowAfterAClickAtRest) {
+  ASSERT_NO_FATAL_FAILURE(startOverTheDesktop());
+  ASSERT_NO_FATAL_FAILURE(pickAtTheRestingArrow(QStringLiteral("area-click-at-rest-pick-wayland.png")));
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea), AppAction::captureArea, application_);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  // The middle of the blue quarter, across the desktop from the pick.
+  const QPoint rest(wallpaper_.width() / 4, wallpaper_.height() * 3 / 4);
+  ASSERT_TRUE(pointer_->moveTo(rest.x() + 30, rest.y() - 30));
+  ASSERT_TRUE(pointer_->moveTo(rest.x(), rest.y()));
+  const auto painted = [&] {
+    const std::string said = running_.output();
+    int count = 0;
+    for (std::size_t at = said.find("draw.frozen"); at != std::string::npos; at = said.find("draw.frozen", at + 1)) ++count;
+    return count;
+  };
+  const int before = painted();
+  ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+  ASSERT_TRUE(eventually([&] { return painted() > before; }, std::chrono::seconds(20))) << running_.output();
+  ASSERT_TRUE(pointer_->press());
+  ASSERT_TRUE(pointer_->release());
+  // The loupe right of the arrow, above or below it, or right of where XWayland saw it last: clear of the mode bar
+  // at the top and the hint bar at the foot.
+  const QRect betweenBars(0, 70, wallpaper_.width(), wallpaper_.height() - 140);
+  const auto loupeBeside = [&](const QImage& screen, QPoint at) {
+    return loupeBodyIn(screen, QRect(at.x() + 10, at.y() - 300, 200, 600) & betweenBars);
+  };
+  QImage screen, stale;
+  const bool beside = eventually([&] {
+    screen = waylandScreen();
+    if (screen.isNull()) return false;
+    if (stale.isNull() && loupeBeside(screen, tip_)) stale = screen;
+    return loupeBeside(screen, rest);
+  }, std::chrono::seconds(20));
+  if (!screen.isNull()) EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("area-click-at-rest-wayland.png"))));
+  EXPECT_TRUE(beside) << "no loupe beside the arrow\n" << running_.output();
+  EXPECT_TRUE(stale.isNull()) << "the loupe stood where XWayland saw the arrow last";
+  if (!stale.isNull()) EXPECT_TRUE(stale.save(testing::picturePath(QStringLiteral("area-click-at-rest-stale-wayland.png"))));
+  // Still beside it a moment on: nothing took it back to the stale place.
+  EXPECT_TRUE(loupeBeside(waylandScreen(), rest));
+}
+
+// XWayland last saw the arrow where the last pick ended, then where the last area's drag ended, and the arrow has
+// crossed only the desktop since. With "Show the pointer in captures" on, an area copied from the overlay holds
+// the arrow where it rested when the overlay came, in another quarter and in the same one.
+TEST_F(PointerWaylandTest, AnAreaWithThePointerShownHoldsTheArrowWhereItRestsNotWhereXWaylandLastSawIt) {
+  ASSERT_NO_FATAL_FAILURE(startOverTheDesktop(true));
+  ASSERT_NO_FATAL_FAILURE(pickAtTheRestingArrow(QStringLiteral("pointer-area-pick-wayland.png")));
+  const std::optional<QString> line =
+      ShortcutCommand::bindsym(*defaultShortcut(AppAction::captureArea), AppAction::captureArea, application_);
+  ASSERT_TRUE(line);
+  ASSERT_TRUE(runTool(QStringLiteral("swaymsg"), {*line}).ok);
+  const QSize size = wallpaper_.size();
+  // An area over the top half less a margin, dragged from its top-left corner to its bottom-right one.
+  const QRect area(8, 8, size.width() - 16, size.height() / 2);
+  const QPoint rests[] = {QPoint(size.width() / 4, size.height() / 4), QPoint(size.width() * 3 / 4 + 60, size.height() / 3)};
+  QPoint seen = tip_;
+  for (const QPoint rest : rests) {
+    SCOPED_TRACE(rest.x());
+    ASSERT_TRUE(pointer_->moveTo(rest.x() + 30, rest.y() - 30));
+    ASSERT_TRUE(pointer_->moveTo(rest.x(), rest.y()));
+    // Before the session: a change of the clipboard while it runs would have its copy refused as stale.
+    runTool(QStringLiteral("wl-copy"), {QStringLiteral("--clear")});
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), wtypePresses(line->section(u' ', 1, 1))).ok);
+    // The overlay stands with its loupe beside the resting arrow: it has learned where the arrow is.
+    ASSERT_TRUE(eventually([&] {
+      const QImage now = waylandScreen();
+      return !now.isNull() && loupeBodyIn(now, QRect(rest.x() + 10, rest.y() - 300, 200, 600));
+    }, std::chrono::seconds(20))) << "no loupe beside the arrow\n" << running_.output();
+    ASSERT_TRUE(pointer_->drag(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+    ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
+    const QImage copied = copiedPicture();
+    ASSERT_FALSE(copied.isNull()) << "nothing was copied\n" << running_.output();
+    EXPECT_TRUE(copied.save(testing::picturePath(QStringLiteral("pointer-area-%1-wayland.png").arg(rest.x()))));
+    ASSERT_LE(std::abs(copied.width() - area.width()), 1);
+    const QImage desktop = wallpaper_.copy(QRect(area.topLeft(), copied.size()));
+    EXPECT_GT(pointerPixels(copied, desktop, rest - area.topLeft()), 20) << "no arrow where it rests";
+    EXPECT_EQ(pointerPixels(copied, desktop, seen - area.topLeft()), 0) << "an arrow where XWayland saw it last";
+    seen = area.bottomRight();
   }
 }
 

@@ -7,8 +7,12 @@
 #include "platform/testing/kept_settings.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace pictavo {
 namespace {
@@ -45,30 +49,35 @@ TEST(ShortcutCommandWaylandTest, SwayRunsTheShownBindsymLineAndTheRunningApplica
   EXPECT_TRUE(running.isRunning()) << running.output();
 }
 
-// The name of the window sway gives the keys, from its tree.
-std::string focusedName(const nlohmann::json& node) {
-  if (node.value("focused", false)) return node.value("name", std::string());
+// The names of the windows in sway's tree in the order it draws them, the last on top: a workspace's tiled
+// windows, then its floating ones as they are stacked.
+void drawingOrder(const nlohmann::json& node, std::vector<std::string>& names) {
+  if (node.value("type", std::string()) == "floating_con" || node.value("type", std::string()) == "con")
+    if (node.value("name", nlohmann::json()).is_string()) names.push_back(node["name"].get<std::string>());
   for (const char* children : {"nodes", "floating_nodes"}) {
     if (!node.contains(children)) continue;
-    for (const nlohmann::json& child : node[children])
-      if (std::string name = focusedName(child); !name.empty()) return name;
+    for (const nlohmann::json& child : node[children]) drawingOrder(child, names);
   }
-  return {};
 }
 
 // A first launch opens the guide and the notice that says how to add the shortcuts to sway: the notice is
-// what the user sees on top, not hidden behind the guide.
+// what the user sees on top, not hidden behind the guide (and, as every notice, it leaves the keyboard where it is).
 TEST(ShortcutCommandWaylandTest, TheFirstLaunchsShortcutNoticeStandsAboveTheGuide) {
   const testing::KeptSettings kept{AppSettings::shared().defaults()};  // what the first launch writes
   RunningApplication running;
   ASSERT_TRUE(running.start({})) << running.output();
-  std::string focused;
+  std::vector<std::string> order;
+  const auto place = [&](const std::string& prefix) {
+    const auto found = std::find_if(order.begin(), order.end(), [&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+    return found == order.end() ? -1 : int(found - order.begin());
+  };
   EXPECT_TRUE(eventually([&] {
     const ToolRun tree = runTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
-    if (!tree.ok || !tree.output.contains("Add Pictavo") || !tree.output.contains("Welcome to Pictavo")) return false;
-    focused = focusedName(nlohmann::json::parse(tree.output.toStdString(), nullptr, false));
-    return focused.rfind("Add Pictavo", 0) == 0;
-  }, std::chrono::seconds(20))) << "focused: " << focused << "\n" << running.output();
+    if (!tree.ok) return false;
+    order.clear();
+    drawingOrder(nlohmann::json::parse(tree.output.toStdString(), nullptr, false), order);
+    return place("Welcome to Pictavo") >= 0 && place("Add Pictavo") > place("Welcome to Pictavo");
+  }, std::chrono::seconds(20))) << "drawn, the last on top: " << ::testing::PrintToString(order) << "\n" << running.output();
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ void ScreenshotCoordinator::begin(CaptureMode mode, bool earlyOverlay) {
   // The first shape may come soon after the selection locks; the controllers are made only then.
   if (services_.prepareSpokenLabels && mode != CaptureMode::fullscreen) services_.prepareSpokenLabels();
   mode_ = mode;
+  cursorTakenAt_ = pointer;
   if (mode == CaptureMode::fullscreen) return beginFullScreen(*pointerScreen);
   focusBefore_ = services_.inputFocus ? services_.inputFocus() : 0;
   asideHold_ = std::make_unique<OwnWindowsAside::Hold>();

@@ -129,6 +129,9 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
                                  std::optional<CursorSnapshot> cursor, bool isPointerScreen,
                                  std::optional<QImage> image);
   void grabCompleted(const std::shared_ptr<PendingGrab>& pending, ScreenCaptureManager::ScreenResult result);
+  // The overlay learned where the pointer is, which the window system told wrong when the session began
+  // (XWayland under sway): the arrow the pictures show moves there.
+  void pointerPlaceLearned();
   void showPanel(OverlayPanel* panel);
   // The overlay never got the keyboard: without its keys the session could not even be cancelled.
   void keyboardRefused();
@@ -172,6 +175,8 @@ class ScreenshotCoordinator final : public ScreenshotCanvasDelegate {
   std::optional<ScreenInfo> overlayScreen_;
   std::shared_ptr<void> screenObserver_;
   bool isCapturing_ = false;
+  // Where the pointer was said to be when the arrow's picture was taken, until an overlay learns the true place.
+  std::optional<QPointF> cursorTakenAt_;
   CaptureMode mode_ = CaptureMode::area;
   std::optional<AfterCapture> pendingThen_;
   MainTimers::Handle delayTimer_;

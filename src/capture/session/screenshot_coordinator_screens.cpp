@@ -55,6 +55,9 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
     panel->setAllowsKey(false);
   }
   model.setCursorSnapshot(std::move(cursor));
+  canvas->onPointerPlaceLearned = [this, alive = std::weak_ptr<int>(lifetime_), session = session_] {
+    if (alive.lock() && session == session_) pointerPlaceLearned();
+  };
   model.setDelegate(this);
   if (OverlayModeBar* modeBar = canvas->modeBar()) {
     if (services_.unavailableModes) {
@@ -198,6 +201,28 @@ void ScreenshotCoordinator::grabCompleted(const std::shared_ptr<PendingGrab>& pe
       failed(ownWindows, [this, mode] { retryNewSession(mode); });
       return;
   }
+}
+
+void ScreenshotCoordinator::pointerPlaceLearned() {
+  const std::optional<QPointF> was = std::exchange(cursorTakenAt_, std::nullopt);
+  const std::optional<QPointF> now = services_.pointerLocation ? services_.pointerLocation() : std::nullopt;
+  if (!was || !now || *now == *was) return;
+  OverlayPanel* holder = nullptr;
+  OverlayPanel* under = nullptr;
+  for (OverlayPanel* panel : panels_) {
+    const ScreenshotCanvasView* canvas = canvasOf(panel);
+    if (!canvas) continue;
+    if (canvas->model().cursorSnapshot()) holder = panel;
+    if (panelDisplays_[panel].screen.frame.contains(*now)) under = panel;
+  }
+  if (!holder) return;
+  if (!under) under = holder;
+  // The arrow's own picture stays: over the overlay the window system would give the overlay's cross.
+  CursorSnapshot moved = *canvasOf(holder)->model().cursorSnapshot();
+  moved.frame.translate(*now - *was + panelDisplays_[holder].screen.frame.topLeft() -
+                        panelDisplays_[under].screen.frame.topLeft());
+  canvasOf(holder)->model().setCursorSnapshot(std::nullopt);
+  canvasOf(under)->model().setCursorSnapshot(std::move(moved));
 }
 
 void ScreenshotCoordinator::dropDisplay(OverlayPanel* panel) {

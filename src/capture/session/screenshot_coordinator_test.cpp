@@ -242,6 +242,44 @@ TEST_F(CoordinatorTest, RetryWithoutEarlyOverlayBuildsThePanelWithItsPicture) {
   EXPECT_EQ(canvas().screenImage().pixelColor(5, 5), QColor(Qt::blue));
 }
 
+// The window system told a stale pointer place at the start (XWayland under sway); once an overlay learns the true
+// one, the arrow's picture moves there, onto the screen it rests on, once.
+TEST_F(CoordinatorTest, TheArrowMovesWhereTheOverlayLearnsThePointerIs) {
+  twoMonitors();
+  QImage arrow(12, 20, QImage::Format_ARGB32_Premultiplied);
+  arrow.fill(Qt::black);
+  services_.cursorSnapshot = [&](const ScreenInfo& screen, QPointF at) {
+    return std::optional(CursorSnapshot{arrow, QRectF(at - screen.frame.topLeft() - QPointF(0, 20), QSizeF(12, 20))});
+  };
+  struct Case {
+    const char* what;
+    QPointF learned;
+    std::size_t holder;
+    QPointF topLeft;
+  } cases[] = {
+      {"the same screen", {800, 300}, 0, {800, 280}},
+      {"the other screen", {2500, 700}, 1, {580, 680}},
+      {"where it was said to be", {500, 500}, 0, {500, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pointer_ = QPointF(500, 500);
+    openSession();
+    ASSERT_EQ(coordinator_->panels().size(), 2u);
+    pointer_ = c.learned;
+    coordinator_->panels()[1]->canvas()->onPointerPlaceLearned();
+    // Learned once: a later move of the pointer is the user's.
+    pointer_ = QPointF(100, 100);
+    coordinator_->panels()[0]->canvas()->onPointerPlaceLearned();
+    ASSERT_TRUE(canvas(c.holder).cursorSnapshot());
+    EXPECT_EQ(canvas(c.holder).cursorSnapshot()->frame.topLeft(), c.topLeft);
+    EXPECT_EQ(canvas(c.holder).cursorSnapshot()->image, arrow);
+    EXPECT_FALSE(canvas(1 - c.holder).cursorSnapshot());
+    coordinator_->canvasDidCancel();
+    drain();
+  }
+}
+
 TEST_F(CoordinatorTest, SecondaryScreenFailureDropsOnlyThatScreen) {
   twoMonitors();
   pointer_ = QPointF(2500, 500);

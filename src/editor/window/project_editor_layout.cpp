@@ -22,6 +22,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/symbol_button.h"
 #include "foundation/widgets/buttons/themed_flat_button.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/motion/animations.h"
@@ -87,6 +88,7 @@ void ProjectEditorController::buildLayout() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   views_.topBar = buildTopBar();
+  NoticeCenter::keepClear(views_.topBar);
   column->addWidget(views_.topBar);
   column->addWidget(line(true));
   auto* middle = new QHBoxLayout;

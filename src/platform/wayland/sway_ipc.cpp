@@ -2,13 +2,12 @@
 
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/display/session_kind.h"
+#include "platform/json/json_qt.h"
 #include "platform/log/log.h"
 #include "platform/x11/xcb_reply.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -105,6 +104,34 @@ Hiding& hiding() {
   return instance;
 }
 
+using json::Json;
+
+// sway's answer, or null when it is no JSON: every read below then finds nothing.
+Json answerOf(const QByteArray& reply) {
+  // As deep as a tree of nested containers may go.
+  constexpr json::ParseLimits limits{.depth = 1024};
+  std::expected<Json, json::ParseRefusal> parsed =
+      json::parse(std::string_view(reply.constData(), std::size_t(reply.size())), limits);
+  return parsed ? std::move(*parsed) : Json();
+}
+
+// The member `key` of `node`, or null when `node` is no object or has none.
+const Json& member(const Json& node, const char* key) {
+  static const Json none;
+  if (!node.is_object()) return none;
+  const auto found = node.find(key);
+  return found == node.end() ? none : *found;
+}
+
+const Json& items(const Json& node) {
+  static const Json none = Json::array();
+  return node.is_array() ? node : none;
+}
+
+int whole(const Json& value) { return value.is_number() ? int(value.get<double>()) : 0; }
+
+QString text(const Json& value) { return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString(); }
+
 }  // namespace
 
 std::unique_ptr<SwayIpc> SwayIpc::connectToSession(std::chrono::milliseconds bound) {
@@ -118,15 +145,21 @@ std::unique_ptr<SwayIpc> SwayIpc::connect(const std::string& socketPath, std::ch
   address.sun_family = AF_UNIX;
   if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path) return nullptr;
   std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return nullptr;
-  std::unique_ptr<SwayIpc> ipc(new SwayIpc(fd, bound));
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    // A local socket whose queue is full answers EAGAIN; that compositor is too busy to wait for.
+  const Clock::time_point deadline = Clock::now() + bound;
+  for (;;) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return nullptr;
+    std::unique_ptr<SwayIpc> ipc(new SwayIpc(fd, bound));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return ipc;
+    // A local socket whose queue is full answers EAGAIN: sway keeps only a few connections waiting, and a move
+    // given up there left a card where sway had put it.
+    if (errno == EAGAIN && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
     swayLog().error(QStringLiteral("Cannot reach sway's socket: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     return nullptr;
   }
-  return ipc;
 }
 
 SwayIpc::~SwayIpc() {
@@ -157,12 +190,11 @@ std::optional<QByteArray> SwayIpc::request(Type type, const QByteArray& payload)
 bool SwayIpc::run(const QString& commands) {
   const std::optional<QByteArray> reply = request(runCommand, commands.toUtf8());
   if (!reply) return false;
-  const QJsonDocument results = QJsonDocument::fromJson(*reply);
-  if (!results.isArray() || results.array().isEmpty()) return false;
-  for (const QJsonValue& result : results.array()) {
-    if (!result.toObject().value(QStringLiteral("success")).toBool()) {
-      swayLog().error(QStringLiteral("sway refused \"%1\": %2")
-                      .arg(commands, result.toObject().value(QStringLiteral("error")).toString()));
+  const Json results = answerOf(*reply);
+  if (items(results).empty()) return false;
+  for (const Json& result : items(results)) {
+    if (member(result, "success") != true) {
+      swayLog().error(QStringLiteral("sway refused \"%1\": %2").arg(commands, text(member(result, "error"))));
       return false;
     }
   }
@@ -227,18 +259,18 @@ bool attachesDevices(const QString& config) {
 
 namespace {
 
-void collectXWindows(const QJsonObject& node, std::vector<std::uint32_t>& windows) {
-  if (const QJsonValue window = node.value(QLatin1String("window")); window.isDouble() && window.toDouble() > 0)
-    windows.push_back(std::uint32_t(window.toDouble()));
+void collectXWindows(const Json& node, std::vector<std::uint32_t>& windows) {
+  if (const Json& window = member(node, "window"); window.is_number() && window.get<double>() > 0)
+    windows.push_back(std::uint32_t(window.get<double>()));
   for (const char* children : {"nodes", "floating_nodes"})
-    for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) collectXWindows(child.toObject(), windows);
+    for (const Json& child : items(member(node, children))) collectXWindows(child, windows);
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> xWindowsInTree(const QByteArray& tree) {
   std::vector<std::uint32_t> windows;
-  collectXWindows(QJsonDocument::fromJson(tree).object(), windows);
+  collectXWindows(answerOf(tree), windows);
   return windows;
 }
 
@@ -265,21 +297,23 @@ bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono
 
 namespace {
 
-QRect rectOf(const QJsonValue& node) {
-  const QJsonObject rect = node.toObject().value(QLatin1String("rect")).toObject();
-  return QRect(rect.value(QLatin1String("x")).toInt(), rect.value(QLatin1String("y")).toInt(),
-               rect.value(QLatin1String("width")).toInt(), rect.value(QLatin1String("height")).toInt());
+QRect rectOf(const Json& node) {
+  const Json& rect = member(node, "rect");
+  return QRect(whole(member(rect, "x")), whole(member(rect, "y")), whole(member(rect, "width")),
+               whole(member(rect, "height")));
 }
 
 }  // namespace
 
 QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces, QPoint topLeft) {
-  for (const QJsonValue output : QJsonDocument::fromJson(outputs).array()) {
+  const Json screens = answerOf(outputs);
+  const Json shownWorkspaces = answerOf(workspaces);
+  for (const Json& output : items(screens)) {
     const QRect screen = rectOf(output);
-    if (!output.toObject().value(QLatin1String("active")).toBool() || !screen.contains(topLeft)) continue;
-    const QString shown = output.toObject().value(QLatin1String("current_workspace")).toString();
-    for (const QJsonValue workspace : QJsonDocument::fromJson(workspaces).array()) {
-      if (workspace.toObject().value(QLatin1String("name")).toString() != shown) continue;
+    if (member(output, "active") != true || !screen.contains(topLeft)) continue;
+    const QString shown = text(member(output, "current_workspace"));
+    for (const Json& workspace : items(shownWorkspaces)) {
+      if (text(member(workspace, "name")) != shown) continue;
       const QRect area = rectOf(workspace);
       if (area.isEmpty()) break;
       return QPoint(topLeft.x() - (screen.right() - area.right()), topLeft.y() + (area.top() - screen.top()));
@@ -288,15 +322,16 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
   return topLeft;
 }
 
-void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
+void moveWindowWhenShown(std::uint32_t window, QPoint topLeft, std::shared_ptr<const std::atomic<bool>> shown) {
   if (!std::getenv("SWAYSOCK")) return;
   static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
-  queue.async([window, topLeft] {
+  queue.async([window, topLeft, shown = std::move(shown)] {
     // As long as a busy machine may take to map it.
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
     if (!ipc) return;
     for (;;) {
+      if (shown && !*shown) return;
       const std::optional<QByteArray> tree = ipc->request(SwayIpc::getTree, {});
       if (!tree) return;
       const std::vector<std::uint32_t> shown = xWindowsInTree(*tree);
@@ -312,6 +347,14 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft) {
     const QPoint place = outputs && workspaces ? insideWindowArea(*outputs, *workspaces, topLeft) : topLeft;
     ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(place.x()).arg(place.y()));
   });
+}
+
+bool leaveKeyboardWhenMapped(const QString& role) {
+  // Nothing that a criterion's pattern or sway's parser would read as more than itself.
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+  if (!plain.match(role).hasMatch()) return false;
+  const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+  return ipc && ipc->run(QStringLiteral("no_focus [window_role=\"^%1$\"]").arg(role));
 }
 
 bool resendPointerPosition(int dx) {
@@ -341,7 +384,7 @@ std::unique_ptr<SwayPointerHidden> SwayPointerHidden::hide() {
   // The user's own timeouts, put back afterwards: sway answers with the configuration it last loaded.
   const std::optional<QByteArray> reply = ipc->request(SwayIpc::getConfig, {});
   if (!reply) return nullptr;
-  const QString config = QJsonDocument::fromJson(*reply).object().value(QStringLiteral("config")).toString();
+  const QString config = text(member(answerOf(*reply), "config"));
   std::map<QString, int> restore = hideCursorTimeouts(config);
   // sway 1.7 takes every keyboard and pointer off the seat when the first seat setting made at run time
   // finds no seat that devices fall back to; a configuration without any is what seat0 does unasked.

@@ -60,8 +60,15 @@ bool waitUntilWindowsGone(const std::vector<std::uint32_t>& windows, std::chrono
 QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces, QPoint topLeft);
 // Moves the floating X11 window `window` to `topLeft` (sway's layout coordinates, against the output's edges:
 // moved clear of its bars) once sway shows it, on a worker, in the order asked: sway centres every floating X11
-// window it maps and ignores where it asks to be. Waits at most 5 s for the window; does nothing outside sway.
-void moveWindowWhenShown(std::uint32_t window, QPoint topLeft);
+// window it maps and ignores where it asks to be. Waits at most 5 s for the window, and no longer once `shown`
+// turns false (the window went again before sway showed it), so that it holds up no later move; does nothing
+// outside sway.
+void moveWindowWhenShown(std::uint32_t window, QPoint topLeft, std::shared_ptr<const std::atomic<bool>> shown);
+
+// Has sway leave the keyboard where it is when it maps an X11 window whose role is `role` (its `no_focus` rule,
+// kept until sway ends; the first window of a workspace still takes it). False outside sway, for a role of more
+// than letters, digits and "_", or when sway refused. Blocks up to a second.
+bool leaveKeyboardWhenMapped(const QString& role);
 
 // Moves sway's pointer by `dx` pixels, which has sway tell the surface under the pointer where the pointer is.
 // sway enters a surface only when the pointer moves or a managed window comes or goes, so an override-redirect X

@@ -2,12 +2,11 @@
 
 #include "platform/testing/event_loop.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -123,7 +122,7 @@ StandInSway::Answer sway(const QString& config) {
   return [config](const StandInSway::Message& message) -> std::optional<QByteArray> {
     if (message.type == SwayIpc::getConfig)
       return StandInSway::framed(message.type,
-                                 QJsonDocument(QJsonObject{{QStringLiteral("config"), config}}).toJson());
+                                 QByteArray::fromStdString(nlohmann::json{{"config", config.toStdString()}}.dump()));
     return StandInSway::framed(message.type, R"([{"success":true}])");
   };
 }
@@ -152,8 +151,8 @@ TEST(SwayIpcTest, AFramedRequestGetsItsReplysPayload) {
   ASSERT_TRUE(ipc);
   const std::optional<QByteArray> reply = ipc->request(SwayIpc::getConfig, {});
   ASSERT_TRUE(reply);
-  EXPECT_EQ(QJsonDocument::fromJson(*reply).object().value(QStringLiteral("config")).toString(),
-            QStringLiteral("xwayland enable\n"));
+  EXPECT_EQ(nlohmann::json::parse(reply->toStdString(), nullptr, false).value("config", std::string()),
+            "xwayland enable\n");
   EXPECT_TRUE(ipc->run(QStringLiteral("nop")));
   ASSERT_EQ(stand.commands().size(), 1u);
   EXPECT_EQ(stand.commands()[0], QStringLiteral("nop"));
@@ -224,6 +223,10 @@ TEST(SwayIpcTest, APlaceAgainstAnOutputsEdgesMovesClearOfItsBars) {
   };
   for (const Case& c : cases) EXPECT_EQ(insideWindowArea(outputs, workspaces, c.asked), c.placed) << c.asked.x();
   EXPECT_EQ(insideWindowArea("not json", workspaces, QPoint(900, 12)), QPoint(900, 12));
+  EXPECT_EQ(insideWindowArea(R"({"rect": 1})", R"([{"name": 1}])", QPoint(900, 12)), QPoint(900, 12));
+  EXPECT_EQ(insideWindowArea(R"([{"active": true, "current_workspace": "1", "rect": {"x": "0", "width": 1280}}])",
+                             workspaces, QPoint(900, 12)),
+            QPoint(900, 12));
 }
 
 TEST(SwayIpcTest, HideCursorTimeoutsReadEverySeatForm) {
@@ -344,6 +347,9 @@ QByteArray treeWith(std::uint32_t tiled, std::uint32_t floating) {
 TEST(SwayIpcTest, TheTreesXWindowsAreItsTiledAndFloatingXWaylandViews) {
   EXPECT_EQ(xWindowsInTree(treeWith(0x400001, 0x400007)), (std::vector<std::uint32_t>{0x400001, 0x400007}));
   EXPECT_TRUE(xWindowsInTree("not a tree").empty());
+  // Members of another type than sway's are no windows and no children.
+  EXPECT_EQ(xWindowsInTree(R"({"window": "12", "nodes": {"window": 5}, "floating_nodes": [7, {"window": 9}]})"),
+            (std::vector<std::uint32_t>{9}));
 }
 
 // XWayland reports our windows unmapped before sway has taken them off: the wait lasts until sway's tree no

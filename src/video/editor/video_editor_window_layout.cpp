@@ -5,6 +5,7 @@
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/buttons/segmented_control.h"
 #include "foundation/widgets/buttons/symbol_button.h"
+#include "foundation/widgets/feedback/notice_center.h"
 #include "foundation/widgets/fields/themed_fields.h"
 #include "foundation/widgets/label/label.h"
 #include "foundation/widgets/layout/view_tree.h"
@@ -230,6 +231,7 @@ void VideoEditorWindowController::buildWindowContent() {
   headerLayout->addSpacing(12);
   headerLayout->addWidget(hStack(header, {headerShareButton_, headerCopyButton_, headerExportButton_}, 8));
   rootLayout->addWidget(header);
+  NoticeCenter::keepClear(header);
 
   // Body: the stage and the inspector.
   auto* body = new QWidget(root);
@@ -303,6 +305,7 @@ void VideoEditorWindowController::buildWindowContent() {
   tabControl_ = new SegmentedControl(tabTitles, inspector);
   identify(tabControl_, "video.tabs");
   tabControl_->setAccessibleName(L10n::localized(QStringLiteral("Inspector")));
+  NoticeCenter::keepClear(tabControl_);
   tabControl_->setSegmentToolTip(4, L10n::localized(QStringLiteral("Sound and Captions")));
   for (int i = 0; i < tabControl_->count(); ++i) {
     tabControl_->segment(i)->setFocusPolicy(Qt::NoFocus);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,8 @@ class ScreenshotCanvasView : public QWidget,
   void setPointerPlaceUnknown() { pointerPlaceKnown_ = false; }
   // The window system's pointer place is true again: the canvas hovers there as if the pointer had just moved.
   void pointerPlaceLearned();
+  // Runs once the place was learned, by the window system's word or by a move.
+  std::function<void()> onPointerPlaceLearned;
 
   // Canvas points (y up) from widget coordinates and back.
   QPointF canvasPoint(QPointF widgetPoint) const;

@@ -54,8 +54,8 @@ void ScreenshotCanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ScreenshotCanvasView::mouseMoveEvent(QMouseEvent* event) {
-  pointerPlaceKnown_ = true;
   const QPointF p = canvasPoint(event->position());
+  if (!std::exchange(pointerPlaceKnown_, true) && onPointerPlaceLearned) onPointerPlaceLearned();
   if (event->buttons() & Qt::LeftButton) {
     model_->mouseDragged(PointerEvent{p, canvasModifiers(event->modifiers()), 1});
     return;
@@ -86,6 +86,7 @@ void ScreenshotCanvasView::showEvent(QShowEvent* event) {
 void ScreenshotCanvasView::pointerPlaceLearned() {
   if (pointerPlaceKnown_) return;
   pointerPlaceKnown_ = true;
+  if (onPointerPlaceLearned) onPointerPlaceLearned();
   hoverAtPointer();
 }
 

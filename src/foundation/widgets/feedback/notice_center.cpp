@@ -11,6 +11,7 @@
 #include "foundation/widgets/surfaces/card_view.h"
 #include "foundation/widgets/symbols/symbol_view.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -68,13 +69,59 @@ class ClosedCardWatch : public QObject {
   std::function<void()> onClose_;
 };
 
+// A window the stack keeps its title bar clear of: one the window manager frames, no card or menu.
+bool framedWindow(const QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  return window->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !qobject_cast<const HUDPanel*>(window);
+}
+
+// Hears each window of ours that shows, moves, changes size or goes, for the stack to move clear of it.
+class WindowWatch : public QObject {
+ public:
+  explicit WindowWatch(std::function<void()> changed) : changed_(std::move(changed)) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        if (watched->isWidgetType() && framedWindow(static_cast<QWidget*>(watched))) changed_();
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+
 }  // namespace
 
 NoticeCenter::~NoticeCenter() {
+  delete windowWatch_;
   for (auto& card : cards_) {
     card.autoDismiss.cancel();
     delete card.panel.data();
   }
+}
+
+void NoticeCenter::watchWindows() {
+  if (windowWatch_ || !qApp) return;
+  windowWatch_ = new WindowWatch([this] {
+    if (cards_.empty() || std::exchange(restackPending_, true)) return;
+    // Once the window has its place: a move comes in many steps, and a show before its layout.
+    QMetaObject::invokeMethod(windowWatch_, [this] { restack(); }, Qt::QueuedConnection);
+  });
+}
+
+void NoticeCenter::restack() {
+  restackPending_ = false;
+  QScreen* screen = nullptr;
+  if (!cards_.empty() && cards_.back().panel) screen = cards_.back().panel->screen();
+  layoutCards(screen);
 }
 
 NoticeCenter& NoticeCenter::shared() {
@@ -106,6 +153,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
   }
 
   auto* panel = new HUDPanel(QSize(cardWidth, 120), HUDPanel::statusBarLevel);
+  panel->setWindowRole(QString::fromLatin1(HUDPanel::tellingRole));
   panel->setKeptOutOfRecordings(true);
   new ClosedCardWatch(panel, *this, notice.onClose);
   auto* hud = new HUDView;
@@ -184,6 +232,7 @@ HUDPanel* NoticeCenter::show(const Notice& notice) {
   }
   cards_.push_back(std::move(card));
 
+  watchWindows();
   layoutCards(screenUnderPointer());
   panel->orderFrontRegardless();
   announce(hud, notice.title + QStringLiteral(". ") + notice.message, AnnouncementPriority::high);
@@ -211,33 +260,76 @@ std::function<QRect()>& keptClear() {
   return area;
 }
 
+std::vector<QPointer<QWidget>>& clearControls() {
+  static std::vector<QPointer<QWidget>> controls;
+  return controls;
+}
+
+// What no card may cover, on the screen: the tray's icon, every shown window's title bar and the controls kept
+// clear.
+std::vector<QRect> keptClearAreas() {
+  std::vector<QRect> areas;
+  if (const QRect icon = keptClear() ? keptClear()() : QRect(); icon.isValid()) areas.push_back(icon);
+  for (const QWidget* window : QApplication::topLevelWidgets()) {
+    if (!framedWindow(window) || !window->isVisible() || window->isMinimized()) continue;
+    const QRect frame = window->frameGeometry();
+    const int titleBar = window->geometry().top() - frame.top();
+    if (titleBar > 0) areas.emplace_back(frame.left(), frame.top(), frame.width(), titleBar);
+  }
+  for (const QPointer<QWidget>& controls : clearControls()) {
+    if (controls && controls->isVisible() && !controls->window()->isMinimized())
+      areas.emplace_back(controls->mapToGlobal(QPoint(0, 0)), controls->size());
+  }
+  return areas;
+}
+
 }  // namespace
 
 void NoticeCenter::setPlacement(Placement place) { placement() = std::move(place); }
 
 void NoticeCenter::setKeptClear(std::function<QRect()> area) { keptClear() = std::move(area); }
 
+void NoticeCenter::keepClear(QWidget* controls) {
+  std::erase_if(clearControls(), [](const QPointer<QWidget>& gone) { return !gone; });
+  clearControls().emplace_back(controls);
+}
+
 void NoticeCenter::layoutCards(QScreen* screen) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen || cards_.empty()) return;
   const QRect visible = screen->availableGeometry();
+  int widest = 0;
+  int height = -10;
+  for (const Card& card : cards_) {
+    if (!card.panel) continue;
+    widest = std::max(widest, card.panel->width());
+    height += card.panel->height() + 10;
+  }
+  // Below whatever it would cover (a panel that claims no room, as trayer, leaves the tray's icon inside the
+  // visible area), as long as that stands in the upper half: lower down, the stack would leave the screen.
   int top = visible.y() + 12;
-  // A panel that claims no room (trayer) leaves the icon inside the available area, where the top card would be.
-  if (const QRect icon = keptClear() ? keptClear()() : QRect(); icon.isValid()) {
-    int widest = 0;
-    for (const Card& card : cards_)
-      if (card.panel) widest = std::max(widest, card.panel->width());
-    const QRect column(visible.x() + visible.width() - 12 - widest, visible.y(), widest, visible.height() / 2);
-    if (column.intersects(icon)) top = std::max(top, icon.bottom() + 1 + 12);
+  const std::vector<QRect> areas = keptClearAreas();
+  for (bool moved = true; moved;) {
+    moved = false;
+    const QRect stack(visible.x() + visible.width() - 12 - widest, top, widest, std::max(height, 1));
+    for (const QRect& area : areas) {
+      if (area.top() >= visible.y() + visible.height() / 2 || !stack.intersects(area)) continue;
+      top = area.bottom() + 1 + 12;
+      moved = true;
+      break;
+    }
   }
   for (auto card = cards_.rbegin(); card != cards_.rend(); ++card) {
     if (!card->panel) continue;
     const QSize size = card->panel->size();
     const QPoint topLeft(visible.x() + visible.width() - size.width() - 12, top);
-    // A desktop that places windows itself undoes a move of a shown card (sway centres it again).
-    if (!placement() || !card->panel->isVisible()) card->panel->move(topLeft);
-    if (placement()) placement()(card->panel, topLeft);
     top += size.height() + 10;
+    const bool shown = card->panel->isVisible();
+    if (shown && card->placedAt == topLeft) continue;
+    card->placedAt = topLeft;
+    // A desktop that places windows itself undoes a move of a shown card (sway centres it again).
+    if (!placement() || !shown) card->panel->move(topLeft);
+    if (placement()) placement()(card->panel, topLeft);
   }
 }
 

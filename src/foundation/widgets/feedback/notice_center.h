@@ -29,6 +29,8 @@ class NoticeCenter {
     QPointer<HUDPanel> panel;
     bool hasActions = false;
     MainTimers::Handle autoDismiss;
+    // Where the last stacking put it.
+    std::optional<QPoint> placedAt;
   };
 
   NoticeCenter() = default;
@@ -51,14 +53,22 @@ class NoticeCenter {
   // Where the tray's icon stands on screen (empty when unknown): a stack whose column it tops starts under it,
   // so that no card covers it.
   static void setKeptClear(std::function<QRect()> area);
+  // Keeps the stack clear of `controls` (a window's header, its row of tabs) while they show, as it keeps clear
+  // of every shown window's title bar: a stack that would cover them in the upper half of the screen starts
+  // below them, and moves again as their window shows, moves or goes.
+  static void keepClear(QWidget* controls);
 
   // Oldest first.
   const std::vector<Card>& cards() const { return cards_; }
 
  private:
   void removeCard(std::size_t index);
+  void watchWindows();
+  void restack();
 
   std::vector<Card> cards_;
+  QObject* windowWatch_ = nullptr;
+  bool restackPending_ = false;
 };
 
 }  // namespace pictavo

@@ -196,6 +196,47 @@ TEST_F(NoticeCenterTest, TheStackStartsUnderATrayIconAtTheTopOfItsColumn) {
   }
 }
 
+// A window under the top of the column keeps its header and tabs uncovered: the stack starts below the lower of
+// them, moves as the window does, and goes back to the top once the window stands lower or is gone.
+TEST_F(NoticeCenterTest, TheStackKeepsClearOfAWindowsHeaderAndTabsAndFollowsTheWindow) {
+  const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget window;
+  // Narrower than the screen less the column, so that it can stand beside it.
+  const int width = visible.width() - 360 - 12 - 28;
+  window.setGeometry(visible.right() + 1 - width, visible.top(), width, 500);
+  auto* header = new QWidget(&window);
+  header->setGeometry(0, 0, width, 54);
+  auto* tabs = new QWidget(&window);
+  tabs->setGeometry(width - 330, 68, 316, 28);
+  NoticeCenter::keepClear(header);
+  NoticeCenter::keepClear(tabs);
+  window.show();
+  center.show(notice("Waiting", std::nullopt, true));
+  center.show(notice("Saved"));
+  const auto stackTop = [&] { return center.cards().back().panel->geometry().top(); };
+  EXPECT_EQ(stackTop(), visible.top() + 96 + 12);
+  EXPECT_EQ(center.cards().front().panel->geometry().top(), center.cards().back().panel->geometry().bottom() + 1 + 10);
+  // Where the window's content stands once it has moved: a frame may hold it a little lower.
+  const auto underTheTabs = [&] { return window.geometry().top() + 96 + 12; };
+  const auto atTheTop = [&] { return visible.top() + 12; };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<int()> top;
+  } cases[] = {
+      {"moved down a little", [&] { window.move(window.x(), visible.top() + 40); }, underTheTabs},
+      {"moved into the lower half", [&] { window.move(window.x(), visible.center().y() + 10); }, atTheTop},
+      {"back at the top", [&] { window.move(window.x(), visible.top()); }, underTheTabs},
+      {"moved left of the column", [&] { window.move(visible.left(), visible.top()); }, atTheTop},
+      {"back under the column", [&] { window.move(visible.right() + 1 - width, visible.top()); }, underTheTabs},
+      {"hidden", [&] { window.hide(); }, atTheTop},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_TRUE(processEventsUntil([&] { return stackTop() == c.top(); }, 5s)) << c.what << ": " << stackTop();
+  }
+}
+
 TEST_F(NoticeCenterTest, CardsAre360WideAtLeast80HighAndStackFromTheTopRight) {
   center.show(notice("Short"));
   Notice tall = notice("A title long enough to need three lines of text if nothing cut it short at all, really");

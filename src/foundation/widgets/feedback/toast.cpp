@@ -78,6 +78,7 @@ class FirstPaintWatch : public QObject {
 
 void buildPanel(ToastState& s) {
   s.panel = new HUDPanel(QSize(240, toastHeight), HUDPanel::statusBarLevel);
+  s.panel->setWindowRole(QString::fromLatin1(HUDPanel::tellingRole));
   s.panel->setIgnoresMouseEvents(true);
   s.panel->setKeptOutOfRecordings(true);
   setIdentifier(s.panel, QStringLiteral("toast"));

@@ -24,6 +24,10 @@ class HUDPanel : public QWidget {
   static constexpr int statusBarLevel = 25;
   static constexpr int screenSaverLevel = 1000;
 
+  // The X11 role of the panels that only tell something (notice cards, toasts): a desktop that gives the
+  // keyboard to every window it maps (sway) is asked to leave it where it is for them.
+  static constexpr const char* tellingRole = "pictavo_notice";
+
   HUDPanel(QSize size, int level = statusBarLevel);
   ~HUDPanel() override;
 

@@ -1,0 +1,84 @@
+#include "app/sway_cards.h"
+
+#include "foundation/widgets/feedback/notice_center.h"
+#include "platform/display/session_kind.h"
+#include "platform/wayland/sway_ipc.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPoint>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+namespace pictavo::SwayCards {
+namespace {
+
+constexpr const char* kPlace = "pictavo.swayPlace";
+
+// Where the stack last put each card, and the move sway needs at each map of the card's window (a capture sets our
+// windows aside through those); a move waits for sway only while that window stays shown.
+class CardPlaces final : public QObject {
+ public:
+  static CardPlaces& shared() {
+    static auto* const places = new CardPlaces(qApp);
+    return *places;
+  }
+
+  void place(QWidget* card, QPoint topLeft) {
+    if (!card->property(kPlace).isValid()) {
+      card->installEventFilter(this);
+      watchWindowOf(card);
+    }
+    card->setProperty(kPlace, topLeft);
+    // A window set aside moves once it shows again; asked now, sway would not show it in time to be placed.
+    if (card->windowHandle() && card->windowHandle()->isVisible()) move(card);
+  }
+
+ private:
+  using QObject::QObject;
+
+  void watchWindowOf(QWidget* card) {
+    if (QWindow* window = card->windowHandle()) window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A change of flags gives the card a new native window.
+    if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) watchWindowOf(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Show && watched->isWindowType()) {
+      showing_[watched] = std::make_shared<std::atomic<bool>>(true);
+      for (QWidget* card : QApplication::topLevelWidgets())
+        if (card->windowHandle() == watched && card->property(kPlace).isValid()) move(card);
+    }
+    // Replaced, dismissed or set aside before sway showed it: its move stops waiting.
+    if (event->type() == QEvent::Hide && watched->isWindowType()) {
+      if (const auto found = showing_.find(watched); found != showing_.end()) {
+        *found->second = false;
+        showing_.erase(found);
+      }
+    }
+    return false;
+  }
+
+  void move(QWidget* card) {
+    std::shared_ptr<std::atomic<bool>>& shown = showing_[card->windowHandle()];
+    if (!shown) shown = std::make_shared<std::atomic<bool>>(true);
+    wayland::moveWindowWhenShown(std::uint32_t(card->winId()), card->property(kPlace).toPoint(), shown);
+  }
+
+  // Whether each card's window is still shown, for its move that waits for sway.
+  std::map<const QObject*, std::shared_ptr<std::atomic<bool>>> showing_;
+};
+
+}  // namespace
+
+void install() {
+  if (display::sessionKind() != display::SessionKind::wayland || QGuiApplication::platformName() != u"xcb") return;
+  NoticeCenter::setPlacement([](QWidget* card, QPoint topLeft) { CardPlaces::shared().place(card, topLeft); });
+  wayland::leaveKeyboardWhenMapped(QString::fromLatin1(HUDPanel::tellingRole));
+}
+
+}  // namespace pictavo::SwayCards
