@@ -120,7 +120,8 @@ TEST(ShortcutCommandTest, KeysAreNamedAsSwayAndGnomeReadThem) {
 // sway itself checks a configuration made of a bindsym line for every key that has a name (root runs it in a
 // user namespace: sway refuses root).
 TEST(ShortcutCommandTest, SwayAcceptsTheBindsymLineOfEveryNamedKey) {
-  QTemporaryDir folder;
+  // sway's runtime folder, where it makes its sockets: short enough for them, as the session's is.
+  QTemporaryDir folder(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/sway-XXXXXX"));
   ASSERT_TRUE(folder.isValid());
   QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QStringList lines;
