@@ -121,29 +121,40 @@ PrivateSystemTemporaryFolder::PrivateSystemTemporaryFolder(const std::vector<std
     error_ = why("cannot make / private");
     return;
   }
+  // Opened in this namespace: a bind takes its source only from the caller's own mounts.
+  std::vector<int> keptFolders;
+  for (const std::string& name : kept_) keptFolders.push_back(::open(("/tmp/" + name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const auto closeKept = [&] {
+    for (const int fd : keptFolders)
+      if (fd >= 0) ::close(fd);
+  };
   if (::mount(folder.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
     error_ = why("cannot bind a folder over /tmp");
+    closeKept();
     return;
   }
   bound_ = true;
   ::setenv("TMPDIR", "/tmp", 1);
-  for (const std::string& name : kept_) {
-    const std::string machine = "/proc/self/fd/" + std::to_string(machineFolder_) + "/" + name;
-    const std::string here = "/tmp/" + name;
-    if (::mkdir(here.c_str(), 0700) != 0 || ::mount(machine.c_str(), here.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    const std::string here = "/tmp/" + kept_[i];
+    const std::string machine = "/proc/self/fd/" + std::to_string(keptFolders[i]);
+    if (keptFolders[i] < 0 || ::mkdir(here.c_str(), 0700) != 0 ||
+        ::mount(machine.c_str(), here.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
       error_ = why("cannot keep " + here + " in the tests' own /tmp");
-      return;
+      break;
     }
   }
+  closeKept();
 }
 
 PrivateSystemTemporaryFolder::~PrivateSystemTemporaryFolder() {
   std::error_code ignored;
   if (bound_) {
-    // What was kept is the machine's: only its mount point goes, and only once nothing is mounted there.
+    // What was kept is the machine's: only its mount point goes, which rmdir refuses while anything is mounted there.
     for (const std::string& name : kept_) {
       const std::string here = "/tmp/" + name;
-      if (::umount2(here.c_str(), MNT_DETACH) == 0) ::rmdir(here.c_str());
+      ::umount2(here.c_str(), MNT_DETACH);
+      ::rmdir(here.c_str());
     }
     for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
       if (std::find(kept_.begin(), kept_.end(), entry.path().filename().string()) == kept_.end())
