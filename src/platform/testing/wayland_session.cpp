@@ -123,7 +123,8 @@ PrivateSystemTemporaryFolder::PrivateSystemTemporaryFolder(const std::vector<std
   }
   // Opened in this namespace: a bind takes its source only from the caller's own mounts.
   std::vector<int> keptFolders;
-  for (const std::string& name : kept_) keptFolders.push_back(::open(("/tmp/" + name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (const std::string& name : kept_)
+    keptFolders.push_back(::open(("/tmp/" + name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   const auto closeKept = [&] {
     for (const int fd : keptFolders)
       if (fd >= 0) ::close(fd);
