@@ -150,8 +150,8 @@ TemporaryHome::TemporaryHome(Runtime runtime) {
     ::setenv(name, folder.c_str(), 1);
   }
   // The runtime folder holds the desktop's sockets, whose paths fit 107 bytes: short, as a session's is, in the
-  // system's temporary folder whatever TMPDIR is.
-  // A test's own is made in its test process's, which is removed after a test killed for its time.
+  // system's temporary folder whatever TMPDIR is. A test's own is made in its shard's, which goes even when the
+  // test is killed for its time.
   if (runtime == Runtime::own) {
     std::string folder = (outermostRuntime.empty() ? std::string("/tmp") : outermostRuntime) + "/pictavo-run-XXXXXX";
     if (!::mkdtemp(folder.data())) std::abort();
