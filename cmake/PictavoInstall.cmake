@@ -83,7 +83,8 @@ endforeach()
 install(CODE "
   include(\"${PROJECT_SOURCE_DIR}/cmake/PictavoDesktopExec.cmake\")
   pictavo_desktop_exec(_program \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/Pictavo\")
-  foreach(pair IN ITEMS ${_entries})
+  set(_pairs \"${_entries}\")
+  foreach(pair IN LISTS _pairs)
     string(REPLACE \"=\" \";\" pair \"\${pair}\")
     list(GET pair 0 source)
     list(GET pair 1 name)
@@ -175,8 +176,11 @@ foreach(page IN ITEMS "pictavo=capture, read and record the screen from the comm
     COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:Pictavo> ${_assets}/${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
             ${PICTAVO_HELP2MAN} --no-info --locale=C.UTF-8 --version-string=${PROJECT_VERSION}
-            "--name=${description}" --output=${_assets}/${name}.1 ${_assets}/manual-help/${name}
+            "--name=${description}" --output=${_assets}/${name}.1 ./${name}
     COMMAND gzip -9nf ${_assets}/${name}.1
+    # help2man runs the program through the shell, unquoted: named from its own folder, a build folder with a
+    # space in its path reaches it whole.
+    WORKING_DIRECTORY ${_assets}/manual-help
     DEPENDS Pictavo VERBATIM)
   list(APPEND _manual_pages ${_assets}/${name}.1.gz)
 endforeach()
@@ -185,8 +189,9 @@ install(FILES ${_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 if(PICTAVO_DEB)
   add_custom_command(OUTPUT ${_assets}/changelog.gz
-    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${_assets}/changelog.gz
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${_assets}/changelog
+    COMMAND gzip -9nf ${_assets}/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
   add_custom_target(pictavo_deb_docs ALL DEPENDS ${_assets}/changelog.gz)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${_assets}/changelog.gz DESTINATION ${PICTAVO_DOCDIR})
 endif()

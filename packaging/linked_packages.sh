@@ -4,16 +4,17 @@
 linked_packages() {
   local -A resolved=() owner=()
   local -a names=() candidates=() opened=()
-  local name arrow path package candidate line
+  local name path package candidate line
   while [ "${1:-}" = -l ]; do
     opened+=("$2")
     shift 2
   done
-  while read -r name arrow path _; do
-    if [ "$arrow" = "=>" ]; then
-      [ -n "$path" ] && [ "$path" != "not" ] && resolved[$name]=$path
-    elif [ "${name#/}" != "$name" ]; then
-      resolved[$(basename "$name")]=$name  # the loader, named by its path
+  # "NAME => PATH (0xADDRESS)", or the loader as "PATH (0xADDRESS)"; a path may hold spaces.
+  while IFS= read -r line; do
+    if [[ $line =~ ^[[:space:]]*([^[:space:]]+)\ =\>\ (/.*)\ \(0x[0-9a-f]+\)$ ]]; then
+      resolved[${BASH_REMATCH[1]}]=${BASH_REMATCH[2]}
+    elif [[ $line =~ ^[[:space:]]*(/.*)\ \(0x[0-9a-f]+\)$ ]]; then
+      resolved[$(basename "${BASH_REMATCH[1]}")]=${BASH_REMATCH[1]}
     fi
   done < <(ldd "$@" 2>/dev/null || true)
   for name in "${opened[@]}"; do

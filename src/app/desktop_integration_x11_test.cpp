@@ -67,7 +67,11 @@ TEST(DesktopIntegrationTest, XdgOpenOfALinkReachesTheRunningApplication) {
   QFile source(resource("pictavo.desktop"));
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
   QString desktop = QString::fromUtf8(source.readAll());
-  desktop.replace(QStringLiteral("Exec=Pictavo %U"), QStringLiteral("Exec=%1 %U").arg(application));
+  // Named through a link in the runtime folder: xdg-open cannot start a quoted program, and a checkout's folder
+  // may hold a space.
+  const QString program = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Pictavo");
+  ASSERT_TRUE(QFile::link(application, program));
+  desktop.replace(QStringLiteral("Exec=Pictavo %U"), QStringLiteral("Exec=%1 %U").arg(program));
   QFile installed(applications + QStringLiteral("/pictavo.desktop"));
   ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
   installed.write(desktop.toUtf8());

@@ -6,6 +6,7 @@
 #include "app/hot_key_manager.h"
 #include "app/permissions.h"
 #include "app/shell_services.h"
+#include "app/shortcut_command.h"
 #include "capture/engine/capture_platform.h"
 #include "platform/display/fake_display_server.h"
 #include "platform/testing/event_loop.h"
@@ -205,9 +206,11 @@ TEST_F(GnomeShortcutsTest, OnGnomeTheBoundActionsBecomeCustomShortcuts) {
         << rawValue(action).toStdString();
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "binding"), QStringLiteral("'<Primary><Shift>3'"));
   EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "name"), QStringLiteral("'Pictavo: Capture Full Screen'"));
-  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "command"),
-            QStringLiteral("'%1 --shortcut captureFullscreen'")
-                .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()));
+  // gsettings shows a text in single quotes, or in double ones when it holds one (a folder with a space).
+  const QString command = ShortcutCommand::command(
+      AppAction::captureFullscreen, QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+  const QChar mark = command.contains(u'\'') ? u'"' : u'\'';
+  EXPECT_EQ(entry(QStringLiteral("pictavo-captureFullscreen"), "command"), mark + command + mark);
   processEventsUntil([] { return false; }, std::chrono::milliseconds(200));  // the writer's answer
   EXPECT_TRUE(session.notices.empty());
 }

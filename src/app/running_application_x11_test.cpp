@@ -192,34 +192,44 @@ TEST_F(RunningApplicationTest, HelpAndVersionArePrintedWithoutADisplayAndBesideA
 }
 
 // A session without a runtime folder (a root shell, `make run` over ssh): Pictavo starts in its data folder
-// without a warning about the folder, and leaves no folder of Qt's in the temporary folder.
+// without a warning about the folder, and leaves no folder of Qt's in the temporary folder. A data folder deeper
+// than a socket address holds (a long home) works as well.
 TEST_F(RunningApplicationTest, StartsWithoutARuntimeFolderQuietly) {
   const QString application = testsupport::builtApplication();
   ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
-  // Made with the usual mode, as by an earlier start with a session runtime folder that filed a capture.
-  std::filesystem::create_directories(AppPaths::applicationSupport());
-  std::filesystem::permissions(AppPaths::applicationSupport(), std::filesystem::perms(0755));
-  running.setProcessChannelMode(QProcess::MergedChannels);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-  running.setProcessEnvironment(environment);
-  running.start(application, {QStringLiteral("--autostart")});
-  ASSERT_TRUE(running.waitForStarted(30'000));
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(AppPaths::applicationSupport() / "Pictavo.sock"); }));
-  // A second start is answered only once the first one runs.
-  QProcess second;
-  second.setProcessChannelMode(QProcess::MergedChannels);
-  second.setProcessEnvironment(environment);
-  second.start(application, {});
-  ASSERT_TRUE(second.waitForFinished(60'000));
-  EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
-  running.terminate();
-  ASSERT_TRUE(running.waitForFinished(15'000));
-  const std::string said = output();
-  EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(QDir::tempPath().toStdString(), ignored))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("runtime-")) << entry.path();
+  std::filesystem::path deep = AppPaths::home() / "a data folder";
+  while (deep.string().size() < 150) deep /= "deeper than a socket address holds";
+  for (const std::filesystem::path& data : {AppPaths::applicationSupport().parent_path(), deep}) {
+    SCOPED_TRACE(data.string());
+    const std::filesystem::path support = data / AppPaths::folderName;
+    // Made with the usual mode, as by an earlier start with a session runtime folder that filed a capture.
+    std::filesystem::create_directories(support);
+    std::filesystem::permissions(support, std::filesystem::perms(0755));
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.string()));
+    running.setProcessEnvironment(environment);
+    running.start(application, {QStringLiteral("--autostart")});
+    ASSERT_TRUE(running.waitForStarted(30'000));
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(support / "Pictavo.sock"); })) << output();
+    // A second start is answered only once the first one runs.
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.setProcessEnvironment(environment);
+    second.start(application, {});
+    ASSERT_TRUE(second.waitForFinished(60'000));
+    EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
+    running.terminate();
+    ASSERT_TRUE(running.waitForFinished(15'000));
+    const std::string said = output();
+    EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot listen"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(support / "Pictavo.sock"));
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(QDir::tempPath().toStdString(), ignored))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("runtime-")) << entry.path();
+  }
 }
 
 }  // namespace

@@ -73,7 +73,11 @@ std::optional<QString> swayKeys(const KeyCombo& combo) {
 std::optional<QString> bindsym(const KeyCombo& combo, AppAction action, const QString& executable) {
   const std::optional<QString> keys = swayKeys(combo);
   if (!keys) return std::nullopt;
-  return QStringLiteral("bindsym %1 exec %2").arg(*keys, command(action, executable));
+  // sway takes the quotes off each word of a bindsym line before it keeps the command: a command that needs its
+  // own quotes (a program in a folder with a space) goes in double ones, so that its own reach the shell.
+  QString run = command(action, executable);
+  if (run.contains(u'\'')) run = u'"' + run + u'"';
+  return QStringLiteral("bindsym %1 exec %2").arg(*keys, run);
 }
 
 std::optional<QString> gnomeAccelerator(const KeyCombo& combo) {

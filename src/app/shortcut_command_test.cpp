@@ -115,12 +115,17 @@ TEST(ShortcutCommandTest, KeysAreNamedAsSwayAndGnomeReadThem) {
                                      QStringLiteral("/usr/bin/Pictavo"))
                 ->toStdString(),
             "bindsym Ctrl+Shift+3 exec /usr/bin/Pictavo --shortcut captureFullscreen");
+  EXPECT_EQ(ShortcutCommand::bindsym({20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen,
+                                     QStringLiteral("/opt/with space/Pictavo"))
+                ->toStdString(),
+            "bindsym Ctrl+Shift+3 exec \"'/opt/with space/Pictavo' --shortcut captureFullscreen\"");
 }
 
 // sway itself checks a configuration made of a bindsym line for every key that has a name (root runs it in a
 // user namespace: sway refuses root).
 TEST(ShortcutCommandTest, SwayAcceptsTheBindsymLineOfEveryNamedKey) {
-  QTemporaryDir folder;
+  // sway's runtime folder, where it makes its sockets: short enough for them, as the session's is.
+  QTemporaryDir folder(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/sway-XXXXXX"));
   ASSERT_TRUE(folder.isValid());
   QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QStringList lines;
@@ -279,9 +284,12 @@ TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUnt
   ASSERT_EQ(f.notices.size(), 1u);
   EXPECT_EQ(f.notices[0].title, QStringLiteral("Add Pictavo's shortcuts to sway"));
   QString commands = showCommandsFrom(f.notices[0]);
-  EXPECT_TRUE(commands.contains(QStringLiteral("\nbindsym Ctrl+Shift+3 exec %1 --shortcut captureFullscreen").arg(executable)))
+  const auto lineFor = [&](const KeyCombo& combo, AppAction action) {
+    return ShortcutCommand::bindsym(combo, action, executable).value_or(QString());
+  };
+  EXPECT_TRUE(commands.contains(u'\n' + lineFor({20, KeyCombo::command | KeyCombo::shift}, AppAction::captureFullscreen)))
       << commands.toStdString();
-  EXPECT_TRUE(commands.startsWith(QStringLiteral("bindsym Alt+z exec %1 --shortcut captureArea\n").arg(executable)));
+  EXPECT_TRUE(commands.startsWith(lineFor({6, KeyCombo::option}, AppAction::captureArea) + u'\n'));
   EXPECT_FALSE(commands.contains(QStringLiteral("openHistory")));
   // Without a window list, Window and Scrolling capture get no line, nor Record Steps without shared clicks:
   // none would work.
@@ -296,7 +304,7 @@ TEST(DesktopShortcutsTest, OnSwayTheNoticeGivesABindsymLinePerBoundActionOnceUnt
   DesktopShortcuts::publish(manager);
   ASSERT_EQ(f.notices.size(), 2u);
   commands = showCommandsFrom(f.notices[1]);
-  EXPECT_TRUE(commands.contains(QStringLiteral("bindsym F5 exec %1 --shortcut openHistory").arg(executable)));
+  EXPECT_TRUE(commands.contains(lineFor({96, 0}, AppAction::openHistory)));
 
   // As the user sees the card and the window.
   {
@@ -345,7 +353,8 @@ TEST(DesktopShortcutsTest, ElsewhereTheNoticeNamesEachActionWithItsKeysAndComman
   ASSERT_EQ(f.notices.size(), 1u);
   const QString commands = showCommandsFrom(f.notices[0]);
   EXPECT_TRUE(commands.startsWith(
-      QStringLiteral("Capture Area (Alt+Z): %1 --shortcut captureArea\n").arg(QCoreApplication::applicationFilePath())))
+      QStringLiteral("Capture Area (Alt+Z): %1\n")
+          .arg(ShortcutCommand::command(AppAction::captureArea, QCoreApplication::applicationFilePath()))))
       << commands.toStdString();
   EXPECT_FALSE(commands.contains(QStringLiteral("bindsym")));
   ShortcutCommandsWindow::current()->close();

@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,35 @@ TEST(ShortcutCommandWaylandTest, SwayRunsTheShownBindsymLineAndTheRunningApplica
                          std::chrono::seconds(30)))
       << running.output();
   EXPECT_TRUE(running.isRunning()) << running.output();
+}
+
+// A program in a folder whose name has a space or an apostrophe, as a copy run from such a checkout is: sway runs
+// its line with the program's path whole.
+TEST(ShortcutCommandWaylandTest, SwayRunsTheBindsymLineOfAProgramInAFolderWithASpace) {
+  const KeyCombo keys{96, KeyCombo::option | KeyCombo::shift};  // Alt+Shift+F5, bound by nothing else
+  for (const char* name : {"with space", "it's here"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("TMPDIR")) / name;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "Pictavo";
+    std::ofstream(program) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/ran\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::optional<QString> line =
+        ShortcutCommand::bindsym(keys, AppAction::captureArea, QString::fromStdString(program.string()));
+    ASSERT_TRUE(line);
+    const ToolRun bound = runTool(QStringLiteral("swaymsg"), {*line});
+    ASSERT_TRUE(bound.ok) << bound.output.toStdString();
+    const QString swayKeys = line->section(u' ', 1, 1);
+    const ToolRun pressed = runTool(QStringLiteral("wtype"), wtypePresses(swayKeys));
+    ASSERT_TRUE(pressed.ok) << pressed.output.toStdString();
+    std::string ran;
+    EXPECT_TRUE(eventually([&] {
+      std::ifstream in(folder / "ran");
+      return std::getline(in, ran) && !ran.empty();
+    }, std::chrono::seconds(20))) << line->toStdString();
+    EXPECT_EQ(ran, "--shortcut captureArea");
+    runTool(QStringLiteral("swaymsg"), {QStringLiteral("unbindsym ") + swayKeys});
+  }
 }
 
 // The names of the windows in sway's tree in the order it draws them, the last on top: a workspace's tiled

@@ -90,11 +90,13 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::listen() {
-  const QString path = QString::fromStdString(socketPath().string());
-  QLocalServer::removeServer(path);  // we hold the lock: whatever is there is stale
+  // We hold the lock: whatever is there is stale.
+  QLocalServer::removeServer(QString::fromStdString(socketPath().string()));
+  // A deep runtime folder (a long data folder without a session runtime folder) is listened on through its alias.
+  listenedAt_.emplace(socketPath());
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(path)) {
+  if (!server_->listen(QString::fromStdString(listenedAt_->path()))) {
     Log(QStringLiteral("App")).error(QStringLiteral("single instance: cannot listen: %1").arg(server_->errorString()));
     return false;
   }
@@ -196,8 +198,9 @@ bool SingleInstance::send(const std::string& line) {
   // A holder takes the lock before it can listen: a start that lost the lock by a moment finds no socket yet, or
   // the last run's, and waits while the holder still holds it.
   const QDeadlineTimer starting(startingHolderTimeoutMs);
+  const ShortSocketPath reachable(socketPath());
   for (;;) {
-    socket.connectToServer(QString::fromStdString(socketPath().string()));
+    socket.connectToServer(QString::fromStdString(reachable.path()));
     if (socket.waitForConnected(handOverTimeoutMs)) break;
     const bool notListening = socket.error() == QLocalSocket::ServerNotFoundError ||
                               socket.error() == QLocalSocket::ConnectionRefusedError;

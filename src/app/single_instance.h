@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/actions/app_action.h"
+#include "platform/files/short_socket_path.h"
 
 #include <QList>
 #include <QObject>
@@ -78,6 +79,8 @@ class SingleInstance : public QObject {
   static bool send(const std::string& line);
 
   int lockFd_ = -1;
+  // Held while the server listens: Qt removes the socket by the name it listened on.
+  std::optional<ShortSocketPath> listenedAt_;
   QLocalServer* server_ = nullptr;
   // The connections that have not sent their whole line yet, oldest first.
   std::deque<QPointer<QLocalSocket>> halfOpen_;

@@ -26,7 +26,7 @@ long readOnlyKiB(const QByteArray& library = {}) {
     const QList<QByteArray> fields = line.simplified().split(' ');
     // A mapping's header ("start-end perms offset device inode path") starts each block of counts.
     if (fields[0].contains('-') && !fields[0].endsWith(':')) {
-      const QByteArray path = fields.value(5);
+      const QByteArray path = fields.mid(5).join(' ');  // a path may hold spaces
       bool counted = path == exe || path.contains("/libpictavo_");
       if (!library.isEmpty()) {
         if (file.isEmpty() && path.contains(library)) file = path;

@@ -4,6 +4,7 @@
 #include "assistant/server/mcp_socket.h"
 #include "assistant/server/mcp_tool_call.h"
 #include "assistant/server/mcp_tool_result.h"
+#include "platform/files/short_socket_path.h"
 #include "platform/paths/app_paths.h"
 
 #include <cerrno>
@@ -104,12 +105,14 @@ std::expected<void, MCPListenerError> MCPListener::start() {
   std::lock_guard guard(lock_);
   if (listening_) return {};
 
-  const std::optional<MCPSocket::Address> address = MCPSocket::address(path_);
-  if (!address) return std::unexpected(MCPListenerError{ENAMETOOLONG, "The socket path is too long: " + path_});
-
   const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
   if (PosixResult<> made = AppPaths::ensurePrivateFolder(folder); !made)
     return std::unexpected(MCPListenerError{made.error().code, made.error().message()});
+
+  // A deep runtime folder (a long data folder without a session runtime folder) is bound through its alias.
+  const ShortSocketPath reachable(path_, MCPSocket::maxPathBytes);
+  const std::optional<MCPSocket::Address> address = MCPSocket::address(reachable.path());
+  if (!address) return std::unexpected(MCPListenerError{ENAMETOOLONG, "The socket path is too long: " + path_});
 
   // The lock tells a live listener from a socket file left behind by one that ended.
   const std::string lockPath = MCPSocket::lockPath(path_);

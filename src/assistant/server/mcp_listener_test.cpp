@@ -76,6 +76,23 @@ TEST(MCPListenerTest, AnswersEveryRequestOnAConnectionInOrder) {
   EXPECT_EQ(listenerExchange(path, "x\n"), "<no connection>");
 }
 
+// A data folder deeper than a socket address holds (no session runtime folder, a long home): the socket is still
+// made at its place and reached there, as the helper and the command line look for it.
+TEST(MCPListenerTest, ListensInAFolderDeeperThanASocketAddressHolds) {
+  for (const std::size_t depth : {std::size_t(60), std::size_t(200), std::size_t(1000)}) {
+    SCOPED_TRACE(depth);
+    fs::path folder = listenerTestFolder();
+    while (folder.string().size() < depth) folder /= "a deep folder";
+    const std::string path = (folder / "mcp.sock").string();
+    auto listener = MCPListener::make(path, echoHandler());
+    ASSERT_TRUE(listener->start());
+    EXPECT_TRUE(fs::is_socket(path));
+    EXPECT_EQ(listenerExchange(path, "one\n"), "echo:one\n");
+    listener->stop();
+    EXPECT_FALSE(fs::exists(path));
+  }
+}
+
 TEST(MCPListenerTest, TheTimeLimitComesFromTheToolAndSurvivesAnyRequest) {
   EXPECT_EQ(MCPListener::defaultReplyTimeLimit(
                 R"({"arguments":{"max_seconds":600},"channel":"mcp","client":"A","tool":"scrolling_capture"})"),
@@ -145,7 +162,8 @@ TEST(MCPListenerTest, ReplacesAStaleSocketButNeverALiveOneOrAnotherFile) {
     EXPECT_TRUE(fs::exists(other));
   }
 
-  const std::string tooLong = "/" + std::string(110, 'a');
+  // A name no folder's alias makes short enough.
+  const std::string tooLong = (folder / std::string(110, 'a')).string();
   const auto longError = MCPListener::make(tooLong, echoHandler())->start();
   ASSERT_FALSE(longError);
   EXPECT_EQ(longError.error().code, ENAMETOOLONG);

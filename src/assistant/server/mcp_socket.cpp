@@ -1,5 +1,6 @@
 #include "assistant/server/mcp_socket.h"
 
+#include "platform/files/short_socket_path.h"
 #include "platform/paths/app_paths.h"
 
 #include <cerrno>
@@ -27,7 +28,8 @@ std::optional<Address> address(const std::string& path) {
 int makeSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0); }
 
 std::optional<int> connect(const std::string& path) {
-  const std::optional<Address> target = address(path);
+  const ShortSocketPath reachable(path, maxPathBytes);
+  const std::optional<Address> target = address(reachable.path());
   if (!target) return std::nullopt;
   const int fd = makeSocket();
   if (fd < 0) return std::nullopt;

@@ -127,6 +127,10 @@ TestDisplay::~TestDisplay() {
   stopProcessGroup(server_);
 }
 
+namespace {
+std::string outermostRuntime;
+}  // namespace
+
 TemporaryHome::TemporaryHome(Runtime runtime) {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/pictavo-test-XXXXXX";
@@ -138,14 +142,22 @@ TemporaryHome::TemporaryHome(Runtime runtime) {
       {"XDG_CONFIG_HOME", root / "home/.config"},
       {"XDG_DATA_HOME", root / "home/.local/share"},
       {"XDG_CACHE_HOME", root / "home/.cache"},
-      {"XDG_RUNTIME_DIR", root / "runtime"},
       {"TMPDIR", root / "tmp"},
   };
   for (const auto& [name, folder] : variables) {
-    if (runtime == Runtime::shared && std::string_view(name) == "XDG_RUNTIME_DIR") continue;
     std::filesystem::create_directories(folder);
     ::chmod(folder.c_str(), 0700);
     ::setenv(name, folder.c_str(), 1);
+  }
+  // The runtime folder holds the desktop's sockets, whose paths fit 107 bytes: short, as a session's is, in the
+  // system's temporary folder whatever TMPDIR is. A test's own is made in its shard's, which goes even when the
+  // test is killed for its time.
+  if (runtime == Runtime::own) {
+    std::string folder = (outermostRuntime.empty() ? std::string("/tmp") : outermostRuntime) + "/pictavo-run-XXXXXX";
+    if (!::mkdtemp(folder.data())) std::abort();
+    runtime_ = folder;
+    if (outermostRuntime.empty()) outermostRuntime = runtime_;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   }
   // Folders the desktop would name in user-dirs.dirs; Qt falls back to these under HOME.
   std::filesystem::create_directories(root / "home/Pictures");
@@ -155,6 +167,8 @@ TemporaryHome::TemporaryHome(Runtime runtime) {
 TemporaryHome::~TemporaryHome() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+  if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ignored);
+  if (outermostRuntime == runtime_) outermostRuntime.clear();
 }
 
 }  // namespace pictavo::testing

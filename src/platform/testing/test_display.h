@@ -37,8 +37,8 @@ class TestDisplay {
   pid_t windowManager_ = -1;
 };
 
-// Points HOME, TMPDIR and the XDG folders at a new private folder for the life of the object, then removes it. A test
-// on a shared desktop keeps its runtime folder, where the desktop's sockets are.
+// Points HOME, TMPDIR and the XDG folders at new private folders for the life of the object, then removes them. A
+// test on a shared desktop keeps its runtime folder, where the desktop's sockets are.
 class TemporaryHome {
  public:
   enum class Runtime { own, shared };
@@ -50,6 +50,7 @@ class TemporaryHome {
 
  private:
   std::string path_;
+  std::string runtime_;
 };
 
 }  // namespace pictavo::testing

@@ -9,6 +9,7 @@
 #include "platform/sanitizer/leak_suppressions.h"
 #include "platform/testing/forked_tests.h"
 #include "platform/testing/shown_windows_closed.h"
+#include "platform/testing/source_path.h"
 #include "platform/testing/test_display.h"
 #include "platform/testing/wayland_session.h"
 
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -84,7 +86,11 @@ int main(int argc, char** argv) {
   const std::string kind = wanted ? wanted : "offscreen";
   std::optional<pictavo::testing::PrivateSystemTemporaryFolder> systemTemporary;
   if (kind == "wayland") {
-    systemTemporary.emplace();
+    // The tests look for the built programs beside this one and for files in the checkout.
+    std::error_code ignored;
+    systemTemporary.emplace(std::vector<std::filesystem::path>{std::filesystem::read_symlink("/proc/self/exe", ignored),
+                                                               std::filesystem::current_path(ignored),
+                                                               pictavo::testsupport::checkoutFolder()});
     if (!systemTemporary->error().empty()) {
       std::fprintf(stderr, "test session: %s\n", systemTemporary->error().c_str());
       return 1;

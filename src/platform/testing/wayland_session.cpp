@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -94,8 +96,15 @@ bool enterOwnMountNamespace() {
 
 }  // namespace
 
-PrivateSystemTemporaryFolder::PrivateSystemTemporaryFolder() {
-  const auto why = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
+PrivateSystemTemporaryFolder::PrivateSystemTemporaryFolder(const std::vector<std::filesystem::path>& inSight) {
+  const auto why = [](const std::string& step) { return step + ": " + std::strerror(errno); };
+  std::error_code ignored;
+  for (const std::filesystem::path& used : inSight) {
+    const std::filesystem::path real = std::filesystem::weakly_canonical(used, ignored);
+    auto part = real.begin();
+    if (real.empty() || *part != "/" || ++part == real.end() || *part != "tmp" || ++part == real.end()) continue;
+    if (std::find(kept_.begin(), kept_.end(), part->string()) == kept_.end()) kept_.push_back(part->string());
+  }
   std::string folder = "/tmp/pictavo-desktop-XXXXXX";
   if (!::mkdtemp(folder.data())) {
     error_ = why("cannot make a folder in /tmp");
@@ -103,23 +112,55 @@ PrivateSystemTemporaryFolder::PrivateSystemTemporaryFolder() {
   }
   name_ = std::filesystem::path(folder).filename();
   machineFolder_ = ::open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  // Private first, so that the bind below stays in this namespace.
-  if (!enterOwnMountNamespace())
+  // Private first, so that the binds below stay in this namespace.
+  if (!enterOwnMountNamespace()) {
     error_ = why("cannot enter a mount namespace (are user namespaces allowed?)");
-  else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return;
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     error_ = why("cannot make / private");
-  else if (::mount(folder.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0)
+    return;
+  }
+  // Opened in this namespace: a bind takes its source only from the caller's own mounts.
+  std::vector<int> keptFolders;
+  for (const std::string& name : kept_)
+    keptFolders.push_back(::open(("/tmp/" + name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  const auto closeKept = [&] {
+    for (const int fd : keptFolders)
+      if (fd >= 0) ::close(fd);
+  };
+  if (::mount(folder.c_str(), "/tmp", nullptr, MS_BIND, nullptr) != 0) {
     error_ = why("cannot bind a folder over /tmp");
-  else
-    bound_ = true;
-  if (bound_) ::setenv("TMPDIR", "/tmp", 1);
+    closeKept();
+    return;
+  }
+  bound_ = true;
+  ::setenv("TMPDIR", "/tmp", 1);
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    const std::string here = "/tmp/" + kept_[i];
+    const std::string machine = "/proc/self/fd/" + std::to_string(keptFolders[i]);
+    if (keptFolders[i] < 0 || ::mkdir(here.c_str(), 0700) != 0 ||
+        ::mount(machine.c_str(), here.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+      error_ = why("cannot keep " + here + " in the tests' own /tmp");
+      break;
+    }
+  }
+  closeKept();
 }
 
 PrivateSystemTemporaryFolder::~PrivateSystemTemporaryFolder() {
   std::error_code ignored;
   if (bound_) {
-    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored))
-      std::filesystem::remove_all(entry.path(), ignored);
+    // What was kept is the machine's: only its mount point goes, which rmdir refuses while anything is mounted there.
+    for (const std::string& name : kept_) {
+      const std::string here = "/tmp/" + name;
+      ::umount2(here.c_str(), MNT_DETACH);
+      ::rmdir(here.c_str());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
+      if (std::find(kept_.begin(), kept_.end(), entry.path().filename().string()) == kept_.end())
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
   }
   if (machineFolder_ >= 0) {
     if (!name_.empty()) ::unlinkat(machineFolder_, name_.c_str(), AT_REMOVEDIR);

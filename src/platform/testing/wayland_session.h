@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace pictavo::testing {
 
@@ -48,11 +50,12 @@ class WaylandSession {
 
 // The wlroots portal backend writes every screenshot to one fixed /tmp/out.png, so two desktops on one machine
 // would take each other's pictures. Gives this process, and everything it starts, a /tmp of its own: a private
-// folder bound over /tmp in a mount namespace of its own, removed with the object. Make it while the process has
-// one thread, before anything else is started.
+// folder bound over /tmp in a mount namespace of its own, removed with the object. The machine's /tmp entries that
+// hold one of the paths `inSight` (a build tree, a checkout) are bound into it, so that those paths stay valid.
+// Make it while the process has one thread, before anything else is started.
 class PrivateSystemTemporaryFolder {
  public:
-  PrivateSystemTemporaryFolder();
+  explicit PrivateSystemTemporaryFolder(const std::vector<std::filesystem::path>& inSight);
   PrivateSystemTemporaryFolder(const PrivateSystemTemporaryFolder&) = delete;
   PrivateSystemTemporaryFolder& operator=(const PrivateSystemTemporaryFolder&) = delete;
   ~PrivateSystemTemporaryFolder();
@@ -62,6 +65,7 @@ class PrivateSystemTemporaryFolder {
  private:
   std::string error_;
   std::string name_;  // of the private folder, in the machine's /tmp
+  std::vector<std::string> kept_;  // names of the machine's /tmp entries bound into it
   int machineFolder_ = -1;
   bool bound_ = false;
 };

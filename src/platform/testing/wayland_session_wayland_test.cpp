@@ -1,8 +1,11 @@
+#include "platform/testing/source_path.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +37,17 @@ TEST(WaylandSessionTest, HasATemporaryFolderOfItsOwn) {
     if (point == "/tmp") boundOverTmp = root;
   }
   EXPECT_NE(boundOverTmp.find("/pictavo-desktop-"), std::string::npos) << "/tmp is " << boundOverTmp;
+}
+
+// A clone under /tmp, as scratch clones and CI runners have, is still where the tests look for it under the
+// private /tmp: the built programs beside this one and the checkout's files.
+TEST(WaylandSessionTest, KeepsACheckoutUnderTheTemporaryFolderInSight) {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  ASSERT_FALSE(error);
+  EXPECT_TRUE(std::filesystem::is_regular_file(executable)) << executable;
+  EXPECT_TRUE(std::filesystem::is_regular_file(testsupport::checkoutFolder() / "CMakeLists.txt"))
+      << testsupport::checkoutFolder();
 }
 
 }  // namespace

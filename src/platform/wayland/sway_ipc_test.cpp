@@ -107,7 +107,8 @@ class StandInSway {
     }
   }
 
-  QTemporaryDir dir_;
+  // In the runtime folder, as sway's own: a socket path fits 107 bytes.
+  QTemporaryDir dir_{qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/sway-XXXXXX")};
   std::string path_;
   int listener_ = -1;
   Answer answer_;

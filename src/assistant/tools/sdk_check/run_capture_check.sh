@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# The official protocol client (installed as the assistant server's check installs it) against the application
-# running on a private Xvfb display that shows a known picture.
+# The official protocol client (the one scripts/install-node-peers installs for the assistant server's check)
+# against the application running on a private Xvfb display that shows a known picture. Without the client (no
+# package registry at set-up) the test is skipped: nothing is fetched here.
 set -eu
 executable=$1
-client_dir=$2      # the assistant server's sdk_check folder: package.json and its lock
+client_dir=$2      # the assistant server's sdk_check folder, with the installed client
 work_dir=$3
 check=${4:-check_capture.mjs}  # the client's script beside this one
 screen=${5:-800x600}            # the display's size, and what it shows: a gradient with shapes, or "columns"
 picture=${6:-gradient}          # of one pixel, black and white
-mkdir -p "$work_dir"
-if [ ! -d "$work_dir/node_modules" ] || ! cmp -s "$client_dir/package-lock.json" "$work_dir/package-lock.json"; then
-  cp "$client_dir/package.json" "$client_dir/package-lock.json" "$work_dir/"
-  (cd "$work_dir" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+if ! cmp -s "$client_dir/package-lock.json" "$client_dir/node_modules/.installed-lock.json"; then
+  echo "the protocol client is not installed: run scripts/install-node-peers with the npm registry reachable" >&2
+  exit 77
 fi
+mkdir -p "$work_dir"
+# The check imports the client from beside itself.
+rm -rf "$work_dir/node_modules" "$work_dir/package.json" "$work_dir/package-lock.json"
+ln -s "$client_dir/node_modules" "$work_dir/node_modules"
 cp "$(dirname "$0")/$check" "$work_dir/$check"
 
 # The session's cleanup may see the application end by its signal; that is not this check's status.

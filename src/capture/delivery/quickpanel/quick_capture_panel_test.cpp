@@ -32,6 +32,8 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -135,6 +137,21 @@ TEST_F(Panel, ANewCaptureDuringTheSlideOutStaysWithAFreshList) {
   timers.advance(200ms);
   EXPECT_TRUE(panel->window()->isVisible()) << "the stale slide-out completion does nothing";
   EXPECT_EQ(titles(), std::vector<QString>{QStringLiteral("B")});
+}
+
+// Two captures in quick succession (the first one's delivery held up on a busy machine): the panel grows while it
+// still slides in, and stands where it is laid out for both cards, not where the first one's slide ends.
+TEST_F(Panel, ACaptureShownWhileThePanelSlidesInLeavesItWhereItIsLaidOut) {
+  showShot(QStringLiteral("A"));
+  showShot(QStringLiteral("B"));
+  const QRect laidOut = panel->window()->geometry();
+  ASSERT_TRUE(processEventsUntil([&] {
+    const auto animations = panel->window()->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly);
+    return std::none_of(animations.begin(), animations.end(),
+                        [](const QPropertyAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+  }, 10s)) << "the panel is still moving";
+  EXPECT_EQ(panel->window()->geometry(), laidOut);
+  EXPECT_TRUE(panel->window()->screen()->availableGeometry().contains(panel->window()->geometry()));
 }
 
 TEST_F(Panel, ClosedUnderThePointerANewCaptureComesBackHoveredWithoutCountdown) {

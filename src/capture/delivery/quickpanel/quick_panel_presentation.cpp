@@ -63,6 +63,8 @@ void QuickCapturePanel::presentVisual(bool animated) {
       updateHoverKeys();
     }
   } else {
+    // A slide still running would carry the panel, just laid out anew, to where the last one ended.
+    stopWindowAnimations(window_);
     window_->setWindowOpacity(1);
   }
   closedUnderPointer_ = false;
