@@ -116,7 +116,18 @@ TEST(NoticeOverEditorWmTest, TheCommandLinesCardStandsBelowTheHeaderAndTabsOfAnE
     EXPECT_TRUE(desktop.contains(control.extents)) << control.name.toStdString();
 
   // The card closed: the header and tabs look on the screen as they did beside it.
-  ASSERT_TRUE(videoe2e::clickOn(QPoint(card->frame.right() - 12 - 11, card->frame.top() + 14 + 11)));
+  // Aimed at the card's close button where it rests: the stack follows the editor's move, and a button aimed at
+  // while its card still moves is missed for the card itself.
+  std::optional<AccessibleElement> close;
+  ASSERT_TRUE(eventually([&] {
+    const std::optional<AccessibleElement> again = screenReader.find(app, [](const AccessibleElement& read) {
+      return read.name == QStringLiteral("Close") && read.window.endsWith(QStringLiteral("is using Pictavo"));
+    });
+    if (!again) return false;
+    const std::optional<AccessibleElement> before = std::exchange(close, again);
+    return before && before->extents == again->extents;
+  }, 30s)) << output();
+  ASSERT_TRUE(videoe2e::clickOn(close->extents.center()));
   ASSERT_TRUE(eventually([&] { return !shownWindow(running.pid(), cardName); }, 20s)) << output();
   for (const AccessibleElement& control : shown) {
     EXPECT_TRUE(eventually([&] { return screen.screenArea(control.extents) == withCard.copy(control.extents); }, 10s))
