@@ -177,6 +177,11 @@ TEST_F(CaptureRecognitionIndexing, TheModelKeyIsWrittenOnlyAfterAFullWarmUp) {
     return defaults.value(CaptureRecognition::preparedVersionKey) == UserDefaults::Value(QStringLiteral("7"));
   }));
   EXPECT_FALSE(CaptureRecognition::prepareTextModels(true, QStringLiteral("7"), defaults, 0ms, run));
+  // The value shows before the reading queue's write has returned (it syncs the file after): the store on this
+  // stack outlives that write, or the queue writes into the frames that follow.
+  std::atomic<bool> drained = false;
+  CaptureRecognition::queue().async([&] { drained = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return drained.load(); }));
 }
 
 TEST_F(CaptureRecognitionIndexing, WarmUpRunsOnceAMinuteWithItsSamples) {
