@@ -3,11 +3,15 @@
 namespace pictavo {
 
 std::optional<MovieReader::Frame> MovieFrameCursor::at(double seconds) {
-  if (!current_ || seconds < current_->time - 1e-3 || seconds > current_->time + 2.0) {
+  // A moment before the current frame shows an earlier one, however little before: the reader's seek would find it
+  // too. Only a first frame that starts after the moment stands for it.
+  const bool behind = current_ && seconds + slack_ < current_->time && !beforeFirst_;
+  if (!current_ || behind || seconds > current_->time + 2.0) {
     current_ = reader_.frame(seconds);
     ahead_.reset();
     ended_ = !current_;
     if (!current_) return std::nullopt;
+    beforeFirst_ = current_->time > seconds + slack_;
   }
   while (!ended_) {
     if (!ahead_) ahead_ = reader_.nextFrame();
@@ -18,6 +22,7 @@ std::optional<MovieReader::Frame> MovieFrameCursor::at(double seconds) {
     if (ahead_->time > seconds + slack_) break;
     current_ = std::move(ahead_);
     ahead_.reset();
+    beforeFirst_ = false;
   }
   return current_;
 }

@@ -19,6 +19,7 @@ class MovieFrameCursor {
   double slack_;  // the reader's, so that a moment shows the frame the reader's own seek finds for it
   std::optional<MovieReader::Frame> current_, ahead_;
   bool ended_ = false;
+  bool beforeFirst_ = false;  // the current frame is the movie's first and starts after the moment asked for
 };
 
 }  // namespace pictavo

@@ -141,6 +141,18 @@ TEST(MovieFrameCursor, EachMomentShowsTheFrameASeekToItFinds) {
     shown.push_back(frame->time);
   }
   EXPECT_EQ(std::ranges::adjacent_find(shown), shown.end()) << "a frame shown twice";
+  // A step back of less than a thousandth, as a pause a moment after the last frame played asks, shows the frame
+  // before when that one is what a seek finds.
+  for (int k = 1; k < 30; ++k) {
+    const double moment = shown[k];
+    for (const double back : {0.0002, 0.0008}) {
+      ASSERT_TRUE(cursor.at(moment));
+      const auto frame = cursor.at(moment - back);
+      const auto found = (*sought)->frame(moment - back);
+      ASSERT_TRUE(frame && found) << moment << " " << back;
+      EXPECT_EQ(frame->time, found->time) << moment << " less " << back;
+    }
+  }
 }
 
 TEST(MovieReader, RotatedAndSoundOnlyFiles) {

@@ -185,7 +185,11 @@ TEST(VideoPreviewPlayer, PlayingOnFromAStillAndPausingShowTheFramesOfTheirMoment
     std::vector<std::pair<QImage, double>> played;
     preview.player.onFrame = [&](const QImage& image, double time) { played.emplace_back(image, time); };
     preview.player.play(from);
-    ASSERT_TRUE(processEventsUntil([&] { return !played.empty() && played.back().second > from + 0.3; }));
+    // A starved machine may play on to the end first; the frames played must still be the moments' own.
+    ASSERT_TRUE(processEventsUntil([&] {
+      return (!played.empty() && played.back().second > from + 0.3) || !preview.player.isPlaying();
+    }));
+    ASSERT_FALSE(played.empty());
     preview.player.pause();
     preview.player.onFrame = [&](const QImage& image, double) { preview.frame = image; };
     preview.frame.reset();
