@@ -3,6 +3,7 @@
 #include "foundation/widgets/feedback/notice_center.h"
 #include "platform/display/session_kind.h"
 #include "platform/wayland/sway_ipc.h"
+#include "platform/x11/window_class.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -73,11 +74,30 @@ class CardPlaces final : public QObject {
   std::map<const QObject*, std::shared_ptr<std::atomic<bool>>> showing_;
 };
 
+// Notices and toasts carry their role in their class's instance too, which sway's rule to leave the keyboard
+// matches: the class is set again before each map, as a new native window starts with Qt's.
+class TellingWindows final : public QObject {
+ public:
+  using QObject::QObject;
+
+ private:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow() && widget->windowRole() == QLatin1String(HUDPanel::tellingRole))
+        x11::setClassInstance(std::uint32_t(widget->winId()), HUDPanel::tellingRole);
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 void install() {
   if (display::sessionKind() != display::SessionKind::wayland || QGuiApplication::platformName() != u"xcb") return;
   NoticeCenter::setPlacement([](QWidget* card, QPoint topLeft) { CardPlaces::shared().place(card, topLeft); });
+  static auto* const telling = new TellingWindows(qApp);
+  qApp->installEventFilter(telling);
   wayland::leaveKeyboardWhenMapped(QString::fromLatin1(HUDPanel::tellingRole));
 }
 

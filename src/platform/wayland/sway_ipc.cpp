@@ -349,12 +349,12 @@ void moveWindowWhenShown(std::uint32_t window, QPoint topLeft, std::shared_ptr<c
   });
 }
 
-bool leaveKeyboardWhenMapped(const QString& role) {
+bool leaveKeyboardWhenMapped(const QString& instance) {
   // Nothing that a criterion's pattern or sway's parser would read as more than itself.
   static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
-  if (!plain.match(role).hasMatch()) return false;
+  if (!plain.match(instance).hasMatch()) return false;
   const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
-  return ipc && ipc->run(QStringLiteral("no_focus [window_role=\"^%1$\"]").arg(role));
+  return ipc && ipc->run(QStringLiteral("no_focus [instance=\"^%1$\"]").arg(instance));
 }
 
 bool resendPointerPosition(int dx) {

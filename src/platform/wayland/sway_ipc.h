@@ -65,10 +65,11 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
 // outside sway.
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft, std::shared_ptr<const std::atomic<bool>> shown);
 
-// Has sway leave the keyboard where it is when it maps an X11 window whose role is `role` (its `no_focus` rule,
-// kept until sway ends; the first window of a workspace still takes it). False outside sway, for a role of more
-// than letters, digits and "_", or when sway refused. Blocks up to a second.
-bool leaveKeyboardWhenMapped(const QString& role);
+// Has sway leave the keyboard where it is when it maps an X11 window whose WM_CLASS instance is `instance` (its
+// `no_focus` rule, kept until sway ends; the first window of a workspace still takes it). sway reads the class as
+// the window maps; a window role it may never learn, when set before sway watched the window. False outside sway,
+// for an instance of more than letters, digits and "_", or when sway refused. Blocks up to a second.
+bool leaveKeyboardWhenMapped(const QString& instance);
 
 // Moves sway's pointer by `dx` pixels, which has sway tell the surface under the pointer where the pointer is.
 // sway enters a surface only when the pointer moves or a managed window comes or goes, so an override-redirect X
