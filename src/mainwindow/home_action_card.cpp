@@ -7,11 +7,20 @@
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace pictavo {
+namespace {
+
+constexpr int iconSide = 40;
+// Below the icon: the gap of 22 to the title. Beside it, compact: 14.
+constexpr int iconGapAbove = 22;
+constexpr int iconGapBeside = 14;
+
+}  // namespace
 
 QString accessoryText(const QWidget* accessory) {
   if (const auto* cap = qobject_cast<const KeyCapView*>(accessory)) return cap->text();
@@ -56,59 +65,89 @@ HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, cons
   top_->setSpacing(8);
   top_->addWidget(titleLabel_, 1);
   top_->addWidget(accessory_, 0, Qt::AlignVCenter);
-  auto* content = new QVBoxLayout(this);
-  content->setContentsMargins(18, 18, 18, 0);
-  content->setSpacing(4);
-  content->addWidget(icon, 0, Qt::AlignLeft);
-  content->addSpacing(18);
-  content->addLayout(top_);
-  content->addWidget(subtitleLabel_);
-  content->addStretch(1);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  texts->addLayout(top_);
+  texts->addWidget(subtitleLabel_);
+  texts->addStretch(1);
+  body_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+  body_->setContentsMargins(18, 18, 18, 0);
+  body_->setSpacing(0);
+  body_->addWidget(icon, 0, Qt::AlignLeft | Qt::AlignTop);
+  iconGap_ = new QSpacerItem(0, iconGapAbove, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  body_->addSpacerItem(iconGap_);
+  body_->addLayout(texts, 1);
   const QString keys = accessoryText(accessory_);
   setAccessibleName(keys.isEmpty() ? title : title + QStringLiteral(", ") + keys);
   setAccessibleDescription(subtitle);
   setToolTip(subtitle);
 }
 
-// The top row's one gap of 8 between the title and its shortcut, inside the card's 18 on each side.
-constexpr double besideInset = 18 + 18 + 8;
+double HomeActionCard::textWidth(double width) const {
+  return std::max(width - 36 - (compact_ ? iconSide + iconGapBeside : 0), 80.0);
+}
 
+// The top row's one gap of 8 between the title and its shortcut.
 bool HomeActionCard::titleFitsBeside(double width) const {
-  const double room = width - besideInset - accessory_->sizeHint().width();
+  const double room = textWidth(width) - 8 - accessory_->sizeHint().width();
   return QFontMetricsF(titleLabel_->font()).horizontalAdvance(titleLabel_->text()) <= room;
 }
 
 double HomeActionCard::preferredHeight(double width) const {
-  const double subtitle = subtitleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 80.0)));
+  const double text = textWidth(width);
+  const double subtitle = subtitleLabel_->heightWrappedAt(static_cast<int>(text));
   const double accessoryHeight = accessory_->sizeHint().height();
+  double titleRow = 0;
   if (!titleFitsBeside(width)) {
-    const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 40.0)));
-    return 18 + 40 + 22 + title + 8 + accessoryHeight + 4 + subtitle + 18;
+    titleRow = titleLabel_->heightWrappedAt(static_cast<int>(std::max(text, 40.0))) + 8 + accessoryHeight;
+  } else {
+    const double accessoryWidth = accessory_->sizeHint().width();
+    titleRow = std::max<double>(titleLabel_->heightWrappedAt(static_cast<int>(std::max(text - 8 - accessoryWidth, 40.0))),
+                        accessoryHeight);
   }
-  const double accessoryWidth = accessory_->sizeHint().width();
-  const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - besideInset - accessoryWidth, 40.0)));
-  return 18 + 40 + 22 + std::max(title, accessoryHeight) + 4 + subtitle + 18;
+  const double texts = titleRow + 4 + subtitle;
+  if (compact_) return 18 + std::max<double>(iconSide, texts) + 18;
+  return 18 + iconSide + iconGapAbove + texts + 18;
+}
+
+void HomeActionCard::setCompact(bool compact) {
+  if (compact == compact_) return;
+  compact_ = compact;
+  body_->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  if (compact) {
+    iconGap_->changeSize(iconGapBeside, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  } else {
+    iconGap_->changeSize(0, iconGapAbove, QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+  body_->invalidate();
+  arrange();
+  updateGeometry();
 }
 
 void HomeActionCard::resizeEvent(QResizeEvent* event) {
-  const int subtitleWidth = static_cast<int>(std::max(width() - 36.0, 80.0));
-  if (subtitleLabel_->preferredMaxLayoutWidth() != subtitleWidth) subtitleLabel_->setPreferredMaxLayoutWidth(subtitleWidth);
-  const bool beside = titleFitsBeside(width());
-  top_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-  top_->setAlignment(accessory_, beside ? Qt::AlignVCenter : Qt::AlignLeft);
-  // Stacked, a stretching title would take the card's bottom margin and push the description to its edge.
-  top_->setStretchFactor(titleLabel_, beside ? 1 : 0);
-  const int titleWidth =
-      static_cast<int>(std::max(width() - (beside ? besideInset + accessory_->sizeHint().width() : 36.0), 40.0));
-  if (titleLabel_->preferredMaxLayoutWidth() != titleWidth) titleLabel_->setPreferredMaxLayoutWidth(titleWidth);
-  // The layouts size a wrapping label by its one-line hint and give the rest to the stretch: each label asks for
-  // the height of its lines at the width it gets, as the card's height was reckoned with them.
-  titleLabel_->setMinimumHeight(titleLabel_->heightForWidth(titleWidth));
-  subtitleLabel_->setMinimumHeight(subtitleLabel_->heightForWidth(subtitleWidth));
+  arrange();
   ClickableCard::resizeEvent(event);
   if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
     shadow->setColor(Theme::accentSelection().resolve(effectiveAppearance(this)));
   }
+}
+
+void HomeActionCard::arrange() {
+  const double text = textWidth(width());
+  const int subtitleWidth = static_cast<int>(text);
+  if (subtitleLabel_->preferredMaxLayoutWidth() != subtitleWidth) subtitleLabel_->setPreferredMaxLayoutWidth(subtitleWidth);
+  const bool beside = titleFitsBeside(width());
+  top_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  top_->setAlignment(accessory_, beside ? Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop);
+  // Stacked, a stretching title would take the card's bottom margin and push the description to its edge.
+  top_->setStretchFactor(titleLabel_, beside ? 1 : 0);
+  const int titleWidth = static_cast<int>(std::max(beside ? text - 8 - accessory_->sizeHint().width() : text, 40.0));
+  if (titleLabel_->preferredMaxLayoutWidth() != titleWidth) titleLabel_->setPreferredMaxLayoutWidth(titleWidth);
+  // The layouts size a wrapping label by its one-line hint and hand out spare height: each label takes the
+  // height of its lines at the width it gets, as the card's height was reckoned with them, and the rest stays
+  // below the description.
+  titleLabel_->setFixedHeight(titleLabel_->heightForWidth(titleWidth));
+  subtitleLabel_->setFixedHeight(subtitleLabel_->heightForWidth(subtitleWidth));
 }
 
 }  // namespace pictavo

@@ -33,10 +33,13 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace pictavo {
 namespace {
+
+constexpr double screenshotRowHeight = 148;
 
 QString homeHtmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
@@ -113,7 +116,7 @@ void HomeViewController::loadView() {
   connect(searchBox_->field(), &QLineEdit::returnPressed, this, [this] { search(); });
   auto* header = new HomeHeaderView(title, hint_, searchBox_, HomeHeaderView::searchWidthFor(searchBox_->preferredWidth()));
 
-  screenshotGrid_ = new MainUI::Grid(150, 148, 14);
+  screenshotGrid_ = new MainUI::Grid(150, screenshotRowHeight, 14);
   screenshotGrid_->setMaxColumns(3);
   groupsGrid_ = new MainUI::Grid(230, 0, 14);
   groupsGrid_->setMaxColumns(3);
@@ -136,17 +139,23 @@ void HomeViewController::loadView() {
   if (const auto& make = MainWindowServices::shared().makeWhatsNewCard) {
     whatsNew_ = make([self] {
       if (const auto& markSeen = MainWindowServices::shared().whatsNewMarkSeen) markSeen();
-      if (self && self->whatsNew_) self->whatsNew_->hide();
+      if (self && self->whatsNew_) {
+        self->whatsNew_->hide();
+        self->fitToWindow();
+      }
     });
   }
 
   auto* content = new QWidget;
   auto* stack = new QVBoxLayout(content);
+  stack_ = stack;
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  auto add = [stack](QWidget* view, int after) {
+  auto add = [this, stack](QWidget* view, int after) {
     stack->addWidget(view);
-    stack->addSpacing(after);
+    auto* gap = new QSpacerItem(0, after, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    stack->addSpacerItem(gap);
+    gaps_.push_back({view, gap, after});
   };
   add(header, 26);
   if (whatsNew_) add(whatsNew_, 26);
@@ -155,7 +164,7 @@ void HomeViewController::loadView() {
   add(groupsGrid_, 26);
   add(recentHeader_, 12);
   add(recentGrid_, 12);
-  stack->addWidget(recentEmpty_);
+  add(recentEmpty_, 0);
   stack->addStretch(1);
 
   QScrollArea* scroll = MainUI::scrollView(content, MainUI::pageInsets());
@@ -163,6 +172,7 @@ void HomeViewController::loadView() {
   scroll->widget()->setAutoFillBackground(false);
   view_ = scroll;
   view_->setObjectName(QStringLiteral("main.page.home"));
+  view_->installEventFilter(this);
 
   auto refreshWhenShown = [this](const Notification&) {
     if (isShown()) refreshPage();
@@ -233,10 +243,54 @@ void HomeViewController::refreshPage() {
   const QDateTime now = QDateTime::currentDateTime();
   std::vector<QString> times;
   for (const CaptureEntry& entry : shown) times.push_back(Format::relativeTime(entry.createdAt, now));
-  if (displayedCaptures_ == shown && displayedTimes_ == times) return;
-  buildTiles(shown, times);
-  displayedCaptures_ = shown;
-  displayedTimes_ = times;
+  if (displayedCaptures_ != shown || displayedTimes_ != times) {
+    buildTiles(shown, times);
+    displayedCaptures_ = shown;
+    displayedTimes_ = times;
+  }
+  fitToWindow();
+}
+
+bool HomeViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::Resize) fitToWindow();
+  return QObject::eventFilter(watched, event);
+}
+
+int HomeViewController::pageHeight(int width) const {
+  const QMargins insets = MainUI::pageInsets();
+  return insets.top() + insets.bottom() + stack_->heightForWidth(width - insets.left() - insets.right());
+}
+
+void HomeViewController::setCompactCards(bool compact) {
+  if (compact == compactCards_) return;
+  compactCards_ = compact;
+  for (QWidget* item : screenshotGrid_->items()) {
+    if (auto* card = dynamic_cast<HomeActionCard*>(item)) card->setCompact(compact);
+  }
+  // Compact cards ask only for the room their texts take.
+  screenshotGrid_->setRowHeight(compact ? 0 : screenshotRowHeight);
+}
+
+void HomeViewController::spaceShownViews() {
+  bool below = false;
+  for (auto gap = gaps_.rbegin(); gap != gaps_.rend(); ++gap) {
+    const bool shown = !gap->view->isHidden();
+    gap->spacer->changeSize(0, shown && below ? gap->height : 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    below = below || shown;
+  }
+  stack_->invalidate();
+}
+
+void HomeViewController::fitToWindow() {
+  if (!view_) return;
+  spaceShownViews();
+  // Measured at the whole width: the page that fits has no scroll bar taking some of it.
+  const int width = view_->width();
+  const int height = view_->height();
+  setCompactCards(false);
+  if (pageHeight(width) <= height) return;
+  setCompactCards(true);
+  if (pageHeight(width) > height) setCompactCards(false);
 }
 
 QWidget* HomeViewController::shortcutAccessory(AppAction action, KeyCapView::Style style, bool large) const {
@@ -258,6 +312,7 @@ void HomeViewController::buildCards() {
     auto* made = new HomeActionCard(QString::fromLatin1(symbol), cardTitle, L10n::localized(QString::fromUtf8(subtitle)),
                                     shortcutAccessory(action, primary ? KeyCapView::Style::onBrand : KeyCapView::Style::window, true),
                                     primary);
+    made->setCompact(compactCards_);
     made->setObjectName(QStringLiteral("home.action.") + rawValue(action));
     made->onClick = [self, action](MainUI::ClickableCard*) {
       if (self) self->perform(action);
