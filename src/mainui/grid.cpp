@@ -21,11 +21,6 @@ void Grid::setMaxColumns(int columns) {
   invalidateLayout();
 }
 
-void Grid::setRowHeight(double height) {
-  rowHeight_ = height;
-  invalidateLayout();
-}
-
 void Grid::setItems(const QList<QWidget*>& items) {
   for (QWidget* old : items_) {
     if (!items.contains(old)) delete old;

@@ -17,7 +17,6 @@ class Grid : public QWidget {
 
   double minColumnWidth() const { return minColumnWidth_; }
   double rowHeight() const { return rowHeight_; }
-  void setRowHeight(double height);
   double spacing() const { return spacing_; }
   int maxColumns() const { return maxColumns_; }
   // At least 1.

@@ -7,20 +7,11 @@
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace pictavo {
-namespace {
-
-constexpr int iconSide = 40;
-// Below the icon: the gap of 22 to the title. Beside it, compact: 14.
-constexpr int iconGapAbove = 22;
-constexpr int iconGapBeside = 14;
-
-}  // namespace
 
 QString accessoryText(const QWidget* accessory) {
   if (const auto* cap = qobject_cast<const KeyCapView*>(accessory)) return cap->text();
@@ -65,27 +56,21 @@ HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, cons
   top_->setSpacing(8);
   top_->addWidget(titleLabel_, 1);
   top_->addWidget(accessory_, 0, Qt::AlignVCenter);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(4);
-  texts->addLayout(top_);
-  texts->addWidget(subtitleLabel_);
-  texts->addStretch(1);
-  body_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
-  body_->setContentsMargins(18, 18, 18, 0);
-  body_->setSpacing(0);
-  body_->addWidget(icon, 0, Qt::AlignLeft | Qt::AlignTop);
-  iconGap_ = new QSpacerItem(0, iconGapAbove, QSizePolicy::Fixed, QSizePolicy::Fixed);
-  body_->addSpacerItem(iconGap_);
-  body_->addLayout(texts, 1);
+  auto* content = new QVBoxLayout(this);
+  content->setContentsMargins(18, 18, 18, 0);
+  content->setSpacing(4);
+  content->addWidget(icon, 0, Qt::AlignLeft);
+  content->addSpacing(18);
+  content->addLayout(top_);
+  content->addWidget(subtitleLabel_);
+  content->addStretch(1);
   const QString keys = accessoryText(accessory_);
   setAccessibleName(keys.isEmpty() ? title : title + QStringLiteral(", ") + keys);
   setAccessibleDescription(subtitle);
   setToolTip(subtitle);
 }
 
-double HomeActionCard::textWidth(double width) const {
-  return std::max(width - 36 - (compact_ ? iconSide + iconGapBeside : 0), 80.0);
-}
+double HomeActionCard::textWidth(double width) const { return std::max(width - 36, 80.0); }
 
 // The top row's one gap of 8 between the title and its shortcut.
 bool HomeActionCard::titleFitsBeside(double width) const {
@@ -105,34 +90,11 @@ double HomeActionCard::preferredHeight(double width) const {
     titleRow = std::max<double>(titleLabel_->heightWrappedAt(static_cast<int>(std::max(text - 8 - accessoryWidth, 40.0))),
                         accessoryHeight);
   }
-  const double texts = titleRow + 4 + subtitle;
-  if (compact_) return 18 + std::max<double>(iconSide, texts) + 18;
-  return 18 + iconSide + iconGapAbove + texts + 18;
-}
-
-void HomeActionCard::setCompact(bool compact) {
-  if (compact == compact_) return;
-  compact_ = compact;
-  body_->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-  if (compact) {
-    iconGap_->changeSize(iconGapBeside, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
-  } else {
-    iconGap_->changeSize(0, iconGapAbove, QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-  body_->invalidate();
-  arrange();
-  updateGeometry();
+  // The icon of 40 and the gap of 22 under it, then the texts.
+  return 18 + 40 + 22 + titleRow + 4 + subtitle + 18;
 }
 
 void HomeActionCard::resizeEvent(QResizeEvent* event) {
-  arrange();
-  ClickableCard::resizeEvent(event);
-  if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
-    shadow->setColor(Theme::accentSelection().resolve(effectiveAppearance(this)));
-  }
-}
-
-void HomeActionCard::arrange() {
   const double text = textWidth(width());
   const int subtitleWidth = static_cast<int>(text);
   if (subtitleLabel_->preferredMaxLayoutWidth() != subtitleWidth) subtitleLabel_->setPreferredMaxLayoutWidth(subtitleWidth);
@@ -148,6 +110,10 @@ void HomeActionCard::arrange() {
   // below the description.
   titleLabel_->setFixedHeight(titleLabel_->heightForWidth(titleWidth));
   subtitleLabel_->setFixedHeight(subtitleLabel_->heightForWidth(subtitleWidth));
+  ClickableCard::resizeEvent(event);
+  if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
+    shadow->setColor(Theme::accentSelection().resolve(effectiveAppearance(this)));
+  }
 }
 
 }  // namespace pictavo

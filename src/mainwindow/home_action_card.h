@@ -4,15 +4,13 @@
 #include "mainui/grid_sizing.h"
 
 class QBoxLayout;
-class QSpacerItem;
 
 namespace pictavo {
 
 class Label;
 
 // The large capture card of the home page: icon, title with the shortcut beside it, and a subtitle. The
-// primary card is filled with the accent and casts an accent shadow. Compact, the icon stands beside the texts
-// rather than above them, for a window a little too low for the page.
+// primary card is filled with the accent and casts an accent shadow.
 class HomeActionCard : public MainUI::ClickableCard, public GridSizing {
   Q_OBJECT
 
@@ -21,8 +19,6 @@ class HomeActionCard : public MainUI::ClickableCard, public GridSizing {
                  QWidget* parent = nullptr);
 
   double preferredHeight(double width) const override;
-  bool compact() const { return compact_; }
-  void setCompact(bool compact);
 
   Label* titleLabel() const { return titleLabel_; }
   Label* subtitleLabel() const { return subtitleLabel_; }
@@ -38,16 +34,12 @@ class HomeActionCard : public MainUI::ClickableCard, public GridSizing {
   bool titleFitsBeside(double width) const;
   // The width of the title row and the subtitle in a card `width` wide.
   double textWidth(double width) const;
-  void arrange();
 
-  QBoxLayout* body_;
-  QSpacerItem* iconGap_;
   QBoxLayout* top_;
   Label* titleLabel_;
   Label* subtitleLabel_;
   QWidget* accessory_;
   bool primary_;
-  bool compact_ = false;
 };
 
 // The text an accessory reads as: a key cap's keys, a chip's or a label's text; none for anything else.

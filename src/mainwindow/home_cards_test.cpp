@@ -144,32 +144,6 @@ TEST(HomeCardsTest, ATitleTooLongBesideItsShortcutHasTheShortcutUnderIt) {
   }
 }
 
-// Compact, a card stands its icon beside the texts and is only as high as the taller of the two.
-TEST(HomeCardsTest, ACompactCardHasItsIconBesideTheTexts) {
-  QWidget grid;
-  grid.resize(400, 300);
-  auto& card = *new HomeActionCard(QStringLiteral("display"), QStringLiteral("Full Screen"),
-                                   QStringLiteral("The whole display under the pointer."), keyCap(QStringLiteral("Ctrl+Alt+Z")),
-                                   false, &grid);
-  const int width = 330;
-  const double regular = card.preferredHeight(width);
-  card.setCompact(true);
-  const double text = width - 36 - 40 - 14;
-  const double title = std::max<double>(
-      card.titleLabel()->heightWrappedAt(int(text - 8 - card.accessory()->sizeHint().width())), card.accessory()->sizeHint().height());
-  const double compact = 18 + std::max(40.0, title + 4 + card.subtitleLabel()->heightWrappedAt(int(text))) + 18;
-  EXPECT_DOUBLE_EQ(card.preferredHeight(width), compact);
-  EXPECT_LT(compact, regular - 40);
-  card.setGeometry(0, 0, width, int(std::ceil(compact)));
-  grid.show();
-  QCoreApplication::processEvents();
-  EXPECT_GE(card.titleLabel()->geometry().left(), 18 + 40 + 14);
-  EXPECT_LT(card.accessory()->geometry().top(), card.titleLabel()->geometry().bottom()) << "the shortcut beside the title";
-  EXPECT_LE(card.subtitleLabel()->geometry().bottom(), card.height() - 18);
-  card.setCompact(false);
-  EXPECT_DOUBLE_EQ(card.preferredHeight(width), regular);
-}
-
 // A grid asks its items their heights at a width before it gives it: the answer is the height the item takes
 // once laid out there, not one held over from the width it had.
 TEST(HomeCardsTest, AnItemsHeightAtAWidthDoesNotDependOnTheWidthItHad) {

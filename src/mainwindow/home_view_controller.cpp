@@ -39,8 +39,6 @@
 namespace pictavo {
 namespace {
 
-constexpr double screenshotRowHeight = 148;
-
 QString homeHtmlEscaped(const QString& text) { return text.toHtmlEscaped(); }
 
 QString hintHtml(const std::optional<QString>& areaShortcut, Appearance appearance) {
@@ -116,7 +114,7 @@ void HomeViewController::loadView() {
   connect(searchBox_->field(), &QLineEdit::returnPressed, this, [this] { search(); });
   auto* header = new HomeHeaderView(title, hint_, searchBox_, HomeHeaderView::searchWidthFor(searchBox_->preferredWidth()));
 
-  screenshotGrid_ = new MainUI::Grid(150, screenshotRowHeight, 14);
+  screenshotGrid_ = new MainUI::Grid(150, 148, 14);
   screenshotGrid_->setMaxColumns(3);
   groupsGrid_ = new MainUI::Grid(230, 0, 14);
   groupsGrid_->setMaxColumns(3);
@@ -141,7 +139,7 @@ void HomeViewController::loadView() {
       if (const auto& markSeen = MainWindowServices::shared().whatsNewMarkSeen) markSeen();
       if (self && self->whatsNew_) {
         self->whatsNew_->hide();
-        self->fitToWindow();
+        self->spaceShownViews();
       }
     });
   }
@@ -172,7 +170,6 @@ void HomeViewController::loadView() {
   scroll->widget()->setAutoFillBackground(false);
   view_ = scroll;
   view_->setObjectName(QStringLiteral("main.page.home"));
-  view_->installEventFilter(this);
 
   auto refreshWhenShown = [this](const Notification&) {
     if (isShown()) refreshPage();
@@ -248,27 +245,7 @@ void HomeViewController::refreshPage() {
     displayedCaptures_ = shown;
     displayedTimes_ = times;
   }
-  fitToWindow();
-}
-
-bool HomeViewController::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_ && event->type() == QEvent::Resize) fitToWindow();
-  return QObject::eventFilter(watched, event);
-}
-
-int HomeViewController::pageHeight(int width) const {
-  const QMargins insets = MainUI::pageInsets();
-  return insets.top() + insets.bottom() + stack_->heightForWidth(width - insets.left() - insets.right());
-}
-
-void HomeViewController::setCompactCards(bool compact) {
-  if (compact == compactCards_) return;
-  compactCards_ = compact;
-  for (QWidget* item : screenshotGrid_->items()) {
-    if (auto* card = dynamic_cast<HomeActionCard*>(item)) card->setCompact(compact);
-  }
-  // Compact cards ask only for the room their texts take.
-  screenshotGrid_->setRowHeight(compact ? 0 : screenshotRowHeight);
+  spaceShownViews();
 }
 
 void HomeViewController::spaceShownViews() {
@@ -279,18 +256,6 @@ void HomeViewController::spaceShownViews() {
     below = below || shown;
   }
   stack_->invalidate();
-}
-
-void HomeViewController::fitToWindow() {
-  if (!view_) return;
-  spaceShownViews();
-  // Measured at the whole width: the page that fits has no scroll bar taking some of it.
-  const int width = view_->width();
-  const int height = view_->height();
-  setCompactCards(false);
-  if (pageHeight(width) <= height) return;
-  setCompactCards(true);
-  if (pageHeight(width) > height) setCompactCards(false);
 }
 
 QWidget* HomeViewController::shortcutAccessory(AppAction action, KeyCapView::Style style, bool large) const {
@@ -312,7 +277,6 @@ void HomeViewController::buildCards() {
     auto* made = new HomeActionCard(QString::fromLatin1(symbol), cardTitle, L10n::localized(QString::fromUtf8(subtitle)),
                                     shortcutAccessory(action, primary ? KeyCapView::Style::onBrand : KeyCapView::Style::window, true),
                                     primary);
-    made->setCompact(compactCards_);
     made->setObjectName(QStringLiteral("home.action.") + rawValue(action));
     made->onClick = [self, action](MainUI::ClickableCard*) {
       if (self) self->perform(action);

@@ -66,11 +66,6 @@ class HomeViewController : public QObject, public MainPageRefreshable {
   // How many times the cards and groups, and the recent tiles, were built.
   int cardBuilds() const { return cardBuilds_; }
   int tileBuilds() const { return tileBuilds_; }
-  // Whether the screenshot cards stand compact, because only so the page fits its window without scrolling.
-  bool compactCards() const { return compactCards_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void loadView();
@@ -83,13 +78,8 @@ class HomeViewController : public QObject, public MainPageRefreshable {
   void buildTiles(const std::vector<CaptureEntry>& shown, const std::vector<QString>& times);
   QWidget* makeActionRow(AppAction action, const QString& title, const QString& subtitle);
   QWidget* makeDelayRow();
-  // The page's height at `width` with the screenshot cards as they stand.
-  int pageHeight(int width) const;
-  void setCompactCards(bool compact);
   // A hidden view takes no room and no gap, and the last one shown has none after it.
   void spaceShownViews();
-  // Makes the cards compact when that, and only that, spares the page its scroll bar.
-  void fitToWindow();
 
   MainWindowController& main_;
   QPointer<QWidget> view_;
@@ -110,7 +100,6 @@ class HomeViewController : public QObject, public MainPageRefreshable {
   };
   // The gap after each view of the page, in order.
   std::vector<Gap> gaps_;
-  bool compactCards_ = false;
   std::optional<bool> whatsNewHasRecording_;
   std::vector<NotificationCenter::Observation> observers_;
   std::optional<std::vector<std::optional<KeyCombo>>> displayedShortcuts_;

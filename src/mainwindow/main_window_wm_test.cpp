@@ -197,10 +197,8 @@ TEST_F(MainWindowManagerTest, HomeFitsEachWindowSizeOrScrollsWithNothingCut) {
     QSize size;
     // Whether the page must fit without a scroll bar, must scroll, or either as its content needs.
     std::optional<bool> scrolls;
-    // Whether the screenshot cards stand compact, for a window only they let the page fit.
-    std::optional<bool> compact;
-  } cases[] = {{{1920, 1080}, false, false}, {{1366, 768}, false, true},     {{1280, 720}, {}, {}},
-               {{1080, 700}, {}, {}},        {{1024, 640}, {}, {}},          {{860, 580}, true, false}};
+  } cases[] = {{{1920, 1080}, false}, {{1366, 768}, {}}, {{1280, 720}, {}},
+               {{1080, 700}, {}},     {{1024, 640}, {}}, {{860, 580}, true}};
   MainWindowFixture fixture(12);
   testsupport::writeChippedCaptures(fixture.folder);
   ASSERT_TRUE(fixture.loadHistory());
@@ -222,8 +220,6 @@ TEST_F(MainWindowManagerTest, HomeFitsEachWindowSizeOrScrollsWithNothingCut) {
     const bool scrolls = bar->isVisible() && bar->maximum() > 0;
     EXPECT_EQ(scrolls, needed > scroll->viewport()->height()) << "needs " << needed;
     if (c.scrolls) EXPECT_EQ(scrolls, *c.scrolls) << "needs " << needed;
-    const auto& home = static_cast<HomeViewController&>(fixture.main->pageController(MainPage::home));
-    if (c.compact) EXPECT_EQ(home.compactCards(), *c.compact);
     const QStringList problems = layoutProblems(document);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 
