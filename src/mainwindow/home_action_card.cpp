@@ -70,41 +70,46 @@ HomeActionCard::HomeActionCard(const QString& symbol, const QString& title, cons
   setToolTip(subtitle);
 }
 
-// The top row's one gap of 8 between the title and its shortcut, inside the card's 18 on each side.
-constexpr double besideInset = 18 + 18 + 8;
+double HomeActionCard::textWidth(double width) const { return std::max(width - 36, 80.0); }
 
+// The top row's one gap of 8 between the title and its shortcut.
 bool HomeActionCard::titleFitsBeside(double width) const {
-  const double room = width - besideInset - accessory_->sizeHint().width();
+  const double room = textWidth(width) - 8 - accessory_->sizeHint().width();
   return QFontMetricsF(titleLabel_->font()).horizontalAdvance(titleLabel_->text()) <= room;
 }
 
 double HomeActionCard::preferredHeight(double width) const {
-  const double subtitle = subtitleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 80.0)));
+  const double text = textWidth(width);
+  const double subtitle = subtitleLabel_->heightWrappedAt(static_cast<int>(text));
   const double accessoryHeight = accessory_->sizeHint().height();
+  double titleRow = 0;
   if (!titleFitsBeside(width)) {
-    const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - 36, 40.0)));
-    return 18 + 40 + 22 + title + 8 + accessoryHeight + 4 + subtitle + 18;
+    titleRow = titleLabel_->heightWrappedAt(static_cast<int>(std::max(text, 40.0))) + 8 + accessoryHeight;
+  } else {
+    const double accessoryWidth = accessory_->sizeHint().width();
+    titleRow = std::max<double>(titleLabel_->heightWrappedAt(static_cast<int>(std::max(text - 8 - accessoryWidth, 40.0))),
+                        accessoryHeight);
   }
-  const double accessoryWidth = accessory_->sizeHint().width();
-  const double title = titleLabel_->heightForWidth(static_cast<int>(std::max(width - besideInset - accessoryWidth, 40.0)));
-  return 18 + 40 + 22 + std::max(title, accessoryHeight) + 4 + subtitle + 18;
+  // The icon of 40 and the gap of 22 under it, then the texts.
+  return 18 + 40 + 22 + titleRow + 4 + subtitle + 18;
 }
 
 void HomeActionCard::resizeEvent(QResizeEvent* event) {
-  const int subtitleWidth = static_cast<int>(std::max(width() - 36.0, 80.0));
+  const double text = textWidth(width());
+  const int subtitleWidth = static_cast<int>(text);
   if (subtitleLabel_->preferredMaxLayoutWidth() != subtitleWidth) subtitleLabel_->setPreferredMaxLayoutWidth(subtitleWidth);
   const bool beside = titleFitsBeside(width());
   top_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-  top_->setAlignment(accessory_, beside ? Qt::AlignVCenter : Qt::AlignLeft);
+  top_->setAlignment(accessory_, beside ? Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop);
   // Stacked, a stretching title would take the card's bottom margin and push the description to its edge.
   top_->setStretchFactor(titleLabel_, beside ? 1 : 0);
-  const int titleWidth =
-      static_cast<int>(std::max(width() - (beside ? besideInset + accessory_->sizeHint().width() : 36.0), 40.0));
+  const int titleWidth = static_cast<int>(std::max(beside ? text - 8 - accessory_->sizeHint().width() : text, 40.0));
   if (titleLabel_->preferredMaxLayoutWidth() != titleWidth) titleLabel_->setPreferredMaxLayoutWidth(titleWidth);
-  // The layouts size a wrapping label by its one-line hint and give the rest to the stretch: each label asks for
-  // the height of its lines at the width it gets, as the card's height was reckoned with them.
-  titleLabel_->setMinimumHeight(titleLabel_->heightForWidth(titleWidth));
-  subtitleLabel_->setMinimumHeight(subtitleLabel_->heightForWidth(subtitleWidth));
+  // The layouts size a wrapping label by its one-line hint and hand out spare height: each label takes the
+  // height of its lines at the width it gets, as the card's height was reckoned with them, and the rest stays
+  // below the description.
+  titleLabel_->setFixedHeight(titleLabel_->heightForWidth(titleWidth));
+  subtitleLabel_->setFixedHeight(subtitleLabel_->heightForWidth(subtitleWidth));
   ClickableCard::resizeEvent(event);
   if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
     shadow->setColor(Theme::accentSelection().resolve(effectiveAppearance(this)));

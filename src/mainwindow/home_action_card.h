@@ -32,6 +32,8 @@ class HomeActionCard : public MainUI::ClickableCard, public GridSizing {
   // Whether the title holds one line beside the shortcut at `width`; else the shortcut goes under it, so that a
   // word never wraps beside it ("Full / Screen").
   bool titleFitsBeside(double width) const;
+  // The width of the title row and the subtitle in a card `width` wide.
+  double textWidth(double width) const;
 
   QBoxLayout* top_;
   Label* titleLabel_;

@@ -71,7 +71,7 @@ double HomeActionRow::textWidth(double width) const {
 double HomeActionRow::preferredHeight(double width) const {
   const int text = static_cast<int>(textWidth(width));
   const double accessory = stacksAccessory(width) ? 4.0 + accessory_->sizeHint().height() : 0.0;
-  return std::max(8.0 + titleLabel_->heightForWidth(text) + 1 + subtitleLabel_->heightForWidth(text) + accessory + 8,
+  return std::max(8.0 + titleLabel_->heightWrappedAt(text) + 1 + subtitleLabel_->heightWrappedAt(text) + accessory + 8,
                   minimumHeight);
 }
 

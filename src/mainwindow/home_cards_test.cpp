@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace pictavo {
 namespace {
@@ -140,6 +141,34 @@ TEST(HomeCardsTest, ATitleTooLongBesideItsShortcutHasTheShortcutUnderIt) {
     else
       EXPECT_LT(keys.top(), title.bottom()) << "the shortcut beside the title at " << width;
     EXPECT_LE(card.subtitleLabel()->geometry().bottom(), card.height()) << width;
+  }
+}
+
+// A grid asks its items their heights at a width before it gives it: the answer is the height the item takes
+// once laid out there, not one held over from the width it had.
+TEST(HomeCardsTest, AnItemsHeightAtAWidthDoesNotDependOnTheWidthItHad) {
+  const auto make = [](int kind) -> QWidget* {
+    switch (kind) {
+      case 0:
+        return new HomeActionRow(QStringLiteral("iphone"), QStringLiteral("Phone"),
+                                 QStringLiteral("Capture an Android phone, iPhone or iPad"), keyCap(QStringLiteral("Alt+Super+P")));
+      case 1: return new HomeRecordingCard(QStringLiteral("Alt+Super+M"), false);
+      default:
+        return new HomeActionCard(QStringLiteral("macwindow"), QStringLiteral("Window"),
+                                  QStringLiteral("Click a window to grab it, rounded corners and all."),
+                                  keyCap(QStringLiteral("Alt+Shift+Z")), false);
+    }
+  };
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<QWidget> narrow(make(kind)), fresh(make(kind));
+    auto* sizing = dynamic_cast<GridSizing*>(narrow.get());
+    narrow->resize(200, int(std::ceil(sizing->preferredHeight(200))));
+    narrow->show();
+    QCoreApplication::processEvents();
+    for (const int width : {240, 330, 520}) {
+      EXPECT_DOUBLE_EQ(sizing->preferredHeight(width), dynamic_cast<GridSizing*>(fresh.get())->preferredHeight(width)) << width;
+    }
   }
 }
 

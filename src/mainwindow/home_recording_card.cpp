@@ -106,7 +106,7 @@ double HomeRecordingCard::preferredHeight(double width) const {
   const int text = static_cast<int>(textWidth(width));
   const double accessory = stacksAccessory(width) ? 4.0 + accessory_->sizeHint().height() : 0.0;
   const double labels =
-      std::max(titleLabel_->heightForWidth(text) + 1.0 + subtitleLabel_->heightForWidth(text) + accessory, 32.0);
+      std::max(titleLabel_->heightWrappedAt(text) + 1.0 + subtitleLabel_->heightWrappedAt(text) + accessory, 32.0);
   const double buttons = std::max(videoButton_->sizeHint().height(), gifButton_->sizeHint().height());
   return labels + 10 + 10 + buttons + 12;
 }

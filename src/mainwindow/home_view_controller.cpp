@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace pictavo {
@@ -136,17 +137,23 @@ void HomeViewController::loadView() {
   if (const auto& make = MainWindowServices::shared().makeWhatsNewCard) {
     whatsNew_ = make([self] {
       if (const auto& markSeen = MainWindowServices::shared().whatsNewMarkSeen) markSeen();
-      if (self && self->whatsNew_) self->whatsNew_->hide();
+      if (self && self->whatsNew_) {
+        self->whatsNew_->hide();
+        self->spaceShownViews();
+      }
     });
   }
 
   auto* content = new QWidget;
   auto* stack = new QVBoxLayout(content);
+  stack_ = stack;
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
-  auto add = [stack](QWidget* view, int after) {
+  auto add = [this, stack](QWidget* view, int after) {
     stack->addWidget(view);
-    stack->addSpacing(after);
+    auto* gap = new QSpacerItem(0, after, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    stack->addSpacerItem(gap);
+    gaps_.push_back({view, gap, after});
   };
   add(header, 26);
   if (whatsNew_) add(whatsNew_, 26);
@@ -155,7 +162,7 @@ void HomeViewController::loadView() {
   add(groupsGrid_, 26);
   add(recentHeader_, 12);
   add(recentGrid_, 12);
-  stack->addWidget(recentEmpty_);
+  add(recentEmpty_, 0);
   stack->addStretch(1);
 
   QScrollArea* scroll = MainUI::scrollView(content, MainUI::pageInsets());
@@ -233,10 +240,22 @@ void HomeViewController::refreshPage() {
   const QDateTime now = QDateTime::currentDateTime();
   std::vector<QString> times;
   for (const CaptureEntry& entry : shown) times.push_back(Format::relativeTime(entry.createdAt, now));
-  if (displayedCaptures_ == shown && displayedTimes_ == times) return;
-  buildTiles(shown, times);
-  displayedCaptures_ = shown;
-  displayedTimes_ = times;
+  if (displayedCaptures_ != shown || displayedTimes_ != times) {
+    buildTiles(shown, times);
+    displayedCaptures_ = shown;
+    displayedTimes_ = times;
+  }
+  spaceShownViews();
+}
+
+void HomeViewController::spaceShownViews() {
+  bool below = false;
+  for (auto gap = gaps_.rbegin(); gap != gaps_.rend(); ++gap) {
+    const bool shown = !gap->view->isHidden();
+    gap->spacer->changeSize(0, shown && below ? gap->height : 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    below = below || shown;
+  }
+  stack_->invalidate();
 }
 
 QWidget* HomeViewController::shortcutAccessory(AppAction action, KeyCapView::Style style, bool large) const {

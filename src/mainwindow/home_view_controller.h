@@ -18,6 +18,9 @@
 #include <set>
 #include <vector>
 
+class QSpacerItem;
+class QVBoxLayout;
+
 namespace pictavo {
 
 class Label;
@@ -75,6 +78,8 @@ class HomeViewController : public QObject, public MainPageRefreshable {
   void buildTiles(const std::vector<CaptureEntry>& shown, const std::vector<QString>& times);
   QWidget* makeActionRow(AppAction action, const QString& title, const QString& subtitle);
   QWidget* makeDelayRow();
+  // A hidden view takes no room and no gap, and the last one shown has none after it.
+  void spaceShownViews();
 
   MainWindowController& main_;
   QPointer<QWidget> view_;
@@ -87,6 +92,14 @@ class HomeViewController : public QObject, public MainPageRefreshable {
   OBButton* recentAll_ = nullptr;
   QWidget* recentHeader_ = nullptr;
   QWidget* whatsNew_ = nullptr;
+  QVBoxLayout* stack_ = nullptr;
+  struct Gap {
+    QWidget* view;
+    QSpacerItem* spacer;
+    int height;
+  };
+  // The gap after each view of the page, in order.
+  std::vector<Gap> gaps_;
   std::optional<bool> whatsNewHasRecording_;
   std::vector<NotificationCenter::Observation> observers_;
   std::optional<std::vector<std::optional<KeyCombo>>> displayedShortcuts_;

@@ -2,9 +2,14 @@
 
 #include "foundation/widgets/buttons/ob_button.h"
 #include "foundation/widgets/label/label.h"
+#include "foundation/widgets/layout/layout_audit.h"
+#include "foundation/widgets/layout/view_tree.h"
 #include "foundation/widgets/status/status_views.h"
 #include "app/test_pictures.h"
 #include "mainwindow/home_action_card.h"
+#include "mainwindow/home_action_row.h"
+#include "mainwindow/home_recording_card.h"
+#include "mainui/capture_tile.h"
 #include "mainwindow/home_view_controller.h"
 #include "mainui/grid.h"
 #include "mainwindow/library_history_page.h"
@@ -20,6 +25,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QWindow>
 
@@ -180,6 +187,85 @@ TEST_F(MainWindowManagerTest, HomeFitsTheDefaultWindowWithEachShortcutBesideItsT
   }
   const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
   shot.save(testing::picturePath(QStringLiteral("main-home-default-size.png")));
+}
+
+// Home on the display's own fonts at the window sizes people have, larger and smaller than the default: the page
+// scrolls exactly when its content is taller than the window, and nothing on it is cut, overlapped or touching an
+// edge, scrolled to its end when it scrolls. Pictures: main-home-<width>x<height>-light.png and -dark.png.
+TEST_F(MainWindowManagerTest, HomeFitsEachWindowSizeOrScrollsWithNothingCut) {
+  const struct Case {
+    QSize size;
+    // Whether the page must fit without a scroll bar, must scroll, or either as its content needs.
+    std::optional<bool> scrolls;
+  } cases[] = {{{1920, 1080}, false}, {{1366, 768}, {}}, {{1280, 720}, {}},
+               {{1080, 700}, {}},     {{1024, 640}, {}}, {{860, 580}, true}};
+  MainWindowFixture fixture(12);
+  testsupport::writeChippedCaptures(fixture.folder);
+  ASSERT_TRUE(fixture.loadHistory());
+  fixture.main->show(MainPage::home);
+  QWidget* window = fixture.main->window();
+  auto* scroll = qobject_cast<QScrollArea*>(fixture.main->pageController(MainPage::home).view());
+  ASSERT_NE(scroll, nullptr);
+  QWidget* document = scroll->widget();
+  for (const Case& c : cases) {
+    const QString name = QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height());
+    SCOPED_TRACE(name.toStdString());
+    window->resize(c.size);
+    ASSERT_TRUE(processEventsUntil([&] { return window->isActiveWindow() && window->size() == c.size; }));
+    // Laid out once the wrapped texts and the scroll bar have settled.
+    processEventsUntil([&] { return layoutProblems(document).isEmpty(); }, std::chrono::seconds(5));
+    settleFor(200);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int needed = document->heightForWidth(scroll->width());
+    const bool scrolls = bar->isVisible() && bar->maximum() > 0;
+    EXPECT_EQ(scrolls, needed > scroll->viewport()->height()) << "needs " << needed;
+    if (c.scrolls) EXPECT_EQ(scrolls, *c.scrolls) << "needs " << needed;
+    const QStringList problems = layoutProblems(document);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const QRect viewport = scroll->viewport()->rect();
+    QList<QWidget*> items;
+    for (auto* card : document->findChildren<MainUI::ClickableCard*>()) items << card;
+    for (auto* card : document->findChildren<HomeRecordingCard*>()) items << card;
+    for (auto* tile : document->findChildren<MainUI::CaptureTile*>()) items << tile;
+    ASSERT_EQ(items.size(), 3 + 7 + 1 + 5);
+    for (QWidget* item : items) {
+      SCOPED_TRACE(item->objectName().toStdString());
+      const QRect box(item->mapTo(scroll->viewport(), QPoint()), item->size());
+      EXPECT_GE(box.left() - viewport.left(), 24) << "touches the left edge";
+      EXPECT_GE(viewport.right() - box.right(), 24) << "touches the right edge or the scroll bar";
+      // Scrolled to its end, the page shows the newest captures whole; unscrolled, it shows everything whole.
+      if (!scrolls || qobject_cast<MainUI::CaptureTile*>(item)) {
+        EXPECT_GE(box.top(), viewport.top()) << "cut at the top";
+        EXPECT_GE(viewport.bottom() - box.bottom(), 12) << "cut at, or touching, the bottom";
+      }
+      if (auto* card = qobject_cast<HomeActionCard*>(item)) {
+        const QRect subtitle(card->subtitleLabel()->mapTo(card, QPoint()), card->subtitleLabel()->size());
+        EXPECT_GE(card->height() - subtitle.bottom(), 12) << "the description touches the card's edge";
+      }
+      for (auto* label : item->findChildren<Label*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QRect text(label->mapTo(item, QPoint()), label->size());
+        EXPECT_TRUE(item->rect().contains(text)) << label->text().toStdString() << " runs out of its card";
+        if (label->maximumLines() != 1)
+          EXPECT_TRUE(showsWholeText(label, label->contentsRect().width())) << label->text().toStdString() << " is cut";
+      }
+    }
+    for (const bool dark : {false, true}) {
+      forceAppearance(window, Appearance{dark, false});
+      window->update();
+      QCoreApplication::processEvents();
+      bar->setValue(0);
+      QCoreApplication::processEvents();
+      // Drawn by the window itself: at the screen's own size its frame puts part of it past the screen.
+      const QImage shot = window->grab().toImage();
+      shot.save(testing::picturePath(
+          QStringLiteral("main-home-%1-%2.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+    }
+    forceAppearance(window, std::nullopt);
+  }
 }
 
 }  // namespace

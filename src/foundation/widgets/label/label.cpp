@@ -155,9 +155,11 @@ int Label::wrapWidth(int width) const {
   return std::max(width, 1);
 }
 
-int Label::heightForWidth(int width) const {
+int Label::heightForWidth(int width) const { return heightWrappedAt(wrapWidth(width)); }
+
+int Label::heightWrappedAt(int width) const {
   if (maximumLines_ == 1) return lineHeight();
-  const int wrap = wrapWidth(width);
+  const int wrap = std::max(width, 1);
   qsizetype lines = visibleLines(wrap).size();
   for (const QString& reserved : reservedTexts_) lines = std::max(lines, linesOf(reserved, wrap).size());
   return int(lines) * lineHeight();

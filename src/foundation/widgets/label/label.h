@@ -46,6 +46,9 @@ class Label : public QLabel {
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return maximumLines_ != 1; }
   int heightForWidth(int width) const override;
+  // The height of the lines wrapped at `width` itself, whatever the preferred maximum: what the label will ask
+  // for once it is given that width.
+  int heightWrappedAt(int width) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
