@@ -31,6 +31,16 @@ std::vector<QPointer<QWindow>>& heldBack() {
   static std::vector<QPointer<QWindow>> windows;
   return windows;
 }
+// Windows the application brought to the front while a Hold lives (the overlay itself): another capture that takes
+// one off puts it back when done, or the overlay would stay off until it ends, which only its own keys can do.
+struct Front {
+  QPointer<QWindow> window;
+  std::function<void()> whenBack;
+};
+std::vector<Front>& inFront() {
+  static std::vector<Front> windows;
+  return windows;
+}
 
 // Windows taken off by the captures in flight, with their looks: a capture that starts while they are still going
 // finds nothing of ours shown, yet must wait for them to leave the screen as the capture that hid them does.
@@ -160,7 +170,14 @@ bool OwnWindowsAside::showIn(const std::vector<Look>& looks, const QImage& pictu
   });
 }
 
-bool OwnWindowsAside::showNow(QWindow* window) { return window && putBack(*window); }
+bool OwnWindowsAside::showNow(QWindow* window, std::function<void()> whenBack) {
+  if (!window) return false;
+  if (holds > 0) {
+    std::erase_if(inFront(), [window](const Front& front) { return front.window == window; });
+    inFront().push_back({window, std::move(whenBack)});
+  }
+  return putBack(*window);
+}
 
 bool OwnWindowsAside::unsettledSince(std::uint64_t mark) { return openAsides > 0 || moves != mark; }
 
@@ -199,13 +216,26 @@ void OwnWindowsAside::restore() {
   windows_.clear();
   if (openAsides > 0) return;
   going().clear();
-  if (holds == 0) showAgain(std::exchange(heldBack(), {}));
+  if (holds == 0) return showAgain(std::exchange(heldBack(), {}));
+  std::vector<QPointer<QWindow>> front;
+  std::vector<std::function<void()>> backs;
+  std::erase_if(heldBack(), [&](const QPointer<QWindow>& w) {
+    const auto found = std::ranges::find(inFront(), w, &Front::window);
+    if (found == inFront().end()) return false;
+    front.push_back(w);
+    if (found->whenBack) backs.push_back(found->whenBack);
+    return true;
+  });
+  showAgain(front);
+  for (const std::function<void()>& back : backs) back();
 }
 
 OwnWindowsAside::Hold::Hold() { ++holds; }
 
 OwnWindowsAside::Hold::~Hold() {
-  if (--holds > 0 || openAsides > 0) return;
+  if (--holds > 0) return;
+  inFront().clear();
+  if (openAsides > 0) return;
   showAgain(std::exchange(heldBack(), {}));
 }
 

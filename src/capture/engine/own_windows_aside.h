@@ -37,8 +37,10 @@ class OwnWindowsAside {
   using Look = std::vector<Sample>;
 
   // Puts back at once one of ours that the application shows now although a capture took it off the screen (the
-  // overlay with the picture that capture took); true when it had. Qt may still count such a window shown.
-  static bool showNow(QWindow* window);
+  // overlay with the picture that capture took); true when it had. Qt may still count such a window shown. While
+  // a Hold lives the window stands in front of what it holds back: another capture that takes it off puts it
+  // back once done, then runs `whenBack` (the overlay takes the keyboard again, which X let go at the unmap).
+  static bool showNow(QWindow* window, std::function<void()> whenBack = {});
 
   // Where our windows stood as far as captures go, for unsettledSince.
   static std::uint64_t mark();

@@ -42,6 +42,33 @@ TEST(OwnWindowsAsideTest, AWindowComesBackOnlyOnceEveryCaptureThatSetItAsideIsDo
   EXPECT_TRUE(window.isVisible());
 }
 
+// Another capture while the overlay stands (the assistant's screenshot) takes the overlay off too: the overlay
+// comes back once that capture is done, while the windows it holds back stay off until it goes.
+TEST(OwnWindowsAsideTest, AnOverlayTakenOffByAnotherCaptureComesBackWhileItsHeldWindowsStayOff) {
+  const QRectF screen(-1e5, -1e5, 2e5, 2e5);
+  QWindow history;
+  history.setGeometry(100, 100, 200, 150);
+  history.show();
+  ASSERT_TRUE(processEventsUntil([&] { return history.isExposed(); }));
+  std::optional<OwnWindowsAside::Hold> session(std::in_place);
+  OwnWindowsAside::over({}, screen).restore();
+  ASSERT_FALSE(history.isVisible());
+
+  QWindow overlay;
+  overlay.setGeometry(0, 0, 400, 300);
+  OwnWindowsAside::showNow(&overlay);
+  overlay.show();
+  ASSERT_TRUE(processEventsUntil([&] { return overlay.isExposed(); }));
+  OwnWindowsAside assistant = OwnWindowsAside::over({}, screen);
+  ASSERT_FALSE(assistant.empty());
+  ASSERT_FALSE(overlay.isVisible());
+  assistant.restore();
+  EXPECT_TRUE(overlay.isVisible()) << "the overlay stays off the screen while its session goes on";
+  EXPECT_FALSE(history.isVisible()) << "back over the overlay";
+  session.reset();
+  EXPECT_TRUE(history.isVisible());
+}
+
 // A window of stripes and a label, as it looks on its own.
 QImage windowLook(QSize size) {
   QImage look(size, QImage::Format_RGB32);

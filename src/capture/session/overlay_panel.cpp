@@ -107,7 +107,9 @@ void OverlayPanel::makeKeyAndOrderFront() {
 
 void OverlayPanel::orderFrontRegardless() {
   // Set aside for a grab, it is off the screen while Qt may still count it shown: back now, with its picture.
-  const bool wasAside = OwnWindowsAside::showNow(windowHandle());
+  const bool wasAside = OwnWindowsAside::showNow(windowHandle(), [panel = QPointer(this)] {
+    if (panel && panel->onPutBack_) panel->onPutBack_();
+  });
   if (!isVisible() || wasAside) {
     exposedOnce_ = false;
     if (pointerHeard_) *pointerHeard_ = true;

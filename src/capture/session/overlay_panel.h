@@ -71,6 +71,8 @@ class OverlayPanel : public QWidget {
   void setOnExposed(std::function<void()> callback) { onExposed_ = std::move(callback); }
   // Escape that the canvas left unanswered: the way out that never depends on the canvas's state.
   void setOnEscape(std::function<void()> callback) { onEscape_ = std::move(callback); }
+  // Runs when another capture took the shown panel off the screen and has put it back.
+  void setOnPutBack(std::function<void()> callback) { onPutBack_ = std::move(callback); }
 
   static Pointer& pointer();
   // Frames of the monitors other than this one, model points; the default reads the current screens.
@@ -107,6 +109,7 @@ class OverlayPanel : public QWidget {
   bool resending_ = false;
   std::function<void()> onExposed_;
   std::function<void()> onEscape_;
+  std::function<void()> onPutBack_;
 };
 
 }  // namespace pictavo

@@ -89,6 +89,12 @@ OverlayPanel* ScreenshotCoordinator::makeOverlayPanel(const ScreenInfo& screen,
   panel->setOnEscape([this, escapeAlive, panel] {
     if (escapeAlive.lock() && std::find(panels_.begin(), panels_.end(), panel) != panels_.end()) canvasDidCancel();
   });
+  // Unmapped meanwhile, it lost the keyboard's grab with it.
+  panel->setOnPutBack([this, escapeAlive, panel] {
+    if (!escapeAlive.lock() || std::find(panels_.begin(), panels_.end(), panel) == panels_.end()) return;
+    if (keyboard_ && panel == activeWindow_) keyboard_->release();
+    showPanel(panel);
+  });
   if (isPointerScreen) {
     panel->setOnExposed([panel] {
       CaptureLatency::mark("onscreen");
