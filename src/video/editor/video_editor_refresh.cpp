@@ -121,8 +121,7 @@ void VideoEditorWindowController::refreshTimelineState() {
     if (!info_->hasSystemAudio()) hidden.insert(Lane::system);
   }
   timeline_->setHiddenLanes(hidden);
-  static const std::vector<CaptionLine> none;
-  timeline_->setCaptionLines(captionLines_ ? *captionLines_ : none);
+  timeline_->setCaptionLines(captionLines_);
   timeline_->setKeyCards(keys == Pointer::drawable && edit_.keys ? keyCards_ : std::vector<VideoKeyCard>{});
   timeline_->setHiddenKeys(edit_.hiddenKeys);
   timeline_->setKeysNote(L10n::localized(
