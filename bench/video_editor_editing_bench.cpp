@@ -2,7 +2,8 @@
 // report of the slider to the new picture shown in the preview (median and 95th percentile over 40 reports), and
 // one final report, the commit: normalising, the undo step, the history write and every refresh that follows.
 // Then the editor opened on a recording with 400,000 caption lines, shown on its Sound tab: the interface thread's
-// longest turn from the open until the Captions pane has measured every row (goal: under 100 ms).
+// longest turn from the open until the Captions pane has measured every row (goal: under 100 ms), and the CPU time
+// of its costliest turn.
 
 #include "captions/recording_captions.h"
 #include "capture/store/capture_store.h"
@@ -16,6 +17,7 @@
 
 #include "platform/files/file_ops.h"
 
+#include "cpu_seconds.h"
 #include "offscreen_main.h"
 
 #include <QApplication>
@@ -143,14 +145,21 @@ void BM_OpenOnCaptionLinesLongestTurn(benchmark::State& state) {
   text += "]}";
   if (!FileOps::writeAtomically(RecordingCaptions::fileURL(CaptureStore::shared(), filed->id), std::string_view(text)))
     return state.SkipWithError("no captions");
-  double longest = 0;
+  // Beside the wall time, the interface thread's own CPU time in its costliest turn, which a loaded machine's
+  // waits for a core leave out.
+  double longest = 0, costliest = 0;
   for (auto _ : state) {
     QElapsedTimer whole, turn;
     whole.start();
     turn.start();
+    double cpu = bench::threadCpuSeconds();
+    const auto endTurn = [&] {
+      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+      costliest = std::max(costliest, (bench::threadCpuSeconds() - cpu) * 1000);
+    };
     auto* editor = VideoEditorWindowController::open(filed->id);
     editor->selectTab(VideoEditorWindowController::Tab::sound);
-    longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+    endTurn();
     const auto shown = [&] {
       const VideoCaptionsPane* pane = editor->editing().captionsPane();
       return editor->info().has_value() && pane->lines()->lines().size() == std::size_t(count) &&
@@ -158,14 +167,16 @@ void BM_OpenOnCaptionLinesLongestTurn(benchmark::State& state) {
     };
     while (!shown()) {
       turn.restart();
+      cpu = bench::threadCpuSeconds();
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+      endTurn();
     }
     state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
     editor->window()->close();
     MediaWork::cancelAndJoin();
   }
   state.counters["longest_turn_ms"] = longest;
+  state.counters["costliest_turn_cpu_ms"] = costliest;
 }
 
 BENCHMARK(BM_LookSliderLiveReport)->Iterations(1)->Unit(benchmark::kMillisecond);
