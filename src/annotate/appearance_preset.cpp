@@ -201,7 +201,7 @@ std::expected<void, AppearancePresetError> AppearancePreset::write(const fs::pat
   if (!bytes) return std::unexpected(bytes.error());
   auto written = FileOps::writeAtomically(
       file, std::span(reinterpret_cast<const std::byte*>(bytes->constData()), std::size_t(bytes->size())));
-  if (!written) return std::unexpected(fileError(PlatformError::writing(written.error().code, file)));
+  if (!written) return std::unexpected(fileError(PlatformError::writing(written.error(), file)));
   return {};
 }
 

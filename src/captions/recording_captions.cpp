@@ -198,7 +198,7 @@ std::expected<void, CaptionError> RecordingCaptions::write(const std::filesystem
     return std::unexpected(CaptionError::failed(L10n::localized(
         QStringLiteral("These captions come from a newer version of Pictavo and can't be changed here."))));
   if (auto written = FileOps::writeAtomically(file, std::string_view(toJson())); !written)
-    return std::unexpected(CaptionError::failed(PlatformError::writing(written.error().code, file).message()));
+    return std::unexpected(CaptionError::failed(PlatformError::writing(written.error(), file).message()));
   return {};
 }
 

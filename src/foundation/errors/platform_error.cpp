@@ -49,8 +49,9 @@ PlatformError PlatformError::fromPosix(const PosixError& error) {
   return made;
 }
 
-PlatformError PlatformError::writing(int code, const std::filesystem::path& file) {
-  return posix(code, code == ENOENT && file.has_parent_path() ? file.parent_path() : file);
+PlatformError PlatformError::writing(const PosixError& error, const std::filesystem::path& file) {
+  if (error.code == ENOENT && file.has_parent_path()) return posix(ENOENT, file.parent_path());
+  return fromPosix({error.code, error.operation, file});
 }
 
 PlatformError PlatformError::userCancelled() {

@@ -36,10 +36,11 @@ TEST(PlatformErrorTest, AFailedWriteIsSaidOfTheFileOrOfItsMissingFolder) {
       {EROFS, "/media/stick/take.srt", "“take.srt” is on a disk that can't be written to. Choose another place, then try again."},
       {ENOTDIR, "/h/notes.txt/take.srt", "Part of the path to “take.srt” is a file, not a folder."},
       {EACCES, "/h/take.srt", "Pictavo isn't allowed to use “take.srt”. Check its permissions, then try again."},
+      {EEXIST, "/h/take.srt", "“take.srt” is a folder or a link, so it can't be replaced. Choose another name, then try again."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.sentence);
-    const PlatformError error = PlatformError::writing(row.code, row.file);
+    const PlatformError error = PlatformError::writing({row.code, "replace", "/h/.take.srt.x1.tmp"}, row.file);
     EXPECT_EQ(error.message(), QString::fromUtf8(row.sentence));
     EXPECT_TRUE(error.is(PlatformError::posixDomain, row.code));
   }
