@@ -94,7 +94,7 @@ void BM_CaptionsPaneOpensOnLines(benchmark::State& state) {
     VideoCaptionsPane pane;
     pane.resize(316, 900);
     pane.show();
-    pane.refresh(captions, VideoCaptionOptions{}, {});
+    pane.refresh(captions.sharedLines(), VideoCaptionOptions{}, {});
     QApplication::processEvents();
     pane.lines()->table()->verticalScrollBar()->setValue(pane.lines()->table()->verticalScrollBar()->maximum() / 2);
     QApplication::processEvents();
@@ -109,7 +109,7 @@ BENCHMARK(BM_CaptionsPaneOpensOnLines)->Arg(10'000)->Arg(100'000)->Unit(benchmar
 // is the whole wait until then.
 void BM_CaptionsPaneLongestTurnOnLines(benchmark::State& state) {
   // Held as the editor holds them, so that no copy of the bench's own is timed.
-  const std::optional<RecordingCaptions> captions = manyLines(int(state.range(0)));
+  const SharedCaptionLines captions = manyLines(int(state.range(0))).sharedLines();
   double longest = 0;
   for (auto _ : state) {
     VideoCaptionsPane pane;

@@ -1,16 +1,27 @@
 // A Look slider dragged in the video editor over a 20 s 1080p30 recording with a backdrop and a zoom: from each live
 // report of the slider to the new picture shown in the preview (median and 95th percentile over 40 reports), and
 // one final report, the commit: normalising, the undo step, the history write and every refresh that follows.
+// Then the editor opened on a recording with 400,000 caption lines, shown on its Sound tab: the interface thread's
+// longest turn from the open until the Captions pane has measured every row (goal: under 100 ms), and the CPU time
+// of its costliest turn.
 
+#include "captions/recording_captions.h"
 #include "capture/store/capture_store.h"
 #include "foundation/media_work/media_work.h"
+#include "video/captions/video_caption_lines.h"
+#include "video/captions/video_captions_pane.h"
+#include "video/editor/video_editor_editing_host.h"
 #include "video/editor/video_editor_stage.h"
 #include "video/editor/video_editor_window_controller.h"
 #include "video/inspector/video_look_pane.h"
 
+#include "platform/files/file_ops.h"
+
+#include "cpu_seconds.h"
 #include "offscreen_main.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -115,8 +126,62 @@ void BM_LookSliderCommit(benchmark::State& state) {
   MediaWork::cancelAndJoin();
 }
 
+void BM_OpenOnCaptionLinesLongestTurn(benchmark::State& state) {
+  const std::filesystem::path copy = std::filesystem::path(qgetenv("HOME").toStdString()) / "spoken.mp4";
+  std::filesystem::copy_file(fixtureMovie(), copy, std::filesystem::copy_options::overwrite_existing);
+  auto filed = CaptureStore::shared().addRecording(
+      {.fileURL = copy, .duration = 20, .pixelSize = {1920, 1080}, .hasMicrophone = true, .edit = nlohmann::json::object()},
+      QStringLiteral("Spoken"), std::nullopt);
+  if (!filed) return state.SkipWithError("not filed");
+  // A line every 2 s as a long talk has them, written compactly (the file stays under the read limit); those past
+  // the movie's 20 s are listed as cut.
+  const int count = int(state.range(0));
+  std::string text = R"({"version":1,"language":"en-US","edited":true,"words":[],"lines":[)";
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ',';
+    text += R"({"start":)" + std::to_string(i * 2) + R"(,"end":)" + std::to_string(i * 2 + 1) + R"(,"rows":["Line )" +
+            std::to_string(i) + R"(","of the talk"]})";
+  }
+  text += "]}";
+  if (!FileOps::writeAtomically(RecordingCaptions::fileURL(CaptureStore::shared(), filed->id), std::string_view(text)))
+    return state.SkipWithError("no captions");
+  // Beside the wall time, the interface thread's own CPU time in its costliest turn, which a loaded machine's
+  // waits for a core leave out.
+  double longest = 0, costliest = 0;
+  for (auto _ : state) {
+    QElapsedTimer whole, turn;
+    whole.start();
+    turn.start();
+    double cpu = bench::threadCpuSeconds();
+    const auto endTurn = [&] {
+      longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+      costliest = std::max(costliest, (bench::threadCpuSeconds() - cpu) * 1000);
+    };
+    auto* editor = VideoEditorWindowController::open(filed->id);
+    editor->selectTab(VideoEditorWindowController::Tab::sound);
+    endTurn();
+    const auto shown = [&] {
+      const VideoCaptionsPane* pane = editor->editing().captionsPane();
+      return editor->info().has_value() && pane->lines()->lines().size() == std::size_t(count) &&
+             !pane->lines()->isMeasuring();
+    };
+    while (!shown()) {
+      turn.restart();
+      cpu = bench::threadCpuSeconds();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      endTurn();
+    }
+    state.SetIterationTime(double(whole.nsecsElapsed()) / 1e9);
+    editor->window()->close();
+    MediaWork::cancelAndJoin();
+  }
+  state.counters["longest_turn_ms"] = longest;
+  state.counters["costliest_turn_cpu_ms"] = costliest;
+}
+
 BENCHMARK(BM_LookSliderLiveReport)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookSliderCommit)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenOnCaptionLinesLongestTurn)->Arg(400'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

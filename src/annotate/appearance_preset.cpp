@@ -3,6 +3,7 @@
 #include "annotate/beautify_image_files.h"
 #include "foundation/l10n/l10n.h"
 #include "annotate/video_look_preset.h"
+#include "foundation/errors/platform_error.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/files/file_ops.h"
@@ -22,8 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-AppearancePresetError fileError(const PosixError& error) {
-  return {AppearancePresetError::Kind::fileSystem, QString::fromStdString(error.message())};
+// Said of the user's preset file, never of the system call or a temporary name beside it.
+AppearancePresetError fileError(const PlatformError& error) {
+  return {AppearancePresetError::Kind::fileSystem, error.message()};
 }
 
 AppearancePresetError decodingError(const QString& detail) {
@@ -130,8 +132,7 @@ std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::decode(
 std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::load(const fs::path& file) {
   std::error_code error;
   const fs::path resolved = fs::canonical(file, error);
-  if (error) return std::unexpected(AppearancePresetError{AppearancePresetError::Kind::fileSystem,
-                                                          QString::fromStdString(error.message())});
+  if (error) return std::unexpected(fileError(PlatformError::posix(error.value(), file)));
   const auto status = fs::status(resolved, error);
   if (error || !fs::is_regular_file(status)) return std::unexpected(AppearancePresetError::invalid());
   const auto size = fs::file_size(resolved, error);
@@ -141,7 +142,7 @@ std::expected<AppearancePreset, AppearancePresetError> AppearancePreset::load(co
   if (!contents) {
     if (contents.error().code == EFBIG || contents.error().code == EINVAL)
       return std::unexpected(AppearancePresetError::invalid());
-    return std::unexpected(fileError(contents.error()));
+    return std::unexpected(fileError(PlatformError::posix(contents.error().code, file)));
   }
   auto decoded = decode(QByteArray::fromStdString(*contents));
   if (!decoded) return decoded;
@@ -200,7 +201,7 @@ std::expected<void, AppearancePresetError> AppearancePreset::write(const fs::pat
   if (!bytes) return std::unexpected(bytes.error());
   auto written = FileOps::writeAtomically(
       file, std::span(reinterpret_cast<const std::byte*>(bytes->constData()), std::size_t(bytes->size())));
-  if (!written) return std::unexpected(fileError(written.error()));
+  if (!written) return std::unexpected(fileError(PlatformError::writing(written.error(), file)));
   return {};
 }
 

@@ -7,9 +7,11 @@
 #include "platform/paths/app_paths.h"
 #include "platform/testing/scratch_user_defaults.h"
 #include "platform/testing/hostile_json.h"
+#include "platform/testing/read_only_folder.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,50 @@ QByteArray jpegOf(int w, int h) {
 }
 
 AppearancePreset screenshotPreset(QString name) { return {1, std::move(name), BeautifyStyle{}, std::nullopt}; }
+
+// A preset file that can't be written or read is said in our words, naming the file (or its missing folder), never
+// with the system's words or a temporary name.
+TEST(AppearancePreset, FilesThatCannotBeWrittenOrReadAreSaidInOurWords) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  { std::ofstream(folder / "notes.txt") << "notes"; }
+  const struct {
+    fs::path file;
+    const char* sentence;
+  } writes[] = {
+      {folder / "Gone Folder" / "Paper.pictavopreset", "“Gone Folder” is no longer there."},
+      {folder / "notes.txt" / "Paper.pictavopreset", "Part of the path to “Paper.pictavopreset” is a file, not a folder."},
+  };
+  for (const auto& row : writes) {
+    SCOPED_TRACE(row.file.string());
+    const auto written = screenshotPreset(QStringLiteral("Paper")).write(row.file);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().kind, Kind::fileSystem);
+    EXPECT_EQ(written.error().message(), QString::fromUtf8(row.sentence));
+  }
+  const struct {
+    fs::path file;
+    const char* sentence;
+  } reads[] = {
+      {folder / "Missing Look.pictavopreset", "“Missing Look.pictavopreset” is no longer there."},
+      {folder / "notes.txt" / "Paper.pictavopreset", "Part of the path to “Paper.pictavopreset” is a file, not a folder."},
+  };
+  for (const auto& row : reads) {
+    SCOPED_TRACE(row.file.string());
+    const auto loaded = AppearancePreset::load(row.file);
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message(), QString::fromUtf8(row.sentence));
+  }
+}
+
+TEST(AppearancePreset, AFolderOnADiskThatCannotBeWrittenIsSaidInOurWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) return;
+  const auto written = screenshotPreset(QStringLiteral("Paper")).write(*readOnly / "Paper.pictavopreset");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message(),
+            "“Paper.pictavopreset” is on a disk that can't be written to. Choose another place, then try again.");
+}
 
 TEST(AppearancePreset, Validation) {
   EXPECT_EQ(screenshotPreset(QStringLiteral(" \n ")).validated().error(), AppearancePresetError::invalid());

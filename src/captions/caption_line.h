@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace pictavo {
 
@@ -36,6 +38,9 @@ struct CaptionLine {
   // The rows as one text, joined as words are.
   QString text() const;
 };
+
+// Lines as the views keep them: one copy, shared by the views of one version of the captions. None: no captions.
+using SharedCaptionLines = std::shared_ptr<const std::vector<CaptionLine>>;
 
 // The line shown at a time among lines sorted by start: the last one starting at or before it, while it lasts.
 std::optional<int> captionLineIndex(std::span<const CaptionLine> lines, double time);

@@ -1,6 +1,7 @@
 #include "captions/caption_transcriber.h"
 
 #include "captions/caption_text.h"
+#include "foundation/errors/platform_error.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/paths/app_paths.h"
 #include "speech/microphone_audio.h"
@@ -132,7 +133,8 @@ std::expected<RecordingCaptions, CaptionError> transcribe(const Request& request
   const std::string name =
       std::string(temporaryPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
   auto folder = AppPaths::makeTemporaryFolder(name, AppPaths::TemporarySize::large);
-  if (!folder) return std::unexpected(CaptionError::failed(QString::fromStdString(folder.error().message())));
+  // A private temporary folder: its name means nothing to the user.
+  if (!folder) return std::unexpected(CaptionError::failed(PlatformError::posix(folder.error().code).message()));
   const AudioFolder cleanup{*folder};
   const std::filesystem::path audio = *folder / (name + ".caf");
 

@@ -1,6 +1,7 @@
 #include "captions/caption_transcriber.h"
 
 #include "platform/paths/app_paths.h"
+#include "platform/testing/read_only_folder.h"
 #include "speech/speech_test_support.h"
 
 #include <QTemporaryDir>
@@ -46,6 +47,21 @@ class Transcriber : public ::testing::Test {
   double seenDuration = -1;
   std::vector<double> progress;
 };
+
+// The audio is taken out under the caches folder: a disk there that can't be written to is said in our words,
+// without the private folder's name.
+TEST_F(Transcriber, ACachesDiskThatCannotBeWrittenIsSaidInOurWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) return;
+  const QByteArray before = qgetenv("XDG_CACHE_HOME");
+  const bool had = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(readOnly->string()));
+  const Words heard{{{"hello", 1.0, 1.4, std::nullopt}}, QStringLiteral("en-US")};
+  const auto captions = transcribe(request(), cancelled, Engines{fake(heard), fake(heard)});
+  had ? qputenv("XDG_CACHE_HOME", before) : qunsetenv("XDG_CACHE_HOME");
+  ASSERT_FALSE(captions);
+  EXPECT_EQ(captions.error().message(), "The disk can't be written to. Choose another place, then try again.");
+}
 
 TEST_F(Transcriber, BuildsCaptionsAndRemovesItsAudio) {
   const Words heard{{{"hello", 1.0, 1.4, std::nullopt}, {"world.", 1.5, 2.0, std::nullopt}}, QStringLiteral("en-US")};

@@ -3,6 +3,7 @@
 #include "capture/store/capture_store.h"
 #include "capture/store/history_files.h"
 #include "captions/caption_text.h"
+#include "foundation/errors/platform_error.h"
 #include "foundation/l10n/l10n.h"
 #include "media/scene/video_json_fields.h"
 #include "media/scene/video_time_map.h"
@@ -197,7 +198,7 @@ std::expected<void, CaptionError> RecordingCaptions::write(const std::filesystem
     return std::unexpected(CaptionError::failed(L10n::localized(
         QStringLiteral("These captions come from a newer version of Pictavo and can't be changed here."))));
   if (auto written = FileOps::writeAtomically(file, std::string_view(toJson())); !written)
-    return std::unexpected(CaptionError::failed(QString::fromStdString(written.error().message())));
+    return std::unexpected(CaptionError::failed(PlatformError::writing(written.error(), file).message()));
   return {};
 }
 

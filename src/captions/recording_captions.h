@@ -39,6 +39,8 @@ struct RecordingCaptions {
   std::optional<QDateTime> createdAt;
 
   bool operator==(const RecordingCaptions&) const = default;
+  // A copy of the lines for the views.
+  SharedCaptionLines sharedLines() const { return std::make_shared<const std::vector<CaptionLine>>(lines); }
 
   RecordingCaptions() = default;
   // A new document: the words normalised and grouped into lines.

@@ -5,6 +5,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/json/json_qt.h"
 #include "platform/notifications/notification_center.h"
+#include "platform/testing/read_only_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,38 @@ TEST(CaptionError, Sentences) {
   EXPECT_NE(CaptionError::failed("a"), CaptionError::failed("b"));
 }
 
+// A captions file that can't be written is said in our words, naming the file or its missing folder, never with
+// the system's words or the temporary name beside it.
+TEST(RecordingCaptions, AWriteThatFailsIsSaidInOurWords) {
+  QTemporaryDir dir;
+  const std::filesystem::path folder = dir.path().toStdString();
+  ASSERT_TRUE(FileOps::writeAtomically(folder / "notes.txt", std::string_view("notes")));
+  const RecordingCaptions captions(QStringLiteral("en-US"), {{"Hi", 0, 1}}, CaptionGrouping{}, 2.0);
+  const struct {
+    std::filesystem::path file;
+    const char* sentence;
+  } rows[] = {
+      {folder / "Gone Item" / "captions.json", "“Gone Item” is no longer there."},
+      {folder / "notes.txt" / "captions.json", "Part of the path to “captions.json” is a file, not a folder."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file.string());
+    const auto written = captions.write(row.file);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message(), QString::fromUtf8(row.sentence));
+  }
+}
+
+TEST(RecordingCaptions, AFolderOnADiskThatCannotBeWrittenIsSaidInOurWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) return;
+  const RecordingCaptions captions(QStringLiteral("en-US"), {{"Hi", 0, 1}}, CaptionGrouping{}, 2.0);
+  const auto written = captions.write(*readOnly / "captions.json");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().message(),
+            "“captions.json” is on a disk that can't be written to. Choose another place, then try again.");
+}
+
 class StoreCaptions : public ::testing::Test {
  protected:
   QTemporaryDir root;
@@ -138,7 +171,8 @@ class StoreCaptions : public ::testing::Test {
 
 TEST_F(StoreCaptions, SavesLoadsAndRemovesWithANoticeEachTime) {
   const RecordingCaptions captions(QStringLiteral("en-US"), {{"Hi", 0, 1}}, CaptionGrouping{}, 2.0);
-  EXPECT_FALSE(library.setCaptions(captions, id));  // no folder yet
+  // No folder: the recording is gone.
+  EXPECT_EQ(library.setCaptions(captions, id).error().message(), "The recording's file is missing.");
   EXPECT_TRUE(heard.empty());
 
   std::filesystem::create_directories(store.folderURL(id));

@@ -1,5 +1,6 @@
 #include "speech/microphone_audio.h"
 
+#include "foundation/errors/platform_error.h"
 #include "foundation/l10n/l10n.h"
 #include "media/export/movie_reader.h"
 #include "platform/files/file_ops.h"
@@ -47,7 +48,8 @@ std::expected<double, SpeechError> microphoneAudio(const std::filesystem::path& 
   MovieReader::AudioStream& track = *streams.front();
 
   const auto fd = FileOps::createExclusive(destination, 0600);
-  if (!fd) return std::unexpected(SpeechError::failed(QString::fromStdString(fd.error().message())));
+  // A temporary file: its name means nothing to the user.
+  if (!fd) return std::unexpected(SpeechError::failed(PlatformError::posix(fd.error().code).message()));
   SF_INFO format{};
   format.samplerate = rate;
   format.channels = 1;

@@ -27,6 +27,8 @@ QString posixSentence(int code, const std::optional<std::filesystem::path>& url)
                                             "try again."),
                              {file});
     if (code == ENOENT) return L10n::localized(QStringLiteral("“%@” is no longer there."), {file});
+    if (code == ENOTDIR)
+      return L10n::localized(QStringLiteral("Part of the path to “%@” is a file, not a folder."), {file});
   }
   return QString::fromLocal8Bit(std::strerror(code));
 }
@@ -45,6 +47,11 @@ PlatformError PlatformError::fromPosix(const PosixError& error) {
         QStringLiteral("“%@” is a folder or a link, so it can't be replaced. Choose another name, then try again."),
         {QString::fromStdString(error.path.filename().string())});
   return made;
+}
+
+PlatformError PlatformError::writing(const PosixError& error, const std::filesystem::path& file) {
+  if (error.code == ENOENT && file.has_parent_path()) return posix(ENOENT, file.parent_path());
+  return fromPosix({error.code, error.operation, file});
 }
 
 PlatformError PlatformError::userCancelled() {

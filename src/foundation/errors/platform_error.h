@@ -30,6 +30,9 @@ struct PlatformError {
 
   static PlatformError posix(int code, const std::optional<std::filesystem::path>& url = std::nullopt);
   static PlatformError fromPosix(const PosixError& error);
+  // A failed write of the user's `file`, whatever temporary sibling the call named: said of the file, or of its
+  // folder when that is missing.
+  static PlatformError writing(const PosixError& error, const std::filesystem::path& file);
   // The user cancelled (also: a clipboard write that a newer one made stale).
   static PlatformError userCancelled();
   // Not enough free space for a write to `url`.

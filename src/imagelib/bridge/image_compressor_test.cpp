@@ -6,6 +6,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
+#include "platform/testing/read_only_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,21 @@ TEST(WebPEncoder, LosslessKeepsPixelsAndLeavesNoFolder) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(caches))
     leftover |= e.path().filename().string().starts_with("Orbeni-WebP-");
   EXPECT_FALSE(leftover);
+}
+
+// The encoder's temporary files go under the caches folder: a disk there that can't be written to is said as such,
+// in our words and without the private folder's name, and the presentation sees the system's error beneath.
+TEST(WebPEncoder, ACachesDiskThatCannotBeWrittenIsSaidInOurWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) return;
+  const QByteArray before = qgetenv("XDG_CACHE_HOME");
+  const bool had = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+  qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(readOnly->string()));
+  const auto encoded = WebPEncoder::encodeForExport(sampleImage(16, 16));
+  had ? qputenv("XDG_CACHE_HOME", before) : qunsetenv("XDG_CACHE_HOME");
+  ASSERT_FALSE(encoded);
+  EXPECT_EQ(encoded.error().message(), "The disk can't be written to. Choose another place, then try again.");
+  EXPECT_TRUE(encoded.error().is(PlatformError::posixDomain, EROFS));
 }
 
 TEST(WebPEncoder, SignatureAndSRGBConversion) {

@@ -19,7 +19,8 @@ namespace pictavo {
 
 QString WebPEncoderError::message() const {
   switch (kind) {
-    case Kind::fileSystem: return QStringLiteral("The temporary file could not be written: ") + detail;
+    // The private temporary folder's name means nothing to the user.
+    case Kind::fileSystem: return PlatformError::posix(code).message();
     case Kind::encoding: return QStringLiteral("The image could not be encoded: ") + detail;
     default: return QStringLiteral("The image is unavailable.");
   }
@@ -71,7 +72,7 @@ std::expected<QByteArray, WebPEncoderError> encode(const QImage& image, int qual
   // A private folder (0700) instead of a shared temporary directory.
   const std::string name = "Orbeni-WebP-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
   auto folder = AppPaths::makeTemporaryFolder(name, AppPaths::TemporarySize::large);
-  if (!folder) return std::unexpected(WebPEncoderError{Kind::fileSystem, QString::fromStdString(folder.error().message())});
+  if (!folder) return std::unexpected(WebPEncoderError{Kind::fileSystem, {}, folder.error().code});
   struct Cleanup {
     std::filesystem::path folder;
     ~Cleanup() {
@@ -91,7 +92,7 @@ std::expected<QByteArray, WebPEncoderError> encode(const QImage& image, int qual
   const auto input = *folder / "image.png";
   const auto output = *folder / "image.webp";
   if (auto written = FileOps::writeAtomically(input, std::as_bytes(std::span(png.constData(), size_t(png.size())))); !written)
-    return std::unexpected(WebPEncoderError{Kind::fileSystem, QString::fromStdString(written.error().message())});
+    return std::unexpected(WebPEncoderError{Kind::fileSystem, {}, written.error().code});
 
   const auto q = static_cast<std::uint32_t>(lossless ? 100 : std::clamp(quality, 1, 100));
   CompressionParameters p{};
@@ -113,6 +114,8 @@ std::expected<QByteArray, WebPEncoderError> encode(const QImage& image, int qual
 std::expected<QByteArray, PlatformError> encodeForExport(const QImage& image) {
   auto encoded = encode(image, 100, true);
   if (encoded) return std::move(*encoded);
+  if (encoded.error().kind == WebPEncoderError::Kind::fileSystem)
+    return std::unexpected(PlatformError::posix(encoded.error().code));
   return std::unexpected(ImageEncoder::imageUnavailable().causedBy(PlatformError::other(
       QStringLiteral("Orbeni.WebPEncoder"), static_cast<std::int64_t>(encoded.error().kind), encoded.error().message())));
 }

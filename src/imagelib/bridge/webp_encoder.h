@@ -15,6 +15,7 @@ struct WebPEncoderError {
   enum class Kind { fileSystem, encoding, imageUnavailable };
   Kind kind = Kind::imageUnavailable;
   QString detail;
+  int code = 0;  // errno of a file system failure
   QString message() const;
 };
 
@@ -24,8 +25,9 @@ namespace WebPEncoder {
 
 std::expected<QByteArray, WebPEncoderError> encode(const QImage& image, int quality, bool lossless);
 
-// The lossless export encoder as foundation's ImageEncoder takes it (setWebPEncoder): any failure is the
-// encoder's "image unavailable" error with the reason beneath it.
+// The lossless export encoder as foundation's ImageEncoder takes it (setWebPEncoder): a disk that can't take the
+// temporary files is said as such; any other failure is the encoder's "image unavailable" error with the reason
+// beneath it.
 std::expected<QByteArray, PlatformError> encodeForExport(const QImage& image);
 
 }  // namespace WebPEncoder

@@ -44,6 +44,11 @@ constexpr std::chrono::milliseconds measureBudget{6};
 // The first lines, whose most common height every row starts with.
 constexpr std::size_t sampledLines = 64;
 
+const SharedCaptionLines& noLines() {
+  static const SharedCaptionLines none = std::make_shared<const std::vector<CaptionLine>>();
+  return none;
+}
+
 int rowHeight(const QFontMetrics& metrics, const CaptionLine& line, int textWidth) {
   const QRect box = metrics.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, line.text());
   return std::max(box.height() + 12, VideoCaptionLines::defaultRowHeight);
@@ -76,12 +81,12 @@ class VideoCaptionLines::Model final : public QAbstractTableModel {
  public:
   explicit Model(VideoCaptionLines& owner) : QAbstractTableModel(&owner), owner_(owner) {}
   int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : int(owner_.lines_.size());
+    return parent.isValid() ? 0 : int(owner_.lines().size());
   }
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= int(owner_.lines_.size())) return {};
-    const CaptionLine& line = owner_.lines_[std::size_t(index.row())];
+    if (!index.isValid() || index.row() >= int(owner_.lines().size())) return {};
+    const CaptionLine& line = owner_.lines()[std::size_t(index.row())];
     const bool cut = index.row() < int(owner_.cut_.size()) && owner_.cut_[std::size_t(index.row())];
     switch (role) {
       case Qt::DisplayRole:
@@ -113,8 +118,8 @@ class VideoCaptionLines::Delegate final : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int row = index.row();
-    if (row >= int(owner_.lines_.size())) return;
-    const CaptionLine& line = owner_.lines_[std::size_t(row)];
+    if (row >= int(owner_.lines().size())) return;
+    const CaptionLine& line = owner_.lines()[std::size_t(row)];
     painter->save();
     if (index.data(Qt::UserRole).toBool()) painter->setOpacity(0.45);
     const QRect cell = option.rect;
@@ -215,7 +220,7 @@ void VideoCaptionTable::keyPressEvent(QKeyEvent* event) {
   event->ignore();
 }
 
-VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent) {
+VideoCaptionLines::VideoCaptionLines(QWidget* parent) : QWidget(parent), lines_(noLines()) {
   QPointer<VideoCaptionLines> weak = this;
   Label* title = VideoInspector::heading(L10n::localized(QStringLiteral("Lines")));
   count_ = makeLabel(QString(), 12, Theme::textSecondary());
@@ -296,7 +301,7 @@ int VideoCaptionLines::textWidth() const {
   return table_->isVisible() && tableWidth > 0 ? std::max(tableWidth - textInset, 60) - 4 : 180;
 }
 
-bool VideoCaptionLines::isMeasuring() const { return nextToMeasure_ < lines_.size(); }
+bool VideoCaptionLines::isMeasuring() const { return nextToMeasure_ < lines().size(); }
 
 void VideoCaptionLines::measureSlice(std::chrono::nanoseconds budget) {
   // Hidden rows are measured once shown, at the width they are shown at.
@@ -314,16 +319,16 @@ void VideoCaptionLines::measureSlice(std::chrono::nanoseconds budget) {
   rows->setUpdatesEnabled(false);
   const auto measureRow = [&](std::size_t row) {
     measured_[row] = true;
-    const int height = rowHeight(metrics, lines_[row], measuredWidth_);
+    const int height = rowHeight(metrics, lines()[row], measuredWidth_);
     if (height == heights_[row]) return;
     heights_[row] = height;
     table_->setRowHeight(int(row), height);
   };
   const auto [first, last] = rowsInView();
-  const int firstTop = lines_.empty() ? 0 : table_->rowViewportPosition(first);
+  const int firstTop = lines().empty() ? 0 : table_->rowViewportPosition(first);
   for (int row = first; row <= last; ++row)
     if (!measured_[std::size_t(row)]) measureRow(std::size_t(row));
-  for (int counted = 1; nextToMeasure_ < lines_.size(); ++counted) {
+  for (int counted = 1; nextToMeasure_ < lines().size(); ++counted) {
     if (!measured_[nextToMeasure_]) measureRow(nextToMeasure_);
     ++nextToMeasure_;
     if (counted % 32 == 0 && clock.nsecsElapsed() >= budget.count()) break;
@@ -331,7 +336,7 @@ void VideoCaptionLines::measureSlice(std::chrono::nanoseconds budget) {
   rows->setUpdatesEnabled(true);
   // Rows above the view that change height would slide the lines under the user's eyes: the first row in view
   // stays where it was.
-  if (const int moved = lines_.empty() ? 0 : table_->rowViewportPosition(first) - firstTop; moved != 0) {
+  if (const int moved = lines().empty() ? 0 : table_->rowViewportPosition(first) - firstTop; moved != 0) {
     table_->updateGeometries();
     table_->verticalScrollBar()->setValue(table_->verticalScrollBar()->value() + moved);
   }
@@ -346,16 +351,20 @@ void VideoCaptionLines::measureSlice(std::chrono::nanoseconds budget) {
 void VideoCaptionLines::fitListHeight() {
   int total = 2;
   for (std::size_t row = 0; row < heights_.size() && total < 264; ++row) total += heights_[row];
-  table_->setFixedHeight(lines_.empty() ? 56 : std::clamp(total, 56, 264));
+  table_->setFixedHeight(lines().empty() ? 56 : std::clamp(total, 56, 264));
 }
 
-void VideoCaptionLines::setLines(const std::vector<CaptionLine>& lines, const std::vector<bool>& cut) {
-  if (lines == lines_) {
+void VideoCaptionLines::setLines(const SharedCaptionLines& given, const std::vector<bool>& cut) {
+  const SharedCaptionLines shared = given ? given : noLines();
+  if (shared == lines_ || *shared == *lines_) {
+    // The same lines: kept as given, so that the next look compares pointers only.
+    lines_ = shared;
     if (cut == cut_) return;
     cut_ = cut;
-    if (!lines_.empty()) model_->rowsChanged(0, int(lines_.size()) - 1);
+    if (!lines().empty()) model_->rowsChanged(0, int(lines().size()) - 1);
     return;
   }
+  const std::vector<CaptionLine>& lines = *shared;
   rowsNote_->setVisible(std::ranges::any_of(
       lines, [](const CaptionLine& line) { return line.rows.size() >= CaptionText::mostRows; }));
   measuredWidth_ = textWidth();
@@ -369,16 +378,16 @@ void VideoCaptionLines::setLines(const std::vector<CaptionLine>& lines, const st
   following_ = true;
   // A reset gives every row the header's default height at once: the default becomes the common height while
   // the model is empty (while it has rows, each of them would be resized one by one).
-  lines_.clear();
+  lines_ = noLines();
   cut_.clear();
   model_->reset();
   table_->verticalHeader()->setDefaultSectionSize(common);
-  lines_ = lines;
+  lines_ = shared;
   cut_ = cut;
   model_->reset();
   following_ = false;
-  heights_.assign(lines_.size(), common);
-  measured_.assign(lines_.size(), false);
+  heights_.assign(lines.size(), common);
+  measured_.assign(lines.size(), false);
   nextToMeasure_ = 0;
   measureSlice(measureBudget);
 }
@@ -387,7 +396,7 @@ void VideoCaptionLines::updateRowHeights() {
   const int width = textWidth();
   if (width == measuredWidth_) return;
   measuredWidth_ = width;
-  measured_.assign(lines_.size(), false);
+  measured_.assign(lines().size(), false);
   nextToMeasure_ = 0;
   measureSlice(measureBudget);
 }
@@ -409,11 +418,11 @@ bool VideoCaptionLines::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::pair<int, int> VideoCaptionLines::rowsInView() const {
-  if (lines_.empty()) return {0, -1};
+  if (lines().empty()) return {0, -1};
   const int height = table_->viewport()->height();
   const int first = std::max(table_->rowAt(0), 0);
   int last = table_->rowAt(std::max(height - 1, 0));
-  if (last < 0) last = std::min(int(lines_.size()) - 1, first + std::max(height, 0) / defaultRowHeight);
+  if (last < 0) last = std::min(int(lines().size()) - 1, first + std::max(height, 0) / defaultRowHeight);
   return {first, last};
 }
 
@@ -451,7 +460,7 @@ void VideoCaptionLines::setCurrentLine(std::optional<int> line) {
   if (isEditing()) return;
   currentLine_ = line;
   following_ = true;
-  if (!line || *line < 0 || *line >= int(lines_.size())) {
+  if (!line || *line < 0 || *line >= int(lines().size())) {
     table_->clearSelection();
   } else {
     table_->selectRow(*line);
@@ -461,7 +470,7 @@ void VideoCaptionLines::setCurrentLine(std::optional<int> line) {
 }
 
 void VideoCaptionLines::revealLine(int line) {
-  if (line < 0 || line >= int(lines_.size())) return;
+  if (line < 0 || line >= int(lines().size())) return;
   const QModelIndex index = model_->index(line, 0);
   table_->scrollTo(index);
   table_->setFocus(Qt::OtherFocusReason);
@@ -476,9 +485,9 @@ QRect VideoCaptionLines::removeRect(int row) const {
 }
 
 void VideoCaptionLines::finishEditing(int row, const QString& text) {
-  if (row < 0 || row >= int(lines_.size())) return;
+  if (row < 0 || row >= int(lines().size())) return;
   const QString trimmed = text.trimmed();
-  if (trimmed == lines_[std::size_t(row)].text()) return;
+  if (trimmed == lines()[std::size_t(row)].text()) return;
   if (onText) onText(row, trimmed);
 }
 

@@ -57,7 +57,7 @@ class VideoCaptionLines : public QWidget {
 
   // New lines reset the selection and are measured, the rows in view first and the rest a slice per turn of
   // the event loop; new cut flags alone only repaint the rows.
-  void setLines(const std::vector<CaptionLine>& lines, const std::vector<bool>& cut);
+  void setLines(const SharedCaptionLines& lines, const std::vector<bool>& cut);
   // Selects the playhead's line, quietly; not while a line is being edited.
   void setCurrentLine(std::optional<int> line);
   // Scrolls to a line and starts editing its words.
@@ -65,7 +65,7 @@ class VideoCaptionLines : public QWidget {
   void updateRowHeights();
   Label* count() const { return count_; }
 
-  const std::vector<CaptionLine>& lines() const { return lines_; }
+  const std::vector<CaptionLine>& lines() const { return *lines_; }
   const std::vector<bool>& cut() const { return cut_; }
   const std::vector<int>& heights() const { return heights_; }
   // Rows are still being measured; until then they have the height most lines have.
@@ -100,7 +100,8 @@ class VideoCaptionLines : public QWidget {
   std::pair<int, int> rowsInView() const;
   void placeRemoveButtons();
 
-  std::vector<CaptionLine> lines_;
+  // Never null: no lines are an empty list.
+  SharedCaptionLines lines_;
   std::vector<bool> cut_;
   std::vector<int> heights_;
   // Which rows `heights_` has measured at `measuredWidth_`; the others carry the header's default height.

@@ -170,7 +170,7 @@ TEST(VideoCaptionsPane, ANewPaneOffersOnlyMakingCaptions) {
   EXPECT_EQ(bar->currentValue().toDouble(), 0.0);
   EXPECT_EQ(bar->maximumValue().toDouble(), 100.0);
   RecordingCaptions empty;
-  pane.refresh(empty, VideoCaptionOptions{}, {});
+  pane.refresh(empty.sharedLines(), VideoCaptionOptions{}, {});
   EXPECT_EQ(pane.makeButton()->title(), "Make Captions Again");
   EXPECT_FALSE(shown(pane.styleStack(), pane));
 }
@@ -181,14 +181,14 @@ TEST(VideoCaptionsPane, RefreshShowsTheStyleAndCountsKeptLines) {
   options.shows = false;
   options.style.size = 0.02;
   options.style.position = CaptionStyle::Position::top;
-  pane.refresh(threeLines(), options, {false, true, false});
+  pane.refresh(threeLines().sharedLines(), options, {false, true, false});
   EXPECT_EQ(laidOutProblems(pane), "");
   EXPECT_EQ(pane.lines()->count()->text(), "2 of 3");
   EXPECT_EQ(pane.lines()->count()->accessibleName(), "3 lines");
   EXPECT_EQ(pane.sizeRow()->valueLabel()->text(), "48%");
   EXPECT_EQ(pane.positionControl()->selectedSegment(), 1);
   EXPECT_FALSE(pane.positionControl()->isEnabled());
-  pane.refresh(threeLines(), VideoCaptionOptions{}, {true});
+  pane.refresh(threeLines().sharedLines(), VideoCaptionOptions{}, {true});
   EXPECT_EQ(pane.lines()->count()->text(), "3") << "flags of the wrong length count every line as kept";
 
   std::vector<std::pair<CaptionStyle, bool>> styles;
@@ -250,7 +250,7 @@ struct Lines : ::testing::Test {
     pane.onSelectLine = [this](int line) { selected.push_back(line); };
     pane.onText = [this](int line, const QString& text) { texts.emplace_back(line, text); };
     pane.onRemoveLine = [this](int line) { removed.push_back(line); };
-    pane.refresh(threeLines(), VideoCaptionOptions{}, {false, false, true});
+    pane.refresh(threeLines().sharedLines(), VideoCaptionOptions{}, {false, false, true});
     laidOutProblems(pane);
   }
   QPlainTextEdit* editor() const {
@@ -292,10 +292,10 @@ TEST_F(Lines, EachRowHasARemoveButtonAScreenReaderFinds) {
   buttons[1]->click();
   EXPECT_EQ(removed, std::vector<int>{1});
   // Fewer lines, fewer buttons.
-  pane.refresh(threeLines(), VideoCaptionOptions{}, {});
+  pane.refresh(threeLines().sharedLines(), VideoCaptionOptions{}, {});
   RecordingCaptions two = threeLines();
   two.lines.pop_back();
-  pane.refresh(two, VideoCaptionOptions{}, {});
+  pane.refresh(two.sharedLines(), VideoCaptionOptions{}, {});
   EXPECT_EQ(pane.lines()->removeButtons().size(), 2u);
 }
 
@@ -311,10 +311,10 @@ TEST(VideoCaptionLines, ManyLinesMakeNoWidgetPerLineAndTheButtonsInViewRemoveThe
   std::vector<int> removed;
   pane.onRemoveLine = [&](int line) { removed.push_back(line); };
   laidOutProblems(pane);
-  pane.refresh(manyLines(20), VideoCaptionOptions{}, {});
+  pane.refresh(manyLines(20).sharedLines(), VideoCaptionOptions{}, {});
   QApplication::processEvents();
   const auto widgets = pane.findChildren<QWidget*>().size();
-  pane.refresh(manyLines(5'000), VideoCaptionOptions{}, {});
+  pane.refresh(manyLines(5'000).sharedLines(), VideoCaptionOptions{}, {});
   QApplication::processEvents();
   EXPECT_EQ(pane.findChildren<QWidget*>().size(), widgets) << "as many widgets for 5,000 lines as for 20";
 
@@ -367,7 +367,7 @@ TEST(VideoCaptionLines, EveryRowOfALongListGetsItsOwnHeightWithoutMovingTheRowsI
   lines.resize(316, 600);
   lines.show();
   QApplication::processEvents();
-  lines.setLines(mixedLines(20'000), std::vector<bool>(20'000, false));
+  lines.setLines(std::make_shared<const std::vector<CaptionLine>>(mixedLines(20'000)), std::vector<bool>(20'000, false));
   // Scrolled while the rows above are still being measured, the row at the top stays at the top.
   QScrollBar* scroll = lines.table()->verticalScrollBar();
   scroll->setValue(scroll->maximum() / 2);
@@ -390,7 +390,7 @@ TEST(VideoCaptionLines, LinesGivenWhileHiddenAreMeasuredOnceShownAgain) {
   shown.resize(316, 600);
   shown.show();
   QApplication::processEvents();
-  shown.setLines(mixedLines(3'000), std::vector<bool>(3'000, false));
+  shown.setLines(std::make_shared<const std::vector<CaptionLine>>(mixedLines(3'000)), std::vector<bool>(3'000, false));
   ASSERT_TRUE(processEventsUntil([&] { return !shown.isMeasuring(); }));
 
   // Hidden after being shown, as when the editor's Sound tab is left: shown again at the same size, no resize
@@ -400,7 +400,7 @@ TEST(VideoCaptionLines, LinesGivenWhileHiddenAreMeasuredOnceShownAgain) {
   lines.show();
   QApplication::processEvents();
   lines.hide();
-  lines.setLines(mixedLines(3'000), std::vector<bool>(3'000, false));
+  lines.setLines(std::make_shared<const std::vector<CaptionLine>>(mixedLines(3'000)), std::vector<bool>(3'000, false));
   lines.show();
   ASSERT_TRUE(processEventsUntil([&] { return !lines.isMeasuring(); }));
   expectRowsFollowThePattern(lines, "shown again");
@@ -411,10 +411,10 @@ TEST(VideoCaptionLines, ALineAtTheMostRowsSaysThatWordsAfterThemAreLeftOut) {
   VideoCaptionsPane pane;
   laidOutProblems(pane);
   RecordingCaptions captions = threeLines();
-  pane.refresh(captions, VideoCaptionOptions{}, {});
+  pane.refresh(captions.sharedLines(), VideoCaptionOptions{}, {});
   EXPECT_FALSE(shown(pane.lines()->rowsNote(), pane));
   captions.lines[1].rows = QStringList{"one", "two", "three", "four", "five", "six"};
-  pane.refresh(captions, VideoCaptionOptions{}, {});
+  pane.refresh(captions.sharedLines(), VideoCaptionOptions{}, {});
   EXPECT_TRUE(shown(pane.lines()->rowsNote(), pane));
   EXPECT_EQ(pane.lines()->rowsNote()->text(), "A line shows at most 6 rows; words after them are left out.");
 }
@@ -456,7 +456,7 @@ TEST(VideoCaptionsPane, LayingOutTheLinesScrollsTheColumnToThem) {
   column.setWidget(holder);
   column.setWidgetResizable(true);
   column.resize(316, 600);
-  pane->refresh(threeLines(), VideoCaptionOptions{}, {});
+  pane->refresh(threeLines().sharedLines(), VideoCaptionOptions{}, {});
   column.show();
   QApplication::processEvents();
   EXPECT_EQ(column.verticalScrollBar()->value(), 0);

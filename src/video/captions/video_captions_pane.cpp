@@ -150,7 +150,7 @@ VideoCaptionsPane::VideoCaptionsPane(QWidget* parent) : QWidget(parent) {
   layout->addStretch(1);
   setIdentifier(this, QStringLiteral("video.captions"));
   showStatus(Checking{});
-  refresh(std::nullopt, VideoCaptionOptions{}, {});
+  refresh(nullptr, VideoCaptionOptions{}, {});
 }
 
 void VideoCaptionsPane::reportStyle(const CaptionStyle& style, bool live) {
@@ -232,11 +232,11 @@ void VideoCaptionsPane::showStatus(const State& state) {
   languagePopup_->setEnabled(!making && !languages_.empty());
 }
 
-void VideoCaptionsPane::refresh(const std::optional<RecordingCaptions>& captions, const VideoCaptionOptions& options,
+void VideoCaptionsPane::refresh(const SharedCaptionLines& shared, const VideoCaptionOptions& options,
                                 const std::vector<bool>& cut) {
   static const std::vector<CaptionLine> none;
-  const std::vector<CaptionLine>& lines = captions ? captions->lines : none;
-  makeButton_->setTitle(L10n::localized(captions ? QStringLiteral("Make Captions Again")
+  const std::vector<CaptionLine>& lines = shared ? *shared : none;
+  makeButton_->setTitle(L10n::localized(shared ? QStringLiteral("Make Captions Again")
                                                  : QStringLiteral("Make Captions")));
   styleStack_->setVisible(!lines.empty());
   lines_->setVisible(!lines.empty());
@@ -256,7 +256,7 @@ void VideoCaptionsPane::refresh(const std::optional<RecordingCaptions>& captions
   lines_->count()->setText(kept == total ? QString::number(total)
                                          : L10n::localized(QStringLiteral("%d of %d"), {kept, total}));
   lines_->count()->setAccessibleName(L10n::localized(QStringLiteral("%d lines"), {total}));
-  lines_->setLines(lines, flags);
+  lines_->setLines(shared, flags);
 }
 
 void VideoCaptionsPane::setCurrentLine(std::optional<int> line) { lines_->setCurrentLine(line); }

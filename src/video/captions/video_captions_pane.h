@@ -70,8 +70,8 @@ class VideoCaptionsPane : public QWidget {
   // Languages are BCP-47 identifiers.
   void setLanguages(const std::vector<QString>& languages, const std::optional<QString>& selected);
   void showStatus(const State& state);
-  void refresh(const std::optional<RecordingCaptions>& captions, const VideoCaptionOptions& options,
-               const std::vector<bool>& cut);
+  // `lines` is none without captions; the list keeps the pointer, so the same lines cost no copy.
+  void refresh(const SharedCaptionLines& lines, const VideoCaptionOptions& options, const std::vector<bool>& cut);
   void setCurrentLine(std::optional<int> line);
   void revealLine(int line);
   // Brings the whole lines list into sight in the inspector column, when it is shown.

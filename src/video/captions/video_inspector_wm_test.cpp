@@ -87,7 +87,7 @@ struct InspectorWindow : ::testing::Test {
     RecordingCaptions document;
     document.lines = {{1, 3, {QStringLiteral("Welcome to the review.")}, std::nullopt},
                       {4, 6, {QStringLiteral("Thanks for watching.")}, std::nullopt}};
-    captions->refresh(document, VideoCaptionOptions{}, {false, false});
+    captions->refresh(document.sharedLines(), VideoCaptionOptions{}, {false, false});
     look->onLook = [this](const VideoLook& changed, bool live) { looks.emplace_back(changed, live); };
     mask->onArea = [this](QRectF area, bool live) {
       areas.emplace_back(area, live);

@@ -126,12 +126,12 @@ TEST(VideoPanePictures, EveryPaneDark) {
     VideoCaptionsPane pane;
     pane.setLanguages({QStringLiteral("en-US"), QStringLiteral("de-DE")}, QStringLiteral("en-US"));
     pane.showStatus(VideoCaptionsPane::Ready{VideoCaptionsPane::Availability::ready});
-    pane.refresh(pictureCaptions(), VideoCaptionOptions{}, {false, false, true, false});
+    pane.refresh(pictureCaptions().sharedLines(), VideoCaptionOptions{}, {false, false, true, false});
     pane.setCurrentLine(1);
     EXPECT_EQ(inspectortest::laidOutProblems(pane, 1400), "");
     save(paneShot(pane), "video-pane-captions.png");
     pane.showStatus(VideoCaptionsPane::Making{0.456, false});
-    pane.refresh(std::nullopt, VideoCaptionOptions{}, {});
+    pane.refresh(nullptr, VideoCaptionOptions{}, {});
     save(paneShot(pane), "video-pane-captions-making.png");
   }
 }
@@ -141,7 +141,7 @@ TEST(VideoPanePictures, ThePlayingLineReadsInTheCaptionsPane) {
   VideoCaptionsPane pane;
   pane.setLanguages({QStringLiteral("en-US")}, QStringLiteral("en-US"));
   pane.showStatus(VideoCaptionsPane::Ready{VideoCaptionsPane::Availability::ready});
-  pane.refresh(pictureCaptions(), VideoCaptionOptions{}, {false, false, true, false});
+  pane.refresh(pictureCaptions().sharedLines(), VideoCaptionOptions{}, {false, false, true, false});
   EXPECT_EQ(inspectortest::laidOutProblems(pane, 1400), "");
   // A light desktop: the editor is dark all the same.
   SystemAppearance::setCurrent({.dark = false});

@@ -185,6 +185,7 @@ QString VideoEditorEditingHost::title() const { return editor_.title(); }
 std::shared_ptr<const RecordingEvents> VideoEditorEditingHost::sharedEvents() const { return editor_.events(); }
 VideoExportSettings VideoEditorEditingHost::exportSettings() const { return editor_.exportSettings(); }
 const std::optional<RecordingCaptions>& VideoEditorEditingHost::captions() const { return editor_.captions(); }
+SharedCaptionLines VideoEditorEditingHost::captionLines() const { return editor_.captionLines(); }
 double VideoEditorEditingHost::recordedFrameRate() const { return editor_.recordedFrameRate(); }
 void VideoEditorEditingHost::exportStateChanged() { refreshExportPane(); }
 

@@ -66,6 +66,7 @@ class VideoEditorEditingHost : public VideoExportHost, public VideoEditorTranspo
   std::shared_ptr<const RecordingEvents> sharedEvents() const override;
   VideoExportSettings exportSettings() const override;
   const std::optional<RecordingCaptions>& captions() const override;
+  SharedCaptionLines captionLines() const override;
   double recordedFrameRate() const override;
   void exportStateChanged() override;
 

@@ -35,6 +35,8 @@ struct VideoEditorWindowController::Loaded {
   QTransform orientation;
   std::optional<RecordingEvents> events;
   std::optional<RecordingCaptions> captions;
+  // Copied here, not on the interface thread: a long recording has hundreds of thousands of lines.
+  SharedCaptionLines captionLines;
   std::optional<CameraRecording> camera;
   std::vector<float> clickSound;
 };
@@ -62,6 +64,7 @@ void VideoEditorWindowController::startLoading() {
       else
         loaded.events = RecordingLibraryCalls::recordingEvents(RecordingServices::library(), id);
       if (captionsURL) loaded.captions = RecordingCaptions::load(*captionsURL);
+      if (loaded.captions) loaded.captionLines = loaded.captions->sharedLines();
       // Missing side files are no failure: what needs them stays off.
       if (loaded.events && !loaded.events->clicks.empty())
         if (auto click = VideoClickSound::load()) loaded.clickSound = std::move(click->samples);
@@ -91,6 +94,7 @@ void VideoEditorWindowController::applyLoaded(Loaded loaded) {
   info_ = loaded.info;
   orientation_ = loaded.orientation;
   captions_ = std::move(loaded.captions);
+  captionLines_ = std::move(loaded.captionLines);
   cameraMedia_ = std::move(loaded.camera);
   clickSound_ = std::move(loaded.clickSound);
   if (loaded.events) events_ = std::make_shared<const RecordingEvents>(std::move(*loaded.events));

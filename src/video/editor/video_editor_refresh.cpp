@@ -121,7 +121,7 @@ void VideoEditorWindowController::refreshTimelineState() {
     if (!info_->hasSystemAudio()) hidden.insert(Lane::system);
   }
   timeline_->setHiddenLanes(hidden);
-  timeline_->setCaptionLines(captions_ ? captions_->lines : std::vector<CaptionLine>{});
+  timeline_->setCaptionLines(captionLines_);
   timeline_->setKeyCards(keys == Pointer::drawable && edit_.keys ? keyCards_ : std::vector<VideoKeyCard>{});
   timeline_->setHiddenKeys(edit_.hiddenKeys);
   timeline_->setKeysNote(L10n::localized(

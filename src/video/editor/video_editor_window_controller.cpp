@@ -392,6 +392,7 @@ void VideoEditorWindowController::setPreviewVoice(const std::optional<std::files
 
 void VideoEditorWindowController::setCaptions(const std::optional<RecordingCaptions>& captions) {
   captions_ = captions;
+  captionLines_ = captions_ ? captions_->sharedLines() : nullptr;
   overlayMadeFor_.reset();
   refreshCaptionOverlay();
   syncCaptionsToPlayhead();

@@ -134,6 +134,8 @@ class VideoEditorWindowController : public QObject {
   const std::optional<VideoFileInfo>& info() const { return info_; }
   const std::shared_ptr<const RecordingEvents>& events() const { return events_; }
   const std::optional<RecordingCaptions>& captions() const { return captions_; }
+  // The lines of `captions()`, copied once per version for the views.
+  const SharedCaptionLines& captionLines() const { return captionLines_; }
   // What the Sound pane shows of evening out and noise reduction.
   void setVoiceStates(const VideoSoundPane::Voice& voice, const VideoSoundPane::Voice& noise);
   // The voice the preview plays as the export would: the noise-reduced file in place of the recorded
@@ -298,6 +300,7 @@ class VideoEditorWindowController : public QObject {
   std::shared_ptr<VideoPointerPathCache> pointerPaths_;
   std::vector<VideoKeyCard> keyCards_;
   std::optional<RecordingCaptions> captions_;
+  SharedCaptionLines captionLines_;
   std::optional<CameraRecording> cameraMedia_;
   std::vector<float> clickSound_;
   std::optional<VideoExportError> loadError_;

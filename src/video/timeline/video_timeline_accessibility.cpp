@@ -139,19 +139,19 @@ std::vector<TimelineElement*> VideoTimelineView::accessibilityChildren() {
 }
 
 QString VideoTimelineView::captionElementLabel(int index) const {
-  if (index < 0 || std::size_t(index) >= captionLines_.size()) return {};
+  if (index < 0 || std::size_t(index) >= captionLines().size()) return {};
   return L10n::localized(QStringLiteral("Caption: %@"), {captionText(std::size_t(index))});
 }
 
 QString VideoTimelineView::captionElementValue(int index) const {
-  if (index < 0 || std::size_t(index) >= captionLines_.size()) return {};
-  const CaptionLine& line = captionLines_[std::size_t(index)];
+  if (index < 0 || std::size_t(index) >= captionLines().size()) return {};
+  const CaptionLine& line = captionLines()[std::size_t(index)];
   return rangeText(line.start, line.end);
 }
 
 QRectF VideoTimelineView::captionElementFrame(int index) const {
-  if (index < 0 || std::size_t(index) >= captionLines_.size()) return {};
-  const CaptionLine& line = captionLines_[std::size_t(index)];
+  if (index < 0 || std::size_t(index) >= captionLines().size()) return {};
+  const CaptionLine& line = captionLines()[std::size_t(index)];
   const QRectF lane = laneRect(OptionalLane::captions);
   const double x0 = xForTime(line.start);
   return QRectF(x0, lane.top() + 2, std::max(xForTime(line.end) - x0, 2.0), lane.height() - 4);
@@ -234,7 +234,7 @@ void VideoTimelineView::refreshAccessibilityElements() {
                                     : QStringLiteral("Leaves these keys out of the video"));
     e.frame = inset(card.start, card.end, laneRect(OptionalLane::keys), 6);
   }
-  reconcileElements(this, captionElements_, captionLines_.size(), ElementKind::captionSegment, true);
+  reconcileElements(this, captionElements_, captionLines().size(), ElementKind::captionSegment, true);
 }
 
 void VideoTimelineView::stepTrim(bool isStart, double by) {

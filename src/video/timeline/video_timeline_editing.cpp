@@ -161,14 +161,14 @@ void VideoTimelineView::updateSegmentDrag(const Drag& drag, bool final, double t
 }
 
 void VideoTimelineView::updateCaptionDrag(const Drag& drag, bool final, double time) {
-  const auto count = std::int64_t(captionLines_.size());
+  const auto count = std::int64_t(captionLines().size());
   if (drag.index < 0 || drag.index >= count) return;
   const auto i = std::size_t(drag.index);
-  const double previousEnd = i > 0 ? captionLines_[i - 1].end : 0;
-  const double nextStart = drag.index + 1 < count ? captionLines_[i + 1].start : duration_;
+  const double previousEnd = i > 0 ? captionLines()[i - 1].end : 0;
+  const double nextStart = drag.index + 1 < count ? captionLines()[i + 1].start : duration_;
   if (nextStart - previousEnd < 0.1) return;
   DragRules rules{*this, snapTargets(true, {}, {}, {}, {}, {}, drag.index)};
-  const CaptionLine line = captionLines_[i];
+  const CaptionLine line = captionLines()[i];
   double s = line.start, e0 = line.end;
   switch (edgeOf(drag.kind)) {
     case Edge::move: {
@@ -189,9 +189,14 @@ void VideoTimelineView::updateCaptionDrag(const Drag& drag, bool final, double t
   // At least 0.1 s long and between its neighbours; a line longer than its gap ends at the next line.
   const double newStart = std::min(s, nextStart - 0.1);
   const double newEnd = std::min(std::max(e0, newStart + 0.1), nextStart);
-  captionLines_[i].start = newStart;
-  captionLines_[i].end = newEnd;
-  if (!(captionLines_[i] == line)) {
+  // The line moves here until the editor stores it: the shared lines are copied once per drag, not per step.
+  if (captionLines_ != draggedCaptionLines_) {
+    draggedCaptionLines_ = std::make_shared<std::vector<CaptionLine>>(*captionLines_);
+    captionLines_ = draggedCaptionLines_;
+  }
+  (*draggedCaptionLines_)[i].start = newStart;
+  (*draggedCaptionLines_)[i].end = newEnd;
+  if (!(captionLines()[i] == line)) {
     update();
     refreshAccessibilityElements();
   }

@@ -135,8 +135,8 @@ std::optional<TimelineDrag> VideoTimelineView::captionDrag(QPointF p) const {
   // The line spanning the pointer, else the candidate whose centre is nearest (the earlier on a tie).
   std::optional<std::size_t> chosen;
   double nearest = 0;
-  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
-    const QRectF r = segmentRect(*this, captionLines_[i].start, captionLines_[i].end, lane);
+  for (std::size_t i = 0; i < captionLines().size(); ++i) {
+    const QRectF r = segmentRect(*this, captionLines()[i].start, captionLines()[i].end, lane);
     if (!withinSlop(r, p.x())) continue;
     if (r.left() <= p.x() && p.x() <= r.right()) {
       chosen = i;
@@ -149,7 +149,7 @@ std::optional<TimelineDrag> VideoTimelineView::captionDrag(QPointF p) const {
     }
   }
   if (!chosen) return std::nullopt;
-  const CaptionLine& line = captionLines_[*chosen];
+  const CaptionLine& line = captionLines()[*chosen];
   const QRectF r = segmentRect(*this, line.start, line.end, lane);
   const Kind kind = partAt(r, p.x(), {Kind::captionStart, Kind::captionEnd, Kind::captionMove});
   return TimelineDrag::caption(kind, std::int64_t(*chosen), kind == Kind::captionMove ? timeForX(p.x()) - line.start : 0);
@@ -194,7 +194,7 @@ std::vector<QRectF> VideoTimelineView::cursorRects() const {
     const double x0 = xForTime(cut.start);
     segments.emplace_back(x0, film.top(), std::max(xForTime(cut.end) - x0, 2.0), film.height());
   }
-  if (isLaneShown(OptionalLane::captions)) collect(captionLines_, laneRect(OptionalLane::captions));
+  if (isLaneShown(OptionalLane::captions)) collect(captionLines(), laneRect(OptionalLane::captions));
   for (const QRectF& r : segments) {
     if (r.width() <= 18) continue;
     rects.emplace_back(r.left() - 3, r.top(), 9, r.height());

@@ -112,7 +112,7 @@ void VideoTimelineView::drawCaptionLane(QPainter& painter) const {
   if (!(duration_ > 0)) return;
   std::optional<std::int64_t> current = Drag::captionIndex(drag_);
   if (!current)
-    if (const auto index = captionLineIndex(captionLines_, playhead_)) current = *index;
+    if (const auto index = captionLineIndex(captionLines(), playhead_)) current = *index;
   const QFont font = Theme::font(11, Theme::FontWeight::medium);
   const QFontMetricsF metrics(font);
   const double lineHeight = std::ceil(metrics.ascent() + metrics.descent());
@@ -123,7 +123,7 @@ void VideoTimelineView::drawCaptionLane(QPainter& painter) const {
     return QRectF(x0, lane.top() + 2, std::max(xForTime(line.end) - x0, 2.0), lane.height() - 4);
   };
   const auto drawLine = [&](std::size_t i, bool isCurrent) {
-    const QRectF rect = frameOf(captionLines_[i]);
+    const QRectF rect = frameOf(captionLines()[i]);
     drawSegment(painter, rect, isCurrent ? VideoEditorStyle::captionCurrent() : VideoEditorStyle::captionFill(),
                 VideoEditorStyle::captionAccent(), isCurrent);
     const double inset = isCurrent ? 9 : 6;
@@ -141,8 +141,8 @@ void VideoTimelineView::drawCaptionLane(QPainter& painter) const {
     band.reset();
   };
   std::optional<std::size_t> shownCurrent;
-  for (std::size_t i = 0; i < captionLines_.size(); ++i) {
-    const CaptionLine& line = captionLines_[i];
+  for (std::size_t i = 0; i < captionLines().size(); ++i) {
+    const CaptionLine& line = captionLines()[i];
     // Lines outside the window are skipped before any text is measured.
     if (line.end < windowStart || line.start > windowEnd) continue;
     if (current && std::int64_t(i) == *current) {
@@ -165,12 +165,12 @@ void VideoTimelineView::drawCaptionLane(QPainter& painter) const {
 }
 
 const QString& VideoTimelineView::captionText(std::size_t index) const {
-  captionTexts_.resize(captionLines_.size());
+  captionTexts_.resize(captionLines().size());
   auto& [rows, text] = captionTexts_[index];
   // Rows shared with the line compare at once; no rows join to no text.
-  if (rows != captionLines_[index].rows) {
-    rows = captionLines_[index].rows;
-    text = captionLines_[index].text();
+  if (rows != captionLines()[index].rows) {
+    rows = captionLines()[index].rows;
+    text = captionLines()[index].text();
   }
   return text;
 }

@@ -127,9 +127,23 @@ PICTAVO_TIMELINE_MODEL_SETTER(setSpeeds, std::vector<VideoSpeed>, speeds_)
 PICTAVO_TIMELINE_MODEL_SETTER(setPointerHides, std::vector<VideoPointerHide>, pointerHides_)
 PICTAVO_TIMELINE_MODEL_SETTER(setKeyCards, std::vector<VideoKeyCard>, keyCards_)
 PICTAVO_TIMELINE_MODEL_SETTER(setHiddenKeys, std::vector<double>, hiddenKeys_)
-PICTAVO_TIMELINE_MODEL_SETTER(setCaptionLines, std::vector<CaptionLine>, captionLines_)
 
 #undef PICTAVO_TIMELINE_MODEL_SETTER
+
+void VideoTimelineView::setCaptionLines(const std::vector<CaptionLine>& lines) {
+  setCaptionLines(std::make_shared<const std::vector<CaptionLine>>(lines));
+}
+
+void VideoTimelineView::setCaptionLines(SharedCaptionLines lines) {
+  if (!lines) lines = std::make_shared<const std::vector<CaptionLine>>();
+  const bool same = lines == captionLines_ || *lines == *captionLines_;
+  // Equal lines are kept as given too, so that the next look compares pointers only.
+  captionLines_ = std::move(lines);
+  draggedCaptionLines_.reset();
+  if (same) return;
+  update();
+  refreshAccessibilityElements();
+}
 
 #define PICTAVO_TIMELINE_SELECTION_SETTER(setter, field)         \
   void VideoTimelineView::setter(std::optional<QUuid> id) {      \
@@ -331,10 +345,10 @@ std::vector<double> VideoTimelineView::snapTargets(bool includingTrim, std::opti
   targets.insert(targets.end(), markers_.begin(), markers_.end());
   // Caption edges attract only while a caption line is dragged.
   if (caption)
-    for (std::size_t i = 0; i < captionLines_.size(); ++i) {
+    for (std::size_t i = 0; i < captionLines().size(); ++i) {
       if (std::int64_t(i) == *caption) continue;
-      targets.push_back(captionLines_[i].start);
-      targets.push_back(captionLines_[i].end);
+      targets.push_back(captionLines()[i].start);
+      targets.push_back(captionLines()[i].end);
     }
   if (includingTrim) {
     targets.push_back(start_);

@@ -140,8 +140,10 @@ class VideoTimelineView : public QWidget, public TimelineAccessibilityHost {
   void setHiddenKeys(const std::vector<double>& starts);
   const QString& keysNote() const { return keysNote_; }
   void setKeysNote(const QString& note);
-  const std::vector<CaptionLine>& captionLines() const { return captionLines_; }
+  const std::vector<CaptionLine>& captionLines() const { return *captionLines_; }
   void setCaptionLines(const std::vector<CaptionLine>& lines);
+  // Kept as given, without a copy; none is no lines.
+  void setCaptionLines(SharedCaptionLines lines);
   const std::vector<double>& markers() const { return markers_; }
   void setMarkers(const std::vector<double>& markers);
   const std::set<OptionalLane>& hiddenLanes() const { return hiddenLanes_; }
@@ -366,7 +368,10 @@ class VideoTimelineView : public QWidget, public TimelineAccessibilityHost {
   std::vector<VideoKeyCard> keyCards_;
   std::vector<double> hiddenKeys_;
   QString keysNote_;
-  std::vector<CaptionLine> captionLines_;
+  // Never null.
+  SharedCaptionLines captionLines_ = std::make_shared<const std::vector<CaptionLine>>();
+  // The timeline's own copy while a line is dragged, the one `captionLines_` then points to.
+  std::shared_ptr<std::vector<CaptionLine>> draggedCaptionLines_;
   // Each line's text with the rows it was joined from: painting and the screen reader's labels ask for every
   // shown line again and again, and joining a long one is not free.
   mutable std::vector<std::pair<QStringList, QString>> captionTexts_;

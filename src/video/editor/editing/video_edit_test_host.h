@@ -106,6 +106,9 @@ class FakeExportHost : public FakeEditHostOf<VideoExportHost> {
   std::shared_ptr<const RecordingEvents> sharedEvents() const override { return nullptr; }
   VideoExportSettings exportSettings() const override { return settings; }
   const std::optional<RecordingCaptions>& captions() const override { return recordingCaptions; }
+  SharedCaptionLines captionLines() const override {
+    return recordingCaptions ? recordingCaptions->sharedLines() : nullptr;
+  }
   double recordedFrameRate() const override { return 30; }
   void exportStateChanged() override { ++stateChanges; }
 };

@@ -127,7 +127,7 @@ void VideoEditorCaptions::refreshPane() {
   const auto& captions = host_.captions();
   const auto info = host_.info();
   const VideoTimeMap map = info ? VideoTimeMap(host_.edit(), info->duration) : VideoTimeMap();
-  pane_->refresh(captions, host_.edit().captions.value_or(VideoCaptionOptions{}), cutLines(captions, map));
+  pane_->refresh(host_.captionLines(), host_.edit().captions.value_or(VideoCaptionOptions{}), cutLines(captions, map));
   pane_->showStatus(state_);
 }
 

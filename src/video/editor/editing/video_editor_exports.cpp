@@ -61,7 +61,7 @@ CaptionFormat subtitleFormat(const std::filesystem::path& file) {
 std::expected<void, PlatformError> writeText(const std::filesystem::path& file, const QString& text) {
   const QByteArray bytes = text.toUtf8();
   if (auto written = FileOps::writeAtomically(file, std::string_view(bytes.constData(), bytes.size()), FileOps::userFileMode()); !written) {
-    return std::unexpected(PlatformError::fromPosix(written.error()));
+    return std::unexpected(PlatformError::writing(written.error(), file));
   }
   return {};
 }

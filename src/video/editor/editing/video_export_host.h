@@ -29,6 +29,8 @@ class VideoExportHost : public VideoEditHost {
   virtual VideoExportSettings exportSettings() const = 0;
   // The editor's own: a long recording's lines are not copied for a look.
   virtual const std::optional<RecordingCaptions>& captions() const = 0;
+  // Their lines as the views keep them; none without captions.
+  virtual SharedCaptionLines captionLines() const = 0;
   // The events' frame rate when it is one of 120, 60, 30, 15, else the file's, else 30.
   virtual double recordedFrameRate() const = 0;
   // An export began or ended: the pane's and the header's commands follow.
