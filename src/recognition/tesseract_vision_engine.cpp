@@ -160,17 +160,18 @@ class TesseractVisionEngine final : public VisionEngine {
     // each read as an area of them would be.
     const std::vector<QRect> regions = TextPreparation::regions(grey);
     std::vector<QImage> parts;
-    std::vector<int> scales;
+    std::vector<std::pair<int, bool>> kinds;  // scale, bitmap
     for (const QRect& region : regions) {
       parts.push_back(grey.copy(region));
-      scales.push_back(TextPreparation::measure(parts.back()).scale);
+      const TextPreparation measured = TextPreparation::measure(parts.back(), requests.lineHeight);
+      kinds.emplace_back(measured.scale, measured.bitmap);
     }
-    if (std::ranges::all_of(scales, [&](int scale) { return scale == scales.front(); }))
-      return readPage(api, grey, monitor, pageRead);
+    if (std::ranges::all_of(kinds, [&](const auto& kind) { return kind == kinds.front(); }))
+      return readPage(api, grey, requests.lineHeight, monitor, pageRead);
     std::vector<TextObservation> lines;
     const QSizeF page(grey.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {
-      Lines read = readPage(api, parts[i], monitor, pageRead);
+      Lines read = readPage(api, parts[i], requests.lineHeight, monitor, pageRead);
       if (!read) return read;
       if (monitor.isCancelled()) return std::vector<TextObservation>{};
       for (TextObservation& line : *read) lines.push_back(inPage(std::move(line), regions[i], page));
@@ -191,12 +192,14 @@ class TesseractVisionEngine final : public VisionEngine {
     return line;
   }
 
-  static Lines readPage(tesseract::TessBaseAPI* api, const QImage& grey, VisionMonitor& monitor,
+  static Lines readPage(tesseract::TessBaseAPI* api, const QImage& grey, int lineHeight, VisionMonitor& monitor,
                         const std::function<int()>& pageRead) {
-    const TextPreparation preparation = TextPreparation::measure(grey);
+    const TextPreparation preparation = TextPreparation::measure(grey, lineHeight);
     const QImage prepared = preparation.apply(grey);
     quietenTesseract(*api);
-    api->SetPageSegMode(tesseract::PSM_AUTO);
+    // A terminal's text is a grid of whole lines: read as one block, its aligned words never come back as a table's
+    // columns, so its rows need no second reading.
+    api->SetPageSegMode(preparation.bitmap ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     api->SetImage(prepared.constBits(), prepared.width(), prepared.height(), 1, int(prepared.bytesPerLine()));
     const auto read = [&] {
       tesseract::ETEXT_DESC description;
@@ -218,7 +221,8 @@ class TesseractVisionEngine final : public VisionEngine {
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
     const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight, preparation.bitmap};
     PageReading page = collectLines(*api, framing, prepared);
-    // Aligned monospaced words (a terminal) come back as columns of a table: those rows are read again whole.
+    if (preparation.bitmap) return done(std::move(page.lines));
+    // Aligned monospaced words come back as columns of a table: those rows are read again whole.
     const std::vector<QRect> rows =
         TextRows::rowRegions(page.pieces, page.blocks, prepared.size(), TextRows::blankWidth(prepared));
     if (rows.empty()) return done(std::move(page.lines));
@@ -290,12 +294,18 @@ class TesseractVisionEngine final : public VisionEngine {
   // single word lower than a line is a mark. Neither is text a person reads.
   static bool cutOrMark(const QRect& pixels, const Framing& framing, Sureness sure, int characters, std::size_t words) {
     if (framing.lineHeight == 0 || 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale) return false;
-    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
-    const bool onEdge = pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
     // Under half a line's height it is no whole line however sure the engine is (lower-case letters alone stand
     // over half of it).
-    if (onEdge && (4 * sure.letters < characters || 2 * pixels.height() < framing.lineHeight * framing.scale)) return true;
+    if (onEdge(pixels, framing) &&
+        (4 * sure.letters < characters || 2 * pixels.height() < framing.lineHeight * framing.scale))
+      return true;
     return words == 1 && sure.letters == 0;
+  }
+
+  // Whether a line lies on the top or bottom edge of what was read, where the edge may cut it.
+  static bool onEdge(const QRect& pixels, const Framing& framing) {
+    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
+    return pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
   }
 
   // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font.
@@ -367,8 +377,10 @@ class TesseractVisionEngine final : public VisionEngine {
       page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
       // Words the engine is unsure of from end to end (a lone mark read as a letter aside) are what a half-cut line
       // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure, unless it is
-      // lower than a line.
-      bool readable = words.size() < 2;
+      // lower than a line, and so is a line of a terminal's grid off the edges (a prompt), whose frame was left out.
+      const bool wholeGridLine = framing.bitmap && 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale &&
+                                 !onEdge(pixels, framing);
+      bool readable = words.size() < 2 || wholeGridLine;
       for (std::size_t i = 0; i < words.size() && !readable; ++i) readable = sureWords[i] && words[i].size() > 1;
       if (read.isEmpty() || !readable || cutOrMark(pixels, framing, sureness, int(read.size()), words.size())) continue;
       page.pixelBoxes.push_back(pixels);
