@@ -2,6 +2,7 @@
 #define ZX_USE_UTF8 1
 #include "recognition/tesseract_languages.h"
 #include "recognition/punctuation_marks.h"
+#include "recognition/terminal_grid.h"
 #include "recognition/terminal_words.h"
 #include "recognition/text_preparation.h"
 #include "recognition/text_rows.h"
@@ -334,43 +335,66 @@ class TesseractVisionEngine final : public VisionEngine {
       const QRect lineInPicture(QPoint(l, t), QPoint(r - 1, b - 1));
       TextObservation line;
       line.box = normalised(l, t, r, b);
+      // The line's characters as the engine read them, each with its box in `picture` and its word's confidence.
+      struct Symbol {
+        QString mark;
+        QRect box;
+        bool startsWord;
+        double confidence;
+      };
+      std::vector<Symbol> symbols;
       std::vector<std::vector<double>> words;
-      Sureness sureness;
-      bool sure = false;
-      double confidence = 0;
       std::vector<bool> sureWords;
+      double confidence = 0;
+      bool startsWord = false;
       do {
         if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+          startsWord = true;
           confidence = it->Confidence(tesseract::RIL_WORD);
-          sure = confidence >= sureConfidence;
-          sureWords.push_back(sure);
-          if (!line.text.isEmpty()) {
-            line.text += QLatin1Char(' ');
-            line.characterBoxes.push_back(std::nullopt);
-          }
+          sureWords.push_back(confidence >= sureConfidence);
           words.emplace_back();
         }
         std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (symbol && it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) {
-          QString mark = QString::fromUtf8(symbol.get());
-          // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
-          // colon it takes for a 3 or a semicolon.
-          if (framing.bitmap) {
-            const QRect cell = markColumns(l, r, lineInPicture, framing.scale);
-            if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
-              mark = QStringLiteral(".");
-            else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
-                     PunctuationMarks::isColon(picture, cell, framing.scale))
-              mark = QStringLiteral(":");
-          }
-          line.text += mark;
-          line.characterBoxes.push_back(normalised(l, t, r, b));
+          symbols.push_back({QString::fromUtf8(symbol.get()), QRect(QPoint(l, t), QPoint(r - 1, b - 1)), startsWord,
+                             confidence});
+          startsWord = false;
           if (!words.empty()) words.back().push_back((l + r) / 2.0);
-          sureness.letters += sure;
-          sureness.weight += confidence / 100;
         }
         if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
       } while (it->Next(tesseract::RIL_SYMBOL));
+      // A terminal's characters stand in cells of its grid: the cell tells a mark's shape, and a space the engine
+      // put between two neighbouring cells (at the narrow gap of a "j" or an "l", after a period) is none.
+      const std::optional<TerminalGrid::Cells> cells =
+          framing.bitmap ? TerminalGrid::ofLine(picture, lineInPicture, words, framing.scale) : std::nullopt;
+      Sureness sureness;
+      for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const Symbol& symbol = symbols[i];
+        const double middle = symbol.box.center().x();
+        if (symbol.startsWord && i > 0 &&
+            (!cells || cells->at(middle) > cells->at(symbols[i - 1].box.center().x()) + 1)) {
+          line.text += QLatin1Char(' ');
+          line.characterBoxes.push_back(std::nullopt);
+        }
+        QString mark = symbol.mark;
+        // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
+        // colon it takes for a 3 or a semicolon.
+        if (framing.bitmap) {
+          const QRect cell = cells ? cells->cell(cells->at(middle), lineInPicture)
+                                   : markColumns(symbol.box.left(), symbol.box.right() + 1, lineInPicture, framing.scale);
+          if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
+            mark = QStringLiteral(".");
+          else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
+                   PunctuationMarks::isColon(picture, cell, framing.scale))
+            mark = QStringLiteral(":");
+        }
+        line.text += mark;
+        line.characterBoxes.push_back(
+            normalised(symbol.box.left(), symbol.box.top(), symbol.box.right() + 1, symbol.box.bottom() + 1));
+        const bool sure = symbol.confidence >= sureConfidence;
+        sureness.letters += sure;
+        sureness.weight += symbol.confidence / 100;
+      }
       // A terminal's checksums and identifiers hold no words for the model's dictionary to read in them.
       if (framing.bitmap) line.text = TerminalWords::withHexadecimalDigits(line.text);
       const QString read = line.text.trimmed();
