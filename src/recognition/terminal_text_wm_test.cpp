@@ -94,6 +94,13 @@ TEST(TerminalText, Font6x10ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
 TEST(TerminalText, Font5x8ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
   readsAtLeastAsMuchAsTheCommandLineAndNoJunk(font("5x8"));
 }
+// Beyond the benchmark's fonts: a size between two of them, and the largest of the family.
+TEST(TerminalText, Font6x9ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk({QStringLiteral("6x9"), 9});
+}
+TEST(TerminalText, Font12x24ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk({QStringLiteral("12x24"), 24});
+}
 
 // A window of ordinary interface text, 13 px, none of its words the terminal's.
 class InterfaceWindow final : public QRasterWindow {
