@@ -4,6 +4,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/testing/event_loop.h"
+#include "platform/testing/source_path.h"
 #include "platform/testing/removed_paths.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_cancellation.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -222,7 +224,7 @@ TEST_F(CaptureRecognitionIndexing, SampleTextsLeaveNoFontFileOpenOnTheirQueue) {
 
 // The warm-up loads every engine a screenshot is read on: its page is read in as many pieces as a full-HD
 // screenshot, and each piece holds the whole sample.
-TEST_F(CaptureRecognitionIndexing, TheWarmPageIsReadInAsManyPiecesAsAScreenshot) {
+TEST_F(CaptureRecognitionIndexing, TheWarmPageIsReadInAsManyPiecesAsAScreenshotOrATerminal) {
   // Per piece read, its rows holding ink.
   std::vector<int> read;
   std::mutex lock;
@@ -254,8 +256,16 @@ TEST_F(CaptureRecognitionIndexing, TheWarmPageIsReadInAsManyPiecesAsAScreenshot)
   QImage sample(800, 80, QImage::Format_RGB32);
   sample.fill(Qt::white);
   for (int x = 0; x < 800; x += 6) sample.setPixel(x, 40, qRgb(0, 0, 0));
+  // Twenty-two lines of xterm's default font.
+  const QImage grab(QString::fromStdString((testsupport::sourceFolder(__FILE__) / "testdata" / "xterm-6x13.png").string()));
+  ASSERT_FALSE(grab.isNull());
+  QImage terminal(grab.width(), 2 * grab.height(), QImage::Format_RGB32);
+  QPainter painter(&terminal);
+  painter.drawImage(0, 0, grab);
+  painter.drawImage(0, grab.height(), grab);
+  painter.end();
   const std::vector<int> page = pieces(CaptureRecognition::warmPage(sample));
-  EXPECT_EQ(page.size(), pieces(screenshot).size());
+  EXPECT_EQ(page.size(), std::max(pieces(screenshot).size(), pieces(terminal).size()));
   EXPECT_EQ(page, std::vector<int>(page.size(), 1));
   VisionEngine::setShared(VisionEngine::tesseract());
 }

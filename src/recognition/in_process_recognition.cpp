@@ -3,6 +3,7 @@
 #include "platform/dispatch/usable_cores.h"
 #include "recognition/block_assembly.h"
 #include "recognition/text_graphemes.h"
+#include "recognition/text_preparation.h"
 #include "recognition/vision_guard.h"
 #include "recognition/wide_line_joining.h"
 
@@ -27,10 +28,56 @@ std::int64_t piecesFor(std::int64_t height) {
   return std::min<std::int64_t>(height / pieceRows, coresBesideTheInterface());
 }
 
+// The bands a terminal's lines are read in: beyond four, each engine's model costs more memory than its share of
+// the lines saves time.
+int terminalBands() { return std::min(4, coresBesideTheInterface()); }
+
+// A part of a picture to read: `area` of it (pixels, origin top-left), or `picture` standing for `area` where that
+// reaches past the picture's rows.
+struct Part {
+  QRect area;
+  QImage picture;
+};
+
+// A terminal's bands of whole lines, and their line height (a band of few lines, some touching, would measure two
+// for one). A band's cut edges get a margin of the blank row they were cut through: a line there is no line the
+// edge cut, and reads as one off the edge.
+std::pair<std::vector<Part>, int> terminalBands(const QImage& image) {
+  const QImage grey = TextPreparation::greyImage(image);
+  // A picture of parts apart (a terminal beside a window, text beside a code) is read part by part by the engine.
+  if (TextPreparation::regions(grey).size() > 1) return {};
+  const TextPreparation preparation = TextPreparation::measure(grey);
+  if (!preparation.bitmap) return {};
+  const std::vector<QRect> bands = preparation.lineBands(grey, terminalBands());
+  if (bands.size() < 2) return {};
+  const int margin = std::max(2, preparation.lineHeight / 2);
+  std::vector<Part> parts;
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const int above = i > 0 ? margin : 0, below = i + 1 < bands.size() ? margin : 0;
+    const QRect area = bands[i].adjusted(0, -above, 0, below);
+    QImage picture(area.size(), QImage::Format_RGB32);
+    // Transparent pixels read as over white, as the whole picture's do.
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(0, 0, area.width(), above), image.pixel(bands[i].left(), bands[i].top()));
+    if (below > 0)
+      painter.fillRect(QRect(0, area.height() - below, area.width(), below), image.pixel(bands[i].left(), bands[i + 1].top()));
+    painter.drawImage(QPoint(0, above), image, bands[i]);
+    painter.end();
+    parts.push_back({area, std::move(picture)});
+  }
+  return {std::move(parts), preparation.lineHeight};
+}
+
+// Read side by side.
+Recognized<CaptureRecognitionResult> recognizeParts(const QImage& image, const std::vector<Part>& parts,
+                                                    double verticalScale, int lineHeight, const QStringList& languages,
+                                                    bool detectsLanguage, RecognitionCancellation& cancellation);
+
 }  // namespace
 
 QImage CaptureRecognition::warmPage(const QImage& sample) {
-  const std::int64_t pieces = piecesFor(1080);
+  const std::int64_t pieces = std::max<std::int64_t>(piecesFor(1080), terminalBands());
   if (pieces < 2 || sample.isNull() || sample.height() > pieceRows / 2) return sample;
   // In a mapping of its own: freed into a queue thread's arena, megabytes would stay on its top, which the
   // allocator's trim gives back for the main arena only.
@@ -68,6 +115,10 @@ Recognized<CaptureRecognitionResult> CaptureRecognition::recognizeInProcess(cons
     if (const auto cuts = RecognitionTiling::emptyRowsNear(image, ideals, image.height() / pieces / 4))
       return recognizePieces(image, *cuts, 1, languages, detectsLanguage, cancellation);
   }
+  // A terminal's text costs the recogniser the same per line whatever the page's size: its lines are read in bands
+  // side by side, each band's frame and title bar left out as the whole page's are.
+  if (const auto [bands, lineHeight] = terminalBands(image); !bands.empty())
+    return recognizeParts(image, bands, 1, lineHeight, languages, detectsLanguage, cancellation);
   const VisionRequests requests{.text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = true};
   auto results = VisionGuard::perform(requests, image, cancellation);
   if (!results) return std::unexpected(results.error());
@@ -90,40 +141,53 @@ Recognized<CaptureRecognitionResult> CaptureRecognition::recognizePieces(const Q
                                                                          const QStringList& languages,
                                                                          bool detectsLanguage,
                                                                          RecognitionCancellation& cancellation) {
-  const double w = image.width(), h = image.height();
-  std::vector<QRect> pieces;
+  std::vector<Part> pieces;
   std::int64_t start = 0;
   for (std::int64_t cut : cuts) {
-    pieces.push_back(QRect(0, int(start), image.width(), int(cut - start)));
+    pieces.push_back({QRect(0, int(start), image.width(), int(cut - start)), {}});
     start = cut;
   }
-  pieces.push_back(QRect(0, int(start), image.width(), int(image.height() - start)));
-  const VisionRequests requests{.text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = true};
+  pieces.push_back({QRect(0, int(start), image.width(), int(image.height() - start)), {}});
+  return recognizeParts(image, pieces, verticalScale, 0, languages, detectsLanguage, cancellation);
+}
+
+namespace {
+
+Recognized<CaptureRecognitionResult> recognizeParts(const QImage& image, const std::vector<Part>& pieces,
+                                                    double verticalScale, int lineHeight, const QStringList& languages,
+                                                    bool detectsLanguage, RecognitionCancellation& cancellation) {
+  const double w = image.width(), h = image.height();
+  const VisionRequests requests{
+      .text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = true, .lineHeight = lineHeight};
   std::vector<VisionGuard::Job> jobs;
-  for (const QRect& piece : pieces) jobs.push_back({requests, image, piece});
+  for (const Part& piece : pieces)
+    jobs.push_back(piece.picture.isNull() ? VisionGuard::Job{requests, image, piece.area}
+                                          : VisionGuard::Job{requests, piece.picture, std::nullopt});
   auto results = VisionGuard::performAll(jobs, cancellation);
   if (!results) return std::unexpected(results.error());
   // A box normalised to its piece (origin bottom-left), normalised to the whole image.
   const auto whole = [&](const QRectF& box, const QRect& piece) {
-    const QRectF pixels = pixelRect(box, piece);
+    const QRectF pixels = CaptureRecognition::pixelRect(box, piece);
     return QRectF(pixels.left() / w, 1 - pixels.bottom() / h, pixels.width() / w, pixels.height() / h);
   };
-  std::vector<NormalisedLine> lines;
+  std::vector<CaptureRecognition::NormalisedLine> lines;
   CaptureRecognitionResult result;
   QSet<QString> seen;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     for (const auto& observation : (*results)[i].lines) {
       const QString text = trimmingSpacesAndTabs(observation.text);
-      if (!text.isEmpty()) lines.push_back({text, whole(observation.box, pieces[i])});
+      if (!text.isEmpty()) lines.push_back({text, whole(observation.box, pieces[i].area)});
     }
     for (const auto& code : (*results)[i].codes) {
       if (seen.contains(code.payload)) continue;
       seen.insert(code.payload);
-      result.codes.push_back({code.payload, whole(code.box, pieces[i])});
+      result.codes.push_back({code.payload, whole(code.box, pieces[i].area)});
     }
   }
-  result.blocks = assembleBlocks(lines, verticalScale);
+  result.blocks = CaptureRecognition::assembleBlocks(lines, verticalScale);
   return result;
 }
+
+}  // namespace
 
 }  // namespace pictavo

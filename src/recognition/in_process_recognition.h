@@ -16,8 +16,8 @@ namespace CaptureRecognition {
 // Recognises an image in this process: in one batch, or in tiles when the image is tall or wide.
 Recognized<CaptureRecognitionResult> recognizeInProcess(const QImage& image, const QStringList& languages,
                                                         bool detectsLanguage, RecognitionCancellation& cancellation);
-// A page of a full-HD screenshot's height holding `sample` (white behind it) in each piece such a screenshot is
-// read in: reading it loads every engine a screenshot uses. `sample` itself where a screenshot is read whole.
+// A page holding `sample` (white behind it) in each piece a full-HD screenshot, or each band a terminal's lines, are
+// read in, whichever are more: reading it loads every engine either uses. `sample` itself where both are read whole.
 QImage warmPage(const QImage& sample);
 // The pieces of an image between cuts through empty rows (pixel rows, in order), read side by side; boxes are
 // grouped into blocks as `assembleBlocks` does with `verticalScale`.

@@ -37,8 +37,9 @@ QStringList readLines(const CaptureRecognitionResult& result) {
   return lines;
 }
 
-// Every picture of xterm in `font` reads at least as many characters right as the command line reads in it, and no
-// line that is none of the terminal's: neither the rest of a cut line, nor the frame, nor the title bar.
+// Every picture of xterm in `font` reads at least as many characters right as the command line reads in it, the
+// prompt, and no line that is none of the terminal's: neither the rest of a cut line, nor the frame, nor the title
+// bar.
 void readsAtLeastAsMuchAsTheCommandLineAndNoJunk(const XtermFont& font) {
   const QStringList page = screenPage();
   ASSERT_FALSE(page.isEmpty());
@@ -62,6 +63,13 @@ void readsAtLeastAsMuchAsTheCommandLineAndNoJunk(const XtermFont& font) {
         << picture.what << ":\n" << read.toStdString() << "\nthe command line:\n" << peer.toStdString();
     EXPECT_EQ(junkLines(prompted, readLines(*result)).join(QStringLiteral(" | ")).toStdString(), "") << picture.what;
     EXPECT_FALSE(read.contains(QStringLiteral("Terminal in"))) << picture.what << ": " << read.toStdString();
+    // The prompt, its block cursor after it, is a line as the others are.
+    if (picture.shown.contains(xtermPrompt())) {
+      const QStringList lines = readLines(*result);
+      EXPECT_TRUE(std::ranges::any_of(lines, [](const QString& line) {
+        return 2 * charactersRight(xtermPrompt(), line) >= xtermPrompt().size();
+      })) << picture.what << ": no prompt in\n" << read.toStdString();
+    }
   }
 }
 
@@ -85,6 +93,13 @@ TEST(TerminalText, Font6x10ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
 }
 TEST(TerminalText, Font5x8ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
   readsAtLeastAsMuchAsTheCommandLineAndNoJunk(font("5x8"));
+}
+// Beyond the benchmark's fonts: a size between two of them, and the largest of the family.
+TEST(TerminalText, Font6x9ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk({QStringLiteral("6x9"), 9});
+}
+TEST(TerminalText, Font12x24ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk({QStringLiteral("12x24"), 24});
 }
 
 // A window of ordinary interface text, 13 px, none of its words the terminal's.

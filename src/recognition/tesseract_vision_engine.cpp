@@ -2,6 +2,7 @@
 #define ZX_USE_UTF8 1
 #include "recognition/tesseract_languages.h"
 #include "recognition/punctuation_marks.h"
+#include "recognition/terminal_grid.h"
 #include "recognition/terminal_words.h"
 #include "recognition/text_preparation.h"
 #include "recognition/text_rows.h"
@@ -160,17 +161,18 @@ class TesseractVisionEngine final : public VisionEngine {
     // each read as an area of them would be.
     const std::vector<QRect> regions = TextPreparation::regions(grey);
     std::vector<QImage> parts;
-    std::vector<int> scales;
+    std::vector<std::pair<int, bool>> kinds;  // scale, bitmap
     for (const QRect& region : regions) {
       parts.push_back(grey.copy(region));
-      scales.push_back(TextPreparation::measure(parts.back()).scale);
+      const TextPreparation measured = TextPreparation::measure(parts.back(), requests.lineHeight);
+      kinds.emplace_back(measured.scale, measured.bitmap);
     }
-    if (std::ranges::all_of(scales, [&](int scale) { return scale == scales.front(); }))
-      return readPage(api, grey, monitor, pageRead);
+    if (std::ranges::all_of(kinds, [&](const auto& kind) { return kind == kinds.front(); }))
+      return readPage(api, grey, requests.lineHeight, monitor, pageRead);
     std::vector<TextObservation> lines;
     const QSizeF page(grey.size());
     for (std::size_t i = 0; i < regions.size(); ++i) {
-      Lines read = readPage(api, parts[i], monitor, pageRead);
+      Lines read = readPage(api, parts[i], requests.lineHeight, monitor, pageRead);
       if (!read) return read;
       if (monitor.isCancelled()) return std::vector<TextObservation>{};
       for (TextObservation& line : *read) lines.push_back(inPage(std::move(line), regions[i], page));
@@ -191,12 +193,14 @@ class TesseractVisionEngine final : public VisionEngine {
     return line;
   }
 
-  static Lines readPage(tesseract::TessBaseAPI* api, const QImage& grey, VisionMonitor& monitor,
+  static Lines readPage(tesseract::TessBaseAPI* api, const QImage& grey, int lineHeight, VisionMonitor& monitor,
                         const std::function<int()>& pageRead) {
-    const TextPreparation preparation = TextPreparation::measure(grey);
+    const TextPreparation preparation = TextPreparation::measure(grey, lineHeight);
     const QImage prepared = preparation.apply(grey);
     quietenTesseract(*api);
-    api->SetPageSegMode(tesseract::PSM_AUTO);
+    // A terminal's text is a grid of whole lines: read as one block, its aligned words never come back as a table's
+    // columns, so its rows need no second reading.
+    api->SetPageSegMode(preparation.bitmap ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_AUTO);
     api->SetImage(prepared.constBits(), prepared.width(), prepared.height(), 1, int(prepared.bytesPerLine()));
     const auto read = [&] {
       tesseract::ETEXT_DESC description;
@@ -218,7 +222,8 @@ class TesseractVisionEngine final : public VisionEngine {
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
     const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight, preparation.bitmap};
     PageReading page = collectLines(*api, framing, prepared);
-    // Aligned monospaced words (a terminal) come back as columns of a table: those rows are read again whole.
+    if (preparation.bitmap) return done(std::move(page.lines));
+    // Aligned monospaced words come back as columns of a table: those rows are read again whole.
     const std::vector<QRect> rows =
         TextRows::rowRegions(page.pieces, page.blocks, prepared.size(), TextRows::blankWidth(prepared));
     if (rows.empty()) return done(std::move(page.lines));
@@ -290,12 +295,18 @@ class TesseractVisionEngine final : public VisionEngine {
   // single word lower than a line is a mark. Neither is text a person reads.
   static bool cutOrMark(const QRect& pixels, const Framing& framing, Sureness sure, int characters, std::size_t words) {
     if (framing.lineHeight == 0 || 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale) return false;
-    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
-    const bool onEdge = pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
     // Under half a line's height it is no whole line however sure the engine is (lower-case letters alone stand
     // over half of it).
-    if (onEdge && (4 * sure.letters < characters || 2 * pixels.height() < framing.lineHeight * framing.scale)) return true;
+    if (onEdge(pixels, framing) &&
+        (4 * sure.letters < characters || 2 * pixels.height() < framing.lineHeight * framing.scale))
+      return true;
     return words == 1 && sure.letters == 0;
+  }
+
+  // Whether a line lies on the top or bottom edge of what was read, where the edge may cut it.
+  static bool onEdge(const QRect& pixels, const Framing& framing) {
+    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
+    return pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
   }
 
   // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font.
@@ -324,51 +335,76 @@ class TesseractVisionEngine final : public VisionEngine {
       const QRect lineInPicture(QPoint(l, t), QPoint(r - 1, b - 1));
       TextObservation line;
       line.box = normalised(l, t, r, b);
+      // The line's characters as the engine read them, each with its box in `picture` and its word's confidence.
+      struct Symbol {
+        QString mark;
+        QRect box;
+        bool startsWord;
+        double confidence;
+      };
+      std::vector<Symbol> symbols;
       std::vector<std::vector<double>> words;
-      Sureness sureness;
-      bool sure = false;
-      double confidence = 0;
       std::vector<bool> sureWords;
+      double confidence = 0;
+      bool startsWord = false;
       do {
         if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+          startsWord = true;
           confidence = it->Confidence(tesseract::RIL_WORD);
-          sure = confidence >= sureConfidence;
-          sureWords.push_back(sure);
-          if (!line.text.isEmpty()) {
-            line.text += QLatin1Char(' ');
-            line.characterBoxes.push_back(std::nullopt);
-          }
+          sureWords.push_back(confidence >= sureConfidence);
           words.emplace_back();
         }
         std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         if (symbol && it->BoundingBox(tesseract::RIL_SYMBOL, &l, &t, &r, &b)) {
-          QString mark = QString::fromUtf8(symbol.get());
-          // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
-          // colon it takes for a 3 or a semicolon.
-          if (framing.bitmap) {
-            const QRect cell = markColumns(l, r, lineInPicture, framing.scale);
-            if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
-              mark = QStringLiteral(".");
-            else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
-                     PunctuationMarks::isColon(picture, cell, framing.scale))
-              mark = QStringLiteral(":");
-          }
-          line.text += mark;
-          line.characterBoxes.push_back(normalised(l, t, r, b));
+          symbols.push_back({QString::fromUtf8(symbol.get()), QRect(QPoint(l, t), QPoint(r - 1, b - 1)), startsWord,
+                             confidence});
+          startsWord = false;
           if (!words.empty()) words.back().push_back((l + r) / 2.0);
-          sureness.letters += sure;
-          sureness.weight += confidence / 100;
         }
         if (it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL)) break;
       } while (it->Next(tesseract::RIL_SYMBOL));
+      // A terminal's characters stand in cells of its grid: the cell tells a mark's shape, and a space the engine
+      // put between two neighbouring cells (at the narrow gap of a "j" or an "l", after a period) is none.
+      const std::optional<TerminalGrid::Cells> cells =
+          framing.bitmap ? TerminalGrid::ofLine(picture, lineInPicture, words, framing.scale) : std::nullopt;
+      Sureness sureness;
+      for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const Symbol& symbol = symbols[i];
+        const double middle = symbol.box.center().x();
+        if (symbol.startsWord && i > 0 &&
+            (!cells || cells->at(middle) > cells->at(symbols[i - 1].box.center().x()) + 1)) {
+          line.text += QLatin1Char(' ');
+          line.characterBoxes.push_back(std::nullopt);
+        }
+        QString mark = symbol.mark;
+        // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
+        // colon it takes for a 3 or a semicolon.
+        if (framing.bitmap) {
+          const QRect cell = cells ? cells->cell(cells->at(middle), lineInPicture)
+                                   : markColumns(symbol.box.left(), symbol.box.right() + 1, lineInPicture, framing.scale);
+          if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
+            mark = QStringLiteral(".");
+          else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
+                   PunctuationMarks::isColon(picture, cell, framing.scale))
+            mark = QStringLiteral(":");
+        }
+        line.text += mark;
+        line.characterBoxes.push_back(
+            normalised(symbol.box.left(), symbol.box.top(), symbol.box.right() + 1, symbol.box.bottom() + 1));
+        const bool sure = symbol.confidence >= sureConfidence;
+        sureness.letters += sure;
+        sureness.weight += symbol.confidence / 100;
+      }
       // A terminal's checksums and identifiers hold no words for the model's dictionary to read in them.
       if (framing.bitmap) line.text = TerminalWords::withHexadecimalDigits(line.text);
       const QString read = line.text.trimmed();
       page.pieces.push_back({pixels, int(page.blocks.size()) - 1, int(read.size()), TextRows::spacing(words)});
       // Words the engine is unsure of from end to end (a lone mark read as a letter aside) are what a half-cut line
       // or a strip of window frame reads as; a line of one word (a path, a flag) is kept however unsure, unless it is
-      // lower than a line.
-      bool readable = words.size() < 2;
+      // lower than a line, and so is a line of a terminal's grid off the edges (a prompt), whose frame was left out.
+      const bool wholeGridLine = framing.bitmap && 4 * pixels.height() >= 3 * framing.lineHeight * framing.scale &&
+                                 !onEdge(pixels, framing);
+      bool readable = words.size() < 2 || wholeGridLine;
       for (std::size_t i = 0; i < words.size() && !readable; ++i) readable = sureWords[i] && words[i].size() > 1;
       if (read.isEmpty() || !readable || cutOrMark(pixels, framing, sureness, int(read.size()), words.size())) continue;
       page.pixelBoxes.push_back(pixels);

@@ -16,10 +16,14 @@ namespace {
 // measure); smaller text is scaled up to about 12 px capital height, and only that: scaling costs time in
 // the layout analysis in proportion to the pixels.
 constexpr double readableCapitalHeight = 6.5;
-// Bitmap fonts (a terminal's) have no smoothed edges to read their strokes from: below this capital height,
-// about a 15 px line, they read reliably only scaled up.
-constexpr double readableBitmapCapitalHeight = 9;
 constexpr double targetCapitalHeight = 12;
+// Bitmap fonts (a terminal's) read as they are down to about a 9 px line (6x10); below it they read only scaled up,
+// and twice suffices down to 5x8. Scaling costs time in the text model too: a line's height includes a padding of
+// fixed pixels, so the larger the letters, the wider the line the model walks.
+constexpr double readableBitmapCapitalHeight = 5;
+constexpr double targetBitmapCapitalHeight = 9;
+// A terminal's bitmap fonts stop at 12x24; larger antialiased text has few edge pixels for its ink too.
+constexpr int tallestBitmapLine = 24;
 constexpr double maximumPreparedPixels = 40'000'000;
 // Fewer rows are no line of text.
 constexpr int minimumRun = 3;
@@ -59,6 +63,52 @@ QRect frameless(const std::vector<int>& rowMarked, const std::vector<int>& colum
   return inside.width() > 2 * widestFrameSide && inside.height() > 2 * tallestTitleBar ? inside : QRect(0, 0, w, h);
 }
 
+// A terminal's block cursor: a cell inked solid, which the recogniser reads as a word of its own, an unsure one, and
+// with it the whole prompt it follows is taken for a strip of marks. Blanked in dark text on light.
+void blankSolidCells(QImage& prepared, const QRect& content, int lineHeight) {
+  std::array<int, 256> histogram{};
+  for (int y = content.top(); y <= content.bottom(); ++y) {
+    const uchar* row = prepared.constScanLine(y);
+    for (int x = content.left(); x <= content.right(); ++x) ++histogram[row[x]];
+  }
+  const int shade = int(std::ranges::max_element(histogram) - histogram.begin());
+  const auto isInk = [&](uchar value) { return value < shade * 3 / 4; };
+  const int narrowest = std::max(2, lineHeight / 3), widest = lineHeight;
+  // Runs of ink repeated exactly in the rows below: [left, right] and the row they start in.
+  struct Span {
+    int left, right, top;
+  };
+  std::vector<Span> open, next;
+  const auto close = [&](const Span& span, int bottom) {
+    const int height = bottom - span.top;
+    if (4 * height < 3 * lineHeight || height > 2 * lineHeight) return;
+    for (int y = span.top; y < bottom; ++y)
+      std::fill(prepared.scanLine(y) + span.left, prepared.scanLine(y) + span.right + 1, uchar(shade));
+  };
+  for (int y = content.top(); y <= content.bottom() + 1; ++y) {
+    next.clear();
+    if (y <= content.bottom()) {
+      const uchar* row = prepared.constScanLine(y);
+      for (int x = content.left(); x <= content.right();) {
+        if (!isInk(row[x])) {
+          ++x;
+          continue;
+        }
+        const int left = x;
+        while (x <= content.right() && isInk(row[x])) ++x;
+        const int width = x - left;
+        if (width < narrowest || width > widest) continue;
+        const auto same = std::ranges::find_if(open, [&](const Span& span) { return span.left == left && span.right == x - 1; });
+        next.push_back({left, x - 1, same == open.end() ? y : same->top});
+      }
+    }
+    for (const Span& span : open)
+      if (std::ranges::none_of(next, [&](const Span& kept) { return kept.left == span.left && kept.right == span.right; }))
+        close(span, y);
+    std::swap(open, next);
+  }
+}
+
 }  // namespace
 
 QImage TextPreparation::greyImage(const QImage& image) {
@@ -71,7 +121,7 @@ QImage TextPreparation::greyImage(const QImage& image) {
   return opaque.convertToFormat(QImage::Format_Grayscale8);
 }
 
-TextPreparation TextPreparation::measure(const QImage& grey) {
+TextPreparation TextPreparation::measure(const QImage& grey, int lineHeight) {
   TextPreparation preparation;
   const int w = grey.width(), h = grey.height();
   preparation.content = grey.rect();
@@ -146,13 +196,18 @@ TextPreparation TextPreparation::measure(const QImage& grey) {
       run = 0;
     }
   }
-  if (runs.empty()) return preparation;
-  std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
-  preparation.lineHeight = runs[runs.size() / 2];
+  if (runs.empty() && lineHeight == 0) return preparation;
+  if (lineHeight == 0) {
+    std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
+    lineHeight = runs[runs.size() / 2];
+  }
+  preparation.lineHeight = lineHeight;
   const double capital = 0.6 * preparation.lineHeight;
-  preparation.bitmap = edgePixels * 10 < inkPixels;
+  // Hard edges in lines of a bitmap font's height (a code's modules, pixel art: no text of such a font).
+  preparation.bitmap = edgePixels * 10 < inkPixels && lineHeight <= tallestBitmapLine;
   if (capital >= (preparation.bitmap ? readableBitmapCapitalHeight : readableCapitalHeight)) return preparation;
-  int scale = std::clamp(int(std::lround(targetCapitalHeight / capital)), 2, 4);
+  const double target = preparation.bitmap ? targetBitmapCapitalHeight : targetCapitalHeight;
+  int scale = std::clamp(int(std::lround(target / capital)), 2, 4);
   while (scale > 1 && double(w) * double(h) * scale * scale > maximumPreparedPixels) --scale;
   preparation.scale = scale;
   return preparation;
@@ -210,6 +265,42 @@ std::vector<QRect> TextPreparation::regions(const QImage& grey) {
   return found;
 }
 
+std::vector<QRect> TextPreparation::lineBands(const QImage& grey, int most) const {
+  if (lineHeight == 0 || most < 2) return {content};
+  // Runs of rows inside the content that hold anything but the background, [top, bottom].
+  std::vector<std::pair<int, int>> lines;
+  for (int y = content.top(); y <= content.bottom(); ++y) {
+    const uchar* row = grey.constScanLine(y);
+    const auto [darkest, lightest] = std::minmax_element(row + content.left(), row + content.right() + 1);
+    if (*lightest - *darkest <= frameContrast) continue;
+    if (!lines.empty() && lines.back().second == y - 1) lines.back().second = y;
+    else lines.emplace_back(y, y);
+  }
+  const int bands = std::min<int>(most, int(lines.size()) / fewestBandLines);
+  if (bands < 2) return {content};
+  // A cut goes between two single lines of full height: beside a lower line (a row of dashes, a lone comma) it would
+  // leave that on a band's edge, where it reads as the rest of a cut line, and two lines that touch (a descender on
+  // the capitals below) are told apart by the recogniser only with lines on both sides.
+  const auto full = [&](const std::pair<int, int>& line) {
+    const int height = line.second - line.first + 1;
+    return 4 * height >= 3 * lineHeight && 2 * height <= 3 * lineHeight;
+  };
+  std::vector<int> cuts;
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    if (full(lines[i - 1]) && full(lines[i])) cuts.push_back((lines[i - 1].second + lines[i].first + 1) / 2);
+  std::vector<QRect> found;
+  int top = content.top();
+  for (int k = 1; k < bands; ++k) {
+    const int ideal = content.top() + k * content.height() / bands;
+    const auto nearest = std::ranges::min_element(cuts, {}, [&](int cut) { return std::abs(cut - ideal); });
+    if (nearest == cuts.end() || *nearest <= top) continue;
+    found.push_back(QRect(content.left(), top, content.width(), *nearest - top));
+    top = *nearest;
+  }
+  found.push_back(QRect(content.left(), top, content.width(), content.bottom() + 1 - top));
+  return found;
+}
+
 QImage TextPreparation::apply(const QImage& grey) const {
   QImage prepared = grey;
   if (invert) prepared.invertPixels();
@@ -218,6 +309,7 @@ QImage TextPreparation::apply(const QImage& grey) const {
     const QRegion frame = QRegion(prepared.rect()).subtracted(QRegion(content));
     for (const QRect& part : frame) painter.fillRect(part, Qt::white);
   }
+  if (bitmap && lineHeight > 0) blankSolidCells(prepared, content.isNull() ? prepared.rect() : content, lineHeight);
   if (scale > 1)
     prepared = prepared.scaled(grey.width() * scale, grey.height() * scale, Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation);

@@ -23,10 +23,16 @@ struct TextPreparation {
   // Measured on an 8-bit grey image: the median height of the runs of rows that hold ink gives the line
   // height, and about 0.6 of it the capital height. Lines drawn across the picture (frames, rules) are no rows of
   // text.
-  static TextPreparation measure(const QImage& grey);
+  // `lineHeight`, when known, is taken as it is.
+  static TextPreparation measure(const QImage& grey, int lineHeight = 0);
   // The parts of a grey image between blank gutters running across it (windows side by side on a screen, then a
   // bar above a pane), each of which may need a preparation of its own; the whole image when there are none.
   static std::vector<QRect> regions(const QImage& grey);
+  // At most `most` bands of the content, each of `fewestBandLines` lines or more, cut through the blank rows between
+  // two lines of full height nearest to equal parts: each holds whole lines and can be read apart. The content alone
+  // when it holds too few lines, or rows drawn across (a pane's border) leave none blank.
+  std::vector<QRect> lineBands(const QImage& grey, int most) const;
+  static constexpr int fewestBandLines = 3;
   // A grey image (alpha over white), inverted and scaled as `preparation` says.
   static QImage greyImage(const QImage& image);
   QImage apply(const QImage& grey) const;

@@ -3,7 +3,11 @@
 #include "recognition/testing/recognition_images.h"
 #include "platform/testing/source_path.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace pictavo {
 namespace {
@@ -24,14 +28,80 @@ TEST(TextPreparation, ScalesOnlyTextTooSmallToRead) {
   }
 }
 
-// A terminal's bitmap font has hard edges and one-pixel strokes: at a size antialiased text reads as it is
-// (xterm's default 6x13), it is scaled up.
-TEST(TextPreparation, ScalesUpASmallBitmapFont) {
-  const QImage grab(QString::fromStdString((testsupport::sourceFolder(__FILE__) / "testdata" / "xterm-6x13.png").string()));
-  ASSERT_FALSE(grab.isNull());
-  EXPECT_EQ(TextPreparation::measure(TextPreparation::greyImage(grab)).scale, 2);
+QImage testImage(const char* name) {
+  return QImage(QString::fromStdString((testsupport::sourceFolder(__FILE__) / "testdata" / name).string()));
+}
+
+// A terminal's bitmap font has hard edges and one-pixel strokes: read as it is down to 6x10, the size antialiased text
+// reads at, and scaled twice below it (5x8), where more would cost the text model time for no letter more.
+TEST(TextPreparation, ScalesOnlyBitmapFontsBelowSixByTen) {
+  const struct {
+    const char* grab;
+    int scale;
+  } rows[] = {{"xterm-6x13.png", 1}, {"xterm-7x14.png", 1}, {"xterm-8x13.png", 1}, {"xterm-6x10.png", 1},
+              {"xterm-5x8-lines.png", 2}};
+  for (const auto& row : rows) {
+    const QImage grab = testImage(row.grab);
+    ASSERT_FALSE(grab.isNull()) << row.grab;
+    const TextPreparation preparation = TextPreparation::measure(TextPreparation::greyImage(grab));
+    EXPECT_TRUE(preparation.bitmap) << row.grab;
+    EXPECT_EQ(preparation.scale, row.scale) << row.grab;
+  }
   const QImage smooth = testing::renderedLines(testing::interfaceTexts(), 13, false, 60 * 13);
-  EXPECT_EQ(TextPreparation::measure(TextPreparation::greyImage(smooth)).scale, 1);
+  EXPECT_FALSE(TextPreparation::measure(TextPreparation::greyImage(smooth)).bitmap);
+}
+
+// A line height measured on the whole picture holds for a part of it: a band of few lines, some touching, measures
+// two lines for one.
+TEST(TextPreparation, TakesAKnownLineHeight) {
+  const QImage grey = TextPreparation::greyImage(testImage("xterm-5x8-lines.png"));
+  EXPECT_EQ(TextPreparation::measure(grey, 15).scale, 1);
+  EXPECT_EQ(TextPreparation::measure(grey, 15).lineHeight, 15);
+  EXPECT_EQ(TextPreparation::measure(grey).scale, 2);
+}
+
+// Bands of a terminal's lines: next to each other over the whole content, at most as many as asked and only as many
+// as its lines fill, each cut beside a blank row, so no line is split.
+TEST(TextPreparation, CutsATerminalIntoBandsOfWholeLines) {
+  const struct {
+    const char* grab;
+    int most;
+    std::size_t bands;
+  } rows[] = {{"xterm-6x13.png", 4, 3}, {"xterm-6x13.png", 2, 2}, {"xterm-8x13.png", 1, 1}, {"xterm-6x10.png", 9, 3},
+              {"xterm-5x8-lines.png", 4, 1}};
+  for (const auto& row : rows) {
+    const QImage grey = TextPreparation::greyImage(testImage(row.grab));
+    const TextPreparation preparation = TextPreparation::measure(grey);
+    const std::vector<QRect> bands = preparation.lineBands(grey, row.most);
+    ASSERT_EQ(bands.size(), row.bands) << row.grab << ", at most " << row.most;
+    EXPECT_EQ(bands.front().top(), preparation.content.top()) << row.grab;
+    EXPECT_EQ(bands.back().bottom(), preparation.content.bottom()) << row.grab;
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+      EXPECT_EQ(bands[i].top(), bands[i - 1].bottom() + 1) << row.grab;
+      const auto blank = [&](int y) {
+        const uchar* line = grey.constScanLine(y);
+        const auto [darkest, lightest] = std::minmax_element(line + bands[i].left(), line + bands[i].right() + 1);
+        return *lightest - *darkest <= 12;
+      };
+      EXPECT_TRUE(blank(bands[i].top() - 1) || blank(bands[i].top())) << row.grab << ": a line across row " << bands[i].top();
+    }
+  }
+}
+
+// A terminal's block cursor is blanked before reading (it reads as an unsure word, and takes the prompt with it);
+// letters, however solid a part of them, are kept.
+TEST(TextPreparation, BlanksABlockCursor) {
+  QImage terminal = testImage("xterm-6x13.png").convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(terminal.isNull());
+  const TextPreparation before = TextPreparation::measure(TextPreparation::greyImage(terminal));
+  const QImage untouched = before.apply(TextPreparation::greyImage(terminal));
+  TextPreparation asText = before;
+  asText.bitmap = false;
+  EXPECT_EQ(asText.apply(TextPreparation::greyImage(terminal)), untouched);
+  const QRect cursor(terminal.width() - 20, terminal.height() - 15, 6, 13);
+  QPainter(&terminal).fillRect(cursor, qGray(terminal.pixel(0, 0)) < 128 ? Qt::white : Qt::black);
+  const QImage prepared = before.apply(TextPreparation::greyImage(terminal));
+  EXPECT_EQ(prepared, untouched);
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ struct VisionRequests {
   QStringList languages;
   bool detectsLanguage = false;
   bool codes = false;
+  // The usual height of the text's lines in pixels, when the caller measured it on more of the picture than is read
+  // (a band of a terminal's lines); 0 to measure it on what is read.
+  int lineHeight = 0;
 };
 
 struct VisionResults {

@@ -51,11 +51,17 @@ Xterm::Xterm(const XtermFont& font, const QStringList& page) {
     error_ = "xterm did not start";
     return;
   }
-  const QString window = output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                             QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                                             QLatin1Char('^') + title + QLatin1Char('$')})
-                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                             .value(0);
+  // A search fails at once when a window it walks goes meanwhile (another program's closing): it is asked again.
+  QString window;
+  QElapsedTimer searched;
+  searched.start();
+  while (window.isEmpty() && searched.elapsed() < 20000) {
+    window = output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                 .value(0);
+    if (window.isEmpty()) QThread::msleep(100);
+  }
   if (window.isEmpty()) {
     error_ = "xterm's window did not show";
     return;
