@@ -148,7 +148,8 @@ OwnWindowsAside::Look OwnWindowsAside::lookOf(const QImage& shown, const QRect& 
   return look;
 }
 
-bool OwnWindowsAside::showIn(const std::vector<Look>& looks, const QImage& picture, const QRectF& area) {
+bool OwnWindowsAside::showIn(const std::vector<Look>& looks, const QImage& picture, const QRectF& area,
+                             const std::vector<QRect>& above) {
   if (picture.isNull() || area.isEmpty()) return false;
   const auto near = [](QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= kColourSlack && std::abs(qGreen(a) - qGreen(b)) <= kColourSlack &&
@@ -158,7 +159,9 @@ bool OwnWindowsAside::showIn(const std::vector<Look>& looks, const QImage& pictu
     int seen = 0;
     int alike = 0;
     for (const Sample& sample : look) {
-      if (!area.contains(sample.place)) continue;
+      if (!area.contains(sample.place) ||
+          std::ranges::any_of(above, [&](const QRect& r) { return r.contains(sample.place); }))
+        continue;
       const int x = int((sample.place.x() - area.x()) * picture.width() / area.width());
       const int y = int((sample.place.y() - area.y()) * picture.height() / area.height());
       if (!picture.rect().contains(x, y)) continue;

@@ -52,8 +52,11 @@ class OwnWindowsAside {
   bool empty() const { return windows_.empty(); }
   const std::vector<Look>& looks() const { return looks_; }
   // Whether `picture`, of the screen area `area` (Qt's logical coordinates), still shows one of the windows
-  // `looks` describe: sway draws a window it has let go of until the layout of the rest is drawn.
-  static bool showIn(const std::vector<Look>& looks, const QImage& picture, const QRectF& area);
+  // `looks` describe: sway draws a window it has let go of until the layout of the rest is drawn, and a busy
+  // compositing manager some frames after. Where other programs' windows stand above every other (`above`: an
+  // override-redirect window, one kept above) the picture shows them, not ours: those points are not looked at.
+  static bool showIn(const std::vector<Look>& looks, const QImage& picture, const QRectF& area,
+                     const std::vector<QRect>& above = {});
   // The look of a window shown as `shown` over `geometry`.
   static Look lookOf(const QImage& shown, const QRect& geometry);
   // The X window ids of the windows taken off.

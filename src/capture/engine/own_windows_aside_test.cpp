@@ -109,6 +109,26 @@ TEST(OwnWindowsAsideTest, APictureShowsAWindowOnlyWhereItStillStands) {
   for (const Case& c : cases) EXPECT_EQ(OwnWindowsAside::showIn(looks, c.picture, area), c.shows) << c.what;
 }
 
+// A compositing manager still drawing our window after it was set aside draws it under another program's window
+// that stays above every other: the window shows by the rest of it.
+TEST(OwnWindowsAsideTest, AWindowStillDrawnUnderAnotherKeptAboveShowsByTheRestOfIt) {
+  const QRect geometry(100, 80, 400, 260);
+  const QRect otherPlace(380, 240, 220, 160);  // over a fifth of the window's corner
+  const QRectF area(0, 0, 640, 480);
+  const std::vector<OwnWindowsAside::Look> looks{OwnWindowsAside::lookOf(windowLook(geometry.size()), geometry)};
+  const auto pictured = [&](bool withOurs) {
+    QImage picture = desktop(QSize(640, 480));
+    QPainter painter(&picture);
+    if (withOurs) painter.drawImage(geometry.topLeft(), windowLook(geometry.size()));
+    painter.fillRect(otherPlace, QColor(192, 128, 64));
+    return picture;
+  };
+  EXPECT_TRUE(OwnWindowsAside::showIn(looks, pictured(true), area, {otherPlace}));
+  EXPECT_FALSE(OwnWindowsAside::showIn(looks, pictured(false), area, {otherPlace}));
+  // The whole window under it: nothing of ours to see.
+  EXPECT_FALSE(OwnWindowsAside::showIn(looks, pictured(true), area, {geometry}));
+}
+
 TEST(OwnWindowsAsideTest, ASeeThroughWindowOrOneOffThePictureShowsNowhere) {
   const QRect geometry(10, 10, 200, 100);
   QImage clear(geometry.size(), QImage::Format_ARGB32_Premultiplied);

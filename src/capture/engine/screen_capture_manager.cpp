@@ -90,6 +90,23 @@ std::optional<QImage> grabDisplay(display::DisplayServer& server, const Shareabl
 
 void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request);
 
+// Where windows on screen that stand above every other (override-redirect, kept above, docks) are, in Qt's
+// logical coordinates, but those in `ours`: a window of ours still drawn after it was set aside shows under them.
+std::vector<QRect> windowsAboveAll(display::DisplayServer& server, const display::DesktopCoordinates& coordinates,
+                                   const std::vector<std::uint32_t>& ours) {
+  std::vector<QRect> result;
+  const auto windows = server.windows(true);
+  if (!windows) return result;
+  for (const display::TopLevelWindow& w : *windows) {
+    if (!(w.overrideRedirect || w.above || w.type == display::WindowType::dock) ||
+        std::ranges::find(ours, w.id) != ours.end())
+      continue;
+    result.push_back(
+        ScreenGeometry::flipped(coordinates.toPoints(w.frameGeometry), coordinates.primaryHeight()).toAlignedRect());
+  }
+  return result;
+}
+
 // The picture with our windows set aside stands in for the system screenshot tool; it names its own failure, so
 // our windows are blamed only when they kept showing, not when the display or its content could not be read.
 void failScreen(const std::shared_ptr<ScreenRequest>& request) {
@@ -151,10 +168,11 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
           const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
           if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
             // What the desktop drew decides, not what it says it holds: asked again while it draws them.
+            const std::vector<QRect> above = windowsAboveAll(*server, coordinates, hidden);
             const auto until = std::chrono::steady_clock::now() + kDrawnLimit;
             do {
               image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
-              stillDrawn = image && OwnWindowsAside::showIn(looks, *image, area);
+              stillDrawn = image && OwnWindowsAside::showIn(looks, *image, area, above);
             } while (stillDrawn && std::chrono::steady_clock::now() < until);
             refused = !image && server->refusedLastGrab();
           }
