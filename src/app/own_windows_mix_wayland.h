@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace pictavo::testsupport {
@@ -57,11 +58,11 @@ class SwayMix {
   // The `n`th step of the cycle: one use, then the capture that follows it.
   MixCapture step(int n) {
     switch (n % kCycle) {
-      case 0: return use("History opening", {QStringLiteral("open"), QStringLiteral("history")}, [&] { return screenshot(); });
-      case 1: return use("Settings opening", {QStringLiteral("open"), QStringLiteral("settings")}, [&] { return area(1); });
+      case 0: return use("History opening", {QStringLiteral("open"), QStringLiteral("history")}, [&] { return screenshot(); }, "History");
+      case 1: return use("Settings opening", {QStringLiteral("open"), QStringLiteral("settings")}, [&] { return area(1); }, "Settings");
       case 2: {
         const QString id = newestCapture();
-        return use("an editor opening", {QStringLiteral("edit"), QStringLiteral("--capture"), id}, [&] { return screenshot(); });
+        return use("an editor opening", {QStringLiteral("edit"), QStringLiteral("--capture"), id}, [&] { return screenshot(); }, "an editor");
       }
       case 3: return after("an overlay closed with Escape after a drag", [&] { return escapedArea(); }, [&] { return screenshot(); });
       case 4: return after("the windows closing", [&] { return closeOurWindows(); }, [&] { return area(2); });
@@ -69,9 +70,9 @@ class SwayMix {
       case 5: return after("the windows standing", [] { return std::string(); }, [&] { return fullScreen(); });
       case 6: return after("its card sliding into the quick overlay", [] { return std::string(); }, [&] { return screenshot(); });
       case 7: return after("the cards standing", [] { return std::string(); }, [&] { return text(); });
-      case 8: return use("a notice", {QStringLiteral("--shortcut"), QStringLiteral("recordSteps")}, [&] { return fullScreen(); }, true);
-      case 9: return use("History opening", {QStringLiteral("open"), QStringLiteral("history")}, [&] { return text(); });
-      case 10: return use("Settings opening", {QStringLiteral("open"), QStringLiteral("settings")}, [&] { return area(2); });
+      case 8: return use("a notice", {QStringLiteral("--shortcut"), QStringLiteral("recordSteps")}, [&] { return fullScreen(); }, nullptr, true);
+      case 9: return use("History opening", {QStringLiteral("open"), QStringLiteral("history")}, [&] { return text(); }, "History");
+      case 10: return use("Settings opening", {QStringLiteral("open"), QStringLiteral("settings")}, [&] { return area(2); }, "Settings");
       case 11: return after("the windows closing", [&] { return closeOurWindows(); }, [&] { return screenshot(); });
       default: return screenshotOverOverlay();
     }
@@ -90,8 +91,10 @@ class SwayMix {
  private:
   using Capture = std::function<MixCapture()>;
 
-  // `arguments` given to the application as a user types them, then `capture`.
-  MixCapture use(const char* what, const QStringList& arguments, const Capture& capture, bool launch = false) {
+  // `arguments` given to the application as a user types them, opening the window `opens` names, then `capture`.
+  MixCapture use(const char* what, const QStringList& arguments, const Capture& capture, const char* opens,
+                 bool launch = false) {
+    if (opens) opened_.insert(opens);
     return after(what, [&] {
       const ToolRun run = launch ? runTool(builtApplication(), arguments)
                                  : runTool(builtApplication(), QStringList{QStringLiteral("--cli")} + arguments);
@@ -200,18 +203,28 @@ class SwayMix {
   // Capture Text through its overlay, dragged over the words: the window of the recognized text opens.
   MixCapture text() {
     MixCapture done{MixCapture::Outcome::failed, "Capture Text", {}, 0};
-    runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Recognized Text\"] kill")});
-    eventually([&] { return !recognizedTextShown(); }, std::chrono::seconds(10));
+    // The last one closed first, once it stands, so the one that comes is this capture's.
+    if (opened_.erase(kRecognizedText)) {
+      if (!eventually([&] { return recognizedTextShown(); }, std::chrono::seconds(30)))
+        done.detail = "the last recognized text never stood again; ";
+      runTool(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Recognized Text\"] kill")});
+      if (!eventually([&] { return !recognizedTextShown(); }, std::chrono::seconds(30))) {
+        done.detail += "the last recognized text did not close; sway shows:" + windowsShown(swayTree());
+        return done;
+      }
+    }
     QElapsedTimer timer;
     timer.start();
     if (!overlay(AppAction::captureText, done)) return done;
     pointer_.drag(words_.left() - 20, words_.top() - 20, words_.right() + 20, words_.bottom() + 20);
     if (!eventually([&] { return recognizedTextShown() || refusedCardShown(); }, std::chrono::seconds(60)))
-      done.detail = "no recognized text came; sway shows:" + windowsShown(swayTree());
-    else if (recognizedTextShown())
+      done.detail += "no recognized text came; sway shows:" + windowsShown(swayTree());
+    else if (recognizedTextShown()) {
       done.outcome = MixCapture::Outcome::taken;
-    else
+      opened_.insert(kRecognizedText);
+    } else {
       refusedBy(done);
+    }
     done.ms = timer.elapsed();
     return done;
   }
@@ -256,12 +269,22 @@ class SwayMix {
     return count;
   }
 
-  // Our History, Settings and editors closed as sway's kill binding closes them; empty once none is left.
+  // Our History, Settings and editors closed as sway's kill binding closes them, once each the mix opened stands
+  // (a capture sets them aside and shows them again after; a kill sent meanwhile misses them); empty once none
+  // is left.
   std::string closeOurWindows() {
-    for (const char* kind : {"[class=\"Pictavo\" window_type=\"normal\"]"})
-      runTool(QStringLiteral("swaymsg"), {QString::fromLatin1(kind) + QStringLiteral(" kill")});
-    return eventually([&] { return tiledOfOurs(swayTree()) == 0; }, std::chrono::seconds(20)) ? std::string()
-                                                                                             : "our windows did not close";
+    std::vector<std::string> standing;
+    std::string fault;
+    if (!eventually([&] { return (standing = ourTiled(swayTree())).size() >= opened_.size(); }, std::chrono::seconds(30))) {
+      fault = "not all of";
+      for (const std::string& kind : opened_) fault += " " + kind + ",";
+      fault += " came to stand; sway tiled:" + joined(standing) + "\n";
+    }
+    opened_.clear();
+    runTool(QStringLiteral("swaymsg"), {QStringLiteral("[class=\"Pictavo\" window_type=\"normal\"] kill")});
+    std::vector<std::string> left;
+    if (eventually([&] { return (left = ourTiled(swayTree())).empty(); }, std::chrono::seconds(30))) return fault;
+    return fault + "our windows did not close; at the kill sway tiled:" + joined(standing) + "\n and still tiles:" + joined(left);
   }
 
   void clearRefusedCards() {
@@ -318,13 +341,22 @@ class SwayMix {
     return false;
   }
 
-  // Tiled windows of ours: History, Settings, editors, the guide.
-  static int tiledOfOurs(const nlohmann::json& node) {
-    int count = node.value("type", std::string()) == "con" && node.contains("pid") &&
-                node.value("window_properties", nlohmann::json::object()).value("class", std::string()) == "Pictavo";
+  // Tiled windows of ours (History, Settings, editors, the guide), each as windowsShown says it.
+  static std::vector<std::string> ourTiled(const nlohmann::json& node) {
+    if (node.value("type", std::string()) == "con" && node.contains("pid") &&
+        node.value("window_properties", nlohmann::json::object()).value("class", std::string()) == "Pictavo")
+      return {windowsShown(node)};
+    std::vector<std::string> said;
     if (node.contains("nodes"))
-      for (const nlohmann::json& child : node["nodes"]) count += tiledOfOurs(child);
-    return count;
+      for (const nlohmann::json& child : node["nodes"])
+        for (std::string& one : ourTiled(child)) said.push_back(std::move(one));
+    return said;
+  }
+
+  static std::string joined(const std::vector<std::string>& said) {
+    std::string all;
+    for (const std::string& one : said) all += one;
+    return all;
   }
 
   static nlohmann::json swayTree() {
@@ -363,6 +395,8 @@ class SwayMix {
   QString word_;
   std::map<int, QString> keys_;
   std::string lastUse_;
+  static constexpr const char* kRecognizedText = "the recognized text";
+  std::set<std::string> opened_;  // the windows of ours the mix opened since it last closed them
 };
 
 }  // namespace pictavo::testsupport
