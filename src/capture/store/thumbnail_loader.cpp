@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <vector>
 
 namespace pictavo {
 
@@ -69,26 +70,33 @@ std::optional<QImage> ThumbnailLoader::cached(const QString& key) {
 
 void ThumbnailLoader::insert(const QString& key, const std::filesystem::path& file, const QDateTime& modified,
                              const QImage& image, std::int64_t cost) {
+  const QString path = QString::fromStdString(file.string());
+  // Pictures pushed out are freed after the lock: the decoders that insert run below the interface thread, and
+  // one stalled inside the lock would hold a scrolled frame waiting on it.
+  std::vector<QImage> dropped;
   std::lock_guard guard(lock_);
+  const auto drop = [&](std::list<Slot>::iterator slot) {
+    totalCost_ -= slot->cost;
+    dropped.push_back(std::move(slot->image));
+    slots_.erase(slot->key);
+    for (auto [at, end] = byFile_.equal_range(slot->file); at != end; ++at)
+      if (at->second == slot) {
+        byFile_.erase(at);
+        break;
+      }
+    recent_.erase(slot);
+  };
   // The same key again, or the file's pictures of another date: the file was saved over, and nothing asks
   // for them any more, but they would hold their pixels until pushed out.
-  for (auto slot = recent_.begin(); slot != recent_.end();) {
-    if (slot->key == key || (slot->file == file && slot->modified != modified)) {
-      totalCost_ -= slot->cost;
-      slots_.erase(slot->key);
-      slot = recent_.erase(slot);
-    } else {
-      ++slot;
-    }
-  }
-  recent_.push_front(Slot{key, file, modified, image, cost});
+  std::vector<std::list<Slot>::iterator> stale;
+  for (auto [at, end] = byFile_.equal_range(path); at != end; ++at)
+    if (at->second->key == key || at->second->modified != modified) stale.push_back(at->second);
+  for (auto slot : stale) drop(slot);
+  recent_.push_front(Slot{key, path, modified, image, cost});
   slots_[key] = recent_.begin();
+  byFile_.emplace(path, recent_.begin());
   totalCost_ += cost;
-  while (!recent_.empty() && (int(recent_.size()) > countLimit || totalCost_ > costLimit)) {
-    totalCost_ -= recent_.back().cost;
-    slots_.erase(recent_.back().key);
-    recent_.pop_back();
-  }
+  while (!recent_.empty() && (int(recent_.size()) > countLimit || totalCost_ > costLimit)) drop(std::prev(recent_.end()));
 }
 
 std::optional<QImage> ThumbnailLoader::thumbnail(const std::filesystem::path& file, const QDateTime& modified) {
