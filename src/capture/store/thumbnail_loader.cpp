@@ -71,13 +71,9 @@ std::optional<QImage> ThumbnailLoader::cached(const QString& key) {
 void ThumbnailLoader::insert(const QString& key, const std::filesystem::path& file, const QDateTime& modified,
                              const QImage& image, std::int64_t cost) {
   const QString path = QString::fromStdString(file.string());
-  // Pictures pushed out are freed after the lock: the decoders that insert run below the interface thread, and
-  // one stalled inside the lock would hold a scrolled frame waiting on it.
-  std::vector<QImage> dropped;
   std::lock_guard guard(lock_);
   const auto drop = [&](std::list<Slot>::iterator slot) {
     totalCost_ -= slot->cost;
-    dropped.push_back(std::move(slot->image));
     slots_.erase(slot->key);
     for (auto [at, end] = byFile_.equal_range(slot->file); at != end; ++at)
       if (at->second == slot) {
@@ -124,8 +120,11 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
     (void)lowered;
     if (operation->isCancelled()) return;
     auto [image, cost] = decodeImage(file, maxPixelSize);
-    if (image) insert(key, file, modified, *image, cost);
-    MainQueue::async([operation, image = std::move(image), completion = std::move(completion)]() mutable {
+    // Filed by the interface thread, which reads the cache on every paint: a decoder, below it in priority, that
+    // stalled inside the cache's lock left scrolled frames asleep on it.
+    MainQueue::async([this, life = std::weak_ptr<char>(life_), operation, key, file, modified, image = std::move(image),
+                      cost, completion = std::move(completion)]() mutable {
+      if (image && !life.expired()) insert(key, file, modified, *image, cost);
       if (!operation->isCancelled()) completion(std::move(image));
     });
   });

@@ -63,6 +63,8 @@ class ThumbnailLoader {
   std::unordered_multimap<QString, std::list<Slot>::iterator> byFile_;
   std::int64_t totalCost_ = 0;
   std::unique_ptr<QThreadPool> queue_;
+  // Decodes that finish after the loader went file nothing.
+  std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 }  // namespace pictavo
