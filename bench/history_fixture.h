@@ -85,21 +85,39 @@ inline void writeHistory(const std::filesystem::path& folder, int count) {
     });
 }
 
-// One history folder per size; made in a temporary sibling and renamed into place, so an interrupted run
-// leaves nothing that a later run would take for complete.
-inline const std::filesystem::path& historyOf(int count) {
-  static std::map<int, std::filesystem::path> made;
-  if (auto found = made.find(count); found != made.end()) return found->second;
+// One history folder per size and variant; made in a temporary sibling and renamed into place, so an interrupted
+// run leaves nothing that a later run would take for complete. `extra` adds the variant's own items.
+inline const std::filesystem::path& historyOf(int count, const std::string& variant = {},
+                                              void (*extra)(const std::filesystem::path&, int count) = nullptr) {
+  static std::map<std::string, std::filesystem::path> made;
+  const std::string name = "history-" + std::to_string(count) + variant;
+  if (auto found = made.find(name); found != made.end()) return found->second;
   const std::filesystem::path base = PICTAVO_BENCH_FIXTURES;
-  const auto root = base / ("history-" + std::to_string(count));
+  const auto root = base / name;
   if (!std::filesystem::exists(root / "Captures")) {
-    const auto staging = base / ("history-" + std::to_string(count) + ".writing");
+    const auto staging = base / (name + ".writing");
     std::filesystem::remove_all(staging);
     writeHistory(staging / "Captures", count);
+    if (extra) extra(staging / "Captures", count);
     std::filesystem::remove_all(root);
     std::filesystem::rename(staging, root);
   }
-  return made.emplace(count, root / "Captures").first->second;
+  return made.emplace(name, root / "Captures").first->second;
+}
+
+// The same history with one more capture, the newest, whose "metadata.json" holds about 60 MB of recognised text
+// (the lines of a very long scrolling capture).
+inline const std::filesystem::path& historyWithLargeEntryOf(int count) {
+  return historyOf(count, "-large-entry", [](const std::filesystem::path& folder, int n) {
+    CaptureEntry entry = fixtureEntry(n);
+    entry.kind = CaptureKind::scrolling;
+    QString line = QStringLiteral("%1 build step finished without warnings in the terminal\n");
+    QString text;
+    text.reserve(60'000'000);
+    for (int i = 0; text.size() < 60'000'000; ++i) text += line.arg(i, 8, 10, QChar(u'0'));
+    entry.recognizedText = text;
+    writeItem(folder, entry);
+  });
 }
 
 inline void BM_ListHistory(benchmark::State& state) {

@@ -1,4 +1,5 @@
-// The History page over a large history: opening it beside the bare listing of the same folder, one search
+// The History page over a large history: opening it beside the bare listing of the same folder, the interface
+// thread's longest turn while it opens (also for a first listing with one very large capture), one search
 // keystroke, and scrolling the grid and the list from top to bottom with thumbnails in the cache. The page's
 // measures run twice, on a quiet machine and with half its cores kept busy ("busy:1").
 
@@ -25,12 +26,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 namespace {
 
 using namespace pictavo;
 using bench::BM_ListHistory;
 using bench::historyOf;
+using bench::historyWithLargeEntryOf;
 using LVC = LibraryViewController;
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -40,16 +43,51 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return done();
 }
 
+double elapsedMs(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+// The interface thread's longest turn, in wall time and the thread's own processor time (the steadier figure on
+// a loaded machine).
+struct Turns {
+  double longest = 0;
+  double longestCpu = 0;
+  void time(const std::function<void()>& turn) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = bench::threadCpuSeconds();
+    turn();
+    longest = std::max(longest, elapsedMs(timer));
+    longestCpu = std::max(longestCpu, (bench::threadCpuSeconds() - cpu) * 1e3);
+  }
+  // Turns the event loop until `done`, or until `limit` passed. Between turns the thread sleeps a little, as
+  // the application's would wait for events, so that it leaves its core to the workers it waits for.
+  void until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QElapsedTimer whole;
+    whole.start();
+    while (!done() && whole.elapsed() < limit.count()) {
+      time([] { QApplication::processEvents(); });
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  void report(benchmark::State& state) const {
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["longest_turn_cpu_ms"] = longestCpu;
+  }
+};
+
+// The page as the main window makes it. `preloaded`: the index is listed before the page is made, for the
+// measures of a page already open.
 struct OpenPage {
-  explicit OpenPage(const std::filesystem::path& folder)
+  explicit OpenPage(const std::filesystem::path& folder, bool preloaded = true)
       : store(folder, false), settings(defaults), index(CaptureIndex::create(store)) {
-    index->entries();
-    waitUntil([&] { return index->isLoaded(); }, std::chrono::minutes(2));
+    if (preloaded) {
+      index->entries();
+      waitUntil([&] { return index->isLoaded(); }, std::chrono::minutes(2));
+    }
     controller = std::make_unique<LibraryViewController>(LVC::Main{store, index, settings, {}, {}});
     page = controller->page();
     page->resize(1200, 820);
     page->show();
-    QApplication::processEvents();
+    if (preloaded) QApplication::processEvents();
   }
   QTemporaryDir folder;
   UserDefaults defaults{folder.filePath(QStringLiteral("settings.json")).toStdString()};
@@ -60,16 +98,72 @@ struct OpenPage {
   LibraryPage* page = nullptr;
 };
 
-// Index load, the page's reload and its first painted frame.
-void BM_OpenHistoryPage(benchmark::State& state) {
-  const auto& folder = historyOf(int(state.range(0)));
-  const bench::BusyLoad load(state.range(1) != 0 ? bench::BusyLoad::halfTheCores() : 0);
-  for (auto _ : state) {
-    OpenPage open(folder);
-    QImage frame = open.page->grab().toImage();
+// One opening of the page over a history of `count` captures, as a user opens it: from the page's making, its
+// index not yet listed, until it shows every capture and has painted them. Returns the time, or -1 when the
+// captures never showed; `placeholder` is cleared when the page did not say it was loading meanwhile.
+double openPage(const std::filesystem::path& folder, int count, Turns& turns, bool& placeholder) {
+  QElapsedTimer timer;
+  timer.start();
+  std::unique_ptr<OpenPage> open;
+  turns.time([&] { open = std::make_unique<OpenPage>(folder, false); });
+  const auto shown = [&] { return open->page->model().allCount() == count && !open->page->showsEmptyState(); };
+  if (!shown() && !open->page->findChild<QWidget*>(QStringLiteral("library.loading"))) placeholder = false;
+  turns.until(shown, std::chrono::minutes(2));
+  turns.time([&] {
+    QImage frame = open->page->grab().toImage();
     benchmark::DoNotOptimize(frame);
-    if (open.page->model().allCount() != state.range(0)) state.SkipWithError("history not loaded");
+  });
+  const double ms = elapsedMs(timer);
+  return shown() ? ms : -1;
+}
+
+// The bare listing of the same folder, for the opening's ratio to it.
+double listHistory(const std::filesystem::path& folder) {
+  QElapsedTimer timer;
+  timer.start();
+  CaptureStore store(folder, false);
+  auto entries = store.allEntries();
+  benchmark::DoNotOptimize(entries);
+  return elapsedMs(timer);
+}
+
+// The opening beside the bare listing, in turns, and the interface thread's longest turn while it opens.
+void BM_OpenHistoryPage(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const auto& folder = historyOf(count);
+  const bench::BusyLoad load(state.range(1) != 0 ? bench::BusyLoad::halfTheCores() : 0);
+  double listing = 0, opening = 0;
+  Turns turns;
+  bool placeholder = true;
+  for (auto _ : state) {
+    listing += listHistory(folder);
+    const double ms = openPage(folder, count, turns, placeholder);
+    if (ms < 0) return state.SkipWithError("history not shown");
+    opening += ms;
+    state.SetIterationTime(ms / 1e3);
   }
+  const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["listing_ms"] = listing / n;
+  state.counters["open_per_listing"] = listing > 0 ? opening / listing : 0;
+  turns.report(state);
+  state.counters["loading_shown"] = placeholder ? 1 : 0;
+}
+
+// The first listing of a history whose index file is gone, one capture's "metadata.json" 60 MB: the interface
+// thread's longest turn from the page's making until it shows every capture.
+void BM_FirstListingLongestTurn(benchmark::State& state) {
+  const int count = int(state.range(0));
+  const auto& folder = historyWithLargeEntryOf(count);
+  Turns turns;
+  bool placeholder = true;
+  for (auto _ : state) {
+    std::filesystem::remove(CaptureStore(folder, false).indexURL());
+    const double ms = openPage(folder, count + 1, turns, placeholder);
+    if (ms < 0) return state.SkipWithError("history not shown");
+    state.SetIterationTime(ms / 1e3);
+  }
+  turns.report(state);
+  state.counters["loading_shown"] = placeholder ? 1 : 0;
 }
 
 void BM_HistorySearchKeystroke(benchmark::State& state) {
@@ -225,15 +319,16 @@ void quietAndBusy(benchmark::internal::Benchmark* b) {
   b->ArgNames({"captures", "busy"});
   for (int size : {10'000, 100'000})
     for (int busy : {0, 1}) b->Args({size, busy});
-  b->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_OpenHistoryPage)->Apply(quietAndBusy)->Iterations(3);
+BENCHMARK(BM_OpenHistoryPage)->Apply(quietAndBusy)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_FirstListingLongestTurn)->Arg(20'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 // Before the scrolling, whose tiles and thumbnails the process would keep counting.
 BENCHMARK(BM_HistoryResidentMemory)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_HistorySearchKeystroke)->Apply(quietAndBusy);
-BENCHMARK(BM_ScrollHistoryGrid)->Apply(quietAndBusy)->Iterations(1);
-BENCHMARK(BM_ScrollHistoryList)->Apply(quietAndBusy)->Iterations(1);
+BENCHMARK(BM_HistorySearchKeystroke)->Apply(quietAndBusy)->UseRealTime();
+BENCHMARK(BM_ScrollHistoryGrid)->Apply(quietAndBusy)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ScrollHistoryList)->Apply(quietAndBusy)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -153,11 +153,11 @@ void installRecordingPresenter() {
 // The history the shell reads (newest first) and trims.
 void installHistoryServices(ShellServices& services) {
   services.historyEntries = [](std::function<void(std::optional<std::vector<HistoryEntryRef>>)> answer) {
-    CaptureIndex::shared()->entries([answer = std::move(answer)](const CaptureIndex::LoadResult& loaded) {
+    CaptureIndex::shared()->entries([answer = std::move(answer)](const CaptureIndex::Listing& loaded) {
       if (!loaded) return answer(std::nullopt);
       std::vector<HistoryEntryRef> entries;
-      entries.reserve(loaded->size());
-      for (const CaptureEntry& entry : *loaded) entries.push_back({entry.id, entry.createdAt});
+      entries.reserve((*loaded)->entries.size());
+      for (const CaptureEntry& entry : (*loaded)->entries) entries.push_back({entry.id, entry.createdAt});
       answer(std::move(entries));
     });
   };

@@ -166,7 +166,7 @@ void exportToFolder(const std::vector<CaptureEntry>& entries, const std::filesys
   }
   job->endWork = CaptureWork::hold();
   for (const auto& e : entries) {
-    ExportItem item{e, store.fileURL(e.id), std::nullopt};
+    ExportItem item{e, store.fileURL(e), std::nullopt};
     if (counter && !e.isRecording()) item.counter = (*counter)++;
     job->items.push_back(std::move(item));
   }

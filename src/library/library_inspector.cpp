@@ -252,7 +252,7 @@ void LibraryInspector::show(const CaptureEntry& entry, CaptureStore& store, bool
   currentVersion_ = entry.updatedAt;
   if (!(same && editingID_)) currentTitle_ = entry.title;
   if (changed) loadPreview(entry, store);
-  preview_->fileURL = QUrl::fromLocalFile(QString::fromStdString(store.fileURL(entry.id).string()));
+  preview_->fileURL = QUrl::fromLocalFile(QString::fromStdString(store.fileURL(entry).string()));
   if (entry.isRecording() != currentIsRecording_) retitle(entry.isRecording());
 
   const QUuid id = entry.id;
@@ -362,7 +362,11 @@ QList<QPair<QString, QString>> LibraryInspector::infoRows() const {
 }
 
 void LibraryInspector::fillText(const CaptureEntry& entry, bool textIsRead) {
-  const QString text = entry.recognizedText.trimmed();
+  // The label shows ten short lines at most, and a long capture's text runs to megabytes: laying out all of it
+  // would hold the interface for seconds. "Copy All" copies the whole text from the store.
+  constexpr qsizetype shownLength = 2000;
+  const QStringView whole = QStringView(entry.recognizedText).trimmed();
+  const QString text = whole.size() > shownLength ? whole.left(shownLength).toString() + u'…' : whole.toString();
   // A capture's QR count is filed with its text once the reading has gone through it.
   const bool beingRead = textIsRead && text.isEmpty() && !entry.qrCount && !entry.isRecording();
   if (beingRead) {

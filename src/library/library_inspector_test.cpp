@@ -9,6 +9,8 @@
 #include "platform/files/file_ops.h"
 #include "platform/testing/event_loop.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -170,6 +172,29 @@ TEST_F(LibraryInspectorTest, FactsTextAndButtonsFollowTheKindOfCapture) {
   EXPECT_EQ(inspector.pinButton()->title(), "Pin to Screen");
   EXPECT_FALSE(inspector.textHeader()->isHidden());
   EXPECT_FALSE(inspector.actionRowTwo()->isHidden());
+}
+
+// A capture's text can run to megabytes: the inspector shows its first lines, the last one cut with an ellipsis,
+// and "Copy All" still copies all of it, as it was stored.
+TEST_F(LibraryInspectorTest, AVeryLongTextShowsItsFirstLinesAndCopyAllCopiesAllOfIt) {
+  CaptureEntry image = saved(QStringLiteral("Long log"));
+  QString text = QStringLiteral("\n  ");
+  for (int line = 0; text.size() < 2'000'000; ++line) text += QStringLiteral("line %1 of a long log\n").arg(line);
+  ASSERT_TRUE(store.setRecognizedText(text, 0, image.id, [] { return true; }));
+  image = store.entry(image.id).value();
+  inspector.show(image, store, false);
+  const Label* label = inspector.textLabel();
+  EXPECT_TRUE(label->text().startsWith(QStringLiteral("line 0 of a long log\nline 1 of a long log\n")));
+  EXPECT_LT(label->text().size(), 10'000);
+  const QStringList lines = label->visibleLines(260);
+  ASSERT_EQ(lines.size(), 10);
+  EXPECT_EQ(lines.front(), QStringLiteral("line 0 of a long log"));
+  EXPECT_TRUE(lines.back().startsWith(QStringLiteral("line 9 of a long log"))) << lines.back().toStdString();
+  EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << lines.back().toStdString();
+  ASSERT_TRUE(inspector.copyTextButton()->isEnabled());
+  inspector.copyTextButton()->click();
+  const QString copied = QApplication::clipboard()->text();
+  EXPECT_TRUE(copied == text) << copied.size() << " characters copied of " << text.size();
 }
 
 TEST_F(LibraryInspectorTest, ANameTypedBeforeTheSelectionMovedRenamesTheCaptureItWasTypedFor) {

@@ -538,7 +538,7 @@ std::optional<QuickLookPreview> LibraryPage::previewItem(int index) const {
   const auto selected = model_->selectedEntries();
   if (std::size_t(index) >= selected.size()) return std::nullopt;
   const CaptureEntry& e = selected[std::size_t(index)];
-  return QuickLookPreview{{store_.fileURL(e.id), e.title}, e.isRecording()};
+  return QuickLookPreview{{store_.fileURL(e), e.title}, e.isRecording()};
 }
 
 bool LibraryPage::eventFilter(QObject* watched, QEvent* event) {

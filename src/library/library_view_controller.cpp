@@ -127,11 +127,19 @@ std::vector<LibraryViewController::Section> LibraryViewController::daySections(
     const std::vector<const CaptureEntry*>& entries) {
   std::vector<Section> sections;
   std::optional<QDate> currentDay;
+  // The current day's bounds as moments: a conversion to local time costs about a microsecond, and a large
+  // history would pay it once per capture instead of once per day.
+  qint64 dayStart = 0, dayEnd = 0;
   for (const CaptureEntry* entry : entries) {
-    const QDate day = entry->createdAt.toLocalTime().date();
-    if (!currentDay || *currentDay != day) {
-      sections.push_back({Format::day(entry->createdAt), {}});
-      currentDay = day;
+    const qint64 moment = entry->createdAt.toMSecsSinceEpoch();
+    if (!currentDay || moment < dayStart || moment >= dayEnd) {
+      const QDate day = entry->createdAt.toLocalTime().date();
+      dayStart = day.startOfDay().toMSecsSinceEpoch();
+      dayEnd = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+      if (!currentDay || *currentDay != day) {
+        sections.push_back({Format::day(entry->createdAt), {}});
+        currentDay = day;
+      }
     }
     sections.back().entries.push_back(entry);
   }

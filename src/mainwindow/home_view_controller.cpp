@@ -388,7 +388,7 @@ void HomeViewController::buildTiles(const std::vector<CaptureEntry>& shown, cons
     const CaptureEntry& entry = shown[i];
     auto* tile = new MainUI::CaptureTile(entry.title, times[i], QImage(), LibraryViewController::badge(entry).release());
     const QUuid id = entry.id;
-    tile->fileURL = QUrl::fromLocalFile(QString::fromStdString(store.fileURL(id).string()));
+    tile->fileURL = QUrl::fromLocalFile(QString::fromStdString(store.fileURL(entry).string()));
     tile->preparePasteboardWriter = [id, &store, &settings]() -> QMimeData* {
       return QuickDrag::pasteboardWriter(id, store, settings).release();
     };

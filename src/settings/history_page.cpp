@@ -155,11 +155,12 @@ QWidget* savingGroup(SettingsWindowController& controller) {
 }
 
 void clearHistory(CaptureStore& store, CaptureIndex& index) {
-  index.entries([&store](const CaptureIndex::LoadResult& result) {
+  index.entries([&store](const CaptureIndex::Listing& result) {
     if (!result) return CaptureUI::present(result.error());
-    if (result->empty()) return;
+    const CaptureIndex::Entries& entries = (*result)->entries;
+    if (entries.empty()) return;
     QList<QUuid> ids;
-    for (const CaptureEntry& entry : *result) ids << entry.id;
+    for (const CaptureEntry& entry : entries) ids << entry.id;
     if (!CaptureUI::confirm(text("Delete all %d captures?", {int(ids.size())}),
                             text("Every image and editable project in History will be deleted and can't be "
                                  "recovered. Exported files aren't affected."),

@@ -89,7 +89,7 @@ TEST_F(HistoryPageTest, ClearHistoryAsksWithTheCountAndDeletesEverythingOnlyWhen
   const auto clear = [&] {
     find<QAbstractButton>("settings.history.clear")->click();
     bool answered = false;
-    controller->index()->entries([&](const CaptureIndex::LoadResult&) { answered = true; });
+    controller->index()->entries([&](const CaptureIndex::Listing&) { answered = true; });
     ASSERT_TRUE(processEventsUntil([&] { return answered; }));
   };
 
@@ -105,7 +105,7 @@ TEST_F(HistoryPageTest, ClearHistoryAsksWithTheCountAndDeletesEverythingOnlyWhen
   }
   ASSERT_TRUE(processEventsUntil([&] {
     bool counted = false;
-    controller->index()->entries([&](const CaptureIndex::LoadResult& r) { counted = r && r->size() == 3; });
+    controller->index()->entries([&](const CaptureIndex::Listing& r) { counted = r && (*r)->entries.size() == 3; });
     processEventsUntil([&] { return counted; }, std::chrono::milliseconds(200));
     return counted;
   }));

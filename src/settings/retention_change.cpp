@@ -33,7 +33,7 @@ void RetentionChange::choose(AppSettings& settings, CaptureStore& store, Capture
     return;
   }
   const RetentionChange change = *this;
-  index.entries([&settings, &store, change, days, done](const CaptureIndex::LoadResult& result) {
+  index.entries([&settings, &store, change, days, done](const CaptureIndex::Listing& result) {
     const QDateTime asked = change.now();
     const auto apply = [&] {
       settings.setRetentionDays(days);
@@ -52,7 +52,7 @@ void RetentionChange::choose(AppSettings& settings, CaptureStore& store, Capture
     }
     const QDateTime cutoff = asked.addSecs(-qint64(days) * 86'400);
     int older = 0;
-    for (const CaptureEntry& entry : *result)
+    for (const CaptureEntry& entry : (*result)->entries)
       if (entry.createdAt < cutoff) ++older;
     if (older > 0 && !(change.confirm ? change.confirm(older, days) : askToDelete(older, days))) return done(false);
     apply();

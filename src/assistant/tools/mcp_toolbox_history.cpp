@@ -81,10 +81,10 @@ void MCPToolbox::listRecentCaptures(const MCPToolCall::ListRecentCaptures& call,
   std::weak_ptr<int> life = life_;
   const std::int64_t limit = call.limit;
   const std::optional<std::string> query = call.query;
-  index->entries([this, life, index, limit, query, reply](const CaptureIndex::LoadResult& loaded) {
+  index->entries([this, life, index, limit, query, reply](const CaptureIndex::Listing& loaded) {
     if (life.expired()) return;
     if (!loaded) return reply(MCPToolResult::error("Pictavo's history couldn't be read.", MCPErrorKind::failed));
-    if (!query) return listAnswer(*loaded, limit, reply);
+    if (!query) return listAnswer((*loaded)->entries, limit, reply);
     // The search runs on the index's own queue and calls back on the main thread.
     index->search(QString::fromStdString(*query), [this, life, limit, reply](CaptureIndex::Entries found) {
       if (!life.expired()) listAnswer(found, limit, reply);

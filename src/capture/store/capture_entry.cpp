@@ -6,7 +6,10 @@
 
 namespace pictavo {
 
-bool CaptureEntry::hasText() const { return !recognizedText.trimmed().isEmpty(); }
+// Without a trimmed copy: the text of a long capture runs to megabytes, and tiles ask on every configure.
+bool CaptureEntry::hasText() const {
+  return std::ranges::any_of(recognizedText, [](QChar c) { return !c.isSpace(); });
+}
 
 bool operator==(const CaptureEntry& a, const CaptureEntry& b) {
   return a.id == b.id && a.title == b.title && a.createdAt == b.createdAt && a.updatedAt == b.updatedAt &&

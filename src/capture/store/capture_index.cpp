@@ -221,7 +221,7 @@ void CaptureIndex::finishLoading(LoadResult result, SnapshotPtr snapshot) {
   loadWaiters_.clear();
   postChanged();
   if (waiters.empty()) return;
-  const LoadResult delivered = snapshot_ ? LoadResult(snapshot_->entries) : LoadResult(std::unexpected(*loadError_));
+  const Listing delivered = snapshot_ ? Listing(snapshot_) : Listing(std::unexpected(*loadError_));
   for (auto& waiter : waiters) waiter(delivered);
 }
 
@@ -315,9 +315,9 @@ CaptureIndex::SnapshotPtr CaptureIndex::snapshot() {
   return emptySnapshot();
 }
 
-void CaptureIndex::entries(std::function<void(const LoadResult&)> completion) {
+void CaptureIndex::entries(std::function<void(const Listing&)> completion) {
   if (snapshot_) {
-    completion(snapshot_->entries);
+    completion(Listing(snapshot_));
     return;
   }
   if (loadError_) reload();

@@ -48,6 +48,8 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
     std::shared_ptr<const Snapshot> replacing(const QList<QUuid>& changed, Entries reread) const;
   };
   using SnapshotPtr = std::shared_ptr<const Snapshot>;
+  // What a listing's waiters get: the listing itself, shared rather than copied, or why it could not be read.
+  using Listing = std::expected<SnapshotPtr, StoreError>;
 
   using Operation = BackgroundOperation;
 
@@ -64,7 +66,7 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   bool isLoaded() const { return snapshot_ != nullptr; }
   bool isLoading() const { return isLoading_; }
   const std::optional<StoreError>& loadError() const { return loadError_; }
-  void entries(std::function<void(const LoadResult&)> completion);
+  void entries(std::function<void(const Listing&)> completion);
   void reload();
   Entries search(const QString& query);
   // A search's answer without copies: the positions in `snapshot` that match, in order; none: every entry.
@@ -134,7 +136,7 @@ class CaptureIndex : public std::enable_shared_from_this<CaptureIndex> {
   std::uint64_t scanGeneration_ = 0;
   std::set<QUuid> pendingChanges_;
   bool isMerging_ = false;
-  std::vector<std::function<void(const LoadResult&)>> loadWaiters_;
+  std::vector<std::function<void(const Listing&)>> loadWaiters_;
   bool isLoading_ = false;
   std::optional<StoreError> loadError_;
   std::uint64_t version_ = 0;

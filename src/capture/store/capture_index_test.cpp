@@ -172,8 +172,8 @@ TEST_F(CaptureIndexTest, AChangeDuringTheFirstLoadIsMergedBeforeAnyoneHears) {
     wake.wait(guard, [&] { return release; });
     return store.allEntries();
   });
-  std::optional<CaptureIndex::LoadResult> delivered;
-  index->entries([&](const CaptureIndex::LoadResult& result) { delivered = result; });
+  std::optional<CaptureIndex::Listing> delivered;
+  index->entries([&](const CaptureIndex::Listing& result) { delivered = result; });
   const QUuid added = saved("Added while loading", 1);
   store.announceSaved({added, false});
   QCoreApplication::processEvents();
@@ -184,7 +184,7 @@ TEST_F(CaptureIndexTest, AChangeDuringTheFirstLoadIsMergedBeforeAnyoneHears) {
   }
   wake.notify_all();
   ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }));
-  EXPECT_EQ(titles(delivered->value()), (std::vector<QString>{"Added while loading", "First"}));
+  EXPECT_EQ(titles(delivered->value()->entries), (std::vector<QString>{"Added while loading", "First"}));
   EXPECT_EQ(indexChanges, 1);
 }
 
@@ -194,15 +194,15 @@ TEST_F(CaptureIndexTest, FailedLoadsAreRetriedOnlyOnRequest) {
     ++reads;
     return std::unexpected(StoreError(PosixError{EACCES, "list", historyFolder()}));
   });
-  std::optional<CaptureIndex::LoadResult> delivered;
-  index->entries([&](const CaptureIndex::LoadResult& result) { delivered = result; });
+  std::optional<CaptureIndex::Listing> delivered;
+  index->entries([&](const CaptureIndex::Listing& result) { delivered = result; });
   ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }));
   EXPECT_EQ(delivered->error().posixCode(), EACCES);
   EXPECT_TRUE(index->entries().empty());
   QCoreApplication::processEvents();
   EXPECT_EQ(reads, 1);
   delivered.reset();
-  index->entries([&](const CaptureIndex::LoadResult& result) { delivered = result; });
+  index->entries([&](const CaptureIndex::Listing& result) { delivered = result; });
   ASSERT_TRUE(processEventsUntil([&] { return delivered.has_value(); }));
   EXPECT_EQ(reads, 2);
 }

@@ -97,6 +97,11 @@ std::filesystem::path CaptureStore::fileURL(const QUuid& id) const {
   return imageURL(id);
 }
 
+std::filesystem::path CaptureStore::fileURL(const CaptureEntry& entry) const {
+  if (auto media = mediaURL(entry.id, &entry)) return *media;
+  return imageURL(entry.id);
+}
+
 std::optional<CaptureEntry> CaptureStore::entry(const QUuid& id) const {
   auto text = HistoryFiles::read(fileURL(id, CaptureFiles::metadata), maxEntryBytes);
   if (!text) return std::nullopt;

@@ -85,6 +85,8 @@ class CaptureStore : public RecordingLibrary {
   std::optional<std::filesystem::path> mediaURL(const QUuid& id) const override { return mediaURL(id, nullptr); }
   std::optional<std::filesystem::path> mediaURL(const QUuid& id, const CaptureEntry* entry) const;
   std::filesystem::path fileURL(const QUuid& id) const;
+  // The same from an entry at hand, without reading its metadata again.
+  std::filesystem::path fileURL(const CaptureEntry& entry) const;
   // The history's index file, beside the history folder (see HistoryIndexFile).
   std::filesystem::path indexURL() const;
 

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <vector>
 
 namespace pictavo {
 
@@ -69,26 +70,29 @@ std::optional<QImage> ThumbnailLoader::cached(const QString& key) {
 
 void ThumbnailLoader::insert(const QString& key, const std::filesystem::path& file, const QDateTime& modified,
                              const QImage& image, std::int64_t cost) {
+  const QString path = QString::fromStdString(file.string());
   std::lock_guard guard(lock_);
+  const auto drop = [&](std::list<Slot>::iterator slot) {
+    totalCost_ -= slot->cost;
+    slots_.erase(slot->key);
+    for (auto [at, end] = byFile_.equal_range(slot->file); at != end; ++at)
+      if (at->second == slot) {
+        byFile_.erase(at);
+        break;
+      }
+    recent_.erase(slot);
+  };
   // The same key again, or the file's pictures of another date: the file was saved over, and nothing asks
   // for them any more, but they would hold their pixels until pushed out.
-  for (auto slot = recent_.begin(); slot != recent_.end();) {
-    if (slot->key == key || (slot->file == file && slot->modified != modified)) {
-      totalCost_ -= slot->cost;
-      slots_.erase(slot->key);
-      slot = recent_.erase(slot);
-    } else {
-      ++slot;
-    }
-  }
-  recent_.push_front(Slot{key, file, modified, image, cost});
+  std::vector<std::list<Slot>::iterator> stale;
+  for (auto [at, end] = byFile_.equal_range(path); at != end; ++at)
+    if (at->second->key == key || at->second->modified != modified) stale.push_back(at->second);
+  for (auto slot : stale) drop(slot);
+  recent_.push_front(Slot{key, path, modified, image, cost});
   slots_[key] = recent_.begin();
+  byFile_.emplace(path, recent_.begin());
   totalCost_ += cost;
-  while (!recent_.empty() && (int(recent_.size()) > countLimit || totalCost_ > costLimit)) {
-    totalCost_ -= recent_.back().cost;
-    slots_.erase(recent_.back().key);
-    recent_.pop_back();
-  }
+  while (!recent_.empty() && (int(recent_.size()) > countLimit || totalCost_ > costLimit)) drop(std::prev(recent_.end()));
 }
 
 std::optional<QImage> ThumbnailLoader::thumbnail(const std::filesystem::path& file, const QDateTime& modified) {
@@ -116,8 +120,11 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
     (void)lowered;
     if (operation->isCancelled()) return;
     auto [image, cost] = decodeImage(file, maxPixelSize);
-    if (image) insert(key, file, modified, *image, cost);
-    MainQueue::async([operation, image = std::move(image), completion = std::move(completion)]() mutable {
+    // Filed by the interface thread, which reads the cache on every paint: a decoder, below it in priority, that
+    // stalled inside the cache's lock left scrolled frames asleep on it.
+    MainQueue::async([this, life = std::weak_ptr<char>(life_), operation, key, file, modified, image = std::move(image),
+                      cost, completion = std::move(completion)]() mutable {
+      if (image && !life.expired()) insert(key, file, modified, *image, cost);
       if (!operation->isCancelled()) completion(std::move(image));
     });
   });

@@ -52,7 +52,7 @@ class ThumbnailLoader {
 
   struct Slot {
     QString key;
-    std::filesystem::path file;
+    QString file;
     QDateTime modified;
     QImage image;
     std::int64_t cost;
@@ -60,8 +60,11 @@ class ThumbnailLoader {
   std::mutex lock_;
   std::list<Slot> recent_;  // most recently used first
   std::unordered_map<QString, std::list<Slot>::iterator> slots_;
+  std::unordered_multimap<QString, std::list<Slot>::iterator> byFile_;
   std::int64_t totalCost_ = 0;
   std::unique_ptr<QThreadPool> queue_;
+  // Decodes that finish after the loader went file nothing.
+  std::shared_ptr<char> life_ = std::make_shared<char>();
 };
 
 }  // namespace pictavo

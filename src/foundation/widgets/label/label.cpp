@@ -111,10 +111,11 @@ QStringList Label::linesOf(const QString& text, int width) const {
       if (!line.isValid()) break;
       line.setLineWidth(width);
       if (maximumLines_ > 0 && lines.size() == maximumLines_ - 1) {
-        // The last allowed line takes the rest of the text, truncated at the tail.
-        QStringList rest{paragraph.mid(line.textStart())};
-        rest += paragraphs.mid(p + 1);
-        lines.append(fitted(rest.join(u' ').trimmed()));
+        // The last allowed line takes the rest of the text, truncated at the tail; a character is at least a
+        // pixel wide, so no more than the width in characters can show.
+        QString rest = paragraph.mid(line.textStart(), width + 1);
+        for (qsizetype q = p + 1; q < paragraphs.size() && rest.size() <= width; ++q) rest += u' ' + paragraphs[q];
+        lines.append(fitted(rest.left(width + 1).trimmed()));
         cut = true;
         break;
       }
