@@ -168,7 +168,9 @@ void grabScreenUnfiltered(const std::shared_ptr<ScreenRequest>& request) {
           const display::DesktopCoordinates coordinates = display::DesktopCoordinates::current(*server);
           if (const display::DesktopCoordinates::Screen* screen = coordinates.screenWithId(request->displayID)) {
             // What the desktop drew decides, not what it says it holds: asked again while it draws them.
-            const std::vector<QRect> above = windowsAboveAll(*server, coordinates, hidden);
+            // Asked only with something of ours set aside: a picture with nothing to look for lists nothing.
+            const std::vector<QRect> above =
+                looks.empty() ? std::vector<QRect>{} : windowsAboveAll(*server, coordinates, hidden);
             const auto until = std::chrono::steady_clock::now() + kDrawnLimit;
             do {
               image = server->grabScreen(screen->monitor.geometry, {}, request->showsCursor);
