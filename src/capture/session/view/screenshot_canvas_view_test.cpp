@@ -333,8 +333,9 @@ TEST_F(ScreenshotCanvasViewTest, MovingAnAnnotationPaintsOnlyAroundIt) {
   } watch;
   mouse(QEvent::MouseButtonPress, QPoint(300, 300));
   // What the press asked to paint is painted before the move: a busy machine delivers the window's update
-  // request late, which would merge it into the move's.
-  QCoreApplication::processEvents();
+  // request late, which would merge it into the move's. The selection's frame, which covers the canvas, has
+  // ended its fade from the drag by then too: each of its steps repaints the whole canvas under it.
+  ASSERT_TRUE(processEventsUntilAnimationsEnd(view_));
   QEvent flush(QEvent::UpdateRequest);
   QCoreApplication::sendEvent(&view_, &flush);
   view_.installEventFilter(&watch);
