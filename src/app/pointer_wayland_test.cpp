@@ -88,6 +88,13 @@ bool loupeBodyIn(const QImage& screen, const QRect& area) {
   return dark > 3000;
 }
 
+// Whether the loupe stands beside `tip` on `screen`: right of it, above or below, clear of the mode bar at the top
+// and the hint bar at the foot, whose dark bodies would pass for it before the overlay knows where the arrow is.
+bool loupeBeside(const QImage& screen, QPoint tip) {
+  const QRect betweenBars(0, 70, screen.width(), screen.height() - 140);
+  return loupeBodyIn(screen, QRect(tip.x() + 10, tip.y() - 300, 200, 600) & betweenBars);
+}
+
 class PointerWaylandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -340,12 +347,7 @@ TEST_F(PointerWaylandTest, TheAreaOverlaysLoupeStaysBesideTheArrowAfterAClickAtR
   ASSERT_TRUE(eventually([&] { return painted() > before; }, std::chrono::seconds(20))) << running_.output();
   ASSERT_TRUE(pointer_->press());
   ASSERT_TRUE(pointer_->release());
-  // The loupe right of the arrow, above or below it, or right of where XWayland saw it last: clear of the mode bar
-  // at the top and the hint bar at the foot.
-  const QRect betweenBars(0, 70, wallpaper_.width(), wallpaper_.height() - 140);
-  const auto loupeBeside = [&](const QImage& screen, QPoint at) {
-    return loupeBodyIn(screen, QRect(at.x() + 10, at.y() - 300, 200, 600) & betweenBars);
-  };
+  // The loupe beside the arrow, or beside where XWayland saw it last.
   QImage screen, stale;
   const bool beside = eventually([&] {
     screen = waylandScreen();
@@ -386,7 +388,7 @@ TEST_F(PointerWaylandTest, AnAreaWithThePointerShownHoldsTheArrowWhereItRestsNot
     // The overlay stands with its loupe beside the resting arrow: it has learned where the arrow is.
     ASSERT_TRUE(eventually([&] {
       const QImage now = waylandScreen();
-      return !now.isNull() && loupeBodyIn(now, QRect(rest.x() + 10, rest.y() - 300, 200, 600));
+      return !now.isNull() && loupeBeside(now, rest);
     }, std::chrono::seconds(20))) << "no loupe beside the arrow\n" << running_.output();
     ASSERT_TRUE(pointer_->drag(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
     ASSERT_TRUE(runTool(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")}).ok);
