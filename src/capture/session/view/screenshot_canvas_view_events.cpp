@@ -29,7 +29,8 @@ Qt::CursorShape handleCursor(ResizeHandle handle) {
 }  // namespace
 
 void ScreenshotCanvasView::mousePressEvent(QMouseEvent* event) {
-  pointerPlaceKnown_ = true;
+  // A click at rest is the first the overlay hears of the pointer too: the arrow's picture moves there.
+  if (!std::exchange(pointerPlaceKnown_, true) && onPointerPlaceLearned) onPointerPlaceLearned();
   const QPointF p = canvasPoint(event->position());
   if (event->button() == Qt::RightButton) {
     rightMouseDown();

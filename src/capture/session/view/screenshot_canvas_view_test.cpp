@@ -317,6 +317,22 @@ TEST_F(ScreenshotCanvasViewTest, PointerShapeOverALockedSelection) {
   EXPECT_EQ(view_.cursor().shape(), Qt::IBeamCursor);
 }
 
+// Where XWayland has not said where the pointer is, the first press or move tells it, once: the arrow's picture
+// moves there.
+TEST_F(ScreenshotCanvasViewTest, TheFirstPressOrMoveTellsWhereThePointerIs) {
+  for (const QEvent::Type first : {QEvent::MouseButtonPress, QEvent::MouseMove}) {
+    int learned = 0;
+    view_.onPointerPlaceLearned = [&] { ++learned; };
+    view_.setPointerPlaceUnknown();
+    mouse(first, QPoint(300, 300), first == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+          first == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton);
+    if (first == QEvent::MouseButtonPress) mouse(QEvent::MouseButtonRelease, QPoint(300, 300), Qt::LeftButton, Qt::NoButton);
+    mouse(QEvent::MouseMove, QPoint(320, 310), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(learned, 1) << (first == QEvent::MouseMove ? "a move" : "a press");
+  }
+  view_.onPointerPlaceLearned = {};
+}
+
 // Moving an annotation repaints around it, not the frozen screen: every paint lies within its grown bounds.
 TEST_F(ScreenshotCanvasViewTest, MovingAnAnnotationPaintsOnlyAroundIt) {
   ASSERT_TRUE(processEventsUntil([&] { return view_.isActiveWindow(); }));
