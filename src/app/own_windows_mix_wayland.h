@@ -8,6 +8,7 @@
 
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
+#include "app/test_pictures.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/virtual_pointer.h"
 
@@ -125,7 +126,7 @@ class SwayMix {
     }
     const QImage picture(QString::fromUtf8(run.output.trimmed()));
     done.outcome = MixCapture::Outcome::taken;
-    if (const int unlike = unlikePixels(picture, desktop_); unlike > 1500)
+    if (const int unlike = testing::unlikePixels(picture, desktop_); unlike > 1500)
       done.detail = "the picture holds " + std::to_string(unlike) + " pixels of something of ours";
     return done;
   }
@@ -141,12 +142,7 @@ class SwayMix {
     QStringList presses;
     for (int i = 0; i < returns; ++i) presses << QStringLiteral("-k") << QStringLiteral("Return");
     runTool(QStringLiteral("wtype"), presses);
-    if (!eventually([&] { return filedCount() > filed || refusedCardShown(); }, std::chrono::seconds(30)))
-      done.detail = "nothing was filed";
-    else if (filedCount() > filed)
-      done.outcome = MixCapture::Outcome::taken;
-    else
-      refusedBy(done);
+    awaitFiled(filed, done);
     done.ms = timer.elapsed();
     return done;
   }
@@ -190,12 +186,7 @@ class SwayMix {
     QElapsedTimer timer;
     timer.start();
     runTool(QStringLiteral("wtype"), wtypePresses(keys_[int(AppAction::captureFullscreen)]));
-    if (!eventually([&] { return filedCount() > filed || refusedCardShown(); }, std::chrono::seconds(30)))
-      done.detail = "nothing was filed";
-    else if (filedCount() > filed)
-      done.outcome = MixCapture::Outcome::taken;
-    else
-      refusedBy(done);
+    awaitFiled(filed, done);
     done.ms = timer.elapsed();
     return done;
   }
@@ -255,6 +246,16 @@ class SwayMix {
     if (eventually([&] { return overlayShown(); }, std::chrono::seconds(10))) return true;
     done.detail = "the overlay painted but never stood on the screen; sway shows:" + windowsShown(swayTree());
     return false;
+  }
+
+  // Waits for a capture filed after the `filed` there were, or the refusal's card.
+  void awaitFiled(std::size_t filed, MixCapture& done) {
+    if (!eventually([&] { return filedCount() > filed || refusedCardShown(); }, std::chrono::seconds(30)))
+      done.detail = "nothing was filed";
+    else if (filedCount() > filed)
+      done.outcome = MixCapture::Outcome::taken;
+    else
+      refusedBy(done);
   }
 
   void refusedBy(MixCapture& done) {
@@ -371,21 +372,6 @@ class SwayMix {
     const nlohmann::json history = nlohmann::json::parse(listed.output.toStdString(), nullptr, false);
     const nlohmann::json entries = history.is_array() ? history : history.value("captures", nlohmann::json::array());
     return entries.empty() ? QString() : QString::fromStdString(entries.front().value("id", std::string()));
-  }
-
-  // Pixels of `picture` unlike `expected`: a window of ours is thousands of them, the arrow a few hundred.
-  static int unlikePixels(const QImage& picture, const QImage& expected) {
-    if (picture.size() != expected.size()) return picture.width() * picture.height() + 1;
-    const QImage a = picture.convertToFormat(QImage::Format_RGB32);
-    int unlike = 0;
-    for (int y = 0; y < a.height(); ++y) {
-      const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-      const auto* q = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-      for (int x = 0; x < a.width(); ++x)
-        unlike += std::abs(qRed(p[x]) - qRed(q[x])) > 24 || std::abs(qGreen(p[x]) - qGreen(q[x])) > 24 ||
-                  std::abs(qBlue(p[x]) - qBlue(q[x])) > 24;
-    }
-    return unlike;
   }
 
   RunningApplication& running_;

@@ -71,22 +71,6 @@ QImage settledScreen(testing::OtherXClient& desktop) {
   return now.convertToFormat(QImage::Format_RGB32);
 }
 
-// Pixels of `picture` unlike `expected`: a window of ours is thousands of them, a compositor's rounding none.
-int unlikePixels(const QImage& picture, const QImage& expected) {
-  if (picture.size() != expected.size()) return picture.width() * picture.height() + 1;
-  const QImage a = picture.convertToFormat(QImage::Format_RGB32);
-  int unlike = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-    const auto* q = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x) {
-      unlike += std::abs(qRed(p[x]) - qRed(q[x])) > 24 || std::abs(qGreen(p[x]) - qGreen(q[x])) > 24 ||
-                std::abs(qBlue(p[x]) - qBlue(q[x])) > 24;
-    }
-  }
-  return unlike;
-}
-
 std::size_t filedCount() { return filesNamed(AppPaths::applicationSupport() / "Captures", "image.png").size(); }
 
 std::optional<QImage> newestFiled(std::size_t count) {
@@ -135,7 +119,7 @@ TEST_P(OwnWindowsMixedWmTest, CapturesBetweenOurWindowsOpeningClosingAndSlidingA
 
   int step = 0;
   const auto holdsNone = [&](const QImage& picture, const QImage& expected, const char* what) {
-    const int unlike = unlikePixels(picture, expected);
+    const int unlike = testing::unlikePixels(picture, expected);
     if (unlike > 1000) picture.save(testing::picturePath(QStringLiteral("own-windows-mixed-%1-%2.png").arg(kind.name).arg(step)));
     EXPECT_LE(unlike, 1000) << kind.name << ", " << what << ": the picture holds something of ours\n" << running.output();
   };

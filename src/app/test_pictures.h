@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QString>
 
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,24 @@ inline QString picturePath(const QString& name) {
   while (!folder.exists(QStringLiteral("CMakeCache.txt")) && folder.cdUp()) {
   }
   return folder.filePath(name);
+}
+
+// Pixels of `picture` unlike `expected` (both RGB32 once converted) by more than a compositor's rounding: a window
+// of ours is thousands of them, an arrow a few hundred.
+inline int unlikePixels(const QImage& picture, const QImage& expected) {
+  if (picture.size() != expected.size()) return picture.width() * picture.height() + 1;
+  const QImage a = picture.convertToFormat(QImage::Format_RGB32);
+  const QImage b = expected.convertToFormat(QImage::Format_RGB32);
+  int unlike = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      unlike += std::abs(qRed(p[x]) - qRed(q[x])) > 24 || std::abs(qGreen(p[x]) - qGreen(q[x])) > 24 ||
+                std::abs(qBlue(p[x]) - qBlue(q[x])) > 24;
+    }
+  }
+  return unlike;
 }
 
 // The shots side by side on a grey sheet.
