@@ -58,14 +58,13 @@ TEST(ShareCacheInstallation, AnEditedRecordingIsDeliveredAsItsRenderedMovie) {
   EXPECT_EQ((*again)->url, shared);
 }
 
-// A drop asking for an edited recording the moment its drag starts gets the finished render, which its export's
-// thread hands over while the interface thread waits and runs nothing: the share cache's own answer comes after.
+// A drop asking for an edited recording the moment its drag starts is answered at once with nothing made yet; once
+// the export's thread has handed the finished render over, the data holds the trimmed movie.
 TEST(ShareCacheInstallation, ADropMadeBeforeTheRenderIsReadyGetsTheRenderedMovie) {
   installShareCache();
   const fs::path work = AppPaths::caches() / "share-test";
   fs::create_directories(work);
   const QString movie = QString::fromStdString((work / "drop.mp4").string());
-  // Small and short: the render has to finish within the request's bound on a busy machine too.
   ASSERT_TRUE(exporttest::makeRecording(movie, {.size = QStringLiteral("160x90"), .seconds = 1}));
   CaptureStore store(AppPaths::applicationSupport() / "Captures", false);
   VideoEdit edit;
@@ -76,10 +75,12 @@ TEST(ShareCacheInstallation, ADropMadeBeforeTheRenderIsReadyGetsTheRenderedMovie
   ASSERT_TRUE(filed);
 
   auto data = QuickDrag::pasteboardWriter(filed->id, store, AppSettings::shared());
-  ASSERT_TRUE(dynamic_cast<RecordingFilePromise*>(data.get())) << "the render is still to be made";
+  const auto* promise = dynamic_cast<RecordingFilePromise*>(data.get());
+  ASSERT_TRUE(promise) << "the render is still to be made";
+  EXPECT_TRUE(data->urls().isEmpty()) << "answered at once";
+  ASSERT_TRUE(processEventsUntil([&] { return promise->isDone(); }, std::chrono::seconds(120)));
   const QList<QUrl> urls = data->urls();
   const fs::path shared = store.folderURL(filed->id) / "shared.mp4";
-  EXPECT_FALSE(fs::exists(shared)) << "the cache's answer on the main queue waited for the request";
   ASSERT_EQ(urls.size(), 1) << "the drop got the movie it was promised";
   const QString dropped = urls[0].toLocalFile();
   EXPECT_TRUE(dropped.endsWith(QStringLiteral(".mp4"))) << dropped.toStdString();

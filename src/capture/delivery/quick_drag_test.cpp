@@ -55,6 +55,12 @@ struct Drag : DeliveryFixture {
     auto entry = store.addRecording(made, QStringLiteral("Take"), std::nullopt);
     return entry ? std::optional(*entry) : std::nullopt;
   }
+  // What a drop target gets once every promised file is made.
+  static QList<QUrl> droppedURLs(const QMimeData& data) {
+    if (const auto* promise = dynamic_cast<const RecordingFilePromise*>(&data))
+      EXPECT_TRUE(processEventsUntil([&] { return promise->isDone(); }));
+    return data.urls();
+  }
   fs::path captureFolder() const {
     return QuickDrag::directory() / document.id.toString(QUuid::WithoutBraces).toUpper().toStdString();
   }
@@ -120,7 +126,7 @@ TEST_F(Drag, RewritingADroppedFileLeavesTheHistoryAlone) {
     const fs::path stored = store.fileURL(id);
     const std::string before = *FileOps::readFile(stored);
     const auto data = QuickDrag::pasteboardWriter(id, store, settings);
-    const QList<QUrl> urls = data->urls();
+    const QList<QUrl> urls = droppedURLs(*data);
     ASSERT_EQ(urls.size(), 1);
     const fs::path dropped = urls[0].toLocalFile().toStdString();
     ASSERT_NE(dropped, stored);
@@ -213,7 +219,7 @@ TEST_F(Drag, AMovieOnAnotherFileSystemIsPromisedAndCopiedOffTheInterfaceThread) 
   auto* promise = dynamic_cast<RecordingFilePromise*>(data.get());
   ASSERT_TRUE(promise) << "copied at drag start";
   EXPECT_TRUE(promise->promisedNames().value(0).endsWith(QStringLiteral(".mp4")));
-  const QList<QUrl> urls = data->urls();
+  const QList<QUrl> urls = droppedURLs(*data);
   ASSERT_EQ(urls.size(), 1);
   const fs::path dropped = urls[0].toLocalFile().toStdString();
   EXPECT_TRUE(dropped.string().starts_with(pattern)) << dropped;
@@ -335,9 +341,9 @@ TEST_F(Promises, SeveralEditedMoviesStartAtOnceAsOnePromiseOfMediaWork) {
   finishRender(0, "first");
   EXPECT_EQ(MediaWork::count(), work + 1) << "a quit waits for the other render";
   finishRender(1, "second");
-  // The request waits for the copies still in flight.
+  // The copies run off the interface thread.
+  ASSERT_TRUE(processEventsUntil([&] { return promise->isDone(); }));
   const QList<QUrl> urls = data->urls();
-  EXPECT_TRUE(promise->isDone());
   ASSERT_EQ(urls.size(), 3);
   EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "first");
   EXPECT_EQ(*FileOps::readFile(urls[1].toLocalFile().toStdString()), "second");
@@ -364,34 +370,40 @@ TEST_F(Promises, APromiseGoneBeforeARequestTakesItsRendersBack) {
       << "nothing copied for a drag nobody dropped";
 }
 
-// A drop target's request waits for the copy into the drag folder without running the interface's events.
-TEST_F(Promises, ARequestWaitsForTheCopyWithoutRunningEvents) {
+// A request never waits: before the copy into the drag folder is made it answers with nothing, running no events
+// meanwhile, and once the copy is made with it.
+TEST_F(Promises, ARequestBeforeTheCopyAnswersAtOnceWithoutRunningEvents) {
   const QUuid id = editedMovie(QStringLiteral("Held"));
   auto data = QuickDrag::pasteboardWriter(id, store, settings);
-  // The copy cannot make its folder while another thread holds the drag lock; it lets go as the request comes.
-  std::latch holding(1), asking(1);
+  auto* promise = dynamic_cast<RecordingFilePromise*>(data.get());
+  ASSERT_TRUE(promise);
+  // The copy cannot make its folder while another thread holds the drag lock.
+  std::latch holding(1), asked(1);
   std::thread holder([&] {
     std::scoped_lock hold(QuickDrag::lock());
     holding.count_down();
-    asking.wait();
+    asked.wait();
   });
   holding.wait();
   finishRender(0, "held copy");
   bool timerRan = false;
   QObject context;
   QTimer::singleShot(0, &context, [&] { timerRan = true; });
-  asking.count_down();
-  const QList<QUrl> urls = data->urls();
+  EXPECT_TRUE(data->urls().isEmpty());
+  EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).isEmpty());
+  EXPECT_FALSE(promise->isDone()) << "the copy still waits for the lock";
+  asked.count_down();
   holder.join();
   EXPECT_FALSE(timerRan) << "no event ran inside the request";
+  ASSERT_TRUE(processEventsUntil([&] { return promise->isDone(); }));
+  const QList<QUrl> urls = data->urls();
   ASSERT_EQ(urls.size(), 1);
   EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), "held copy");
 }
 
-// A drop made while the render still runs waits for it: the render's thread hands the promise its movie (or the
-// recording as captured, when only drawn overlays were lost), and its answer on the main queue runs only after the
-// request, which runs nothing of the interface meanwhile.
-TEST_F(Promises, ADropBeforeTheRenderIsReadyWaitsForIt) {
+// A render that ends after a drop asked: its thread hands the promise the movie (or the recording as captured, when
+// only drawn overlays were lost), copied once; a failure is told to the user, since no drop target here hears it.
+TEST_F(Promises, ARenderEndingAfterTheDropAskedIsCopiedOnceOrToldAsFailed) {
   struct Case {
     const char* name;
     bool fails;
@@ -404,9 +416,14 @@ TEST_F(Promises, ADropBeforeTheRenderIsReadyWaitsForIt) {
       {"failed, only overlays lost", true, true, "raw movie"},
   };
   auto& presenter = RecordingPresenter::shared();
+  std::vector<QString> notices;
+  CaptureUI::Presenter shown;
+  shown.showNotice = [&](const CaptureNotice& notice) { notices.push_back(notice.message); };
+  CaptureUI::setPresenter(shown);
   const auto restore = qScopeGuard([&, was = presenter.showWarning] {
     presenter.showWarning = was;
     RecordingHooks::drawsOverlaysOnly() = nullptr;
+    CaptureUI::setPresenter({});
   });
   int warnings = 0;
   presenter.showWarning = [&](const QString&, const QString&, const QString&, double) { ++warnings; };
@@ -414,17 +431,15 @@ TEST_F(Promises, ADropBeforeTheRenderIsReadyWaitsForIt) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     warnings = 0;
+    notices.clear();
     RecordingHooks::drawsOverlaysOnly() = [overlays = c.overlaysOnly](const nlohmann::json&) { return overlays; };
     const QUuid id = editedMovie(QStringLiteral("Late %1").arg(i));
     auto data = QuickDrag::pasteboardWriter(id, store, settings);
+    auto& promise = dynamic_cast<RecordingFilePromise&>(*data);
     ASSERT_EQ(renders.size(), i + 1);
-    bool timerRan = false;
+    EXPECT_TRUE(data->urls().isEmpty()) << "asked before the render is ready";
     std::atomic<bool> answered = false;
-    QObject context;
-    QTimer::singleShot(0, &context, [&] { timerRan = true; });
-    std::latch asked(1);
     std::thread renderer([&] {
-      asked.wait();
       RecordingHooks::Rendered done = std::move(renders[i]);
       std::expected<fs::path, PlatformError> result =
           std::unexpected(PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 1, QStringLiteral("No.")));
@@ -438,45 +453,59 @@ TEST_F(Promises, ADropBeforeTheRenderIsReadyWaitsForIt) {
         answered = true;
       });
     });
-    asked.count_down();
-    const QList<QUrl> urls = data->urls();
     renderer.join();
-    EXPECT_FALSE(timerRan) << "no timer ran inside the request";
-    EXPECT_FALSE(answered) << "the render's answer on the main queue waited for the request";
-    EXPECT_TRUE(dynamic_cast<RecordingFilePromise&>(*data).isDone());
+    ASSERT_TRUE(processEventsUntil([&] { return answered && promise.isDone(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    const QList<QUrl> urls = data->urls();
     if (c.dropped) {
-      ASSERT_EQ(urls.size(), 1) << "the drop got the movie it was promised";
+      ASSERT_EQ(urls.size(), 1) << "the data holds the movie it promised";
       EXPECT_EQ(*FileOps::readFile(urls[0].toLocalFile().toStdString()), *c.dropped);
-      EXPECT_EQ(urls[0].fileName(), dynamic_cast<RecordingFilePromise&>(*data).promisedNames()[0]);
+      EXPECT_EQ(urls[0].fileName(), promise.promisedNames()[0]);
+      processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+      EXPECT_TRUE(notices.empty());
     } else {
       EXPECT_TRUE(urls.isEmpty());
+      ASSERT_TRUE(processEventsUntil([&] { return !notices.empty(); })) << "a failed render says so";
+      EXPECT_TRUE(notices.front().contains(QStringLiteral("No."))) << notices.front().toStdString();
     }
-    ASSERT_TRUE(processEventsUntil([&] { return bool(answered); }));
-    QThreadPool::globalInstance()->waitForDone();
     std::error_code none;
     const fs::path folder = QuickDrag::directory() / id.toString(QUuid::WithoutBraces).toUpper().toStdString();
     const auto copies =
         std::distance(fs::recursive_directory_iterator(folder, none), fs::recursive_directory_iterator());
     EXPECT_EQ(copies, c.dropped ? 2 : 0) << "one folder with one copy: the later answer copies nothing again";
     EXPECT_EQ(warnings, c.overlaysOnly ? 1 : 0) << "the fallback's warning comes once, from the main queue";
+    EXPECT_LE(notices.size(), 1u) << "told once";
   }
 }
 
-// A render that fails, or a recording deleted meanwhile, reaches only the drop target: no file, no notice.
-TEST_F(Promises, AFailureLeavesTheRequestEmptyAndShowsNothing) {
+// A render that fails is told once a drop asks for it, once however often it asks; a failure in a drag nobody
+// dropped, or a recording deleted meanwhile, shows nothing.
+TEST_F(Promises, AFailureIsToldOnceWhenADropAsksAndNeverOtherwise) {
   std::vector<QString> notices;
   CaptureUI::Presenter presenter;
   presenter.showNotice = [&](const CaptureNotice& notice) { notices.push_back(notice.message); };
   CaptureUI::setPresenter(presenter);
-  const QUuid id = editedMovie(QStringLiteral("Broken"));
-  auto data = QuickDrag::pasteboardWriter(id, store, settings);
-  ASSERT_EQ(renders.size(), 1u);
-  renders[0](std::unexpected(PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 1, QStringLiteral("No."))));
-  EXPECT_TRUE(data->urls().isEmpty());
-  EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).isEmpty());
-  processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-  EXPECT_TRUE(notices.empty());
-  CaptureUI::setPresenter({});
+  const auto restore = qScopeGuard([] { CaptureUI::setPresenter({}); });
+  const auto failure = PlatformError::other(QStringLiteral("Orbeni.RecordingError"), 1, QStringLiteral("No room."));
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "given up");
+    notices.clear();
+    auto data = QuickDrag::pasteboardWriter(editedMovie(QStringLiteral("Broken")), store, settings);
+    renders.back()(std::unexpected(failure));
+    ASSERT_TRUE(processEventsUntil([&] { return dynamic_cast<RecordingFilePromise&>(*data).isDone(); }));
+    if (dropped) {
+      EXPECT_TRUE(data->urls().isEmpty());
+      EXPECT_TRUE(data->data(QStringLiteral("text/uri-list")).isEmpty());
+    }
+    data.reset();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    if (dropped) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_TRUE(notices[0].contains(QStringLiteral("No room."))) << notices[0].toStdString();
+    } else {
+      EXPECT_TRUE(notices.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,9 +17,9 @@ class CaptureStore;
 // render, or on another file system than the drag folder. Making them starts with the promise (the drag's
 // start), as one media job that ends once the last copy into the drag folder has, off the interface thread. The
 // promise going (a cancelled drag) takes its renders back and ends the job once copies in flight have. A request
-// for the data waits, at most `requestWait`, for the renders and copies it promised (each reports from its own
-// thread, so nothing runs on the interface thread meanwhile), and answers with every file made, copy only; a
-// recording that could not be made in time is left out, and only the drop target hears of it. Main thread.
+// for the data never waits: it answers with every file made so far, copy only. On X11 a drop target's request
+// that comes before the files are made is held and answered once they are (`HeldDropRequests`); a recording that
+// could not be made is told to the user once a drop has asked for it. Main thread.
 class RecordingFilePromise final : public QMimeData {
  public:
   // A file that is there already, or a recording to make as `name` (with its extension).
@@ -29,8 +28,6 @@ class RecordingFilePromise final : public QMimeData {
     QUuid id;
     QString name;
   };
-  static constexpr std::chrono::seconds requestWait{10};
-
   RecordingFilePromise(std::vector<Part> parts, CaptureStore& store);
   ~RecordingFilePromise() override;
 
