@@ -1,10 +1,13 @@
 #include "captions/recording_captions.h"
 
-#include "app/test_pictures.h"
 #include "captions/caption_text.h"
 #include "media/export/video_export_test_support.h"
 #include "media/scene/video_time_map.h"
 #include "platform/files/file_ops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -53,10 +56,12 @@ TEST(CaptionSubtitles, FilesOfARecordingWithoutCaptions) {
   EXPECT_EQ(RecordingCaptions::subtitleURL("/movies/Demo.mp4", CaptionFormat::webVTT), "/movies/Demo.vtt");
 }
 
-// FFmpeg reads the files by their content (no extension to go by) and finds the cues we wrote.
+// FFmpeg reads the files by their content (no extension to go by) and finds the cues we wrote. The files live in
+// a folder of this run's own, a space in its name, which goes with the test.
 TEST(CaptionSubtitles, FFmpegReadsBothFormats) {
-  const QString folder = testing::picturePath(QStringLiteral("captions"));
-  ASSERT_TRUE(QDir().mkpath(folder));
+  const QTemporaryDir own(QDir::tempPath() + QStringLiteral("/caption files XXXXXX"));
+  ASSERT_TRUE(own.isValid());
+  const QString folder = own.path();
   RecordingCaptions captions;
   captions.lines = {{0.5, 1.75, {"Hello there", "friend"}}, {2, 3.5, {"a < b & c"}}, {3600, 3601, {u"你好，世界"_qs}}};
   for (CaptionFormat format : allCases<CaptionFormat>()) {

@@ -111,6 +111,28 @@ std::vector<T> lenientArray(const Json& object, const char* key, std::optional<T
   return out;
 }
 
+// Indented down to the elements of its arrays, each of which takes one line of its own: readable, and hardly larger
+// than the compact text, where indenting every member would more than double a long recording's captions.
+std::string indentedByElement(const Json& document) {
+  std::string text = "{";
+  const char* separator = "\n  ";
+  for (const auto& [key, value] : document.items()) {
+    text += separator + Json(key).dump() + ": ";
+    separator = ",\n  ";
+    if (!value.is_array() || value.empty()) {
+      text += value.dump();
+      continue;
+    }
+    const char* between = "[\n    ";
+    for (const Json& element : value) {
+      text += between + element.dump();
+      between = ",\n    ";
+    }
+    text += "\n  ]";
+  }
+  return text + "\n}\n";
+}
+
 }  // namespace
 
 std::optional<int> captionLineIndex(std::span<const CaptionLine> lines, double time) {
@@ -175,7 +197,7 @@ std::string RecordingCaptions::toJson() const {
   out["lines"] = std::move(lineArray);
   if (engine) out["engine"] = engine->toStdString();
   if (createdAt) out["createdAt"] = createdAt->toUTC().toString(Qt::ISODate).toStdString();
-  return out.dump(2);
+  return indentedByElement(out);
 }
 
 std::filesystem::path RecordingCaptions::fileURL(const CaptureStore& store, const QUuid& id) {
@@ -197,7 +219,12 @@ std::expected<void, CaptionError> RecordingCaptions::write(const std::filesystem
   if (version > currentVersion)
     return std::unexpected(CaptionError::failed(L10n::localized(
         QStringLiteral("These captions come from a newer version of Pictavo and can't be changed here."))));
-  if (auto written = FileOps::writeAtomically(file, std::string_view(toJson())); !written)
+  const std::string text = toJson();
+  // What cannot be read again is not written: the stored captions stay.
+  if (text.size() > maximumFileBytes)
+    return std::unexpected(CaptionError::failed(
+        L10n::localized(QStringLiteral("These captions are too long to be saved."))));
+  if (auto written = FileOps::writeAtomically(file, std::string_view(text)); !written)
     return std::unexpected(CaptionError::failed(PlatformError::writing(written.error(), file).message()));
   return {};
 }

@@ -26,8 +26,8 @@ struct RecordingCaptions {
   static constexpr int currentVersion = 1;
   static inline const QString fileName = QStringLiteral("captions.json");
   static inline const QString changedNotification = QStringLiteral("Orbeni.RecordingCaptionsChanged");
-  // More than any real recording's captions; a larger file is not read.
-  static constexpr std::size_t maximumFileBytes = 32u << 20;
+  // More than any real recording's captions; a larger file is neither read nor written.
+  static constexpr std::size_t maximumFileBytes = 64u << 20;
 
   int version = currentVersion;
   QString language;  // BCP-47; may be empty
@@ -50,7 +50,7 @@ struct RecordingCaptions {
 
   // Lenient: bad members take their defaults, bad elements are skipped. None when the text is no JSON object.
   static std::optional<RecordingCaptions> fromJson(std::string_view text);
-  // Pretty-printed, keys sorted, dates in ISO 8601.
+  // Indented, one array element a line, keys sorted, dates in ISO 8601.
   std::string toJson() const;
 
   static std::filesystem::path fileURL(const CaptureStore& store, const QUuid& id);

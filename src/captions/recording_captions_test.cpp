@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -116,6 +117,33 @@ TEST(RecordingCaptions, OversizedOrMissingFilesLoadAsNone) {
   std::string huge = "{\"language\": \"" + std::string(RecordingCaptions::maximumFileBytes, 'x') + "\"}";
   ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view(huge)));
   EXPECT_FALSE(RecordingCaptions::load(file));
+}
+
+// What is written reads again: a long talk's 400,000 lines round-trip whole; a document beyond what would be read
+// again is refused and the stored captions stay as they were.
+TEST(RecordingCaptions, WhatIsWrittenReadsAgain) {
+  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/recording captions XXXXXX"));
+  ASSERT_TRUE(folder.isValid());
+  const std::filesystem::path file = folder.filePath("captions.json").toStdString();
+  RecordingCaptions talk;
+  talk.language = QStringLiteral("en-US");
+  talk.edited = true;
+  for (int i = 0; i < 400'000; ++i) {
+    const double start = i * 2.0;
+    talk.lines.push_back({start, start + 1.5, {QStringLiteral("Line %1 of the talk").arg(i), u"and its «second» row"_qs}});
+  }
+  const auto written = talk.write(file);
+  ASSERT_TRUE(written) << written.error().message().toStdString() << " " << talk.toJson().size();
+  const auto read = RecordingCaptions::load(file);
+  ASSERT_TRUE(read) << std::filesystem::file_size(file) << " bytes written";
+  EXPECT_EQ(*read, talk);
+
+  RecordingCaptions tooLong;
+  tooLong.lines = {{0, 1, {QString(qsizetype(RecordingCaptions::maximumFileBytes), u'w')}}};
+  const auto refused = tooLong.write(file);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "These captions are too long to be saved.");
+  EXPECT_EQ(RecordingCaptions::load(file), talk) << "the stored captions stay";
 }
 
 TEST(CaptionError, Sentences) {
