@@ -1,5 +1,6 @@
 #include "assistant/server/command_line_installer.h"
 
+#include "foundation/errors/platform_error.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/paths/app_paths.h"
 
@@ -66,22 +67,28 @@ bool trySystemPlace(const Locations& locations, const std::string& executable) {
 
 Outcome failed(std::string message) { return {Outcome::Kind::failed, std::move(message)}; }
 
+// A file system call's failure in our words, naming the path.
+std::string systemSentence(const std::error_code& error, const std::filesystem::path& path) {
+  return PlatformError::posix(error.value(), path).message().toStdString();
+}
+
 Outcome tryUserPlace(const Locations& locations, const std::string& executable) {
   namespace fs = std::filesystem;
   const fs::path link = locations.userLink;
   std::error_code error;
   fs::create_directories(link.parent_path(), error);
-  if (error) return failed(error.message());
+  if (error) return failed(systemSentence(error, link.parent_path()));
 
   const fs::file_status status = fs::symlink_status(link, error);
   if (fs::is_symlink(status)) {
     if (!isOwnLink(link.string(), executable)) return failed(alreadyExists(link.string()));
-    if (!fs::remove(link, error) || error) return failed(error ? error.message() : alreadyExists(link.string()));
+    if (!fs::remove(link, error) || error)
+      return failed(error ? systemSentence(error, link) : alreadyExists(link.string()));
   } else if (fs::exists(status)) {
     return failed(alreadyExists(link.string()));
   }
   fs::create_symlink(executable, link, error);
-  if (error) return failed(error.message());
+  if (error) return failed(systemSentence(error, link));
   return {Outcome::Kind::user, {}};
 }
 

@@ -112,6 +112,19 @@ TEST(CommandLineInstallerTest, NeverReplacesSomethingThatIsNotOurLink) {
   EXPECT_TRUE(fs::is_directory(places.locations.userLink));
 }
 
+// A user folder that cannot be made is said in our words, naming it, never in the system's.
+TEST(CommandLineInstallerTest, AUserFolderThatCannotBeMadeIsSaidInOurWords) {
+  InstallerPlaces places(false);
+  const std::string userLink = places.locations.userLink;
+  const fs::path blocking = places.root / "a file";
+  std::ofstream(blocking) << "not a folder";
+  places.locations.userLink = (blocking / "bin/pictavo").string();
+  const Outcome refused = places.install("/opt/Pictavo");
+  places.locations.userLink = userLink;
+  fs::remove(blocking);
+  EXPECT_EQ(refused, (Outcome{Outcome::Kind::failed, "Part of the path to “bin” is a file, not a folder."}));
+}
+
 TEST(CommandLineInstallerTest, OurOwnSystemLinkIsRepaired) {
   InstallerPlaces places(true);
   fs::create_directories(fs::path(places.locations.systemLink).parent_path());

@@ -5,6 +5,7 @@
 #include "foundation/image/image_encoder.h"
 #include "foundation/image/pixel_budget.h"
 #include "imagelib/bridge/image_compressor.h"
+#include "foundation/errors/platform_error.h"
 #include "platform/files/file_ops.h"
 
 #include <QColorSpace>
@@ -41,7 +42,7 @@ std::optional<std::string> outputRefusal(const std::string& path) {
     return std::nullopt;
   if (std::filesystem::is_symlink(status))
     return "it's a symbolic link, and Pictavo doesn't write through links. Name the file itself.";
-  if (error) return error.message();
+  if (error) return PlatformError::posix(error.value(), std::filesystem::path(path)).message().toStdString();
   return "something other than a file is there, and Pictavo replaces only files.";
 }
 
@@ -91,7 +92,8 @@ std::expected<void, WriteFailure> writeImage(const QImage& image, const std::str
   if (compression) bytes = ImageCompressor::compress(bytes, *compression).data;
   const auto written = FileOps::writeOverRegularFile(
       file, std::span(reinterpret_cast<const std::byte*>(bytes.constData()), std::size_t(bytes.size())));
-  if (!written) return std::unexpected(WriteFailure{written.error().message(), false});
+  if (!written)
+    return std::unexpected(WriteFailure{PlatformError::writing(written.error(), file).message().toStdString(), false});
   return {};
 }
 

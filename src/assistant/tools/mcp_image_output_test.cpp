@@ -1,6 +1,7 @@
 #include "assistant/tools/mcp_image_output.h"
 
 #include "foundation/image/image_encoder.h"
+#include "platform/testing/read_only_folder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -154,6 +155,21 @@ TEST(ImageFile, AMissingFolderIsTheCallersMistake) {
     EXPECT_EQ(answer.joinedText(), "The image couldn't be written to " + path + ": The folder " + folder + " doesn't exist.");
     EXPECT_EQ(answer.errorKind(), MCPErrorKind::usage);
   }
+}
+
+// A write the disk refuses is said in our words, naming the file, never in the system's.
+TEST(ImageFile, AFileTheDiskRefusesIsSaidInOurWords) {
+  const auto readOnly = testing::readOnlyFolder();
+  if (!readOnly) return;
+  const std::string path = (*readOnly / "shot of the day.png").string();
+  MCPOutput output;
+  output.outputPath = path;
+  const MCPToolResult answer =
+      MCPImageOutput::imageAnswer(QImage(4, 4, QImage::Format_RGB32), MCPValue::object(), output, std::nullopt);
+  EXPECT_EQ(answer.joinedText(), "The image couldn't be written to " + path +
+                                     ": “shot of the day.png” is on a disk that can't be written to. Choose another "
+                                     "place, then try again.");
+  EXPECT_EQ(answer.errorKind(), MCPErrorKind::failed);
 }
 
 // -o names a file: a regular one is replaced, anything else standing there is refused and left as it was.

@@ -2,6 +2,7 @@
 
 #include "capture/engine/screen_capture_manager.h"
 #include "capture/store/capture_document.h"
+#include "capture/store/capture_error.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/widgets/feedback/notice_center.h"
@@ -514,7 +515,8 @@ void StepRecorder::scheduleSave() {
     if (saved) return;
     MainQueue::async([this, alive, session, error = saved.error()] {
       if (!alive.lock()) return;
-      if (session == session_ && monitor_) return showProblem(text("A step couldn't be captured"), error.message());
+      if (session == session_ && monitor_)
+        return showProblem(text("A step couldn't be captured"), toPlatformError(error).message());
       CaptureUI::present(error);
     });
   });
