@@ -100,7 +100,10 @@ void LibraryInspector::buildSingle() {
   header->addWidget(copyTextButton_);
   connect(copyTextButton_, &QAbstractButton::clicked, this, [this] {
     withCurrent([](const QUuid& id, LibraryPageActions& page) {
-      const auto copied = CaptureActions::copyText(id, page.store());
+      // The listing's entry: a capture's whole text can run to megabytes, not read again here.
+      const auto listed = page.listedEntries({id});
+      const auto copied =
+          listed.empty() ? CaptureActions::copyText(id, page.store()) : CaptureActions::copyText(listed.front());
       if (!copied) CaptureUI::present(copied.error());
       else if (*copied) Toast::show(inspectorText("Text copied"), std::nullopt, QStringLiteral("text.quote"));
     });
@@ -258,10 +261,10 @@ void LibraryInspector::show(const CaptureEntry& entry, CaptureStore& store, bool
   const QUuid id = entry.id;
   CaptureStore* storePointer = &store;
   std::weak_ptr<LibraryPageActions> page = controller_;
-  preview_->preparePasteboardWriter = [id, storePointer, page]() -> QMimeData* {
+  preview_->preparePasteboardWriter = [entry, storePointer, page]() -> QMimeData* {
     const auto live = page.lock();
     const AppSettings& settings = live ? live->settings() : AppSettings::shared();
-    return QuickDrag::pasteboardWriter(id, *storePointer, settings).release();
+    return QuickDrag::pasteboardWriter(std::span(&entry, 1), *storePointer, settings).release();
   };
   QPointer<LibraryInspector> self(this);
   preview_->onOpen = [self, id] {

@@ -623,8 +623,11 @@ void LibraryPage::configureItem(LibraryItem* item, const CaptureEntry& entry) {
 }
 
 std::unique_ptr<QMimeData> LibraryPage::pasteboardWriter(const std::vector<QUuid>& ids) const {
-  // Several captures leave as one list of files; recordings still being made are one promise.
-  return QuickDrag::pasteboardWriter(ids, store_, settings_);
+  // Several captures leave as one list of files; recordings still being made are one promise. The listing's
+  // entries are used: a capture's metadata can run to megabytes.
+  const auto entries = actions_->listedEntries(ids);
+  if (entries.size() != ids.size()) return QuickDrag::pasteboardWriter(ids, store_, settings_);
+  return QuickDrag::pasteboardWriter(entries, store_, settings_);
 }
 
 void LibraryPage::fitColumns() {

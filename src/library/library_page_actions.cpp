@@ -10,6 +10,7 @@
 #include "platform/sound/alert_sound.h"
 
 #include <QApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <set>
@@ -29,10 +30,22 @@ std::shared_ptr<LibraryPageActions> LibraryPageActions::create(CaptureStore& sto
 }
 
 LibraryPageActions::Printer& LibraryPageActions::printer() {
-  static Printer print = [](const QUuid& id, CaptureStore& store, QWidget* window) {
-    CapturePrint::print(id, store, window);
+  static Printer print = [](const CaptureEntry& entry, CaptureStore& store, QWidget* window) {
+    CapturePrint::print(entry, store, window);
   };
   return print;
+}
+
+std::vector<CaptureEntry> LibraryPageActions::listedEntries(const std::vector<QUuid>& ids) const {
+  QHash<QUuid, const CaptureEntry*> found;
+  for (const QUuid& id : ids) found.insert(id, nullptr);
+  for (const auto& section : model_.sections())
+    for (const CaptureEntry* e : section.entries)
+      if (const auto wanted = found.find(e->id); wanted != found.end()) *wanted = e;
+  std::vector<CaptureEntry> entries;
+  for (const QUuid& id : ids)
+    if (const CaptureEntry* e = found.value(id)) entries.push_back(*e);
+  return entries;
 }
 
 void LibraryPageActions::present(const PlatformError& error) const {
@@ -164,7 +177,9 @@ std::vector<LibraryMenuItem> LibraryPageActions::contextMenu(const std::vector<Q
   }
 
   const QUuid id = ids.front();
-  const auto entry = store_.entry(id);
+  const auto listed = listedEntries({id});
+  const std::optional<CaptureEntry> entry =
+      listed.empty() ? store_.entry(id) : std::optional<CaptureEntry>(listed.front());
   if (entry && entry->isRecording()) {
     add("Edit & Export…", "scissors", Command::openEditor,
         [id](LibraryPageActions& p) { CaptureActions::openEditor(id, p.store()); });
@@ -193,11 +208,12 @@ std::vector<LibraryMenuItem> LibraryPageActions::contextMenu(const std::vector<Q
   add("Export Image…", "square.and.arrow.down", Command::exportImage, [id](LibraryPageActions& p) { p.exportImage(id); });
   add("Export Project…", "shippingbox", Command::exportProject, [id](LibraryPageActions& p) { p.exportProject(id); });
   // Printing outlives the page: it falls back to the shared history and no parent window.
-  menu.push_back({menuText("Print…"), QStringLiteral("printer"), Command::print, true, [page, id] {
+  menu.push_back({menuText("Print…"), QStringLiteral("printer"), Command::print, true, [page, id, entry] {
+                    if (!entry) return platform::alertSound();
                     if (const auto self = page.lock()) {
-                      printer()(id, self->store(), self->hooks.window ? self->hooks.window() : nullptr);
+                      printer()(*entry, self->store(), self->hooks.window ? self->hooks.window() : nullptr);
                     } else {
-                      printer()(id, CaptureStore::shared(), nullptr);
+                      printer()(*entry, CaptureStore::shared(), nullptr);
                     }
                   }});
   addShareItems();

@@ -51,6 +51,8 @@ class LibraryPageActions : public std::enable_shared_from_this<LibraryPageAction
 
   CaptureStore& store() const { return store_; }
   std::vector<QUuid> selectedIDs() const { return model_.selectedIDs(); }
+  // The listing's entries of those ids that it shows, in the order asked: read off the interface thread already.
+  std::vector<CaptureEntry> listedEntries(const std::vector<QUuid>& ids) const;
   AppSettings& settings() const { return settings_; }
 
   void copyCapture(const QUuid& id);
@@ -76,7 +78,7 @@ class LibraryPageActions : public std::enable_shared_from_this<LibraryPageAction
   std::vector<LibraryMenuItem> contextMenu(const std::vector<QUuid>& ids);
 
   // How Print… prints; replaceable so that no dialog shows where none may.
-  using Printer = std::function<void(const QUuid& id, CaptureStore& store, QWidget* window)>;
+  using Printer = std::function<void(const CaptureEntry& entry, CaptureStore& store, QWidget* window)>;
   static Printer& printer();
 
  private:

@@ -152,8 +152,8 @@ TEST_F(LibraryPageActionsTest, ItemsDoNothingOnceThePageIsGoneButPrintStillPrint
     return true;
   };
   std::vector<std::pair<CaptureStore*, QWidget*>> printed;
-  LibraryPageActions::printer() = [&](const QUuid& id, CaptureStore& s, QWidget* window) {
-    EXPECT_EQ(id, shot);
+  LibraryPageActions::printer() = [&](const CaptureEntry& entry, CaptureStore& s, QWidget* window) {
+    EXPECT_EQ(entry.id, shot);
     printed.emplace_back(&s, window);
   };
   QWidget* const window = reinterpret_cast<QWidget*>(0x10);

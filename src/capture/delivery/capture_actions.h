@@ -123,6 +123,8 @@ void copyAsFile(const QUuid& entryID, CaptureStore& store, Completion completion
 // The entry's recognised text to the clipboard: true when copied, false when there is none; the error when the
 // clipboard did not take it (another program held it past our request and nothing took the hand-over).
 std::expected<bool, PlatformError> copyText(const QUuid& entryID, CaptureStore& store);
+// The same for an entry the caller has read already (a listing's).
+std::expected<bool, PlatformError> copyText(const CaptureEntry& entry);
 // "image/png" only; fails with imageUnavailable when the clipboard refuses it.
 std::expected<void, PlatformError> copyPNG(const QByteArray& png, const std::optional<ImageCompression>& compression);
 void pin(const CaptureDocument& document, Completion completion);

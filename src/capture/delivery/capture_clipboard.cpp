@@ -113,11 +113,15 @@ void copyAsFile(const QUuid& entryID, CaptureStore& store, Completion completion
 
 std::expected<bool, PlatformError> copyText(const QUuid& entryID, CaptureStore& store) {
   const auto entry = store.entry(entryID);
-  if (!entry || entry->recognizedText.isEmpty()) return false;
+  return entry ? copyText(*entry) : false;
+}
+
+std::expected<bool, PlatformError> copyText(const CaptureEntry& entry) {
+  if (entry.recognizedText.isEmpty()) return false;
   QClipboard* clipboard = generalClipboard();
   if (!clipboard) return std::unexpected(clipboardRefused());
   clipboard->clear();
-  if (!ClipboardHandOver::putText(entry->recognizedText)) return std::unexpected(clipboardRefused());
+  if (!ClipboardHandOver::putText(entry.recognizedText)) return std::unexpected(clipboardRefused());
   return true;
 }
 

@@ -105,6 +105,16 @@ TEST_F(Copying, RecognisedTextIsCopiedOnlyWhenThereIsSome) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
 }
 
+// The listing's entry is copied as it is: its metadata, megabytes with a long text, is not read again.
+TEST_F(Copying, AListedEntrysTextIsCopiedWithoutReadingItsMetadataAgain) {
+  ASSERT_TRUE(store.setRecognizedText(QStringLiteral("Listed text"), std::nullopt, document.id, [] { return true; }));
+  const auto listed = store.entry(document.id);
+  ASSERT_TRUE(listed);
+  ASSERT_TRUE(std::filesystem::remove(store.folderURL(document.id) / CaptureFiles::metadata));
+  EXPECT_EQ(CaptureActions::copyText(*listed), true);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Listed text"));
+}
+
 TEST_F(Copying, PinningRendersTheCaptureAtItsPointSize) {
   std::optional<QSizeF> pinned;
   DeliveryHooks::shared().pin = [&](const QImage& image, QSizeF points, const QUuid& id, const QRectF&) {

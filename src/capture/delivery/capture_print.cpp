@@ -206,7 +206,14 @@ void print(const CaptureDocument& document, QWidget* window) {
 
 void print(const QUuid& entryID, CaptureStore& store, QWidget* window) {
   const auto entry = store.entry(entryID);
-  if (!entry || entry->isRecording()) return beep();
+  if (!entry) return beep();
+  print(*entry, store, window);
+}
+
+void print(const CaptureEntry& given, CaptureStore& store, QWidget* window) {
+  const CaptureEntry* entry = &given;
+  const QUuid& entryID = entry->id;
+  if (entry->isRecording()) return beep();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double screenScale = screen ? screen->devicePixelRatio() : 2;
   CaptureWork::perform<Prepared>(

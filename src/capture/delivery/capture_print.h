@@ -17,6 +17,7 @@ namespace pictavo {
 
 class CaptureStore;
 struct CaptureDocument;
+struct CaptureEntry;
 
 // Printing a capture over as many pages as it needs, breaking pages in flat bands of the picture.
 namespace CapturePrint {
@@ -56,6 +57,8 @@ bool printPages(QPrinter& printer, const QImage& image, QSizeF points, const Lin
 
 void print(const CaptureDocument& document, QWidget* window = nullptr);
 void print(const QUuid& entryID, CaptureStore& store, QWidget* window = nullptr);
+// The same for an entry the caller has read already (a listing's): only the picture is read, off the interface thread.
+void print(const CaptureEntry& entry, CaptureStore& store, QWidget* window = nullptr);
 // Shows the print preview for the prepared image (paper, orientation and scale can be changed there) and
 // returns at once: window-modal over `window`, else application-modal. It prints when the user asks it to.
 QPrintPreviewDialog* run(const QImage& image, QSizeF points, const Lines& lines, const QString& title,

@@ -1,5 +1,7 @@
 #include "capture/delivery/capture_print.h"
 
+#include "capture/delivery/delivery_test_support.h"
+
 #include "platform/paths/app_paths.h"
 
 #include <QPainter>
@@ -154,6 +156,25 @@ TEST(CapturePrint, ThePreviewIsWindowModalAndShowsThePrintedPages) {
   const std::size_t pages = CapturePrint::layout(lines, QSizeF(1000, 3000), page).pages.size();
   ASSERT_GT(pages, 1u);
   EXPECT_TRUE(processEventsUntil([&] { return preview->pageCount() == int(pages); })) << preview->pageCount();
+  dialog->close();
+}
+
+// Printing a listed capture reads only its picture, off the interface thread: its metadata is not read again.
+struct ListedPrint : testsupport::DeliveryFixture {};
+
+TEST_F(ListedPrint, AListedCaptureIsPrintedWithoutReadingItsMetadataAgain) {
+  ASSERT_TRUE(writeNow(store, document));
+  const auto listed = store.entry(document.id);
+  ASSERT_TRUE(listed);
+  ASSERT_TRUE(std::filesystem::remove(store.folderURL(listed->id) / CaptureFiles::metadata));
+  QWidget window;
+  window.show();
+  CapturePrint::print(*listed, store, &window);
+  QPointer<QPrintPreviewDialog> dialog;
+  ASSERT_TRUE(processEventsUntil([&] {
+    dialog = window.findChild<QPrintPreviewDialog*>();
+    return dialog && dialog->isVisible();
+  })) << "no preview for the listed capture";
   dialog->close();
 }
 

@@ -181,10 +181,17 @@ std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUu
 }
 
 std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppSettings& settings) {
+  if (const auto entry = store.entry(id)) return writeFile(*entry, store, settings);
   const auto stored = store.fileURL(id);
+  return HistoryFiles::isRegularFile(stored) ? stored : std::filesystem::path();
+}
+
+std::filesystem::path writeFile(const CaptureEntry& given, CaptureStore& store, const AppSettings& settings) {
+  const CaptureEntry* entry = &given;
+  const QUuid& id = entry->id;
+  const auto stored = store.fileURL(*entry);
   const auto source = HistoryFiles::isRegularFile(stored) ? stored : std::filesystem::path();
-  const auto entry = store.entry(id);
-  if (!entry || source.empty()) return source;
+  if (source.empty()) return source;
   const QString name = entry->isRecording()
                            ? RecordingActions::fileName(*entry, settings)
                            : FileNaming::render(settings.filenameTemplate(), entry->createdAt,
@@ -210,19 +217,25 @@ std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppS
   return *target;
 }
 
-std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureStore& store, const AppSettings& settings) {
+namespace {
+
+// Each id with its entry, none where the entry does not read: that one goes out as the store's own file.
+std::unique_ptr<QMimeData> writerFor(std::span<const QUuid> ids, std::span<const CaptureEntry* const> entries,
+                                     CaptureStore& store, const AppSettings& settings) {
   std::vector<RecordingFilePromise::Part> parts;
   bool promises = false;
-  for (const QUuid& id : ids) {
-    const auto entry = store.entry(id);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const QUuid& id = ids[i];
+    const CaptureEntry* entry = entries[i];
     if (!entry || !entry->isRecording()) {
-      if (auto file = writeFile(id, store, settings); !file.empty()) parts.push_back({std::move(file), id, {}});
+      if (auto file = entry ? writeFile(*entry, store, settings) : writeFile(id, store, settings); !file.empty())
+        parts.push_back({std::move(file), id, {}});
       continue;
     }
     // A drag starts on the interface thread: a clone costs nothing there; a render or a copy runs off it.
     const QString name = RecordingActions::fileName(*entry, settings);
     const bool renders = RecordingActions::needsRender(*entry);
-    const auto source = store.fileURL(id);
+    const auto source = store.fileURL(*entry);
     const QString ext = renders ? QStringLiteral("mp4") : QString::fromStdString(source.extension().string()).mid(1);
     if (!renders)
       if (auto cloned = cloneFile(source, id, name, ext)) {
@@ -239,6 +252,30 @@ std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureS
   auto data = std::make_unique<QMimeData>();
   data->setUrls(urls);
   return data;
+}
+
+}  // namespace
+
+std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureStore& store, const AppSettings& settings) {
+  std::vector<std::optional<CaptureEntry>> read;
+  std::vector<const CaptureEntry*> entries;
+  read.reserve(ids.size());
+  for (const QUuid& id : ids) {
+    read.push_back(store.entry(id));
+    entries.push_back(read.back() ? &*read.back() : nullptr);
+  }
+  return writerFor(ids, entries, store, settings);
+}
+
+std::unique_ptr<QMimeData> pasteboardWriter(std::span<const CaptureEntry> listed, CaptureStore& store,
+                                            const AppSettings& settings) {
+  std::vector<QUuid> ids;
+  std::vector<const CaptureEntry*> entries;
+  for (const CaptureEntry& entry : listed) {
+    ids.push_back(entry.id);
+    entries.push_back(&entry);
+  }
+  return writerFor(ids, entries, store, settings);
 }
 
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings) {

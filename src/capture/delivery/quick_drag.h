@@ -25,6 +25,7 @@ namespace pictavo {
 
 class AppSettings;
 class CaptureStore;
+struct CaptureEntry;
 
 // Files that leave the application by drag, clipboard or upload: friendly copies in the private drag folder,
 // "Orbeni-Drag" under the caches folder, laid out as <capture id>/<fresh UUID>/<name>.<ext>. The store's own
@@ -40,6 +41,8 @@ std::mutex& lock();
 // A drag file of the entry, or the store's own file when the entry cannot be read or the copy fails; empty when
 // that file is no regular file of the history (a link out, a FIFO), so nothing outside it is handed out.
 std::filesystem::path writeFile(const QUuid& id, CaptureStore& store, const AppSettings& settings);
+// The same for an entry the caller has read already (a listing's), so its metadata is not read again.
+std::filesystem::path writeFile(const CaptureEntry& entry, CaptureStore& store, const AppSettings& settings);
 // Copies `source` into a fresh per-drag folder as name.ext; none when that fails (nothing is left behind). A
 // clone is tried first. Never a hard link: whoever gets the file may rewrite it in place.
 std::optional<std::filesystem::path> copyFile(const std::filesystem::path& source, const QUuid& captureID,
@@ -64,8 +67,11 @@ std::optional<std::filesystem::path> writeData(const QByteArray& data, const QUu
                                                const QString& ext);
 // What a drag or the clipboard carries for the entries, one list of files: each picture's file written now, each
 // recording's cloned; a recording with an edit to render, or one that cannot be cloned, is promised (its render
-// and copy start now and a drop target's request waits for them). None for no entries.
+// and copy start now, and a drop target's request is answered once they are made). None for no entries.
 std::unique_ptr<QMimeData> pasteboardWriter(std::span<const QUuid> ids, CaptureStore& store, const AppSettings& settings);
+// The same for entries the caller has read already: a drag from a listing reads no metadata on the interface thread.
+std::unique_ptr<QMimeData> pasteboardWriter(std::span<const CaptureEntry> entries, CaptureStore& store,
+                                            const AppSettings& settings);
 std::unique_ptr<QMimeData> pasteboardWriter(const QUuid& id, CaptureStore& store, const AppSettings& settings);
 // The size of a drag's picture in points: the image's (the view's when it has no width), at most 220 points on its
 // longer side, at least 24 on each.

@@ -117,6 +117,26 @@ ino_t inode(const fs::path& path) {
   return facts.st_ino;
 }
 
+// A drag from a listing hands out the entry it was given: a capture's metadata can run to megabytes and is not read
+// again, so the drag file carries the listed name even once that file no longer reads.
+TEST_F(Drag, AListedEntryIsDraggedWithoutReadingItsMetadataAgain) {
+  const auto listed = store.entry(document.id);
+  ASSERT_TRUE(listed);
+  const QString named = QuickDrag::pasteboardWriter(document.id, store, settings)->urls().value(0).fileName();
+  ASSERT_TRUE(fs::remove(store.folderURL(document.id) / CaptureFiles::metadata));
+  const auto data = QuickDrag::pasteboardWriter(std::span(&*listed, 1), store, settings);
+  ASSERT_TRUE(data);
+  const QList<QUrl> urls = data->urls();
+  ASSERT_EQ(urls.size(), 1);
+  const fs::path dropped = urls[0].toLocalFile().toStdString();
+  EXPECT_EQ(dropped.parent_path().parent_path(), captureFolder()) << dropped;
+  EXPECT_EQ(urls[0].fileName(), named);
+  EXPECT_EQ(*FileOps::readFile(dropped), *FileOps::readFile(store.imageURL(document.id)));
+  EXPECT_EQ(QuickDrag::pasteboardWriter(document.id, store, settings)->urls().value(0).toLocalFile().toStdString(),
+            store.imageURL(document.id))
+      << "read again, the entry would be gone";
+}
+
 // Whoever gets a dragged file may rewrite it in place: it is never a link to the history's file, for a movie
 // neither (cloned where the file system can, else copied through the promise off the interface thread).
 TEST_F(Drag, RewritingADroppedFileLeavesTheHistoryAlone) {
