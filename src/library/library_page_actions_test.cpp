@@ -342,5 +342,24 @@ TEST_F(LibraryPageActionsTest, ProjectActionsOnAnUnreadableCaptureReportTheirErr
   }
 }
 
+// The page acts on the entries its listing holds: a capture's metadata, megabytes with a long text, is not read
+// again on the interface thread, and a capture whose metadata no longer reads is still printed as listed.
+TEST_F(LibraryPageActionsTest, ActionsOnListedCapturesUseTheListingsEntries) {
+  const QUuid first = image(10, QStringLiteral("First listed"));
+  const QUuid second = image(12, QStringLiteral("Second listed"));
+  showHistory();
+  ASSERT_TRUE(std::filesystem::remove(store.folderURL(second) / CaptureFiles::metadata));
+  const auto listed = page->listedEntries({second, QUuid::createUuid(), first});
+  ASSERT_EQ(listed.size(), 2u) << "only what the listing shows, in the order asked";
+  EXPECT_EQ(listed[0].title, QStringLiteral("Second listed"));
+  EXPECT_EQ(listed[1].title, QStringLiteral("First listed"));
+  QStringList printed;
+  LibraryPageActions::printer() = [&](const CaptureEntry& entry, CaptureStore&, QWidget*) { printed << entry.title; };
+  const auto menu = page->contextMenu({second});
+  ASSERT_TRUE(item(menu, Command::print));
+  item(menu, Command::print)->action();
+  EXPECT_EQ(printed, QStringList{QStringLiteral("Second listed")});
+}
+
 }  // namespace
 }  // namespace pictavo
