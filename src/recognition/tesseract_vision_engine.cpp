@@ -220,7 +220,8 @@ class TesseractVisionEngine final : public VisionEngine {
     const int status = read();
     if (failed(status)) return done(std::unexpected(unread));
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-    const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight, preparation.bitmap};
+    const Framing framing{grey.size(), preparation.scale, preparation.columnScale, preparation.content,
+                          preparation.lineHeight, preparation.bitmap};
     PageReading page = collectLines(*api, framing, prepared);
     if (preparation.bitmap) return done(std::move(page.lines));
     // Aligned monospaced words come back as columns of a table: those rows are read again whole.
@@ -285,6 +286,7 @@ class TesseractVisionEngine final : public VisionEngine {
   struct Framing {
     QSize size;  // of the picture before preparation
     int scale = 1;
+    int columnScale = 1;
     QRect content;
     int lineHeight = 0;
     bool bitmap = false;
@@ -305,23 +307,24 @@ class TesseractVisionEngine final : public VisionEngine {
 
   // Whether a line lies on the top or bottom edge of what was read, where the edge may cut it.
   static bool onEdge(const QRect& pixels, const Framing& framing) {
-    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
-    return pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
+    const int top = framing.content.top() * framing.scale, bottom = (framing.content.bottom() + 1) * framing.scale - 1;
+    return pixels.top() <= top + framing.scale || pixels.bottom() >= bottom - framing.scale;
   }
 
-  // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font.
+  // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font (a bitmap
+  // page is made taller, never wider).
   static QRect markColumns(int left, int right, const QRect& line, int scale) {
-    const int first = left / scale * scale, top = line.top() / scale * scale;
-    return QRect(QPoint(first, top), QPoint((right + scale - 1) / scale * scale - 1, (line.bottom() / scale + 1) * scale - 1));
+    const int top = line.top() / scale * scale;
+    return QRect(QPoint(left, top), QPoint(right - 1, (line.bottom() / scale + 1) * scale - 1));
   }
 
   // `picture`: what the engine read; `offset`: where it lies in the prepared one.
   static PageReading collectLines(tesseract::TessBaseAPI& api, const Framing& framing, const QImage& picture,
                                   QPoint offset = {}) {
-    const double w = framing.size.width(), h = framing.size.height(), k = framing.scale;
+    const double w = framing.size.width(), h = framing.size.height(), kx = framing.columnScale, ky = framing.scale;
     auto normalised = [&](int left, int top, int right, int bottom) {
       left += offset.x(), right += offset.x(), top += offset.y(), bottom += offset.y();
-      return QRectF(left / k / w, 1 - bottom / k / h, (right - left) / k / w, (bottom - top) / k / h);
+      return QRectF(left / kx / w, 1 - bottom / ky / h, (right - left) / kx / w, (bottom - top) / ky / h);
     };
     PageReading page;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -366,7 +369,7 @@ class TesseractVisionEngine final : public VisionEngine {
       // A terminal's characters stand in cells of its grid: the cell tells a mark's shape, and a space the engine
       // put between two neighbouring cells (at the narrow gap of a "j" or an "l", after a period) is none.
       const std::optional<TerminalGrid::Cells> cells =
-          framing.bitmap ? TerminalGrid::ofLine(picture, lineInPicture, words, framing.scale) : std::nullopt;
+          framing.bitmap ? TerminalGrid::ofLine(picture, lineInPicture, words) : std::nullopt;
       Sureness sureness;
       for (std::size_t i = 0; i < symbols.size(); ++i) {
         const Symbol& symbol = symbols[i];

@@ -11,6 +11,9 @@ namespace pictavo {
 // up by an integer factor, light text on dark is inverted, a window's frame around it is left out.
 struct TextPreparation {
   int scale = 1;
+  // How many times wider, which is `scale` but for a bitmap font's letters: the text model brings each line to a height
+  // of its own, so a line's width is what it walks, and letters made only taller read as well for less work.
+  int columnScale = 1;
   bool invert = false;
   // What lies inside a window's frame (its sides, bottom and title bar), in the image's pixels: the frame holds no
   // text of the window's, and read it is junk.

@@ -24,6 +24,7 @@ TEST(TextPreparation, ScalesOnlyTextTooSmallToRead) {
     const QImage image = testing::renderedLines(testing::interfaceTexts(), row.pixelSize, row.dark, 60 * row.pixelSize);
     const TextPreparation preparation = TextPreparation::measure(TextPreparation::greyImage(image));
     EXPECT_EQ(preparation.scale, row.scale) << row.pixelSize << " px";
+    EXPECT_EQ(preparation.columnScale, row.scale) << row.pixelSize << " px";
     EXPECT_EQ(preparation.invert, row.dark) << row.pixelSize << " px";
   }
 }
@@ -33,7 +34,8 @@ QImage testImage(const char* name) {
 }
 
 // A terminal's bitmap font has hard edges and one-pixel strokes: read as it is down to 6x10, the size antialiased text
-// reads at, and scaled twice below it (5x8), where more would cost the text model time for no letter more.
+// reads at, and made twice as tall below it (5x8), where more would cost the text model time for no letter more; no
+// wider, which would cost the text model as much again.
 TEST(TextPreparation, ScalesOnlyBitmapFontsBelowSixByTen) {
   const struct {
     const char* grab;
@@ -46,6 +48,9 @@ TEST(TextPreparation, ScalesOnlyBitmapFontsBelowSixByTen) {
     const TextPreparation preparation = TextPreparation::measure(TextPreparation::greyImage(grab));
     EXPECT_TRUE(preparation.bitmap) << row.grab;
     EXPECT_EQ(preparation.scale, row.scale) << row.grab;
+    EXPECT_EQ(preparation.columnScale, 1) << row.grab;
+    EXPECT_EQ(preparation.apply(TextPreparation::greyImage(grab)).size(), QSize(grab.width(), grab.height() * row.scale))
+        << row.grab;
   }
   const QImage smooth = testing::renderedLines(testing::interfaceTexts(), 13, false, 60 * 13);
   EXPECT_FALSE(TextPreparation::measure(TextPreparation::greyImage(smooth)).bitmap);
