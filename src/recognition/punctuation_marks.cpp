@@ -74,6 +74,15 @@ bool isPeriod(const QImage& page, const QRect& box, int scale) {
   return found.size() == 1 && isDot(pixels, found.front());
 }
 
+bool isComma(const QImage& page, const QRect& box, int scale) {
+  const Pixels pixels = fontPixels(page, box, scale);
+  const std::vector<QRect> found = blots(pixels);
+  if (found.size() != 1) return false;
+  const QRect& blot = found.front();
+  return 2 * blot.top() >= pixels.rows && blot.width() <= largestDot && blot.height() <= largestDot &&
+         !isDot(pixels, blot);
+}
+
 bool isColon(const QImage& page, const QRect& box, int scale) {
   const Pixels pixels = fontPixels(page, box, scale);
   const std::vector<QRect> found = blots(pixels);

@@ -11,6 +11,9 @@ namespace pictavo::PunctuationMarks {
 //
 // A period: the one small blot of ink there, the same mirrored left to right (a comma's tail hooks to one side).
 bool isPeriod(const QImage& page, const QRect& box, int scale);
+// A comma: the one small blot of ink there, in the cell's lower half, not the same mirrored (a large font's comma is
+// a slanted blot, which the model takes for a period).
+bool isComma(const QImage& page, const QRect& box, int scale);
 // A colon: two such blots, one above the other.
 bool isColon(const QImage& page, const QRect& box, int scale);
 

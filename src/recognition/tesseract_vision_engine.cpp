@@ -318,6 +318,31 @@ class TesseractVisionEngine final : public VisionEngine {
     return QRect(QPoint(left, top), QPoint(right - 1, (line.bottom() / scale + 1) * scale - 1));
   }
 
+  // A line's character as the engine read it, with its box in the picture read and its word's confidence.
+  struct Symbol {
+    QString mark;
+    QRect box;
+    bool startsWord;
+    double confidence;
+  };
+
+  // The cell of each of a line's characters. The engine's places drift within a long word (a path) and come out of
+  // order there, while its characters stand in one cell each, one after another: a word's run of cells starts where
+  // most of its characters' places say.
+  static std::vector<int> placedInCells(const std::vector<Symbol>& symbols, const TerminalGrid::Cells& cells) {
+    std::vector<int> placed(symbols.size());
+    for (std::size_t first = 0; first < symbols.size();) {
+      std::size_t end = first + 1;
+      while (end < symbols.size() && !symbols[end].startsWord) ++end;
+      std::vector<int> starts;
+      for (std::size_t i = first; i < end; ++i) starts.push_back(cells.at(symbols[i].box.center().x()) - int(i - first));
+      std::nth_element(starts.begin(), starts.begin() + std::ptrdiff_t(starts.size() / 2), starts.end());
+      for (std::size_t i = first; i < end; ++i) placed[i] = starts[starts.size() / 2] + int(i - first);
+      first = end;
+    }
+    return placed;
+  }
+
   // `picture`: what the engine read; `offset`: where it lies in the prepared one.
   static PageReading collectLines(tesseract::TessBaseAPI& api, const Framing& framing, const QImage& picture,
                                   QPoint offset = {}) {
@@ -338,13 +363,6 @@ class TesseractVisionEngine final : public VisionEngine {
       const QRect lineInPicture(QPoint(l, t), QPoint(r - 1, b - 1));
       TextObservation line;
       line.box = normalised(l, t, r, b);
-      // The line's characters as the engine read them, each with its box in `picture` and its word's confidence.
-      struct Symbol {
-        QString mark;
-        QRect box;
-        bool startsWord;
-        double confidence;
-      };
       std::vector<Symbol> symbols;
       std::vector<std::vector<double>> words;
       std::vector<bool> sureWords;
@@ -370,6 +388,7 @@ class TesseractVisionEngine final : public VisionEngine {
       // put between two neighbouring cells (at the narrow gap of a "j" or an "l", after a period) is none.
       const std::optional<TerminalGrid::Cells> cells =
           framing.bitmap ? TerminalGrid::ofLine(picture, lineInPicture, words) : std::nullopt;
+      const std::vector<int> placed = cells ? placedInCells(symbols, *cells) : std::vector<int>();
       Sureness sureness;
       for (std::size_t i = 0; i < symbols.size(); ++i) {
         const Symbol& symbol = symbols[i];
@@ -380,13 +399,15 @@ class TesseractVisionEngine final : public VisionEngine {
           line.characterBoxes.push_back(std::nullopt);
         }
         QString mark = symbol.mark;
-        // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
-        // colon it takes for a 3 or a semicolon.
+        // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail, and a large
+        // one's comma is a slanted blot it takes for a period; its small colon it takes for a 3 or a semicolon.
         if (framing.bitmap) {
-          const QRect cell = cells ? cells->cell(cells->at(middle), lineInPicture)
+          const QRect cell = cells ? cells->cell(placed[i], lineInPicture)
                                    : markColumns(symbol.box.left(), symbol.box.right() + 1, lineInPicture, framing.scale);
           if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
             mark = QStringLiteral(".");
+          else if (mark == QLatin1String(".") && PunctuationMarks::isComma(picture, cell, framing.scale))
+            mark = QStringLiteral(",");
           else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
                    PunctuationMarks::isColon(picture, cell, framing.scale))
             mark = QStringLiteral(":");
