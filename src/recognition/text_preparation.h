@@ -35,7 +35,7 @@ struct TextPreparation {
   // two lines of full height nearest to equal parts: each holds whole lines and can be read apart. The content alone
   // when it holds too few lines, or rows drawn across (a pane's border) leave none blank.
   std::vector<QRect> lineBands(const QImage& grey, int most) const;
-  static constexpr int fewestBandLines = 3;
+  static constexpr int fewestBandLines = 6;
   // A grey image (alpha over white), inverted and scaled as `preparation` says.
   static QImage greyImage(const QImage& image);
   QImage apply(const QImage& grey) const;

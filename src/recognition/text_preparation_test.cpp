@@ -66,16 +66,22 @@ TEST(TextPreparation, TakesAKnownLineHeight) {
 }
 
 // Bands of a terminal's lines: next to each other over the whole content, at most as many as asked and only as many
-// as its lines fill, each cut beside a blank row, so no line is split.
+// as its lines fill (a band of fewer lines reads worse: the layout measures its lines on too few), each cut beside a
+// blank row, so no line is split.
 TEST(TextPreparation, CutsATerminalIntoBandsOfWholeLines) {
   const struct {
     const char* grab;
+    int copies;  // one below the other: a taller terminal
     int most;
     std::size_t bands;
-  } rows[] = {{"xterm-6x13.png", 4, 3}, {"xterm-6x13.png", 2, 2}, {"xterm-8x13.png", 1, 1}, {"xterm-6x10.png", 9, 3},
-              {"xterm-5x8-lines.png", 4, 1}};
+  } rows[] = {{"xterm-6x13.png", 3, 4, 4}, {"xterm-6x13.png", 3, 2, 2}, {"xterm-6x10.png", 2, 9, 3},
+              {"xterm-8x13.png", 3, 1, 1}, {"xterm-6x13.png", 1, 4, 1}, {"xterm-5x8-lines.png", 1, 4, 1}};
   for (const auto& row : rows) {
-    const QImage grey = TextPreparation::greyImage(testImage(row.grab));
+    const QImage grab = TextPreparation::greyImage(testImage(row.grab));
+    QImage grey(grab.width(), grab.height() * row.copies, QImage::Format_Grayscale8);
+    QPainter painter(&grey);
+    for (int k = 0; k < row.copies; ++k) painter.drawImage(0, k * grab.height(), grab);
+    painter.end();
     const TextPreparation preparation = TextPreparation::measure(grey);
     const std::vector<QRect> bands = preparation.lineBands(grey, row.most);
     ASSERT_EQ(bands.size(), row.bands) << row.grab << ", at most " << row.most;
