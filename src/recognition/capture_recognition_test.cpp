@@ -223,8 +223,9 @@ TEST_F(CaptureRecognitionIndexing, SampleTextsLeaveNoFontFileOpenOnTheirQueue) {
 }
 
 // The warm-up loads every engine a screenshot is read on: its page is read in as many pieces as a full-HD
-// screenshot, and each piece holds the whole sample.
-TEST_F(CaptureRecognitionIndexing, TheWarmPageIsReadInAsManyPiecesAsAScreenshotOrATerminal) {
+// screenshot, and each piece holds the whole sample; no more for a terminal's bands, whose engines would hold their
+// memory while the application idles.
+TEST_F(CaptureRecognitionIndexing, TheWarmPageIsReadInAsManyPiecesAsAScreenshot) {
   // Per piece read, its rows holding ink.
   std::vector<int> read;
   std::mutex lock;
@@ -256,16 +257,16 @@ TEST_F(CaptureRecognitionIndexing, TheWarmPageIsReadInAsManyPiecesAsAScreenshotO
   QImage sample(800, 80, QImage::Format_RGB32);
   sample.fill(Qt::white);
   for (int x = 0; x < 800; x += 6) sample.setPixel(x, 40, qRgb(0, 0, 0));
-  // Twenty-two lines of xterm's default font.
+  // Forty-four lines of xterm's default font.
   const QImage grab(QString::fromStdString((testsupport::sourceFolder(__FILE__) / "testdata" / "xterm-6x13.png").string()));
   ASSERT_FALSE(grab.isNull());
-  QImage terminal(grab.width(), 2 * grab.height(), QImage::Format_RGB32);
+  QImage terminal(grab.width(), 4 * grab.height(), QImage::Format_RGB32);
   QPainter painter(&terminal);
-  painter.drawImage(0, 0, grab);
-  painter.drawImage(0, grab.height(), grab);
+  for (int k = 0; k < 4; ++k) painter.drawImage(0, k * grab.height(), grab);
   painter.end();
   const std::vector<int> page = pieces(CaptureRecognition::warmPage(sample));
-  EXPECT_EQ(page.size(), std::max(pieces(screenshot).size(), pieces(terminal).size()));
+  EXPECT_EQ(page.size(), pieces(screenshot).size());
+  EXPECT_GE(pieces(terminal).size(), page.size());
   EXPECT_EQ(page, std::vector<int>(page.size(), 1));
   VisionEngine::setShared(VisionEngine::tesseract());
 }

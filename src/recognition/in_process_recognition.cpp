@@ -77,7 +77,9 @@ Recognized<CaptureRecognitionResult> recognizeParts(const QImage& image, const s
 }  // namespace
 
 QImage CaptureRecognition::warmPage(const QImage& sample) {
-  const std::int64_t pieces = std::max<std::int64_t>(piecesFor(1080), terminalBands());
+  // A terminal's further bands load their engines at its first reading (about 50 ms): primed, each engine holds its
+  // models' memory for good.
+  const std::int64_t pieces = piecesFor(1080);
   if (pieces < 2 || sample.isNull() || sample.height() > pieceRows / 2) return sample;
   // In a mapping of its own: freed into a queue thread's arena, megabytes would stay on its top, which the
   // allocator's trim gives back for the main arena only.

@@ -10,7 +10,7 @@ namespace {
 // The largest a dot of a terminal's bitmap fonts is, in the font's pixels.
 constexpr int largestDot = 4;
 
-// The font's pixels in `box`, read at their middles in the scaled page.
+// The font's pixels in `box`, read at their middles in the page made taller.
 struct Pixels {
   int columns = 0, rows = 0;
   std::vector<bool> ink;
@@ -19,12 +19,12 @@ struct Pixels {
 
 Pixels fontPixels(const QImage& page, const QRect& box, int scale) {
   const QRect inside = box & page.rect();
-  Pixels pixels{std::max(0, inside.width() / scale), std::max(0, inside.height() / scale), {}};
+  Pixels pixels{std::max(0, inside.width()), std::max(0, inside.height() / scale), {}};
   pixels.ink.resize(std::size_t(pixels.columns * pixels.rows));
   for (int y = 0; y < pixels.rows; ++y)
     for (int x = 0; x < pixels.columns; ++x)
       pixels.ink[std::size_t(y * pixels.columns + x)] =
-          page.constScanLine(inside.top() + y * scale + scale / 2)[inside.left() + x * scale + scale / 2] < 128;
+          page.constScanLine(inside.top() + y * scale + scale / 2)[inside.left() + x] < 128;
   return pixels;
 }
 
@@ -72,6 +72,15 @@ bool isPeriod(const QImage& page, const QRect& box, int scale) {
   const Pixels pixels = fontPixels(page, box, scale);
   const std::vector<QRect> found = blots(pixels);
   return found.size() == 1 && isDot(pixels, found.front());
+}
+
+bool isComma(const QImage& page, const QRect& box, int scale) {
+  const Pixels pixels = fontPixels(page, box, scale);
+  const std::vector<QRect> found = blots(pixels);
+  if (found.size() != 1) return false;
+  const QRect& blot = found.front();
+  return 2 * blot.top() >= pixels.rows && blot.width() <= largestDot && blot.height() <= largestDot &&
+         !isDot(pixels, blot);
 }
 
 bool isColon(const QImage& page, const QRect& box, int scale) {

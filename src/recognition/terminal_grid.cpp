@@ -13,8 +13,7 @@ QRect Cells::cell(int index, const QRect& line) const {
   return QRect(origin + index * pitch, line.top(), pitch, line.height());
 }
 
-std::optional<Cells> ofLine(const QImage& page, const QRect& line, const std::vector<std::vector<double>>& words,
-                            int scale) {
+std::optional<Cells> ofLine(const QImage& page, const QRect& line, const std::vector<std::vector<double>>& words) {
   if (TextRows::spacing(words) != TextRows::Spacing::monospaced) return std::nullopt;
   // Over whole words, where the engine's places of single characters even out.
   double span = 0;
@@ -25,8 +24,8 @@ std::optional<Cells> ofLine(const QImage& page, const QRect& line, const std::ve
     steps += int(middles.size()) - 1;
   }
   // In whole pixels of the font.
-  const int pitch = int(std::lround(span / steps / scale)) * scale;
-  if (pitch < 2 * scale) return std::nullopt;
+  const int pitch = int(std::lround(span / steps));
+  if (pitch < 2) return std::nullopt;
   const QRect inside = line & page.rect();
   std::vector<long> ink(std::size_t(pitch), 0);
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -34,8 +33,8 @@ std::optional<Cells> ofLine(const QImage& page, const QRect& line, const std::ve
     for (int x = inside.left(); x <= inside.right(); ++x) ink[std::size_t(x % pitch)] += 255 - row[x];
   }
   const int blank = int(std::ranges::min_element(ink) - ink.begin());
-  // The blank column closes a cell; the next one starts, on a pixel of the font.
-  return Cells{(blank + 1) / scale * scale % pitch, pitch};
+  // The blank column closes a cell; the next one starts.
+  return Cells{(blank + 1) % pitch, pitch};
 }
 
 }  // namespace pictavo::TerminalGrid

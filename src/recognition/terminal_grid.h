@@ -18,10 +18,9 @@ struct Cells {
   QRect cell(int index, const QRect& line) const;
 };
 
-// The cells of `line` on a page of dark text on light (8-bit grey, scaled up `scale` times): the pitch from the middles
+// The cells of `line` on a page of dark text on light (8-bit grey, in the font's own columns): the pitch from the middles
 // of the characters of each word as the engine placed them, the cells' edges where a bitmap font leaves its column
 // between characters blank. None when the words are no monospaced run of characters.
-std::optional<Cells> ofLine(const QImage& page, const QRect& line, const std::vector<std::vector<double>>& words,
-                            int scale);
+std::optional<Cells> ofLine(const QImage& page, const QRect& line, const std::vector<std::vector<double>>& words);
 
 }  // namespace pictavo::TerminalGrid

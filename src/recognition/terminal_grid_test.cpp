@@ -29,19 +29,18 @@ std::vector<std::vector<double>> words(std::initializer_list<int> lengths, int o
   return found;
 }
 
-// The cells of a line of xterm's fonts, as they are and scaled up: as wide as the font's characters, each edge on
-// the blank column between two characters, so every character's ink lies in one cell.
+// The cells of a line of xterm's fonts, as they are prepared for reading (5x8 made taller): as wide as the font's
+// characters, each edge on the blank column between two characters, so every character's ink lies in one cell.
 TEST(TerminalGrid, FindsTheCellsOfABitmapFontsLine) {
   const struct {
     const char* grab;
     int pitch;
-    int scale;
-  } rows[] = {{"xterm-6x13.png", 6, 1}, {"xterm-8x13.png", 8, 1}, {"xterm-5x8-lines.png", 10, 2}};
+  } rows[] = {{"xterm-6x13.png", 6}, {"xterm-8x13.png", 8}, {"xterm-5x8-lines.png", 5}};
   for (const auto& row : rows) {
     const QImage page = prepared(row.grab);
     ASSERT_FALSE(page.isNull()) << row.grab;
     const QRect line(0, 0, page.width(), page.height());
-    const auto cells = TerminalGrid::ofLine(page, line, words({5, 3, 8, 4, 6}, 2 * row.scale, row.pitch), row.scale);
+    const auto cells = TerminalGrid::ofLine(page, line, words({5, 3, 8, 4, 6}, 2, row.pitch));
     ASSERT_TRUE(cells) << row.grab;
     EXPECT_EQ(cells->pitch, row.pitch) << row.grab;
     // The column before each cell holds next to no ink (a bitmap font's "m" may fill its cell), far less than a
@@ -59,7 +58,7 @@ TEST(TerminalGrid, FindsTheCellsOfABitmapFontsLine) {
 TEST(TerminalGrid, FindsNoCellsInProportionalText) {
   const QImage page = prepared("xterm-6x13.png");
   const std::vector<std::vector<double>> uneven = {{3, 9, 13, 22, 26}, {40, 44, 53, 57, 66}};
-  EXPECT_FALSE(TerminalGrid::ofLine(page, page.rect(), uneven, 1));
+  EXPECT_FALSE(TerminalGrid::ofLine(page, page.rect(), uneven));
 }
 
 }  // namespace

@@ -101,6 +101,13 @@ TEST(TerminalText, Font6x9ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
 TEST(TerminalText, Font12x24ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
   readsAtLeastAsMuchAsTheCommandLineAndNoJunk({QStringLiteral("12x24"), 24});
 }
+// Large fonts whose comma is a slanted blot, and whose paths come back with their characters out of place.
+TEST(TerminalText, Font9x15ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk({QStringLiteral("9x15"), 15});
+}
+TEST(TerminalText, Font10x20ReadsAtLeastAsMuchAsTheCommandLineAndNoJunk) {
+  readsAtLeastAsMuchAsTheCommandLineAndNoJunk({QStringLiteral("10x20"), 20});
+}
 
 // A window of ordinary interface text, 13 px, none of its words the terminal's.
 class InterfaceWindow final : public QRasterWindow {

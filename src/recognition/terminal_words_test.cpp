@@ -12,6 +12,8 @@ TEST(TerminalWords, LettersDrawnLikeDigitsAreDigitsOnlyInAHexadecimalNumber) {
   } rows[] = {
       {"Checksum alb2c3d4e5f60718 matches", "Checksum a1b2c3d4e5f60718 matches"},
       {"commit 9f3c2e7lO4ab", "commit 9f3c2e7104ab"},
+      {"Checksum albZc3d4e5f60718 matches", "Checksum a1b2c3d4e5f60718 matches"},
+      {"9F3C2E7104ABZ", "9F3C2E7104ABZ"},
       // Too short, too few digits, or another letter: a word, left as read.
       {"cafe a1l2", "cafe a1l2"},
       {"deadbeefcafe feedface", "deadbeefcafe feedface"},

@@ -220,7 +220,8 @@ class TesseractVisionEngine final : public VisionEngine {
     const int status = read();
     if (failed(status)) return done(std::unexpected(unread));
     if (status != 0 || monitor.isCancelled()) return done(std::vector<TextObservation>{});
-    const Framing framing{grey.size(), preparation.scale, preparation.content, preparation.lineHeight, preparation.bitmap};
+    const Framing framing{grey.size(), preparation.scale, preparation.columnScale, preparation.content,
+                          preparation.lineHeight, preparation.bitmap};
     PageReading page = collectLines(*api, framing, prepared);
     if (preparation.bitmap) return done(std::move(page.lines));
     // Aligned monospaced words come back as columns of a table: those rows are read again whole.
@@ -285,6 +286,7 @@ class TesseractVisionEngine final : public VisionEngine {
   struct Framing {
     QSize size;  // of the picture before preparation
     int scale = 1;
+    int columnScale = 1;
     QRect content;
     int lineHeight = 0;
     bool bitmap = false;
@@ -305,23 +307,49 @@ class TesseractVisionEngine final : public VisionEngine {
 
   // Whether a line lies on the top or bottom edge of what was read, where the edge may cut it.
   static bool onEdge(const QRect& pixels, const Framing& framing) {
-    const QRect content(framing.content.topLeft() * framing.scale, framing.content.size() * framing.scale);
-    return pixels.top() <= content.top() + framing.scale || pixels.bottom() >= content.bottom() - framing.scale;
+    const int top = framing.content.top() * framing.scale, bottom = (framing.content.bottom() + 1) * framing.scale - 1;
+    return pixels.top() <= top + framing.scale || pixels.bottom() >= bottom - framing.scale;
   }
 
-  // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font.
+  // Where a mark's ink lies: the engine's box of it, over the line's height, in whole pixels of the font (a bitmap
+  // page is made taller, never wider).
   static QRect markColumns(int left, int right, const QRect& line, int scale) {
-    const int first = left / scale * scale, top = line.top() / scale * scale;
-    return QRect(QPoint(first, top), QPoint((right + scale - 1) / scale * scale - 1, (line.bottom() / scale + 1) * scale - 1));
+    const int top = line.top() / scale * scale;
+    return QRect(QPoint(left, top), QPoint(right - 1, (line.bottom() / scale + 1) * scale - 1));
+  }
+
+  // A line's character as the engine read it, with its box in the picture read and its word's confidence.
+  struct Symbol {
+    QString mark;
+    QRect box;
+    bool startsWord;
+    double confidence;
+  };
+
+  // The cell of each of a line's characters. The engine's places drift within a long word (a path) and come out of
+  // order there, while its characters stand in one cell each, one after another: a word's run of cells starts where
+  // most of its characters' places say.
+  static std::vector<int> placedInCells(const std::vector<Symbol>& symbols, const TerminalGrid::Cells& cells) {
+    std::vector<int> placed(symbols.size());
+    for (std::size_t first = 0; first < symbols.size();) {
+      std::size_t end = first + 1;
+      while (end < symbols.size() && !symbols[end].startsWord) ++end;
+      std::vector<int> starts;
+      for (std::size_t i = first; i < end; ++i) starts.push_back(cells.at(symbols[i].box.center().x()) - int(i - first));
+      std::nth_element(starts.begin(), starts.begin() + std::ptrdiff_t(starts.size() / 2), starts.end());
+      for (std::size_t i = first; i < end; ++i) placed[i] = starts[starts.size() / 2] + int(i - first);
+      first = end;
+    }
+    return placed;
   }
 
   // `picture`: what the engine read; `offset`: where it lies in the prepared one.
   static PageReading collectLines(tesseract::TessBaseAPI& api, const Framing& framing, const QImage& picture,
                                   QPoint offset = {}) {
-    const double w = framing.size.width(), h = framing.size.height(), k = framing.scale;
+    const double w = framing.size.width(), h = framing.size.height(), kx = framing.columnScale, ky = framing.scale;
     auto normalised = [&](int left, int top, int right, int bottom) {
       left += offset.x(), right += offset.x(), top += offset.y(), bottom += offset.y();
-      return QRectF(left / k / w, 1 - bottom / k / h, (right - left) / k / w, (bottom - top) / k / h);
+      return QRectF(left / kx / w, 1 - bottom / ky / h, (right - left) / kx / w, (bottom - top) / ky / h);
     };
     PageReading page;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -335,13 +363,6 @@ class TesseractVisionEngine final : public VisionEngine {
       const QRect lineInPicture(QPoint(l, t), QPoint(r - 1, b - 1));
       TextObservation line;
       line.box = normalised(l, t, r, b);
-      // The line's characters as the engine read them, each with its box in `picture` and its word's confidence.
-      struct Symbol {
-        QString mark;
-        QRect box;
-        bool startsWord;
-        double confidence;
-      };
       std::vector<Symbol> symbols;
       std::vector<std::vector<double>> words;
       std::vector<bool> sureWords;
@@ -366,7 +387,8 @@ class TesseractVisionEngine final : public VisionEngine {
       // A terminal's characters stand in cells of its grid: the cell tells a mark's shape, and a space the engine
       // put between two neighbouring cells (at the narrow gap of a "j" or an "l", after a period) is none.
       const std::optional<TerminalGrid::Cells> cells =
-          framing.bitmap ? TerminalGrid::ofLine(picture, lineInPicture, words, framing.scale) : std::nullopt;
+          framing.bitmap ? TerminalGrid::ofLine(picture, lineInPicture, words) : std::nullopt;
+      const std::vector<int> placed = cells ? placedInCells(symbols, *cells) : std::vector<int>();
       Sureness sureness;
       for (std::size_t i = 0; i < symbols.size(); ++i) {
         const Symbol& symbol = symbols[i];
@@ -377,13 +399,15 @@ class TesseractVisionEngine final : public VisionEngine {
           line.characterBoxes.push_back(std::nullopt);
         }
         QString mark = symbol.mark;
-        // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail; its small
-        // colon it takes for a 3 or a semicolon.
+        // A bitmap font's period reaches below the baseline, which the model takes for a comma's tail, and a large
+        // one's comma is a slanted blot it takes for a period; its small colon it takes for a 3 or a semicolon.
         if (framing.bitmap) {
-          const QRect cell = cells ? cells->cell(cells->at(middle), lineInPicture)
+          const QRect cell = cells ? cells->cell(placed[i], lineInPicture)
                                    : markColumns(symbol.box.left(), symbol.box.right() + 1, lineInPicture, framing.scale);
           if (mark == QLatin1String(",") && PunctuationMarks::isPeriod(picture, cell, framing.scale))
             mark = QStringLiteral(".");
+          else if (mark == QLatin1String(".") && PunctuationMarks::isComma(picture, cell, framing.scale))
+            mark = QStringLiteral(",");
           else if ((mark == QLatin1String("3") || mark == QLatin1String(";")) &&
                    PunctuationMarks::isColon(picture, cell, framing.scale))
             mark = QStringLiteral(":");

@@ -17,7 +17,7 @@ namespace {
 // the layout analysis in proportion to the pixels.
 constexpr double readableCapitalHeight = 6.5;
 constexpr double targetCapitalHeight = 12;
-// Bitmap fonts (a terminal's) read as they are down to about a 9 px line (6x10); below it they read only scaled up,
+// Bitmap fonts (a terminal's) read as they are down to about a 9 px line (6x10); below it they read only made taller,
 // and twice suffices down to 5x8. Scaling costs time in the text model too: a line's height includes a padding of
 // fixed pixels, so the larger the letters, the wider the line the model walks.
 constexpr double readableBitmapCapitalHeight = 5;
@@ -210,6 +210,7 @@ TextPreparation TextPreparation::measure(const QImage& grey, int lineHeight) {
   int scale = std::clamp(int(std::lround(target / capital)), 2, 4);
   while (scale > 1 && double(w) * double(h) * scale * scale > maximumPreparedPixels) --scale;
   preparation.scale = scale;
+  preparation.columnScale = preparation.bitmap ? 1 : scale;
   return preparation;
 }
 
@@ -311,7 +312,7 @@ QImage TextPreparation::apply(const QImage& grey) const {
   }
   if (bitmap && lineHeight > 0) blankSolidCells(prepared, content.isNull() ? prepared.rect() : content, lineHeight);
   if (scale > 1)
-    prepared = prepared.scaled(grey.width() * scale, grey.height() * scale, Qt::IgnoreAspectRatio,
+    prepared = prepared.scaled(grey.width() * columnScale, grey.height() * scale, Qt::IgnoreAspectRatio,
                                Qt::SmoothTransformation);
   return prepared;
 }

@@ -11,6 +11,9 @@ namespace pictavo {
 // up by an integer factor, light text on dark is inverted, a window's frame around it is left out.
 struct TextPreparation {
   int scale = 1;
+  // How many times wider, which is `scale` but for a bitmap font's letters: the text model brings each line to a height
+  // of its own, so a line's width is what it walks, and letters made only taller read as well for less work.
+  int columnScale = 1;
   bool invert = false;
   // What lies inside a window's frame (its sides, bottom and title bar), in the image's pixels: the frame holds no
   // text of the window's, and read it is junk.
@@ -32,7 +35,7 @@ struct TextPreparation {
   // two lines of full height nearest to equal parts: each holds whole lines and can be read apart. The content alone
   // when it holds too few lines, or rows drawn across (a pane's border) leave none blank.
   std::vector<QRect> lineBands(const QImage& grey, int most) const;
-  static constexpr int fewestBandLines = 3;
+  static constexpr int fewestBandLines = 6;
   // A grey image (alpha over white), inverted and scaled as `preparation` says.
   static QImage greyImage(const QImage& image);
   QImage apply(const QImage& grey) const;

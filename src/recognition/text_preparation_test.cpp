@@ -24,6 +24,7 @@ TEST(TextPreparation, ScalesOnlyTextTooSmallToRead) {
     const QImage image = testing::renderedLines(testing::interfaceTexts(), row.pixelSize, row.dark, 60 * row.pixelSize);
     const TextPreparation preparation = TextPreparation::measure(TextPreparation::greyImage(image));
     EXPECT_EQ(preparation.scale, row.scale) << row.pixelSize << " px";
+    EXPECT_EQ(preparation.columnScale, row.scale) << row.pixelSize << " px";
     EXPECT_EQ(preparation.invert, row.dark) << row.pixelSize << " px";
   }
 }
@@ -33,7 +34,8 @@ QImage testImage(const char* name) {
 }
 
 // A terminal's bitmap font has hard edges and one-pixel strokes: read as it is down to 6x10, the size antialiased text
-// reads at, and scaled twice below it (5x8), where more would cost the text model time for no letter more.
+// reads at, and made twice as tall below it (5x8), where more would cost the text model time for no letter more; no
+// wider, which would cost the text model as much again.
 TEST(TextPreparation, ScalesOnlyBitmapFontsBelowSixByTen) {
   const struct {
     const char* grab;
@@ -46,6 +48,9 @@ TEST(TextPreparation, ScalesOnlyBitmapFontsBelowSixByTen) {
     const TextPreparation preparation = TextPreparation::measure(TextPreparation::greyImage(grab));
     EXPECT_TRUE(preparation.bitmap) << row.grab;
     EXPECT_EQ(preparation.scale, row.scale) << row.grab;
+    EXPECT_EQ(preparation.columnScale, 1) << row.grab;
+    EXPECT_EQ(preparation.apply(TextPreparation::greyImage(grab)).size(), QSize(grab.width(), grab.height() * row.scale))
+        << row.grab;
   }
   const QImage smooth = testing::renderedLines(testing::interfaceTexts(), 13, false, 60 * 13);
   EXPECT_FALSE(TextPreparation::measure(TextPreparation::greyImage(smooth)).bitmap);
@@ -61,16 +66,22 @@ TEST(TextPreparation, TakesAKnownLineHeight) {
 }
 
 // Bands of a terminal's lines: next to each other over the whole content, at most as many as asked and only as many
-// as its lines fill, each cut beside a blank row, so no line is split.
+// as its lines fill (a band of fewer lines reads worse: the layout measures its lines on too few), each cut beside a
+// blank row, so no line is split.
 TEST(TextPreparation, CutsATerminalIntoBandsOfWholeLines) {
   const struct {
     const char* grab;
+    int copies;  // one below the other: a taller terminal
     int most;
     std::size_t bands;
-  } rows[] = {{"xterm-6x13.png", 4, 3}, {"xterm-6x13.png", 2, 2}, {"xterm-8x13.png", 1, 1}, {"xterm-6x10.png", 9, 3},
-              {"xterm-5x8-lines.png", 4, 1}};
+  } rows[] = {{"xterm-6x13.png", 3, 4, 4}, {"xterm-6x13.png", 3, 2, 2}, {"xterm-6x10.png", 2, 9, 3},
+              {"xterm-8x13.png", 3, 1, 1}, {"xterm-6x13.png", 1, 4, 1}, {"xterm-5x8-lines.png", 1, 4, 1}};
   for (const auto& row : rows) {
-    const QImage grey = TextPreparation::greyImage(testImage(row.grab));
+    const QImage grab = TextPreparation::greyImage(testImage(row.grab));
+    QImage grey(grab.width(), grab.height() * row.copies, QImage::Format_Grayscale8);
+    QPainter painter(&grey);
+    for (int k = 0; k < row.copies; ++k) painter.drawImage(0, k * grab.height(), grab);
+    painter.end();
     const TextPreparation preparation = TextPreparation::measure(grey);
     const std::vector<QRect> bands = preparation.lineBands(grey, row.most);
     ASSERT_EQ(bands.size(), row.bands) << row.grab << ", at most " << row.most;
