@@ -386,14 +386,17 @@ void raiseAboveWhenShown(std::uint32_t later, std::vector<FloatingPlace> windows
     const std::optional<QByteArray> tree = treeOnceShown(*ipc, later, shown, "stacked");
     // Tiled windows stand below every floating one.
     if (!tree || !floatsInTree(*tree, later)) return;
+    // Cards a capture set aside meanwhile stand nowhere to raise.
+    const std::vector<std::uint32_t> shownNow = xWindowsInTree(*tree);
     QStringList commands;
     for (const FloatingPlace& one : windows) {
+      if (std::ranges::find(shownNow, one.window) == shownNow.end()) continue;
       // Floated again, a window goes on top, centred at the size it mapped with.
       const QPoint place = placeInsideWindowArea(*ipc, one.frame.topLeft());
       commands << QStringLiteral("[id=%1] floating disable, floating enable, resize set %2 %3, move absolute position %4 %5")
                       .arg(one.window).arg(one.frame.width()).arg(one.frame.height()).arg(place.x()).arg(place.y());
     }
-    ipc->run(commands.join(QStringLiteral("; ")));
+    if (!commands.isEmpty()) ipc->run(commands.join(QStringLiteral("; ")));
   });
 }
 
