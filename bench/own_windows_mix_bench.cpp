@@ -3,11 +3,18 @@
 // windows opened, closed or slid in: History, Settings, an editor, a window closed with Alt+F4, a recording's
 // start and its stop with the card that slides into the quick overlay. Reports how many were refused and the
 // median and 95th percentile of a capture's time.
+// And 200 captures of every kind on a private headless sway as the tests run it (the assistant's screenshot, areas
+// and Capture Text through the overlay, the full-screen key), each after one use of the mix the sway test makes;
+// besides the refusals it counts the captures that failed otherwise and the pictures that held something of ours.
 
+#include "app/own_windows_mix_wayland.h"
 #include "app_desk.h"
+#include "platform/testing/test_display.h"
+#include "platform/testing/wayland_session.h"
 #include "session_timings.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -118,6 +128,83 @@ void BM_ScreenshotsAmidOurWindows(benchmark::State& state, Kind kind) {
   }
 }
 
+// The sway mix runs in a process of its own (a private /tmp, home and desktop), which says each capture on one line:
+// its outcome, its milliseconds and what it was, a tab, and what went wrong.
+constexpr const char* kSwayMix = "--sway-mix";
+
+int runSwayMix(int argc, char** argv, int captures) {
+  using pictavo::testsupport::MixCapture;
+  // The desktop portal writes every screenshot to one fixed file in /tmp.
+  std::error_code ignored;
+  pictavo::testing::PrivateSystemTemporaryFolder systemTemporary(
+      {std::filesystem::read_symlink("/proc/self/exe", ignored), std::filesystem::current_path(ignored)});
+  if (!systemTemporary.error().empty()) return std::printf("unready 0 the private /tmp\t%s\n", systemTemporary.error().c_str()), 1;
+  const pictavo::testing::TemporaryHome home;
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("XDG_SESSION_TYPE");
+  std::string error;
+  std::optional<pictavo::testing::WaylandSession> session = pictavo::testing::WaylandSession::start({}, &error);
+  if (!session) return std::printf("unready 0 the headless desktop\t%s\n", error.c_str()), 1;
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  ::setenv("QT_ACCESSIBILITY", "0", 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  ::setenv("OMP_THREAD_LIMIT", "1", 0);
+  QGuiApplication app(argc, argv);
+  pictavo::testsupport::SwayMixDesk mixDesk;
+  if (error = mixDesk.start(); !error.empty()) return std::printf("unready 0 the mix's desktop\t%s\n", error.c_str()), 1;
+  const auto say = [](const MixCapture& done) {
+    std::string detail = done.detail;
+    std::ranges::replace(detail, '\n', ' ');
+    const char* outcome = done.outcome == MixCapture::Outcome::taken      ? (detail.empty() ? "taken" : "holding")
+                          : done.outcome == MixCapture::Outcome::refused ? "refused"
+                                                                         : "failed";
+    std::printf("%s %.0f %s\t%s\n", outcome, done.ms, done.what.c_str(), detail.c_str());
+    std::fflush(stdout);
+  };
+  for (int n = 0; n < captures; ++n) say(mixDesk.mix().step(n));
+  for (MixCapture done : mixDesk.mix().everyKindOnce()) {
+    done.what = "after the mix, " + done.what;
+    say(done);
+  }
+  return 0;
+}
+
+void BM_CapturesAmidOurWindowsOnSway(benchmark::State& state) {
+  if (pictavo::bench::builtApplication().isEmpty()) return state.SkipWithError("the Pictavo executable is not built");
+  QProcess mix;
+  mix.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  mix.start(QStringLiteral("/proc/self/exe"), {QString::fromLatin1(kSwayMix), QString::number(kCaptures)});
+  std::vector<double> samples;
+  int refused = 0, failed = 0, holding = 0, stuck = 0;
+  const auto next = [&]() -> std::optional<QString> {
+    while (!mix.canReadLine())
+      if (!mix.waitForReadyRead(300'000)) return std::nullopt;
+    return QString::fromUtf8(mix.readLine()).trimmed();
+  };
+  const auto count = [&](const QString& line) {
+    const QString outcome = line.section(u' ', 0, 0);
+    if (outcome != QStringLiteral("taken")) std::fprintf(stderr, "sway mix: %s\n", qPrintable(line));
+    refused += outcome == QStringLiteral("refused");
+    failed += outcome == QStringLiteral("failed");
+    holding += outcome == QStringLiteral("holding");
+    return outcome;
+  };
+  for (auto _ : state) {
+    const std::optional<QString> line = next();
+    if (!line) return state.SkipWithError("the sway mix stopped answering");
+    if (line->startsWith(QStringLiteral("unready"))) return state.SkipWithError(qPrintable(*line));
+    samples.push_back(line->section(u' ', 1, 1).toDouble());
+    state.SetIterationTime(samples.back() / 1000);
+  }
+  for (std::optional<QString> line; (line = next());) stuck += count(*line) != QStringLiteral("taken");
+  mix.waitForFinished(60'000);
+  state.counters["refused"] = refused;
+  state.counters["failed_otherwise"] = failed;
+  state.counters["holding_ours"] = holding;
+  state.counters["stuck_after"] = stuck;
+  pictavo::bench::report(state, samples);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ScreenshotsAmidOurWindows, bare_root, Kind::bare)
@@ -128,4 +215,13 @@ BENCHMARK_CAPTURE(BM_ScreenshotsAmidOurWindows, picom, Kind::picom)
     ->Iterations(kCaptures)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScreenshotsAmidOurWindows, wallpaper, Kind::wallpaper)
     ->Iterations(kCaptures)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_CapturesAmidOurWindowsOnSway)->Name("BM_CapturesAmidOurWindows/sway")
+    ->Iterations(kCaptures)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kSwayMix) == 0) return runSwayMix(1, argv, std::atoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

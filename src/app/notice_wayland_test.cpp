@@ -3,6 +3,7 @@
 #include "app/built_application.h"
 #include "app/shell_settings.h"
 #include "app/shortcut_command.h"
+#include "app/sway_drawing_order.h"
 #include "app/sway_cards.h"
 #include "app/tk_window.h"
 #include "foundation/settings/app_settings.h"
@@ -26,6 +27,7 @@
 namespace pictavo {
 namespace {
 
+using testsupport::drawingOrder;
 using testsupport::eventually;
 using testsupport::RunningApplication;
 using testsupport::runTool;
@@ -356,6 +358,39 @@ TEST_F(NoticeCardsWaylandTest, ACardStandsBelowTheHeaderOfAWindowSwayTilesUnderI
     card = placeOf(swayTree(), "Waiting card");
     return !card.isEmpty() && std::abs(card.right() + 1 - (width - 12)) <= 4 && card.top() == tiled.top() + 54 + 12;
   }, std::chrono::seconds(20))) << "the card at " << card.x() << "," << card.y() << ", the window's top at " << tiled.top();
+}
+
+// A floating window of ours that sway maps after a card (the guide at launch) goes under the card, which stays in
+// its corner.
+TEST_F(NoticeCardsWaylandTest, ACardStandsAboveAFloatingWindowOfOursMappedAfterIt) {
+  const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
+  ASSERT_GT(width, 0);
+  NoticeCenter center;
+  Notice notice;
+  notice.title = QStringLiteral("Waiting card");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  center.show(notice);
+  QRect card;
+  ASSERT_TRUE(processEventsUntil([&] {
+    card = placeOf(swayTree(), "Waiting card");
+    return !card.isEmpty() && std::abs(card.right() + 1 - (width - 12)) <= 4 && std::abs(card.top() - 12) <= 4;
+  }, std::chrono::seconds(20))) << card.x() << "," << card.y();
+  // Of a fixed size, so sway floats it, and nearly as wide as the output, so it lies under the card.
+  QWidget guide;
+  guide.setWindowTitle(QStringLiteral("Guide after the card"));
+  guide.setFixedSize(width - 40, 400);
+  guide.show();
+  std::vector<std::string> order;
+  QRect stands;
+  EXPECT_TRUE(processEventsUntil([&] {
+    order.clear();
+    const nlohmann::json tree = swayTree();
+    drawingOrder(tree, order);
+    stands = placeOf(tree, "Waiting card");
+    const auto at = [&](const char* name) { return std::ranges::find(order, std::string(name)) - order.begin(); };
+    return at("Guide after the card") < at("Waiting card") && at("Waiting card") < std::ssize(order) && stands == card;
+  }, std::chrono::seconds(20))) << "drawn, the last on top: " << ::testing::PrintToString(order) << "; the card at "
+                                << stands.x() << "," << stands.y() << " " << stands.width() << "x" << stands.height();
 }
 
 // Cards that go again before sway showed them (each replaced at once, as the next failed capture replaces the

@@ -9,8 +9,12 @@
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
 #include "app/test_pictures.h"
+#include "app/tk_window.h"
+#include "foundation/settings/app_settings.h"
+#include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/virtual_pointer.h"
+#include "recording/session/recording_settings.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -19,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -383,6 +388,70 @@ class SwayMix {
   std::string lastUse_;
   static constexpr const char* kRecognizedText = "the recognized text";
   std::set<std::string> opened_;  // the windows of ours the mix opened since it last closed them
+};
+
+// The desktop the mix runs on: the settings its user has, another program's words floating where none of our
+// cards stand, a pointer, and the application started as a user starts it with its keys bound by sway and the
+// launch's notice closed. Settings and filed captures are the caller's to keep and remove.
+class SwayMixDesk {
+ public:
+  // Empty once the mix can run; else why not.
+  std::string start() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCopyAfterCapture(false);
+    CompressionSettings::setCompressImages(settings, false);
+    settings.setAllowMCP(true);
+    settings.setAllowMCPRecording(true);
+    settings.setShowQuickOverlay(true);
+    settings.setRecordingShowsQuickOverlay(true);
+    settings.setRecordingSavesToFolder(false);
+    RecordingOptions options;
+    options.countdown = 0;
+    options.recordsSystemAudio = false;
+    options.microphoneID.reset();
+    options.showsCamera = false;
+    RecordingSettings::setRecordingOptions(settings, options);
+    forgetShownShortcutNotice(settings.defaults());
+
+    const QImage wallpaper = waylandWallpaper();
+    if (wallpaper.isNull()) return "the desktop names no wallpaper";
+    const QRect words(120, 300, 460, 120);
+    if (!other_.start(QStringLiteral("Words"),
+                      "wm title . Words\nlabel .l -text HARBOUR -font {Helvetica 54 bold} -bg white -fg black\n"
+                      "pack .l -fill both -expand 1\n", false))
+      return other_.error;
+    if (!runTool(QStringLiteral("swaymsg"),
+                 {QStringLiteral("[title=\"^Words$\"] floating enable, resize set %1 %2, move absolute position %3 %4")
+                      .arg(words.width()).arg(words.height()).arg(words.x()).arg(words.y())}).ok)
+      return "sway did not place the words";
+    std::string error;
+    pointer_ = testing::VirtualPointer::attach(wallpaper.width(), wallpaper.height(), &error);
+    if (!pointer_) return error;
+    if (!pointer_->moveTo(wallpaper.width() / 2 + 200, wallpaper.height() - 60)) return "the pointer did not move";
+    QImage desktop, last;
+    if (!eventually([&] {
+          desktop = waylandScreen();
+          const bool still = !desktop.isNull() && desktop == last && desktop != wallpaper;
+          last = desktop;
+          return still;
+        }, std::chrono::seconds(20)))
+      return "the desktop with the words never settled";
+
+    if (!running_.start({})) return "the application did not start: " + running_.output();
+    mix_ = std::make_unique<SwayMix>(running_, *pointer_, desktop, words, QStringLiteral("HARBOUR"));
+    if (!mix_->bindKeys()) return "sway did not bind the capture keys";
+    if (!closeShortcutNotice()) return "the launch's shortcut notice never came: " + running_.output();
+    return {};
+  }
+
+  SwayMix& mix() { return *mix_; }
+  RunningApplication& running() { return running_; }
+
+ private:
+  TkWindow other_;
+  std::unique_ptr<testing::VirtualPointer> pointer_;
+  RunningApplication running_;
+  std::unique_ptr<SwayMix> mix_;
 };
 
 }  // namespace pictavo::testsupport

@@ -1,11 +1,14 @@
-// Captures mixed with our own windows opening, closing and sliding, as a user works, on each kind of X11 desktop:
-// none is refused, and no picture holds one of our windows.
+// Captures mixed with our own windows opening, closing and sliding, as a user works, on each kind of X11 desktop
+// (the assistant's screenshot, an area and Capture Text through the overlay, a window, the screen's text): none is
+// refused, and no picture holds one of our windows.
 #include "app/recording_e2e_support.h"
 #include "app/test_pictures.h"
 #include "imagelib/bridge/image_compression.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/kept_settings.h"
 #include "platform/testing/removed_paths.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,24 @@ TEST_P(OwnWindowsMixedWmTest, CapturesBetweenOurWindowsOpeningClosingAndSlidingA
   const xcb_window_t other = desktop.plainWindow(otherPlace, 0xc08040, true);
   desktop.setProcess(other, 4242);
   desktop.map(other);
+  // And its words, for Capture Text.
+  const QRect words(80, 880, 640, 150);
+  QImage page(words.size(), QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    QFont font = painter.font();
+    font.setPixelSize(72);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("HARBOUR"));
+  }
+  const xcb_window_t wordsWindow = desktop.pictureWindow(words, page);
+  const std::uint32_t unmanaged = 1;
+  xcb_change_window_attributes(desktop.connection(), wordsWindow, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+  desktop.setProcess(wordsWindow, 4242);
+  desktop.map(wordsWindow);
   std::optional<testing::CompositingManager> compositor;
   if (kind.compositor) {
     const QImage unmanaged = settledScreen(desktop);
@@ -192,6 +213,16 @@ TEST_P(OwnWindowsMixedWmTest, CapturesBetweenOurWindowsOpeningClosingAndSlidingA
   ASSERT_TRUE(eventually(recordingBeingWritten, 30s)) << running.output();
   command({QStringLiteral("record"), QStringLiteral("stop")});
   screenshot("a recording's stop");
+
+  // Capture Text through its overlay over the other program's words, with our windows standing: the window of
+  // the recognized text opens.
+  ++step;
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+t"))) << running.output();
+  ASSERT_TRUE(eventually(keyboardTaken, 30s)) << running.output();
+  drag(words.topLeft() + QPoint(10, 10), words.bottomRight() - QPoint(10, 10));
+  EXPECT_TRUE(eventually([] { return windowNamed(QStringLiteral("Recognized Text")); }, 60s))
+      << kind.name << ": Capture Text opened no recognized text\n" << running.output();
+  screenshot("the recognized text opening");
 
   ++step;
   const CommandRun text = command({QStringLiteral("ocr"), QStringLiteral("screen")});

@@ -2,6 +2,7 @@
 // and the running application performs it.
 #include "app/built_application.h"
 #include "app/shortcut_command.h"
+#include "app/sway_drawing_order.h"
 #include "app/single_instance.h"
 #include "foundation/settings/app_settings.h"
 #include "platform/testing/kept_settings.h"
@@ -19,6 +20,7 @@
 namespace pictavo {
 namespace {
 
+using testsupport::drawingOrder;
 using testsupport::eventually;
 using testsupport::RunningApplication;
 using testsupport::runTool;
@@ -77,17 +79,6 @@ TEST(ShortcutCommandWaylandTest, SwayRunsTheBindsymLineOfAProgramInAFolderWithAS
     }, std::chrono::seconds(20))) << line->toStdString();
     EXPECT_EQ(ran, "--shortcut captureArea");
     runTool(QStringLiteral("swaymsg"), {QStringLiteral("unbindsym ") + swayKeys});
-  }
-}
-
-// The names of the windows in sway's tree in the order it draws them, the last on top: a workspace's tiled
-// windows, then its floating ones as they are stacked.
-void drawingOrder(const nlohmann::json& node, std::vector<std::string>& names) {
-  if (node.value("type", std::string()) == "floating_con" || node.value("type", std::string()) == "con")
-    if (node.value("name", nlohmann::json()).is_string()) names.push_back(node["name"].get<std::string>());
-  for (const char* children : {"nodes", "floating_nodes"}) {
-    if (!node.contains(children)) continue;
-    for (const nlohmann::json& child : node[children]) drawingOrder(child, names);
   }
 }
 

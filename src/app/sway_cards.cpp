@@ -8,12 +8,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace pictavo::SwayCards {
 namespace {
@@ -39,6 +41,9 @@ class CardPlaces final : public QObject {
     if (card->windowHandle() && card->windowHandle()->isVisible()) move(card);
   }
 
+  // `later`, a window of ours that is no card: the cards that stand are raised above it at each of its maps.
+  void raiseAtEachMap(QWidget* later) { later->windowHandle()->installEventFilter(this); }
+
  private:
   using QObject::QObject;
 
@@ -50,9 +55,19 @@ class CardPlaces final : public QObject {
     // A change of flags gives the card a new native window.
     if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) watchWindowOf(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::Show && watched->isWindowType()) {
-      showing_[watched] = std::make_shared<std::atomic<bool>>(true);
-      for (QWidget* card : QApplication::topLevelWidgets())
-        if (card->windowHandle() == watched && card->property(kPlace).isValid()) move(card);
+      std::shared_ptr<std::atomic<bool>>& shown = showing_[watched] = std::make_shared<std::atomic<bool>>(true);
+      bool card = false;
+      std::vector<wayland::FloatingPlace> standing;
+      for (QWidget* one : QApplication::topLevelWidgets()) {
+        if (!one->property(kPlace).isValid()) continue;
+        if (one->windowHandle() == watched) {
+          card = true;
+          move(one);
+        } else if (one->isVisible()) {
+          standing.push_back({std::uint32_t(one->winId()), QRect(one->property(kPlace).toPoint(), one->size())});
+        }
+      }
+      if (!card) wayland::raiseAboveWhenShown(std::uint32_t(static_cast<QWindow*>(watched)->winId()), std::move(standing), shown);
     }
     // Replaced, dismissed or set aside before sway showed it: its move stops waiting.
     if (event->type() == QEvent::Hide && watched->isWindowType()) {
@@ -72,6 +87,28 @@ class CardPlaces final : public QObject {
 
   // Whether each card's window is still shown, for its move that waits for sway.
   std::map<const QObject*, std::shared_ptr<std::atomic<bool>>> showing_;
+};
+
+// Sway stacks floating windows in the order they map: a window of ours that maps after the cards (the guide at
+// launch) has them raised above it again, as cards kept above stand over ordinary windows elsewhere.
+class LaterWindows final : public QObject {
+ public:
+  using QObject::QObject;
+
+ private:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!widget->isWindow() || widget->property(kPlace).isValid() || !widget->windowHandle()) return false;
+    // Popups and override-redirect windows stand outside sway's floating stack; one kept above all (a pin) stands
+    // above the cards before it, as elsewhere.
+    const Qt::WindowType type = widget->windowType();
+    const Qt::WindowFlags flags = widget->windowFlags();
+    if (type == Qt::Popup || type == Qt::ToolTip || flags.testAnyFlags(Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint))
+      return false;
+    CardPlaces::shared().raiseAtEachMap(widget);
+    return false;
+  }
 };
 
 // Notices and toasts carry their role in their class's instance too, which sway's rule to leave the keyboard
@@ -98,6 +135,8 @@ void install() {
   NoticeCenter::setPlacement([](QWidget* card, QPoint topLeft) { CardPlaces::shared().place(card, topLeft); });
   static auto* const telling = new TellingWindows(qApp);
   qApp->installEventFilter(telling);
+  static auto* const later = new LaterWindows(qApp);
+  qApp->installEventFilter(later);
   wayland::leaveKeyboardWhenMapped(QString::fromLatin1(HUDPanel::tellingRole));
 }
 

@@ -12,12 +12,14 @@
 // to the unused list, which the encoding thread takes from, without a lock; nothing outside the library holds the
 // lost one. An encoder left open still shows, through the codec context we allocate for it. libsrt (libavformat's
 // SRT protocol) keeps a block its constructor allocates in the thread-specific data of the thread that loads it:
-// with FFmpeg opened on first use, a worker's, which the sanitizer does not read.
+// with FFmpeg opened on first use, a worker's, which the sanitizer does not read. Qt's X11 platform loses the
+// records of a pointer device that comes while it runs (a virtual pointer attached to the desktop).
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libx264.so\n"
          "leak:libx265.so\n"
          "leak:libsrt-gnutls.so\n"
          "leak:libfontconfig.so\n"
-         "leak:libwayland-client.so\n";
+         "leak:libwayland-client.so\n"
+         "leak:QXcbConnection::xi2SetupSlavePointerDevice\n";
 }

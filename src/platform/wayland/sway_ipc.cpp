@@ -322,30 +322,81 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
   return topLeft;
 }
 
+namespace {
+
+DispatchQueue& placingQueue() {
+  static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
+  return queue;
+}
+
+// Sway's tree once it shows `window`; none when it did not within 5 s (as long as a busy machine may take to map
+// it), once `shown` turned false, or when sway stopped answering.
+std::optional<QByteArray> treeOnceShown(SwayIpc& ipc, std::uint32_t window, const std::shared_ptr<const std::atomic<bool>>& shown,
+                                        const char* purpose) {
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    if (shown && !*shown) return std::nullopt;
+    std::optional<QByteArray> tree = ipc.request(SwayIpc::getTree, {});
+    if (!tree) return std::nullopt;
+    const std::vector<std::uint32_t> windows = xWindowsInTree(*tree);
+    if (std::find(windows.begin(), windows.end(), window) != windows.end()) return tree;
+    if (Clock::now() >= deadline) {
+      swayLog().warning(QStringLiteral("window %1 never showed to be %2").arg(window).arg(QLatin1String(purpose)));
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+QPoint placeInsideWindowArea(SwayIpc& ipc, QPoint topLeft) {
+  const std::optional<QByteArray> outputs = ipc.request(SwayIpc::getOutputs, {});
+  const std::optional<QByteArray> workspaces = ipc.request(SwayIpc::getWorkspaces, {});
+  return outputs && workspaces ? insideWindowArea(*outputs, *workspaces, topLeft) : topLeft;
+}
+
+bool floatsIn(const Json& node, std::uint32_t window) {
+  if (const Json& id = member(node, "window"); id.is_number() && std::uint32_t(id.get<double>()) == window)
+    return text(member(node, "type")) == u"floating_con";
+  for (const char* children : {"nodes", "floating_nodes"})
+    for (const Json& child : items(member(node, children)))
+      if (floatsIn(child, window)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool floatsInTree(const QByteArray& tree, std::uint32_t window) { return floatsIn(answerOf(tree), window); }
+
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft, std::shared_ptr<const std::atomic<bool>> shown) {
   if (!std::getenv("SWAYSOCK")) return;
-  static DispatchQueue queue(QStringLiteral("com.tessarine.quensor.sway-place"));
-  queue.async([window, topLeft, shown = std::move(shown)] {
-    // As long as a busy machine may take to map it.
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+  placingQueue().async([window, topLeft, shown = std::move(shown)] {
+    const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
+    if (!ipc || !treeOnceShown(*ipc, window, shown, "placed")) return;
+    const QPoint place = placeInsideWindowArea(*ipc, topLeft);
+    ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(place.x()).arg(place.y()));
+  });
+}
+
+void raiseAboveWhenShown(std::uint32_t later, std::vector<FloatingPlace> windows,
+                         std::shared_ptr<const std::atomic<bool>> shown) {
+  if (!std::getenv("SWAYSOCK") || windows.empty()) return;
+  placingQueue().async([later, windows = std::move(windows), shown = std::move(shown)] {
     const std::unique_ptr<SwayIpc> ipc = SwayIpc::connectToSession(kIpcBound);
     if (!ipc) return;
-    for (;;) {
-      if (shown && !*shown) return;
-      const std::optional<QByteArray> tree = ipc->request(SwayIpc::getTree, {});
-      if (!tree) return;
-      const std::vector<std::uint32_t> shown = xWindowsInTree(*tree);
-      if (std::find(shown.begin(), shown.end(), window) != shown.end()) break;
-      if (Clock::now() >= deadline) {
-        swayLog().warning(QStringLiteral("window %1 never showed to be placed").arg(window));
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::optional<QByteArray> tree = treeOnceShown(*ipc, later, shown, "stacked");
+    // Tiled windows stand below every floating one.
+    if (!tree || !floatsInTree(*tree, later)) return;
+    // Cards a capture set aside meanwhile stand nowhere to raise.
+    const std::vector<std::uint32_t> shownNow = xWindowsInTree(*tree);
+    QStringList commands;
+    for (const FloatingPlace& one : windows) {
+      if (std::ranges::find(shownNow, one.window) == shownNow.end()) continue;
+      // Floated again, a window goes on top, centred at the size it mapped with.
+      const QPoint place = placeInsideWindowArea(*ipc, one.frame.topLeft());
+      commands << QStringLiteral("[id=%1] floating disable, floating enable, resize set %2 %3, move absolute position %4 %5")
+                      .arg(one.window).arg(one.frame.width()).arg(one.frame.height()).arg(place.x()).arg(place.y());
     }
-    const std::optional<QByteArray> outputs = ipc->request(SwayIpc::getOutputs, {});
-    const std::optional<QByteArray> workspaces = ipc->request(SwayIpc::getWorkspaces, {});
-    const QPoint place = outputs && workspaces ? insideWindowArea(*outputs, *workspaces, topLeft) : topLeft;
-    ipc->run(QStringLiteral("[id=%1] move absolute position %2 %3").arg(window).arg(place.x()).arg(place.y()));
+    if (!commands.isEmpty()) ipc->run(commands.join(QStringLiteral("; ")));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <atomic>
@@ -64,6 +65,20 @@ QPoint insideWindowArea(const QByteArray& outputs, const QByteArray& workspaces,
 // turns false (the window went again before sway showed it), so that it holds up no later move; does nothing
 // outside sway.
 void moveWindowWhenShown(std::uint32_t window, QPoint topLeft, std::shared_ptr<const std::atomic<bool>> shown);
+
+// Whether sway's `get_tree` reply shows the X11 window `window` floating.
+bool floatsInTree(const QByteArray& tree, std::uint32_t window);
+// A floating X11 window and where it stands (sway's layout coordinates, against the output's edges).
+struct FloatingPlace {
+  std::uint32_t window = 0;
+  QRect frame;
+};
+// Once sway shows the X11 window `later`, and only when it floats, raises the floating `windows` above it, the
+// last on top, where they stood: sway stacks floating windows in the order they map and has no command to raise
+// one without giving it the keyboard, but floats a window floated again on top. On the worker that places
+// windows, after the moves asked before; waits as `moveWindowWhenShown` does; does nothing outside sway.
+void raiseAboveWhenShown(std::uint32_t later, std::vector<FloatingPlace> windows,
+                         std::shared_ptr<const std::atomic<bool>> shown);
 
 // Has sway leave the keyboard where it is when it maps an X11 window whose WM_CLASS instance is `instance` (its
 // `no_focus` rule, kept until sway ends; the first window of a workspace still takes it). sway reads the class as

@@ -353,6 +353,22 @@ TEST(SwayIpcTest, TheTreesXWindowsAreItsTiledAndFloatingXWaylandViews) {
             (std::vector<std::uint32_t>{9}));
 }
 
+// Only a floating view is stacked by its map: a tiled one, one sway does not show, or a reply that is no tree
+// floats nothing.
+TEST(SwayIpcTest, AWindowFloatsWhenItsViewIsAFloatingContainer) {
+  const struct {
+    QByteArray tree;
+    std::uint32_t window;
+    bool floats;
+  } cases[] = {
+      {treeWith(0x400001, 0x400007), 0x400007, true},
+      {treeWith(0x400001, 0x400007), 0x400001, false},
+      {treeWith(0x400001, 0x400007), 0x400009, false},
+      {"not a tree", 0x400007, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(floatsInTree(c.tree, c.window), c.floats) << std::hex << c.window;
+}
+
 // XWayland reports our windows unmapped before sway has taken them off: the wait lasts until sway's tree no
 // longer holds them, and gives up at its bound.
 TEST(SwayIpcTest, WindowsAreGoneOnceSwaysTreeNoLongerHoldsThem) {

@@ -455,6 +455,19 @@ void LeftOutCover::drop() {
   s.dropReads();
 }
 
+std::optional<QRegion> LeftOutCover::standing(const std::vector<std::uint32_t>& windows) {
+  State& s = *s_;
+  drop();
+  if (!s.root) return std::nullopt;
+  s.windows = windows;
+  bool complete = false;
+  s.scene = s.lookAgain(s.scene, complete);
+  if (!complete) return std::nullopt;
+  return s.scene.ours;
+}
+
+QRegion LeftOutCover::covered() const { return s_->scene.ours; }
+
 void LeftOutCover::ask(const QRect& area, const std::vector<std::uint32_t>& windows) {
   State& s = *s_;
   drop();

@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -27,6 +29,11 @@ class LeftOutCover {
   LeftOutCover(const LeftOutCover&) = delete;
   LeftOutCover& operator=(const LeftOutCover&) = delete;
 
+  // Where `windows` (clients or frames) stand now: what they cover, none when windows kept coming while it
+  // looked. The next ask plans on it.
+  std::optional<QRegion> standing(const std::vector<std::uint32_t>& windows);
+  // What `windows` covered at the last look (of `standing` or of `mend`).
+  QRegion covered() const;
   // Sent right after the request for the root's pixels of `area`: where `windows` (clients or frames) stand
   // now, and what lay beneath them.
   void ask(const QRect& area, const std::vector<std::uint32_t>& windows);

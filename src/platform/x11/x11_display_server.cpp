@@ -39,6 +39,9 @@ using display::Monitor;
 using display::TopLevelWindow;
 using display::WindowType;
 
+// Grabs until our windows stood still through one: a card slides in steps a frame apart, and a grab takes less.
+constexpr int kStillRounds = 8;
+
 enum AtomIndex {
   kClientListStacking, kWmName, kUtf8String, kWmPid, kWindowType, kWmState, kStateAbove, kStateBelow,
   kStateHidden, kOpacity, kIcccmWmState, kActiveWindow,
@@ -620,13 +623,25 @@ std::optional<QImage> X11DisplayServer::grabScreen(const QRect& requested, const
                                                    bool showsCursor, BareDesktop bare) {
   const QRect area = requested.intersected(QRect(0, 0, screen_->width_in_pixels, screen_->height_in_pixels));
   if (area.isEmpty()) return std::nullopt;
-  std::optional<QImage> image = getImage(root_, area, screen_->root_depth);
-  if (!image) return std::nullopt;
-  if (!leftOut.empty()) {
+  std::optional<QImage> image;
+  if (leftOut.empty()) {
+    image = getImage(root_, area, screen_->root_depth);
+  } else {
+    // Read on another connection, the root's pixels and where our windows stand are each the server's at their own
+    // moment: a window of ours moving in between (a card sliding in) would be painted over where it went and kept
+    // where it was. The picture is kept once ours stood still from a look before it to the look after it.
     LeftOutCover cover(connection_, hasXfixes_);
-    cover.ask(area, leftOut);
-    if (!cover.mend(*image, bare)) return std::nullopt;
+    for (int round = 1;; ++round) {
+      const std::optional<QRegion> before = cover.standing(leftOut);
+      image = getImage(root_, area, screen_->root_depth);
+      if (!image) return std::nullopt;
+      cover.ask(area, leftOut);
+      if (!cover.mend(*image, bare)) return std::nullopt;
+      if (before && *before == cover.covered()) break;
+      if (round == kStillRounds) return std::nullopt;
+    }
   }
+  if (!image) return std::nullopt;
   if (showsCursor) paintCursor(*image, area.topLeft());
   if (requested != area) {
     QImage whole = ImageBufferPool::grabs().image(requested.size(), image->format());

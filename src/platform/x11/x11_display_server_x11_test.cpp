@@ -328,6 +328,53 @@ TEST(X11DisplayServerTest, LeftOutWindowOverAnUnknownBackgroundFailsUntilTheBack
   EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), expected);
 }
 
+// A window of ours that slides while the screen is read (a card sliding into the quick overlay, in steps a frame
+// apart, moved by the interface's own connection) is left out where it stood in the picture: none of it shows.
+TEST(X11DisplayServerTest, LeftOutWindowSlidingWhileTheScreenIsReadLeavesNothingOfIt) {
+  auto server = connectX11();
+  OtherClient other;
+  xcb_screen_t* screen = other.screen();
+  const QImage wallpaper = pattern({screen->width_in_pixels, screen->height_in_pixels}, 41);
+  const xcb_pixmap_t published = other.pixmap(wallpaper);
+  xcb_change_window_attributes(other.connection(), screen->root, XCB_CW_BACK_PIXMAP, &published);
+  xcb_change_property(other.connection(), XCB_PROP_MODE_REPLACE, screen->root, other.atom("_XROOTPMAP_ID"),
+                      XCB_ATOM_PIXMAP, 32, 1, &published);
+  xcb_clear_area(other.connection(), 0, screen->root, 0, 0, 0, 0);
+  const QRect area(200, 200, 800, 400);
+  const xcb_window_t ours = other.window(QRect(220, 300, 160, 100), solid({160, 100}, 0x0000ff), 8, "Ours", "ours");
+  other.map(ours);
+
+  std::atomic<bool> done{false};
+  std::thread slide([&] {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    for (int direction = 1; !done; direction = -direction) {
+      for (int step = 0; step < 15 && !done; ++step) {
+        const std::uint32_t at[] = {std::uint32_t(direction > 0 ? 220 + 40 * step : 780 - 40 * step), 300};
+        xcb_configure_window(c, ours, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));  // an animation's frame
+      }
+    }
+    xcb_disconnect(c);
+  });
+  const QImage expected = wallpaper.copy(area);
+  int held = 0;
+  for (int i = 0; i < 100; ++i) {
+    const std::optional<QImage> image = server->grabScreen(area, {ours}, false);
+    ASSERT_TRUE(image) << "grab " << i;
+    held += image->convertToFormat(QImage::Format_RGB32) != expected;
+  }
+  done = true;
+  slide.join();
+  EXPECT_EQ(held, 0) << "pictures holding some of the sliding window, of 100";
+
+  const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+  xcb_change_window_attributes(other.connection(), screen->root, XCB_CW_BACK_PIXMAP, &none);
+  xcb_delete_property(other.connection(), screen->root, other.atom("_XROOTPMAP_ID"));
+  xcb_free_pixmap(other.connection(), published);
+  other.sync();
+}
+
 // A desktop with no published picture: the root's own background is a flat colour, as `xsetroot -solid` sets
 // it. Restored to black at the end.
 class FlatDesktop {
