@@ -111,7 +111,8 @@ bool runWarm(const std::vector<QImage>& images, const RecognitionLanguages& lang
 QImage ownPixels(const QUuid& id, CaptureStore& store, const std::filesystem::path& file) {
   if (const auto document = store.document(id))
     if (auto pixels = document->baseImage()) return *pixels;
-  return HistoryFiles::readImage(file);
+  // A screen's picture takes a while to decode on a busy machine, and the application's end waits for it.
+  return HistoryFiles::readImage(file, {}, [] { return bool(backgroundReading().stopped); });
 }
 
 bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTime& modified,

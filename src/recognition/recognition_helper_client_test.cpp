@@ -12,9 +12,13 @@
 #include "recognition/recognition_wire.h"
 #include "recognition/test_executables.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +183,34 @@ TEST_F(RecognitionHelperClient, AtTheEndACancelledReadingEndsItsChildWithoutWait
   EXPECT_EQ(RecognitionHelper::acquireHelper()->readings, 0);
 }
 
+// A child still starting when its reading is cancelled (the application ending) is ended at once, not waited
+// for; the reading is cancelled, not moved into the application, and helpers are not given up.
+TEST_F(RecognitionHelperClient, ACancelEndsTheWaitForAStartingChild) {
+  script("mute");
+  QTemporaryDir markers;
+  const QString started = markers.filePath(QStringLiteral("started"));
+  ::setenv("PICTAVO_TEST_CHILD_AT_WORK", started.toUtf8().constData(), 1);
+  RecognitionCancellation token;
+  pid_t child = 0;
+  std::thread canceller([&] {
+    for (;;) {
+      QFile marker(started);
+      if (marker.open(QIODevice::ReadOnly) && (child = pid_t(marker.readAll().toInt())) > 0) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    token.cancel();
+  });
+  const auto answer = RecognitionHelper::recognize(image(), {}, false, token, RecognitionHelper::HelperPriority::background);
+  canceller.join();
+  ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_TRUE(answer->error().isCancellation());
+  EXPECT_EQ(RecognitionHelper::fallbackReason(), std::nullopt);
+  EXPECT_TRUE(pixelFolderIsEmpty());
+  // Killed and reaped by its reply reader.
+  EXPECT_TRUE(processEventsUntil([&] { return ::kill(child, 0) != 0; }, 10s)) << child;
+}
+
 TEST_F(RecognitionHelperClient, AnotherBuildMeansRecognitionInProcess) {
   ::setenv("PICTAVO_TEST_CHILD_BUILD", "1 0.0 (0) OTHER", 1);
   EXPECT_FALSE(recognize(image()));
@@ -211,6 +243,35 @@ TEST_F(RecognitionHelperClient, TheHistoryPassLetsItsChildrenGoWhenItEnds) {
   ASSERT_TRUE(processEventsUntil([&] { return finished; }, 60s));
   ASSERT_TRUE(processEventsUntil([&] { return store.entry(saved->id)->qrCount.has_value(); }));
   EXPECT_EQ(RecognitionHelper::acquireHelper(RecognitionHelper::HelperPriority::background)->readings, 0);
+}
+
+// The application's end gives up a history pass whose children are still starting: the pass ends at once, and
+// the captures stay unread for the next start.
+TEST_F(RecognitionHelperClient, TheApplicationsEndStopsAHistoryPassWhoseChildrenAreStillStarting) {
+  CaptureStore store{testsupport::historyFolder()};
+  ASSERT_TRUE(store.ensureDirectory());
+  const auto saved = testsupport::writeNow(store, testsupport::documentWith(QSize(40, 30), QSizeF(40, 30)));
+  ASSERT_TRUE(saved);
+  struct Restore {
+    ~Restore() {
+      CaptureRecognition::resetForTesting();
+      testsupport::removeHistoryFolder();
+    }
+  } restore;
+  script("mute");
+  QTemporaryDir markers;
+  const QString started = markers.filePath(QStringLiteral("started"));
+  ::setenv("PICTAVO_TEST_CHILD_AT_WORK", started.toUtf8().constData(), 1);
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(started); }, 60s));
+  CaptureRecognition::stopBackgroundWork();
+  // Well inside the 15 s a starting child is given to say hello.
+  EXPECT_TRUE(processEventsUntil([&] { return finished; }, 8s));
+  ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
+  EXPECT_TRUE(processEventsUntil([&] { return finished; }, 60s));
+  EXPECT_FALSE(store.entry(saved->id)->qrCount.has_value());
+  EXPECT_EQ(RecognitionHelper::fallbackReason(), std::nullopt);
 }
 
 TEST_F(RecognitionHelperClient, AHelperProcessNeverUsesHelpers) {

@@ -1,6 +1,7 @@
 #include "recognition/recognition_helper_pool.h"
 
 #include "platform/log/log.h"
+#include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_wire.h"
 
 #include <signal.h>
@@ -71,7 +72,7 @@ void letIdleHelpersGo() {
   for (const auto& helper : pool) helper->end();
 }
 
-std::shared_ptr<Helper> acquireHelper(HelperPriority priority) {
+std::shared_ptr<Helper> acquireHelper(HelperPriority priority, RecognitionCancellation* cancellation) {
   std::string executable;
   for (;;) {
     std::shared_ptr<Helper> idle;
@@ -99,7 +100,13 @@ std::shared_ptr<Helper> acquireHelper(HelperPriority priority) {
   }
   std::shared_ptr<Helper> helper = *started;
   const auto deadline = std::chrono::steady_clock::now() + helloWait;
+  // A child at idle priority on a busy machine may take seconds to say hello: a cancel ends the wait at once.
+  const ScopedWaker waking(cancellation, [child = helper.get()] { child->wake(); });
   for (;;) {
+    if (cancellation && cancellation->isCancelled()) {
+      helper->end();
+      return nullptr;
+    }
     Helper::Next next = helper->next();
     if (std::holds_alternative<Helper::Nothing>(next)) {
       helper->waitForArrival(250ms);

@@ -1,7 +1,7 @@
 // A recognition helper child built from the server code with a scripted engine, for the client's tests.
 // PICTAVO_TEST_CHILD_SCRIPT: "echo" (one line naming the image size), "hang" (until cancelled), "deaf"
-// (forever), "crowded" (echo after 1.5 s of six threads on one processor); "stall-first:<folder>" hangs in the
-// first child only. PICTAVO_TEST_CHILD_BUILD: the build to
+// (forever), "crowded" (echo after 1.5 s of six threads on one processor), "mute" (never says hello);
+// "stall-first:<folder>" hangs in the first child only. PICTAVO_TEST_CHILD_BUILD: the build to
 // announce. PICTAVO_TEST_CHILD_AT_WORK: a file made when the engine is given a picture, for a test that acts
 // once the child is at work.
 #include "recognition/recognition_helper_server.h"
@@ -54,6 +54,16 @@ int main() {
   }
   const char* atWorkPath = std::getenv("PICTAVO_TEST_CHILD_AT_WORK");
   const std::string atWork = atWorkPath ? atWorkPath : "";
+  // A child still starting, as one at idle priority on a busy machine is for seconds: its pid in the marker.
+  if (mode == "mute") {
+    const int made = ::open(atWork.c_str(), O_CREAT | O_WRONLY, 0600);
+    const std::string pid = std::to_string(::getpid());
+    if (made >= 0) {
+      (void)!::write(made, pid.data(), pid.size());
+      ::close(made);
+    }
+    for (;;) ::pause();
+  }
   pictavo::testing::ScriptedVisionEngine::install([mode, atWork](const QImage& image, const VisionRequests&,
                                                                  VisionMonitor& monitor)
                                              -> std::expected<VisionResults, QString> {
