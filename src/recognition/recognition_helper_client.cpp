@@ -163,7 +163,9 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
   for (;;) {
     if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
     std::shared_ptr<Helper> helper = acquireHelper(priority, &cancellation);
-    if (!helper && cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
+    // Once the application ends its children, a reading is given up, not moved into the application.
+    if (!helper && (cancellation.isCancelled() || Helper::endingAll()))
+      return std::unexpected(RecognitionError::cancelled());
     if (!helper) return std::nullopt;
     const Outcome outcome = exchange(*request, *helper, languages, detectsLanguage, retry, cancellation);
     if (const auto* finished = std::get_if<Finished>(&outcome)) {
@@ -187,6 +189,7 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
                                              : RecognitionError::imageUnavailable());
     }
     helper->end();
+    if (Helper::endingAll()) return std::unexpected(RecognitionError::cancelled());
     if (!std::get<Lost>(outcome).counted) continue;
     {
       std::lock_guard guard(lock());

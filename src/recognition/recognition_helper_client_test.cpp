@@ -62,6 +62,11 @@ class RecognitionHelperClient : public ::testing::Test {
     RecognitionCancellation token;
     return RecognitionHelper::recognize(image, {QStringLiteral("en-US")}, false, token);
   }
+  // The pid a test child wrote in its at-work marker; 0 while there is none.
+  static pid_t markedChild(const QString& marker) {
+    QFile file(marker);
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().toInt()) : 0;
+  }
   static bool pixelFolderIsEmpty() {
     std::error_code error;
     return std::filesystem::is_empty(RecognitionHelper::pixelFolder(), error) || error;
@@ -193,11 +198,7 @@ TEST_F(RecognitionHelperClient, ACancelEndsTheWaitForAStartingChild) {
   RecognitionCancellation token;
   pid_t child = 0;
   std::thread canceller([&] {
-    for (;;) {
-      QFile marker(started);
-      if (marker.open(QIODevice::ReadOnly) && (child = pid_t(marker.readAll().toInt())) > 0) break;
-      std::this_thread::sleep_for(10ms);
-    }
+    while ((child = markedChild(started)) <= 0) std::this_thread::sleep_for(10ms);
     token.cancel();
   });
   const auto answer = RecognitionHelper::recognize(image(), {}, false, token, RecognitionHelper::HelperPriority::background);
@@ -209,6 +210,54 @@ TEST_F(RecognitionHelperClient, ACancelEndsTheWaitForAStartingChild) {
   EXPECT_TRUE(pixelFolderIsEmpty());
   // Killed and reaped by its reply reader.
   EXPECT_TRUE(processEventsUntil([&] { return ::kill(child, 0) != 0; }, 10s)) << child;
+}
+
+// The application's end ends every child, idle, at work or still starting, and has reaped each when it returns;
+// a reading after it starts none and is cancelled, not moved into the application.
+TEST_F(RecognitionHelperClient, EndingAllReapsEveryChildAndStartsNoMore) {
+  RecognitionCancellation first;
+  const auto read =
+      RecognitionHelper::recognize(image(), {}, false, first, RecognitionHelper::HelperPriority::background);
+  ASSERT_TRUE(read && *read);
+  std::shared_ptr<RecognitionHelper::Helper> pooled =
+      RecognitionHelper::acquireHelper(RecognitionHelper::HelperPriority::background);
+  const pid_t idle = pooled->pid();
+  RecognitionHelper::putBack(std::move(pooled));
+
+  // Two readings on threads of their own: one whose child is at work, one whose child never says hello.
+  QTemporaryDir markers;
+  std::vector<std::thread> readings;
+  std::vector<pid_t> busy;
+  std::vector<std::optional<Recognized<CaptureRecognitionResult>>> answers(2);
+  for (const std::string mode : {"hang", "mute"}) {
+    const QString marker = markers.filePath(QString::fromStdString(mode));
+    script(mode);
+    ::setenv("PICTAVO_TEST_CHILD_AT_WORK", marker.toUtf8().constData(), 1);
+    readings.emplace_back([&answer = answers[busy.size()]] {
+      RecognitionCancellation token;
+      answer = RecognitionHelper::recognize(image(), {}, false, token);
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return markedChild(marker) > 0; }, 60s)) << mode;
+    busy.push_back(markedChild(marker));
+  }
+  ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
+
+  EXPECT_TRUE(RecognitionHelper::Helper::endAll(30s));
+  for (std::thread& reading : readings) reading.join();
+  for (const pid_t child : {idle, busy[0], busy[1]}) {
+    // Reaped: not even a zombie is left.
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(child))) << child;
+  }
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer && !*answer);
+    EXPECT_TRUE(answer->error().isCancellation());
+  }
+  script("echo");
+  const auto after = recognize(image());
+  ASSERT_TRUE(after && !*after);
+  EXPECT_TRUE(after->error().isCancellation());
+  EXPECT_EQ(RecognitionHelper::fallbackReason(), std::nullopt);
+  EXPECT_TRUE(pixelFolderIsEmpty());
 }
 
 TEST_F(RecognitionHelperClient, AnotherBuildMeansRecognitionInProcess) {

@@ -94,6 +94,7 @@ std::shared_ptr<Helper> acquireHelper(HelperPriority priority, RecognitionCancel
   // Writes to a child that died fail with EPIPE instead of ending the application.
   ::signal(SIGPIPE, SIG_IGN);
   auto started = Helper::start(executable, priority);
+  if (!started && Helper::endingAll()) return nullptr;
   if (!started) {
     stopUsingHelpers(QStringLiteral("it couldn't start: ") + started.error());
     return nullptr;
@@ -103,7 +104,8 @@ std::shared_ptr<Helper> acquireHelper(HelperPriority priority, RecognitionCancel
   // A child at idle priority on a busy machine may take seconds to say hello: a cancel ends the wait at once.
   const ScopedWaker waking(cancellation, [child = helper.get()] { child->wake(); });
   for (;;) {
-    if (cancellation && cancellation->isCancelled()) {
+    // Ended with the application's children: helpers are not given up for it.
+    if ((cancellation && cancellation->isCancelled()) || Helper::endingAll()) {
       helper->end();
       return nullptr;
     }
@@ -121,6 +123,7 @@ std::shared_ptr<Helper> acquireHelper(HelperPriority priority, RecognitionCancel
     }
     if (std::holds_alternative<Helper::Closed>(next)) {
       helper->end();
+      if (Helper::endingAll()) return nullptr;
       stopUsingHelpers(QStringLiteral("it exited at once"));
       return nullptr;
     }
@@ -139,6 +142,7 @@ void setExecutableForTesting(std::optional<std::string> executable) {
 
 void resetForTesting() {
   letIdleHelpersGo();
+  Helper::resumeStartsForTesting();
   helperProcess = false;
   std::lock_guard guard(lock());
   poolState().fallbackReason.reset();

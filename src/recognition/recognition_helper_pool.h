@@ -24,8 +24,8 @@ void setHelperProcess();
 bool isAvailable();
 std::optional<QString> fallbackReason();
 
-// A child that answered its hello with this build, or none once helpers are given up or `cancellation` is
-// cancelled. Blocks up to 15 s when it starts a child.
+// A child that answered its hello with this build, or none once helpers are given up, all are ended or
+// `cancellation` is cancelled. Blocks up to 15 s when it starts a child.
 std::shared_ptr<Helper> acquireHelper(HelperPriority priority = HelperPriority::user,
                                       RecognitionCancellation* cancellation = nullptr);
 void putBack(std::shared_ptr<Helper> helper);
