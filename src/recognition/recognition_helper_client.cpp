@@ -148,7 +148,8 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
   }
   // Packing a screen's pixels takes a while on a busy machine; a cancel meanwhile needs none.
   if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
-  std::optional<Request> request = Request::make(image);
+  std::optional<Request> request =
+      Request::make(image, priority == HelperPriority::background ? backgroundInlinePixelLimit : inlinePixelLimit);
   // Every way out releases the slot and removes the pixel file.
   struct Release {
     std::optional<Request>& request;
