@@ -286,7 +286,8 @@ void CaptureRecognition::stopBackgroundWork() {
   // A child at idle priority on a busy machine takes a while to be scheduled and die, and an idle one would only
   // see the end of its input once the application is gone.
   if (!RecognitionHelper::Helper::endAll(std::chrono::seconds(3)))
-    Log(QStringLiteral("Recognition")).error(QStringLiteral("A text recognition helper was still running as Pictavo ended"));
+    Log(QStringLiteral("Recognition"))
+        .error(QStringLiteral("A text recognition helper was still running as Pictavo ended"));
 }
 
 void CaptureRecognition::resetForTesting() {

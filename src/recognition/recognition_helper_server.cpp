@@ -19,6 +19,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -148,7 +149,9 @@ class Server {
       // Kept from running past its idle time (at idle priority on a busy machine) with a reading sent meanwhile:
       // that reading is served, not lost with the child.
       if (receiving_ || inputWaiting()) {
-        idleDeadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idle_));
+        // Looked at again a while later (at least a second, so a short idle time does not spin meanwhile).
+        idleDeadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(std::max(idle_, 1.0)));
         continue;
       }
       ::_exit(0);
