@@ -115,7 +115,10 @@ struct AppDesk::Parts {
 AppDesk::AppDesk(DeskOptions options) : p_(std::make_unique<Parts>()) {
   Parts& p = *p_;
   p.options = std::move(options);
-  int number = p.options.firstDisplay;
+  // Benches run beside each other pick numbers apart.
+  int number = qEnvironmentVariableIsSet("PICTAVO_BENCH_FIRST_DISPLAY")
+                   ? qEnvironmentVariableIntValue("PICTAVO_BENCH_FIRST_DISPLAY")
+                   : p.options.firstDisplay;
   while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) ++number;
   p.name = QStringLiteral(":%1").arg(number);
   const QString screen = QStringLiteral("%1x%2x24").arg(p.options.width).arg(p.options.height);

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   if (service) pictavo::ImageServices::shared().respond(pictavo::SingleInstance::firstLinks(urls, urls.size()), service->mode);
   QApplication::exec();
   // The reading of captures' text for search is given up rather than waited for as the queues drain: the next
-  // launch reads what it missed.
+  // launch reads what it missed. Its helper children end and are reaped here.
   pictavo::CaptureRecognition::stopBackgroundWork();
   // Exports and voice work still running are cancelled and joined before anything static goes.
   pictavo::MediaWork::cancelAndJoin();

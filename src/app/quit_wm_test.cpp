@@ -1,5 +1,5 @@
 // Quitting the built `Pictavo` from its tray menu while the main window is open, as a user does; ending it right
-// after a capture whose text is still being read.
+// after a capture whose text is still being read, or right after reading text, with its helpers.
 #include "app/recording_e2e_support.h"
 #include "platform/testing/other_x_client.h"
 #include "platform/testing/removed_paths.h"
@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace pictavo {
 namespace {
@@ -42,6 +45,29 @@ std::string recognizedText(const std::filesystem::path& metadata) {
   const auto fields = nlohmann::json::parse(file, nullptr, false);
   if (!fields.is_object() || !fields.contains("recognizedText") || !fields["recognizedText"].is_string()) return {};
   return fields["recognizedText"].get<std::string>();
+}
+
+// The text recognition helpers `application` runs now: its children started to read text.
+std::vector<pid_t> recognitionHelpers(qint64 application) {
+  std::vector<pid_t> helpers;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string leaf = entry.path().filename().string();
+    if (leaf.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    // "pid (name) state ppid …": the name ends at the last ')'.
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    long parent = -1;
+    rest >> state >> parent;
+    if (parent != application) continue;
+    std::ifstream command(entry.path() / "cmdline", std::ios::binary);
+    const std::string arguments{std::istreambuf_iterator<char>(command), {}};
+    if (arguments.find("--recognize") != std::string::npos) helpers.push_back(pid_t(std::stol(leaf)));
+  }
+  return helpers;
 }
 
 // Ended by the desktop (SIGTERM) right after a full-screen capture of a page of text, while its text is still being
@@ -77,6 +103,37 @@ TEST(QuitWmTest, EndedWhileACapturesTextIsReadTheCaptureIsKeptAndReadAtTheNextSt
   EXPECT_TRUE(eventually([&] { return recognizedText(*entry).find("charlie") != std::string::npos; },
                          std::chrono::seconds(120)))
       << next.output();
+  other.unmap(page);
+}
+
+// Ended by the desktop right after Capture Text read part of the screen: the helper that read it, kept for the
+// next capture, and any other reading text are gone with the application, none left running or unreaped.
+TEST(QuitWmTest, NoTextRecognitionHelperOutlivesTheApplication) {
+  const testing::RemovedPaths history{{CaptureStore::defaultDirectory()}};
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  testing::OtherXClient other;
+  const xcb_window_t page = other.pictureWindow(QRect(QPoint(0, 0), screen), textPage(screen));
+  other.map(page);
+  ASSERT_TRUE(eventually([&] { return other.screenPixel({screen.width() - 4, screen.height() - 4}) == 0xffffff; },
+                         std::chrono::seconds(30)));
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+t"))) << running.output();
+  ASSERT_TRUE(eventually(keyboardTaken, std::chrono::seconds(30))) << running.output();
+  drag(QPoint(8, 8), QPoint(std::min(screen.width() - 8, 700), 120));
+  ASSERT_TRUE(eventually([&] {
+    return !visibleWindows({QStringLiteral("--name"), QStringLiteral("^Recognized Text$")}).isEmpty();
+  }, std::chrono::seconds(60))) << running.output();
+  std::vector<pid_t> helpers;
+  ASSERT_TRUE(eventually([&] { return !(helpers = recognitionHelpers(running.pid())).empty(); },
+                         std::chrono::seconds(60)))
+      << running.output();
+
+  running.terminate();
+  ASSERT_TRUE(running.exitsCleanly(60'000)) << running.output();
+  // Reaped by the application itself: not even a zombie is left for whoever inherits it.
+  for (const pid_t helper : helpers)
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(helper))) << helper;
   other.unmap(page);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/defaults/user_defaults.h"
 #include "platform/dispatch/dispatch_queue.h"
 #include "platform/dispatch/foreground_work.h"
+#include "platform/log/log.h"
 #include "platform/memory/process_allocator.h"
 #include "recognition/in_process_recognition.h"
 #include "recognition/recognition_version.h"
@@ -111,7 +112,8 @@ bool runWarm(const std::vector<QImage>& images, const RecognitionLanguages& lang
 QImage ownPixels(const QUuid& id, CaptureStore& store, const std::filesystem::path& file) {
   if (const auto document = store.document(id))
     if (auto pixels = document->baseImage()) return *pixels;
-  return HistoryFiles::readImage(file);
+  // A screen's picture takes a while to decode on a busy machine, and the application's end waits for it.
+  return HistoryFiles::readImage(file, {}, [] { return bool(backgroundReading().stopped); });
 }
 
 bool recognizeStoredCapture(const QUuid& id, CaptureStore& store, const QDateTime& modified,
@@ -275,15 +277,23 @@ QString CaptureRecognition::buildNumber() { return QString::fromLatin1(recogniti
 
 void CaptureRecognition::stopBackgroundWork() {
   RecognitionHelper::endCancelledReadingsAtOnce();
-  BackgroundReading& reading = backgroundReading();
-  std::lock_guard guard(reading.lock);
-  reading.stopped = true;
-  for (RecognitionCancellation* token : reading.running) token->cancel();
+  {
+    BackgroundReading& reading = backgroundReading();
+    std::lock_guard guard(reading.lock);
+    reading.stopped = true;
+    for (RecognitionCancellation* token : reading.running) token->cancel();
+  }
+  // A child at idle priority on a busy machine takes a while to be scheduled and die, and an idle one would only
+  // see the end of its input once the application is gone.
+  if (!RecognitionHelper::Helper::endAll(std::chrono::seconds(3)))
+    Log(QStringLiteral("Recognition"))
+        .error(QStringLiteral("A text recognition helper was still running as Pictavo ended"));
 }
 
 void CaptureRecognition::resetForTesting() {
   entryState() = EntryState{};
   backgroundReading().stopped = false;
+  RecognitionHelper::Helper::resumeStartsForTesting();
 }
 
 }  // namespace pictavo

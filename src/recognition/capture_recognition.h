@@ -60,6 +60,7 @@ std::optional<QDateTime> modificationDate(const std::filesystem::path& file);
 bool skipsBackgroundWork();
 // Cancels the background reading running now and skips all later: the application is ending. The warm-up and
 // the captures' text indexing give up; the captures left unread are read by the next launch's history pass.
+// Every helper child, busy or idle, is ended and reaped (a few seconds at most); no reading starts one again.
 void stopBackgroundWork();
 
 // The build number whose models the preparation records.

@@ -35,4 +35,20 @@ class RecognitionCancellation {
   std::function<void()> waker_;
 };
 
+// Sets a waker on a token (when there is one) for as long as it lives.
+class ScopedWaker {
+ public:
+  ScopedWaker(RecognitionCancellation* cancellation, std::function<void()> waker) : cancellation_(cancellation) {
+    if (cancellation_) cancellation_->setWaker(std::move(waker));
+  }
+  ~ScopedWaker() {
+    if (cancellation_) cancellation_->setWaker({});
+  }
+  ScopedWaker(const ScopedWaker&) = delete;
+  ScopedWaker& operator=(const ScopedWaker&) = delete;
+
+ private:
+  RecognitionCancellation* cancellation_;
+};
+
 }  // namespace pictavo

@@ -3,13 +3,19 @@
 #include "recognition/recognition_wire.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -22,10 +28,61 @@ namespace {
 
 QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
+// A killed child still has to run to die, and one at idle priority on a busy machine waits seconds for a processor
+// to free its memory and end each thread: it ends at normal priority where the system allows it, and its memory
+// is freed here at once.
+void hurryDeath(pid_t pid) {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const auto thread = pid_t(std::strtol(task.path().filename().c_str(), nullptr, 10));
+    const sched_param normal{};
+    (void)::sched_setscheduler(thread, SCHED_OTHER, &normal);
+    (void)::setpriority(PRIO_PROCESS, id_t(thread), 0);
+  }
+  const int process = int(::syscall(SYS_pidfd_open, pid, 0));
+  if (process < 0) return;
+  (void)::syscall(SYS_process_mrelease, process, 0);
+  ::close(process);
+}
+
+// The children not yet reaped.
+struct Children {
+  std::mutex lock;
+  std::condition_variable reaped;
+  std::set<Helper*> live;
+  bool ending = false;
+};
+
+Children& children() {
+  static auto* state = new Children;
+  return *state;
+}
+
 }  // namespace
+
+bool Helper::endAll(std::chrono::milliseconds limit) {
+  Children& all = children();
+  std::unique_lock guard(all.lock);
+  all.ending = true;
+  for (Helper* helper : all.live) helper->end();
+  return all.reaped.wait_for(guard, limit, [&all] { return all.live.empty(); });
+}
+
+bool Helper::endingAll() {
+  std::lock_guard guard(children().lock);
+  return children().ending;
+}
+
+void Helper::resumeStartsForTesting() {
+  std::lock_guard guard(children().lock);
+  children().ending = false;
+}
 
 std::expected<std::shared_ptr<Helper>, QString> Helper::start(const std::string& executable,
                                                               HelperPriority priority) {
+  // Held until the child is counted, so that an `endAll` meanwhile sees it.
+  std::unique_lock counted(children().lock);
+  if (children().ending) return std::unexpected(QStringLiteral("the application is ending"));
   int input[2], output[2];
   if (::pipe2(input, O_CLOEXEC) != 0) return std::unexpected(errnoText(errno));
   if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -68,6 +125,8 @@ std::expected<std::shared_ptr<Helper>, QString> Helper::start(const std::string&
   helper->priority_ = priority;
   helper->input_ = input[1];
   helper->lastUsed = std::chrono::steady_clock::now();
+  children().live.insert(helper.get());
+  counted.unlock();
   ::fcntl(helper->input_, F_SETFL, ::fcntl(helper->input_, F_GETFL) | O_NONBLOCK);
   const int replies = output[0];
   std::thread([helper, replies] { helper->readReplies(replies); }).detach();
@@ -102,6 +161,9 @@ void Helper::readReplies(int fd) {
   }
   while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
   }
+  std::lock_guard guard(children().lock);
+  children().live.erase(this);
+  children().reaped.notify_all();
 }
 
 Helper::Next Helper::next() {
@@ -118,7 +180,8 @@ Helper::Next Helper::next() {
 void Helper::end() {
   std::lock_guard guard(lock_);
   ended_ = true;
-  if (!exited_) ::kill(pid_, SIGKILL);
+  // Not yet reaped while this lock is held, so the id is still this child's.
+  if (!exited_ && ::kill(pid_, SIGKILL) == 0) hurryDeath(pid_);
 }
 
 bool Helper::isClosedOrEnded() {

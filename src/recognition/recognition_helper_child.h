@@ -32,9 +32,15 @@ class Helper {
   struct Nothing {};
   using Next = std::variant<RecognitionMessage, Closed, Nothing>;
 
-  // Starts a child; the error describes a failed pipe or spawn.
+  // Starts a child; the error describes a failed pipe or spawn, or that children are being ended for good.
   static std::expected<std::shared_ptr<Helper>, QString> start(const std::string& executable,
                                                                HelperPriority priority = HelperPriority::user);
+  // Ends every child for good, busy or idle, and waits up to `limit` until each is reaped: nothing the
+  // application starts outlives it. False when one was still there at the limit. No child starts afterwards.
+  static bool endAll(std::chrono::milliseconds limit);
+  static bool endingAll();
+  // Tests start children again after an `endAll`.
+  static void resumeStartsForTesting();
   ~Helper();
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;

@@ -89,11 +89,7 @@ Outcome exchange(const Request& request, Helper& helper, const QStringList& lang
   ProcessorWait waitedForProcessor(helper.pid());
   bool cancelSent = false;
   // A cancel is sent on at once, not at the next look.
-  cancellation.setWaker([&helper] { helper.wake(); });
-  struct ClearWaker {
-    RecognitionCancellation& cancellation;
-    ~ClearWaker() { cancellation.setWaker({}); }
-  } clearWaker{cancellation};
+  const ScopedWaker waking(&cancellation, [&helper] { helper.wake(); });
   for (;;) {
     if (!cancelSent && cancellation.isCancelled()) {
       helper.send(RecognitionMessage::make(RecognitionMessage::Kind::cancel, read.id), {});
@@ -150,7 +146,10 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
   while (!slot.try_acquire_for(250ms)) {
     if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
   }
-  std::optional<Request> request = Request::make(image);
+  // Packing a screen's pixels takes a while on a busy machine; a cancel meanwhile needs none.
+  if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
+  std::optional<Request> request =
+      Request::make(image, priority == HelperPriority::background ? backgroundInlinePixelLimit : inlinePixelLimit);
   // Every way out releases the slot and removes the pixel file.
   struct Release {
     std::optional<Request>& request;
@@ -164,7 +163,10 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
   bool retry = false;
   for (;;) {
     if (cancellation.isCancelled()) return std::unexpected(RecognitionError::cancelled());
-    std::shared_ptr<Helper> helper = acquireHelper(priority);
+    std::shared_ptr<Helper> helper = acquireHelper(priority, &cancellation);
+    // Once the application ends its children, a reading is given up, not moved into the application.
+    if (!helper && (cancellation.isCancelled() || Helper::endingAll()))
+      return std::unexpected(RecognitionError::cancelled());
     if (!helper) return std::nullopt;
     const Outcome outcome = exchange(*request, *helper, languages, detectsLanguage, retry, cancellation);
     if (const auto* finished = std::get_if<Finished>(&outcome)) {
@@ -188,6 +190,7 @@ std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& imag
                                              : RecognitionError::imageUnavailable());
     }
     helper->end();
+    if (Helper::endingAll()) return std::unexpected(RecognitionError::cancelled());
     if (!std::get<Lost>(outcome).counted) continue;
     {
       std::lock_guard guard(lock());

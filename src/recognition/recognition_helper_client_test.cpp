@@ -12,9 +12,13 @@
 #include "recognition/recognition_wire.h"
 #include "recognition/test_executables.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +61,11 @@ class RecognitionHelperClient : public ::testing::Test {
   static std::optional<Recognized<CaptureRecognitionResult>> recognize(const QImage& image) {
     RecognitionCancellation token;
     return RecognitionHelper::recognize(image, {QStringLiteral("en-US")}, false, token);
+  }
+  // The pid a test child wrote in its at-work marker; 0 while there is none.
+  static pid_t markedChild(const QString& marker) {
+    QFile file(marker);
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().toInt()) : 0;
   }
   static bool pixelFolderIsEmpty() {
     std::error_code error;
@@ -179,6 +188,78 @@ TEST_F(RecognitionHelperClient, AtTheEndACancelledReadingEndsItsChildWithoutWait
   EXPECT_EQ(RecognitionHelper::acquireHelper()->readings, 0);
 }
 
+// A child still starting when its reading is cancelled (the application ending) is ended at once, not waited
+// for; the reading is cancelled, not moved into the application, and helpers are not given up.
+TEST_F(RecognitionHelperClient, ACancelEndsTheWaitForAStartingChild) {
+  script("mute");
+  QTemporaryDir markers;
+  const QString started = markers.filePath(QStringLiteral("started"));
+  ::setenv("PICTAVO_TEST_CHILD_AT_WORK", started.toUtf8().constData(), 1);
+  RecognitionCancellation token;
+  pid_t child = 0;
+  std::thread canceller([&] {
+    while ((child = markedChild(started)) <= 0) std::this_thread::sleep_for(10ms);
+    token.cancel();
+  });
+  const auto answer = RecognitionHelper::recognize(image(), {}, false, token, RecognitionHelper::HelperPriority::background);
+  canceller.join();
+  ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
+  ASSERT_TRUE(answer && !*answer);
+  EXPECT_TRUE(answer->error().isCancellation());
+  EXPECT_EQ(RecognitionHelper::fallbackReason(), std::nullopt);
+  EXPECT_TRUE(pixelFolderIsEmpty());
+  // Killed and reaped by its reply reader.
+  EXPECT_TRUE(processEventsUntil([&] { return ::kill(child, 0) != 0; }, 10s)) << child;
+}
+
+// The application's end ends every child, idle, at work or still starting, and has reaped each when it returns;
+// a reading after it starts none and is cancelled, not moved into the application.
+TEST_F(RecognitionHelperClient, EndingAllReapsEveryChildAndStartsNoMore) {
+  RecognitionCancellation first;
+  const auto read =
+      RecognitionHelper::recognize(image(), {}, false, first, RecognitionHelper::HelperPriority::background);
+  ASSERT_TRUE(read && *read);
+  std::shared_ptr<RecognitionHelper::Helper> pooled =
+      RecognitionHelper::acquireHelper(RecognitionHelper::HelperPriority::background);
+  const pid_t idle = pooled->pid();
+  RecognitionHelper::putBack(std::move(pooled));
+
+  // Two readings on threads of their own: one whose child is at work, one whose child never says hello.
+  QTemporaryDir markers;
+  std::vector<std::thread> readings;
+  std::vector<pid_t> busy;
+  std::vector<std::optional<Recognized<CaptureRecognitionResult>>> answers(2);
+  for (const std::string mode : {"hang", "mute"}) {
+    const QString marker = markers.filePath(QString::fromStdString(mode));
+    script(mode);
+    ::setenv("PICTAVO_TEST_CHILD_AT_WORK", marker.toUtf8().constData(), 1);
+    readings.emplace_back([&answer = answers[busy.size()]] {
+      RecognitionCancellation token;
+      answer = RecognitionHelper::recognize(image(), {}, false, token);
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return markedChild(marker) > 0; }, 60s)) << mode;
+    busy.push_back(markedChild(marker));
+  }
+  ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
+
+  EXPECT_TRUE(RecognitionHelper::Helper::endAll(30s));
+  for (std::thread& reading : readings) reading.join();
+  for (const pid_t child : {idle, busy[0], busy[1]}) {
+    // Reaped: not even a zombie is left.
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(child))) << child;
+  }
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer && !*answer);
+    EXPECT_TRUE(answer->error().isCancellation());
+  }
+  script("echo");
+  const auto after = recognize(image());
+  ASSERT_TRUE(after && !*after);
+  EXPECT_TRUE(after->error().isCancellation());
+  EXPECT_EQ(RecognitionHelper::fallbackReason(), std::nullopt);
+  EXPECT_TRUE(pixelFolderIsEmpty());
+}
+
 TEST_F(RecognitionHelperClient, AnotherBuildMeansRecognitionInProcess) {
   ::setenv("PICTAVO_TEST_CHILD_BUILD", "1 0.0 (0) OTHER", 1);
   EXPECT_FALSE(recognize(image()));
@@ -211,6 +292,35 @@ TEST_F(RecognitionHelperClient, TheHistoryPassLetsItsChildrenGoWhenItEnds) {
   ASSERT_TRUE(processEventsUntil([&] { return finished; }, 60s));
   ASSERT_TRUE(processEventsUntil([&] { return store.entry(saved->id)->qrCount.has_value(); }));
   EXPECT_EQ(RecognitionHelper::acquireHelper(RecognitionHelper::HelperPriority::background)->readings, 0);
+}
+
+// The application's end gives up a history pass whose children are still starting: the pass ends at once, and
+// the captures stay unread for the next start.
+TEST_F(RecognitionHelperClient, TheApplicationsEndStopsAHistoryPassWhoseChildrenAreStillStarting) {
+  CaptureStore store{testsupport::historyFolder()};
+  ASSERT_TRUE(store.ensureDirectory());
+  const auto saved = testsupport::writeNow(store, testsupport::documentWith(QSize(40, 30), QSizeF(40, 30)));
+  ASSERT_TRUE(saved);
+  struct Restore {
+    ~Restore() {
+      CaptureRecognition::resetForTesting();
+      testsupport::removeHistoryFolder();
+    }
+  } restore;
+  script("mute");
+  QTemporaryDir markers;
+  const QString started = markers.filePath(QStringLiteral("started"));
+  ::setenv("PICTAVO_TEST_CHILD_AT_WORK", started.toUtf8().constData(), 1);
+  bool finished = false;
+  CaptureRecognition::indexHistory(store, 0ms, [&] { finished = true; });
+  ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(started); }, 60s));
+  CaptureRecognition::stopBackgroundWork();
+  // Well inside the 15 s a starting child is given to say hello.
+  EXPECT_TRUE(processEventsUntil([&] { return finished; }, 8s));
+  ::unsetenv("PICTAVO_TEST_CHILD_AT_WORK");
+  EXPECT_TRUE(processEventsUntil([&] { return finished; }, 60s));
+  EXPECT_FALSE(store.entry(saved->id)->qrCount.has_value());
+  EXPECT_EQ(RecognitionHelper::fallbackReason(), std::nullopt);
 }
 
 TEST_F(RecognitionHelperClient, AHelperProcessNeverUsesHelpers) {

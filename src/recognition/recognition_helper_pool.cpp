@@ -1,6 +1,7 @@
 #include "recognition/recognition_helper_pool.h"
 
 #include "platform/log/log.h"
+#include "recognition/recognition_cancellation.h"
 #include "recognition/recognition_wire.h"
 
 #include <signal.h>
@@ -71,7 +72,7 @@ void letIdleHelpersGo() {
   for (const auto& helper : pool) helper->end();
 }
 
-std::shared_ptr<Helper> acquireHelper(HelperPriority priority) {
+std::shared_ptr<Helper> acquireHelper(HelperPriority priority, RecognitionCancellation* cancellation) {
   std::string executable;
   for (;;) {
     std::shared_ptr<Helper> idle;
@@ -93,13 +94,21 @@ std::shared_ptr<Helper> acquireHelper(HelperPriority priority) {
   // Writes to a child that died fail with EPIPE instead of ending the application.
   ::signal(SIGPIPE, SIG_IGN);
   auto started = Helper::start(executable, priority);
+  if (!started && Helper::endingAll()) return nullptr;
   if (!started) {
     stopUsingHelpers(QStringLiteral("it couldn't start: ") + started.error());
     return nullptr;
   }
   std::shared_ptr<Helper> helper = *started;
   const auto deadline = std::chrono::steady_clock::now() + helloWait;
+  // A child at idle priority on a busy machine may take seconds to say hello: a cancel ends the wait at once.
+  const ScopedWaker waking(cancellation, [child = helper.get()] { child->wake(); });
   for (;;) {
+    // Ended with the application's children: helpers are not given up for it.
+    if ((cancellation && cancellation->isCancelled()) || Helper::endingAll()) {
+      helper->end();
+      return nullptr;
+    }
     Helper::Next next = helper->next();
     if (std::holds_alternative<Helper::Nothing>(next)) {
       helper->waitForArrival(250ms);
@@ -114,6 +123,7 @@ std::shared_ptr<Helper> acquireHelper(HelperPriority priority) {
     }
     if (std::holds_alternative<Helper::Closed>(next)) {
       helper->end();
+      if (Helper::endingAll()) return nullptr;
       stopUsingHelpers(QStringLiteral("it exited at once"));
       return nullptr;
     }
@@ -132,6 +142,7 @@ void setExecutableForTesting(std::optional<std::string> executable) {
 
 void resetForTesting() {
   letIdleHelpersGo();
+  Helper::resumeStartsForTesting();
   helperProcess = false;
   std::lock_guard guard(lock());
   poolState().fallbackReason.reset();

@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace pictavo {
+class RecognitionCancellation;
+}
+
 namespace pictavo::RecognitionHelper {
 
 // The process-wide lock of the helper state (the pool, the fallback reason and the client's counters).
@@ -20,9 +24,10 @@ void setHelperProcess();
 bool isAvailable();
 std::optional<QString> fallbackReason();
 
-// A child that answered its hello with this build, or none once helpers are given up. Blocks up to 15 s
-// when it starts a child.
-std::shared_ptr<Helper> acquireHelper(HelperPriority priority = HelperPriority::user);
+// A child that answered its hello with this build, or none once helpers are given up, all are ended or
+// `cancellation` is cancelled. Blocks up to 15 s when it starts a child.
+std::shared_ptr<Helper> acquireHelper(HelperPriority priority = HelperPriority::user,
+                                      RecognitionCancellation* cancellation = nullptr);
 void putBack(std::shared_ptr<Helper> helper);
 // Ends the idle children: what no capture waits for needn't keep a recogniser loaded.
 void letIdleHelpersGo();

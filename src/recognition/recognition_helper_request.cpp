@@ -56,12 +56,12 @@ std::optional<std::filesystem::path> writePixelFile(std::span<const std::byte> b
   return file;
 }
 
-std::optional<Request> Request::make(const QImage& image) {
+std::optional<Request> Request::make(const QImage& image, qsizetype inlineLimit) {
   auto packed = RecognitionPixelLayout::make(image);
   if (!packed) return std::nullopt;
   // Sent from the picture's own pixels, not a copy: megabytes freed into a queue thread's arena stay there.
   Request request{std::move(packed->first), std::move(packed->second)};
-  if (request.packed.sizeInBytes() <= inlinePixelLimit) return request;
+  if (request.packed.sizeInBytes() <= inlineLimit) return request;
   const auto file = writePixelFile(RecognitionPixelLayout::bytes(request.packed));
   if (!file) return std::nullopt;
   request.pixels.file = QString::fromStdString(file->string());

@@ -11,6 +11,9 @@
 namespace pictavo::RecognitionHelper {
 
 inline constexpr qsizetype inlinePixelLimit = 16'777'216;
+// What a pipe holds: a child at idle priority on a busy machine may not run for seconds, and a write larger than
+// this would wait for it to read (and give up as a stall).
+inline constexpr qsizetype backgroundInlinePixelLimit = 65'536;
 
 // An image packed for a helper: its description and the image its bytes are sent from, or, when they are many,
 // the pixel file they were written to and no image.
@@ -18,8 +21,9 @@ struct Request {
   RecognitionPixels pixels;
   QImage packed;
 
-  // None when the image cannot be packed or its pixel file cannot be written.
-  static std::optional<Request> make(const QImage& image);
+  // None when the image cannot be packed or its pixel file cannot be written. Pixels past `inlineLimit` bytes
+  // travel as a file.
+  static std::optional<Request> make(const QImage& image, qsizetype inlineLimit = inlinePixelLimit);
 };
 
 // "$XDG_CACHE_HOME/Orbeni/Recognition".

@@ -19,6 +19,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <thread>
@@ -68,6 +70,11 @@ class Server {
     hello.build = build();
     send(hello);
     for (;;) {
+      waitForInput();
+      {
+        std::lock_guard guard(state_);
+        receiving_ = true;
+      }
       auto frame = RecognitionWire::read(0);
       if (!frame) ::_exit(0);
       if (frame->message.kind == RecognitionMessage::Kind::read) {
@@ -80,6 +87,8 @@ class Server {
         }
         if (token) token->cancel();
       }
+      std::lock_guard guard(state_);
+      receiving_ = false;
     }
   }
 
@@ -136,8 +145,28 @@ class Server {
       }
       idleDeadline_.reset();
       std::lock_guard state(state_);
-      if (!current_) ::_exit(0);
+      if (current_) continue;
+      // Kept from running past its idle time (at idle priority on a busy machine) with a reading sent meanwhile:
+      // that reading is served, not lost with the child.
+      if (receiving_ || inputWaiting()) {
+        // Looked at again a while later (at least a second, so a short idle time does not spin meanwhile).
+        idleDeadline_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(std::max(idle_, 1.0)));
+        continue;
+      }
+      ::_exit(0);
     }
+  }
+
+  static void waitForInput() {
+    pollfd input{0, POLLIN, 0};
+    while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
+
+  static bool inputWaiting() {
+    pollfd input{0, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0 && (input.revents & POLLIN);
   }
 
   void start(RecognitionMessage message, QByteArray pixels) {
@@ -203,6 +232,7 @@ class Server {
   std::mutex timerLock_;
   std::condition_variable timerChanged_;
   std::optional<Clock::time_point> idleDeadline_;
+  bool receiving_ = false;  // a message is being read; under state_
 };
 
 }  // namespace

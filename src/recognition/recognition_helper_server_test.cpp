@@ -1,11 +1,14 @@
 #include "recognition/recognition_helper_server.h"
 
 #include "recognition/recognition_helper_child.h"
+#include "recognition/recognition_helper_request.h"
+#include "recognition/recognition_pixels.h"
 #include "recognition/recognition_wire.h"
 #include "recognition/test_executables.h"
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,6 +64,48 @@ TEST(RecognitionHelperServer, AnIdleChildEndsItself) {
     closed = std::holds_alternative<RecognitionHelper::Helper::Closed>(next);
   }
   EXPECT_TRUE(closed);
+}
+
+// A child kept from running past its idle time (at idle priority on a busy machine) with a reading sent meanwhile
+// serves that reading instead of ending with it.
+TEST(RecognitionHelperServer, AChildKeptFromRunningPastItsIdleTimeServesTheReadingSentMeanwhile) {
+  ::setenv("ORBENI_RECOGNIZE_IDLE", "0.3", 1);
+  auto helper = RecognitionHelper::Helper::start(pictavo::testing::recognitionTestChild);
+  ASSERT_TRUE(helper);
+  const auto nextMessage = [&](std::chrono::seconds limit) -> std::optional<RecognitionMessage> {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      (*helper)->waitForArrival(250ms);
+      auto next = (*helper)->next();
+      if (auto* message = std::get_if<RecognitionMessage>(&next)) return *message;
+      if (std::holds_alternative<RecognitionHelper::Helper::Closed>(next)) return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  const auto hello = nextMessage(60s);
+  ASSERT_TRUE(hello && hello->kind == RecognitionMessage::Kind::hello);
+  ASSERT_EQ(::kill((*helper)->pid(), SIGSTOP), 0);
+  QImage image(30, 20, QImage::Format_RGB32);
+  image.fill(qRgb(1, 2, 3));
+  const auto request = RecognitionHelper::Request::make(image);
+  ASSERT_TRUE(request);
+  RecognitionMessage read = RecognitionMessage::make(RecognitionMessage::Kind::read, 1);
+  read.image = request->pixels;
+  ASSERT_TRUE((*helper)->send(read, RecognitionPixelLayout::bytes(request->packed)));
+  // Its idle time passes while it cannot run.
+  const auto idleOver = std::chrono::steady_clock::now() + 1s;
+  while (std::chrono::steady_clock::now() < idleOver) std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(::kill((*helper)->pid(), SIGCONT), 0);
+  std::optional<RecognitionMessage> answer;
+  while ((answer = nextMessage(60s)) && answer->kind == RecognitionMessage::Kind::progress) {
+  }
+  ASSERT_TRUE(answer) << "the child ended with the reading unserved";
+  ASSERT_EQ(answer->kind, RecognitionMessage::Kind::result);
+  ASSERT_TRUE(answer->result);
+  EXPECT_EQ(answer->result->plainText(), QStringLiteral("30x20 ff010203"));
+  // Idle again afterwards, it ends itself.
+  EXPECT_FALSE(nextMessage(60s));
+  EXPECT_TRUE(goneWithin((*helper)->pid(), 10s));
 }
 
 TEST(RecognitionHelperServer, TheChildEndsWhenTheApplicationDies) {

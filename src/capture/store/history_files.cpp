@@ -66,11 +66,27 @@ PosixResult<QByteArray> read(const std::filesystem::path& file, std::uint64_t ma
 
 namespace {
 
+// A file whose reads fail once `stop` is true: a decoder reading it ends at its next read.
+class StoppableFile final : public QFile {
+ public:
+  explicit StoppableFile(const std::function<bool()>& stop) : stop_(stop) {}
+
+ protected:
+  qint64 readData(char* data, qint64 size) override {
+    if (stop_ && stop_()) return -1;
+    return QFile::readData(data, size);
+  }
+
+ private:
+  const std::function<bool()>& stop_;
+};
+
 // Runs `use` on a reader of the picture file; false when the file is refused.
-bool withReader(const std::filesystem::path& file, const std::function<void(QImageReader&)>& use) {
+bool withReader(const std::filesystem::path& file, const std::function<void(QImageReader&)>& use,
+                const std::function<bool()>& stop = {}) {
   auto opened = open(file, maxPictureBytes);
   if (!opened) return false;
-  QFile input;
+  StoppableFile input(stop);
   if (!input.open(opened->release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
   QImageReader reader(&input);
   use(reader);
@@ -79,13 +95,16 @@ bool withReader(const std::filesystem::path& file, const std::function<void(QIma
 
 }  // namespace
 
-QImage readImage(const std::filesystem::path& file, const std::function<void(QImageReader&)>& prepare) {
+QImage readImage(const std::filesystem::path& file, const std::function<void(QImageReader&)>& prepare,
+                 const std::function<bool()>& stop) {
   QImage image;
   withReader(file, [&](QImageReader& reader) {
     if (!reader.canRead()) return;
     if (prepare) prepare(reader);
     image = PixelBudget::read(reader);
-  });
+  }, stop);
+  // A decoder may keep what it had before the reads failed.
+  if (stop && stop()) return {};
   return image;
 }
 

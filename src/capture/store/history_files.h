@@ -45,8 +45,9 @@ PosixResult<Descriptor> open(const std::filesystem::path& file, std::uint64_t ma
 // The whole file.
 PosixResult<QByteArray> read(const std::filesystem::path& file, std::uint64_t maxBytes);
 // A picture of the history, within the pixel budget; null when it is refused or does not decode. `prepare` sets
-// the reader up (a scaled size) once the header is known.
-QImage readImage(const std::filesystem::path& file, const std::function<void(QImageReader&)>& prepare = {});
+// the reader up (a scaled size) once the header is known. The decode is given up, null, once `stop` is true.
+QImage readImage(const std::filesystem::path& file, const std::function<void(QImageReader&)>& prepare = {},
+                 const std::function<bool()>& stop = {});
 // The size a picture's header declares; invalid when it is refused or unreadable.
 QSize imageSize(const std::filesystem::path& file);
 // True when `file` is a regular file and neither it nor its item folder is a link.

@@ -123,5 +123,43 @@ TEST(HistoryFilesTest, AnItemsOwnFilesReadAsBefore) {
   EXPECT_EQ(HistoryFiles::read(store.imageURL(document.id), std::uint64_t(bytes->size()) - 1).error().code, EFBIG);
 }
 
+// A decode stops at its next read once asked, long before the picture is whole: the application's end waits for
+// the decodes in flight.
+TEST(HistoryFilesTest, ADecodeAskedToStopEndsAtItsNextRead) {
+  QImage noise(2000, 1500, QImage::Format_RGB32);
+  std::uint32_t seed = 7;
+  for (int y = 0; y < noise.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(noise.scanLine(y));
+    for (int x = 0; x < noise.width(); ++x) row[x] = (seed = seed * 1664525u + 1013904223u) >> 8;
+  }
+  const fs::path file = historyFolder() / "noise folder" / "image.png";
+  fs::create_directories(file.parent_path());
+  struct Remove {
+    fs::path folder;
+    ~Remove() { fs::remove_all(folder); }
+  } remove{file.parent_path()};
+  const QByteArray png = CaptureDocument::pngData(noise).value();
+  ASSERT_TRUE(FileOps::writeAtomically(file, std::string_view(png.constData(), png.size())));
+
+  int looks = 0;
+  const QImage whole = HistoryFiles::readImage(file, {}, [&] { return ++looks < 0; });
+  EXPECT_EQ(whole, noise);
+  const int wholeLooks = looks;
+  ASSERT_GT(wholeLooks, 40) << "the decode reads the file in pieces";
+
+  // Stopped while the header is probed, each reader Qt tries fails at once; stopped in the rows, the decode
+  // reads no further.
+  struct Case {
+    int stopAt;  // the look that first answers true
+    bool inRows;
+  };
+  for (const Case c : {Case{1, false}, Case{3, false}, Case{wholeLooks / 2, true}, Case{wholeLooks - 2, true}}) {
+    looks = 0;
+    const QImage stopped = HistoryFiles::readImage(file, {}, [&] { return ++looks >= c.stopAt; });
+    EXPECT_TRUE(stopped.isNull()) << c.stopAt;
+    if (c.inRows) EXPECT_LE(looks, c.stopAt + 2) << c.stopAt;
+  }
+}
+
 }  // namespace
 }  // namespace pictavo

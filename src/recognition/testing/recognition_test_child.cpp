@@ -1,9 +1,9 @@
 // A recognition helper child built from the server code with a scripted engine, for the client's tests.
 // PICTAVO_TEST_CHILD_SCRIPT: "echo" (one line naming the image size), "hang" (until cancelled), "deaf"
-// (forever), "crowded" (echo after 1.5 s of six threads on one processor); "stall-first:<folder>" hangs in the
-// first child only. PICTAVO_TEST_CHILD_BUILD: the build to
-// announce. PICTAVO_TEST_CHILD_AT_WORK: a file made when the engine is given a picture, for a test that acts
-// once the child is at work.
+// (forever), "crowded" (echo after 1.5 s of six threads on one processor), "mute" (never says hello);
+// "stall-first:<folder>" hangs in the first child only. PICTAVO_TEST_CHILD_BUILD: the build to
+// announce. PICTAVO_TEST_CHILD_AT_WORK: a file made when the engine is given a picture (or a mute child starts),
+// holding the child's pid, for a test that acts once the child is at work.
 #include "recognition/recognition_helper_server.h"
 #include "recognition/recognition_wire.h"
 #include "recognition/testing/scripted_vision_engine.h"
@@ -54,13 +54,24 @@ int main() {
   }
   const char* atWorkPath = std::getenv("PICTAVO_TEST_CHILD_AT_WORK");
   const std::string atWork = atWorkPath ? atWorkPath : "";
-  pictavo::testing::ScriptedVisionEngine::install([mode, atWork](const QImage& image, const VisionRequests&,
-                                                                 VisionMonitor& monitor)
-                                             -> std::expected<VisionResults, QString> {
-    if (!atWork.empty()) {
-      const int made = ::open(atWork.c_str(), O_CREAT | O_WRONLY, 0600);
-      if (made >= 0) ::close(made);
+  // The marker holds the child's pid.
+  const auto markAtWork = [atWork] {
+    const int made = ::open(atWork.c_str(), O_CREAT | O_WRONLY, 0600);
+    const std::string pid = std::to_string(::getpid());
+    if (made >= 0) {
+      (void)!::write(made, pid.data(), pid.size());
+      ::close(made);
     }
+  };
+  // A child still starting, as one at idle priority on a busy machine is for seconds.
+  if (mode == "mute") {
+    markAtWork();
+    for (;;) ::pause();
+  }
+  pictavo::testing::ScriptedVisionEngine::install([mode, atWork, markAtWork](const QImage& image, const VisionRequests&,
+                                                                             VisionMonitor& monitor)
+                                             -> std::expected<VisionResults, QString> {
+    if (!atWork.empty()) markAtWork();
     if (mode == "hang" || mode == "deaf") pictavo::testing::ScriptedVisionEngine::blockUntilCancelled(monitor, mode == "hang");
     if (mode == "crowded") crowdOneProcessor(1.5);
     if (mode == "fail") return std::unexpected(QStringLiteral("the scripted recogniser failed"));
