@@ -3,6 +3,7 @@
 #include "capture/engine/recording/ffmpeg_error.h"
 #include "capture/engine/recording/picture_converter.h"
 #include "capture/engine/recording/recording_stage_times.h"
+#include "capture/engine/recording/x264_frame_threads.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -247,6 +248,10 @@ std::expected<std::unique_ptr<MovieFile>, QString> MovieFile::create(const std::
     const bool fast = pixelRate > 1920.0 * 1080 * 30 || video.reordersFrames;
     av_dict_set(&codecOptions, "preset", fast ? "superfast" : "veryfast", 0);
     av_dict_set(&codecOptions, "profile", "high", 0);
+    // Above 1080p the library's count lost slots on four loaded cores, its threads waiting behind a frame late
+    // for its share of the cores; at 1080p that count keeps every frame.
+    if (const int threads = double(v->width) * v->height > 1920.0 * 1080 ? x264FrameThreads(video.size) : 0; threads > 0)
+      v->thread_count = threads;
   }
   rc = avcodec_open2(v, encoder, &codecOptions);
   av_dict_free(&codecOptions);
