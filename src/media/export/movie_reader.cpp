@@ -248,19 +248,22 @@ std::shared_ptr<const AVFrame> referenced(const AVFrame& decoded) {
   return planes;
 }
 
-// The common case, converted in a fraction of swscale's accurate time, to its rounding (even sizes only).
-bool convertYuv420(const AVFrame& frame, QImage& image) {
+// The common case, converted in a fraction of swscale's accurate time, to its rounding (even sizes only); only
+// `region` of it when given.
+bool convertYuv420(const AVFrame& frame, QImage& image, std::optional<QRect> region = std::nullopt) {
   const Yuv420Planes planes{frame.data[0],     frame.data[1],     frame.data[2], frame.linesize[0],
                             frame.linesize[1], frame.linesize[2], frame.width,   frame.height};
+  const QRect rows = region.value_or(QRect(0, 0, frame.width, frame.height));
   return yuv420ToBgra(planes, isBT2020(frame) ? YuvMatrix::bt2020 : YuvMatrix::bt709, isFullRange(frame),
-                      image.bits(), image.bytesPerLine());
+                      image.bits(), image.bytesPerLine(), rows.top(), rows.bottom() + 1, rows.left(),
+                      rows.right() + 1);
 }
 
 }  // namespace
 
-QImage MovieReader::picture(const AVFrame& planes, FrameBufferPool& pool) {
+QImage MovieReader::picture(const AVFrame& planes, FrameBufferPool& pool, std::optional<QRect> region) {
   QImage image = pool.take(QSize(planes.width, planes.height));
-  if (image.isNull() || !convertYuv420(planes, image)) return {};
+  if (image.isNull() || !convertYuv420(planes, image, region)) return {};
   return image;
 }
 

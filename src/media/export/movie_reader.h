@@ -5,6 +5,7 @@
 #include "media/scene/video_hdr.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QTransform>
 
@@ -65,8 +66,8 @@ class MovieReader {
   // third of a picture's memory.
   void keepPlanesToDraw();
   // The picture of planes handed out as `keepPlanesToDraw` gives them, in a buffer of `pool`; null when memory ran
-  // out.
-  static QImage picture(const AVFrame& planes, FrameBufferPool& pool);
+  // out. With a region, only its pixels are made (and the rest is whatever the buffer held).
+  static QImage picture(const AVFrame& planes, FrameBufferPool& pool, std::optional<QRect> region = std::nullopt);
 
   // Frames in decoding order. HDR frames (PQ, HLG) arrive tone-mapped into sRGB: the scene is drawn on 8-bit
   // pictures.

@@ -42,6 +42,7 @@ struct DecodedPicture {
   std::shared_ptr<const AVFrame> planes;
   std::once_flag made;
   QImage picture;
+  QRect region;  // of `picture`, the pixels made: what its first moment reads
 };
 
 struct ExportDecoded {
@@ -213,8 +214,15 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
     if (sample.planes) return ExportDrawn{sample.index, sample.time, encoder->adopt(*sample.planes)};
     QImage frame = sample.recorded;
     if (const auto& shared = sample.toDraw) {
-      std::call_once(shared->made, [&] { shared->picture = MovieReader::picture(*shared->planes, *pictures); });
-      frame = shared->picture;
+      // Only what the frame reads: a zoomed frame leaves most of the picture unseen.
+      const QSize whole(shared->planes->width, shared->planes->height);
+      const QRect region = passThrough ? QRect(QPoint(0, 0), whole) : scene->pictureRegion(whole, sample.time, size);
+      std::call_once(shared->made, [&] {
+        shared->picture = MovieReader::picture(*shared->planes, *pictures, region);
+        shared->region = region;
+      });
+      // Another moment of the same picture that reads more has one of its own.
+      frame = shared->region.contains(region) ? shared->picture : MovieReader::picture(*shared->planes, *pictures);
       // Without memory for the picture the encoder refuses the null frame.
       if (frame.isNull()) return ExportDrawn{sample.index, sample.time, encoder->convert(frame)};
     }
