@@ -131,6 +131,7 @@ struct MovieReader::State {
   // The decoded pictures' buffers, reused once their frames are drawn: as many as an export keeps in flight.
   FrameBufferPool pictures{16};
   QSize planesSize;  // frames of this size are handed out as planes
+  bool planesToDraw = false;  // every 8-bit 4:2:0 frame is handed out as planes
 
   ~State() { sws_freeContext(scaler); }
 };
@@ -221,6 +222,51 @@ MovieReader::~MovieReader() = default;
 
 void MovieReader::keepPlanes(QSize size) { d_->planesSize = size; }
 
+void MovieReader::keepPlanesToDraw() { d_->planesToDraw = true; }
+
+namespace {
+
+bool isBT2020(const AVFrame& frame) {
+  return frame.colorspace == AVCOL_SPC_BT2020_NCL || frame.colorspace == AVCOL_SPC_BT2020_CL;
+}
+bool isFullRange(const AVFrame& frame) {
+  return frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P;
+}
+
+// A reference to the decoder's buffers, without its side data: nothing is copied.
+std::shared_ptr<const AVFrame> referenced(const AVFrame& decoded) {
+  std::shared_ptr<AVFrame> planes(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  if (!planes) return nullptr;
+  planes->format = decoded.format;
+  planes->width = decoded.width;
+  planes->height = decoded.height;
+  planes->color_range = decoded.color_range;
+  planes->colorspace = decoded.colorspace;
+  for (int i = 0; i < AV_NUM_DATA_POINTERS && decoded.buf[i]; ++i)
+    if (!(planes->buf[i] = av_buffer_ref(decoded.buf[i]))) return nullptr;
+  for (int i = 0; i < 3; ++i) planes->data[i] = decoded.data[i], planes->linesize[i] = decoded.linesize[i];
+  return planes;
+}
+
+// The common case, converted in a fraction of swscale's accurate time, to its rounding (even sizes only); only
+// `region` of it when given.
+bool convertYuv420(const AVFrame& frame, QImage& image, std::optional<QRect> region = std::nullopt) {
+  const Yuv420Planes planes{frame.data[0],     frame.data[1],     frame.data[2], frame.linesize[0],
+                            frame.linesize[1], frame.linesize[2], frame.width,   frame.height};
+  const QRect rows = region.value_or(QRect(0, 0, frame.width, frame.height));
+  return yuv420ToBgra(planes, isBT2020(frame) ? YuvMatrix::bt2020 : YuvMatrix::bt709, isFullRange(frame),
+                      image.bits(), image.bytesPerLine(), rows.top(), rows.bottom() + 1, rows.left(),
+                      rows.right() + 1);
+}
+
+}  // namespace
+
+QImage MovieReader::picture(const AVFrame& planes, FrameBufferPool& pool, std::optional<QRect> region) {
+  QImage image = pool.take(QSize(planes.width, planes.height));
+  if (image.isNull() || !convertYuv420(planes, image, region)) return {};
+  return image;
+}
+
 int MovieReader::audioChannels(int track) const {
   if (track < 0 || track >= int(d_->audioStreams.size())) return 0;
   return d_->format->streams[d_->audioStreams[track]]->codecpar->ch_layout.nb_channels;
@@ -267,33 +313,21 @@ std::optional<MovieReader::Frame> MovieReader::nextFrame() {
   const int w = decoded->width, h = decoded->height;
   const bool hdr = VideoHDR::isHDRTransfer(decoded->color_trc);
   const auto source = AVPixelFormat(decoded->format);
-  const bool bt2020 = decoded->colorspace == AVCOL_SPC_BT2020_NCL || decoded->colorspace == AVCOL_SPC_BT2020_CL;
-  const bool fullRange = decoded->color_range == AVCOL_RANGE_JPEG || source == AV_PIX_FMT_YUVJ420P;
+  const bool bt2020 = isBT2020(*decoded);
+  const bool fullRange = isFullRange(*decoded);
   const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(source);
   out.opaque = described && !(described->flags & AV_PIX_FMT_FLAG_ALPHA);
-  if (!hdr && !bt2020 && !fullRange && source == AV_PIX_FMT_YUV420P && QSize(w, h) == d.planesSize && decoded->buf[0]) {
-    // A reference to the decoder's buffers, without its side data: nothing is copied.
-    std::shared_ptr<AVFrame> planes(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-    if (!planes) return std::nullopt;
-    planes->format = decoded->format;
-    planes->width = w;
-    planes->height = h;
-    planes->color_range = decoded->color_range;
-    planes->colorspace = decoded->colorspace;
-    for (int i = 0; i < AV_NUM_DATA_POINTERS && decoded->buf[i]; ++i)
-      if (!(planes->buf[i] = av_buffer_ref(decoded->buf[i]))) return std::nullopt;
-    for (int i = 0; i < 3; ++i) planes->data[i] = decoded->data[i], planes->linesize[i] = decoded->linesize[i];
-    out.planes = std::move(planes);
+  const bool yuv420 = !hdr && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUVJ420P);
+  const bool passes = !bt2020 && !fullRange && source == AV_PIX_FMT_YUV420P && QSize(w, h) == d.planesSize;
+  if ((passes || (d.planesToDraw && yuv420 && w % 2 == 0 && h % 2 == 0)) && !hdr && decoded->buf[0]) {
+    out.planes = referenced(*decoded);
+    if (!out.planes) return std::nullopt;
     return out;
   }
-  if (!hdr && (source == AV_PIX_FMT_YUV420P || source == AV_PIX_FMT_YUVJ420P)) {
-    // The common case, converted in a fraction of swscale's accurate time, to its rounding (even sizes only).
+  if (yuv420) {
     QImage image = d.pictures.take(QSize(w, h));
     if (image.isNull()) return std::nullopt;
-    const Yuv420Planes planes{decoded->data[0],     decoded->data[1],     decoded->data[2], decoded->linesize[0],
-                              decoded->linesize[1], decoded->linesize[2], w,                h};
-    if (yuv420ToBgra(planes, bt2020 ? YuvMatrix::bt2020 : YuvMatrix::bt709, fullRange, image.bits(),
-                     image.bytesPerLine())) {
+    if (convertYuv420(*decoded, image)) {
       out.image = std::move(image);
       return out;
     }

@@ -5,6 +5,7 @@
 #include "media/scene/video_hdr.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QTransform>
 
@@ -20,6 +21,8 @@ struct AVFormatContext;
 struct AVFrame;
 
 namespace pictavo {
+
+class FrameBufferPool;
 
 // The one FFmpeg layer of the video side: a movie file's facts, its video frames as pictures and its audio tracks as
 // 48 kHz float samples. Nothing else sees FFmpeg. Every movie it reads is a history item's file: neither the file
@@ -58,6 +61,13 @@ class MovieReader {
   // From here on, limited-range 8-bit 4:2:0 frames of `size` outside BT.2020 come as the decoder's planes, with no
   // picture: a movie written as it was read then skips two colour conversions. Other frames still come as pictures.
   void keepPlanes(QSize size);
+  // From here on, every 8-bit 4:2:0 frame of an even size outside HDR comes as the decoder's planes, for `picture`
+  // to convert on the thread that draws it: the decoder's thread only decodes, and a frame waits for its turn in a
+  // third of a picture's memory.
+  void keepPlanesToDraw();
+  // The picture of planes handed out as `keepPlanesToDraw` gives them, in a buffer of `pool`; null when memory ran
+  // out. With a region, only its pixels are made (and the rest is whatever the buffer held).
+  static QImage picture(const AVFrame& planes, FrameBufferPool& pool, std::optional<QRect> region = std::nullopt);
 
   // Frames in decoding order. HDR frames (PQ, HLG) arrive tone-mapped into sRGB: the scene is drawn on 8-bit
   // pictures.

@@ -2,6 +2,7 @@
 #include "media/export/movie_frame_cursor.h"
 
 #include "media/export/video_export_test_support.h"
+#include "media/scene/frame_buffer_pool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -114,6 +115,49 @@ TEST(MovieReader, PicturesWithAlphaAreNotMarkedOpaqueAndArePremultiplied) {
   EXPECT_NEAR(qRed(pixel), 128, 1);
   EXPECT_EQ(qGreen(pixel), 0);
   EXPECT_EQ(qBlue(pixel), 0);
+}
+
+// Frames handed out as planes for the drawing threads become, there, the very pictures the reader makes itself:
+// in each range and matrix a recording may be tagged with. Other formats still come as pictures.
+TEST(MovieReader, PlanesToDrawBecomeTheReadersOwnPictures) {
+  QTemporaryDir folder;
+  struct Case {
+    const char* name;
+    QStringList encoding;
+    bool planes;
+  };
+  const Case cases[] = {
+      {"limited BT.709", {"-pix_fmt", "yuv420p", "-color_range", "tv", "-colorspace", "bt709"}, true},
+      {"full range", {"-pix_fmt", "yuvj420p", "-color_range", "pc"}, true},
+      {"BT.2020", {"-pix_fmt", "yuv420p", "-colorspace", "bt2020nc", "-color_primaries", "bt2020"}, true},
+      {"4:4:4", {"-pix_fmt", "yuv444p"}, false},
+  };
+  FrameBufferPool pool(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString movie = folder.filePath(QStringLiteral("movie.mp4"));
+    ASSERT_EQ(ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=98x66:rate=10:duration=0.5", "-c:v", "libx264"} +
+                     c.encoding + QStringList{movie})
+                  .exitCode,
+              0);
+    auto plain = MovieReader::open(movie.toStdString());
+    auto drawn = MovieReader::open(movie.toStdString());
+    ASSERT_TRUE(plain && drawn);
+    (*drawn)->keepPlanesToDraw();
+    int frames = 0;
+    while (auto expected = (*plain)->nextFrame()) {
+      auto frame = (*drawn)->nextFrame();
+      ASSERT_TRUE(frame);
+      EXPECT_EQ(bool(frame->planes), c.planes);
+      EXPECT_EQ(frame->opaque, expected->opaque);
+      const QImage picture = frame->planes ? MovieReader::picture(*frame->planes, pool) : frame->image;
+      ASSERT_EQ(picture.size(), expected->image.size());
+      EXPECT_EQ(picture, expected->image) << "frame " << frames;
+      ++frames;
+    }
+    EXPECT_EQ(frames, 5);
+    EXPECT_FALSE((*drawn)->nextFrame());
+  }
 }
 
 // Matroska keeps frame times in thousandths of a second, so a 30 fps movie's frames start up to half a

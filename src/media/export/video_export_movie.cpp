@@ -19,6 +19,7 @@
 #include "media/export/video_export_captions.h"
 #include "media/export/video_scene_source.h"
 #include "media/export/voice_preparation.h"
+#include "media/scene/frame_buffer_pool.h"
 #include "platform/dispatch/usable_cores.h"
 #include "platform/paths/app_paths.h"
 
@@ -29,10 +30,20 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace pictavo::VideoExport {
 
 namespace {
+
+// A decoded frame's picture, made by the first drawing thread that needs it: a frame shown at several output
+// moments (a slowed part, a higher frame rate) is converted once.
+struct DecodedPicture {
+  std::shared_ptr<const AVFrame> planes;
+  std::once_flag made;
+  QImage picture;
+  QRect region;  // of `picture`, the pixels made: what its first moment reads
+};
 
 struct ExportDecoded {
   std::int64_t index = 0;
@@ -40,6 +51,7 @@ struct ExportDecoded {
   QImage recorded;
   bool opaque = false;  // `recorded`, by the decoder's format
   std::shared_ptr<const AVFrame> planes;  // in place of `recorded`, for a movie written as it was read
+  std::shared_ptr<DecodedPicture> toDraw;  // in place of `recorded`, converted where it is drawn
   std::optional<QImage> camera;
 };
 
@@ -141,9 +153,11 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   if (!encoderMade) return std::unexpected(encoderMade.error());
   std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);
 
-  // Nothing drawn, turned or scaled: the decoder's pictures go to the encoder as they are.
-  if (passThrough && reader->orientation().isIdentity() && range == VideoColorRange::standard)
-    reader->keepPlanes(size);
+  // Nothing drawn, turned or scaled: the decoder's pictures go to the encoder as they are. Otherwise each drawing
+  // thread makes the picture it draws from, in a buffer of its own.
+  const bool adopts = passThrough && reader->orientation().isIdentity() && range == VideoColorRange::standard;
+  if (adopts) reader->keepPlanes(size);
+  else reader->keepPlanesToDraw();
   auto scene = std::make_shared<VideoSceneSource>(renderer, map, reader->orientation(),
                                                   VideoSceneRenderer::defaultSampleLimit);
   VideoEditComposition::prepare(*scene, fps);
@@ -163,6 +177,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   auto cameraCursor = cameraReader ? std::make_shared<MovieFrameCursor>(*cameraReader) : nullptr;
   std::int64_t nextIndex = 0;
   MovieReader::Frame lastRecorded;
+  std::shared_ptr<DecodedPicture> lastToDraw;
   auto decode = [&]() -> std::optional<ExportDecoded> {
     if (nextIndex >= frameCount) return std::nullopt;
     ExportDecoded out;
@@ -177,7 +192,15 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
     }
     out.recorded = lastRecorded.image;
     out.opaque = lastRecorded.opaque;
-    out.planes = lastRecorded.planes;
+    if (lastRecorded.planes && !adopts) {
+      if (!lastToDraw || lastToDraw->planes != lastRecorded.planes) {
+        lastToDraw = std::make_shared<DecodedPicture>();
+        lastToDraw->planes = lastRecorded.planes;
+      }
+      out.toDraw = lastToDraw;
+    } else {
+      out.planes = lastRecorded.planes;
+    }
     if (cameraCursor)
       if (auto at = composition.cameraTime(out.time))
         if (auto frame = cameraCursor->at(*at)) out.camera = frame->image;
@@ -185,16 +208,30 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   };
   // Drawing, on a pool of threads ahead of the encoder.
   const QTransform orientation = reader->orientation();
+  const int workers = drawingThreads();
+  auto pictures = std::make_shared<FrameBufferPool>(std::size_t(workers));
   auto draw = [=](ExportDecoded& sample) {
     if (sample.planes) return ExportDrawn{sample.index, sample.time, encoder->adopt(*sample.planes)};
     QImage frame = sample.recorded;
+    if (const auto& shared = sample.toDraw) {
+      // Only what the frame reads: a zoomed frame leaves most of the picture unseen.
+      const QSize whole(shared->planes->width, shared->planes->height);
+      const QRect region = passThrough ? QRect(QPoint(0, 0), whole) : scene->pictureRegion(whole, sample.time, size);
+      std::call_once(shared->made, [&] {
+        shared->picture = MovieReader::picture(*shared->planes, *pictures, region);
+        shared->region = region;
+      });
+      // Another moment of the same picture that reads more has one of its own.
+      frame = shared->region.contains(region) ? shared->picture : MovieReader::picture(*shared->planes, *pictures);
+      // Without memory for the picture the encoder refuses the null frame.
+      if (frame.isNull()) return ExportDrawn{sample.index, sample.time, encoder->convert(frame)};
+    }
     if (!passThrough)
-      frame = scene->frame(sample.recorded, sample.camera, sample.time, size,
+      frame = scene->frame(frame, sample.camera, sample.time, size,
                            VideoSceneRenderer::alphaOf(sample.opaque));
-    else if (!orientation.isIdentity()) frame = sample.recorded.transformed(orientation, Qt::SmoothTransformation);
+    else if (!orientation.isIdentity()) frame = frame.transformed(orientation, Qt::SmoothTransformation);
     return ExportDrawn{sample.index, sample.time, encoder->convert(frame)};
   };
-  const int workers = drawingThreads();
   // The pipeline's decoder uses this run's locals: it is stopped once the pumps are done, before they go.
   auto frames = std::make_shared<FramePipeline<ExportDecoded, ExportDrawn>>(
       FramePipeline<ExportDecoded, ExportDrawn>::Limits{

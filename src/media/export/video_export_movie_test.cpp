@@ -2,11 +2,15 @@
 
 #include "capture/engine/recording/recording_writer.h"
 #include "media/export/movie_export_test_support.h"
+#include "media/export/movie_frame_cursor.h"
+#include "media/export/movie_reader.h"
 #include "media/export/video_export_settings.h"
 #include "media/export/video_export_test_support.h"
 #include "media/export/video_file_info.h"
+#include "media/export/video_scene_source.h"
 #include "media/scene/video_scene_test_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -14,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace pictavo {
@@ -267,6 +272,104 @@ TEST(VideoExportMovie, MutedRecordingHasNoSoundAndAFileWithoutVideoIsRefused) {
   const auto refused = write(sound, VideoEdit{}, {}, folder.filePath(QStringLiteral("none.mp4")));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), VideoExportError::noVideo());
+}
+
+// The movie's frames as FFmpeg's own tool shows them: opaque ARGB32 pictures, in the matrix and range the movie is
+// tagged with.
+std::vector<QImage> decodedFrames(const QString& movie, QSize size, const QString& raw) {
+  const auto decoded = ffmpeg({QStringLiteral("-i"), movie, QStringLiteral("-vf"),
+                               QStringLiteral("scale=in_color_matrix=bt709:in_range=tv:out_range=pc:"
+                                              "flags=accurate_rnd+full_chroma_int,format=bgra"),
+                               QStringLiteral("-f"), QStringLiteral("rawvideo"), raw});
+  std::vector<QImage> frames;
+  QFile file(raw);
+  if (decoded.exitCode != 0 || !file.open(QIODevice::ReadOnly)) return frames;
+  const QByteArray bytes = file.readAll();
+  const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
+  for (qsizetype at = 0; frameBytes > 0 && at + frameBytes <= bytes.size(); at += frameBytes) {
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+      std::memcpy(frame.scanLine(y), bytes.constData() + at + qsizetype(y) * size.width() * 4, size.width() * 4);
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
+// Each frame of a framed look with a zoom (its motion-blurred ramps and its hold) and a drawn pointer that keeps
+// moving is the picture the editor shows paused at that frame's moment: within the encoder's loss of it, and
+// nearer to it than to its neighbours' pictures, at the sizes the picture and the canvas come in, and at twice the
+// recording's rate, where each recorded frame is drawn at two moments.
+TEST(VideoExportMovie, EditedFramesAreWhatTheEditorShowsAtTheirMoments) {
+  QTemporaryDir folder;
+  struct Case {
+    QString size;
+    int rate;
+  };
+  for (const auto& [size, rate] : {Case{QStringLiteral("320x180"), 30}, Case{QStringLiteral("322x240"), 30},
+                                   Case{QStringLiteral("320x180"), 60}}) {
+    SCOPED_TRACE(size.toStdString() + " at " + std::to_string(rate));
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc2=size=%1:rate=30:duration=2").arg(size), QStringLiteral("-c:v"),
+                      QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source})
+                  .exitCode,
+              0);
+    auto reader = MovieReader::open(source.toStdString());
+    ASSERT_TRUE(reader);
+    const VideoFileInfo info = (*reader)->info();
+    auto events = scenetest::events(info.duration);
+    events->source.frame = {0, 0, info.pixelSize.width(), info.pixelSize.height()};
+    events->source.videoSize = {info.pixelSize.width(), info.pixelSize.height()};
+    for (int i = 0; i <= 120; ++i) events->cursor.push_back({i / 60.0, 40 + 2.0 * i, 60 + 0.5 * i});
+    VideoEdit edit;
+    edit.look = scenetest::framedLook();
+    VideoZoom zoom;
+    zoom.start = 0.4, zoom.end = 1.6, zoom.scale = 1.8, zoom.focus = QPointF(0.4, 0.5);
+    edit.zooms = std::vector{zoom};
+    edit.cursor = VideoCursorStyle{};
+    const QString out = folder.filePath(QStringLiteral("out.mp4"));
+    VideoExportSettings settings;
+    settings.framesPerSecond = rate;
+    settings.quality = VideoQuality::high;
+    VideoExportTask task;
+    ASSERT_TRUE(VideoExport::writeMovie(source.toStdString(), edit, events, settings, out.toStdString(), task, {}));
+    const auto probed = probe(out);
+    const auto* video = stream(probed, "video");
+    ASSERT_TRUE(video);
+    const QSize written((*video)["width"].get<int>(), (*video)["height"].get<int>());
+    const auto frames = decodedFrames(out, written, folder.filePath(QStringLiteral("frames.bgra")));
+    ASSERT_EQ(frames.size(), std::size_t(2 * rate));
+
+    // The editor's scene as its window makes it, each paused moment drawn with the export's frame as its shutter.
+    VideoSceneRenderer::Source scene;
+    scene.events = events;
+    scene.size = info.pixelSize;
+    scene.duration = info.duration;
+    const VideoTimeMap map(edit, info.duration);
+    const VideoSceneSource editor(std::make_shared<const VideoSceneRenderer>(edit, scene), map,
+                                  (*reader)->orientation(), VideoSceneRenderer::previewSampleLimit);
+    MovieFrameCursor cursor(**reader);
+    std::vector<QImage> shown;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const double t = double(i) / rate;
+      const auto recorded = cursor.at(map.sourceTime(t));
+      ASSERT_TRUE(recorded);
+      shown.push_back(editor.preview(recorded->image, std::nullopt, t, written, 1.0 / rate,
+                                     VideoSceneRenderer::defaultSampleLimit,
+                                     VideoSceneRenderer::alphaOf(recorded->opaque)));
+      ASSERT_EQ(shown.back().size(), written);
+    }
+    // The neighbours that show other recorded frames.
+    const std::size_t step = std::size_t(rate / 30);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const double same = meanDifference(frames[i], shown[i]);
+      const double neighbour = std::min(i >= step ? meanDifference(frames[i], shown[i - step]) : 255.0,
+                                        i + step < shown.size() ? meanDifference(frames[i], shown[i + step]) : 255.0);
+      EXPECT_LT(same, 7.0) << "frame " << i;
+      EXPECT_LT(same, neighbour) << "frame " << i;
+    }
+  }
 }
 
 // A screen recording mostly stands still and takes far less than the rate it is encoded at, with busy stretches

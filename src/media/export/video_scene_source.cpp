@@ -36,6 +36,12 @@ QImage VideoSceneSource::frame(const QImage& recorded, const std::optional<QImag
                           orientedAlpha(alpha));
 }
 
+QRect VideoSceneSource::pictureRegion(QSize picture, double outputTime, QSize size) const {
+  const auto renderer = this->renderer();
+  if (!renderer || !orientation_.isIdentity()) return QRect(QPoint(0, 0), picture);
+  return renderer->pictureRegion(picture, timeMap_.sourceTime(outputTime), size, frameDuration(), samples_);
+}
+
 QImage VideoSceneSource::preview(const QImage& recorded, const std::optional<QImage>& camera, double outputTime,
                                  QSize display, VideoSceneRenderer::FrameAlpha alpha) const {
   return preview(recorded, camera, outputTime, display, frameDuration(), samples_, alpha);

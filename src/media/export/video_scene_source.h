@@ -24,6 +24,9 @@ class VideoSceneSource {
   void setFrameDuration(double seconds);
   double frameDuration() const;
 
+  // The pixels of an opaque recorded frame of `picture` pixels that `frame` reads at an output second (see
+  // VideoSceneRenderer::pictureRegion): all of a turned one.
+  QRect pictureRegion(QSize picture, double outputTime, QSize size) const;
   // One finished frame from a decoded recorded frame at an output second.
   QImage frame(const QImage& recorded, const std::optional<QImage>& camera, double outputTime, QSize size,
                VideoSceneRenderer::FrameAlpha alpha = VideoSceneRenderer::FrameAlpha::unknown) const;

@@ -14,6 +14,7 @@ namespace pictavo {
 namespace {
 
 using exporttest::ffmpeg;
+using exporttest::meanDifference;
 using exporttest::pathText;
 
 // Frame k of this movie is grey at level 20 + 6k, so a picture tells which frame it came from.
@@ -33,18 +34,6 @@ QImage framePeer(const QTemporaryDir& folder, const std::filesystem::path& movie
   const auto run = ffmpeg({"-i", pathText(movie), "-vf", chain, "-frames:v", "1", png});
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
   return QImage(png).convertToFormat(QImage::Format_RGB32);
-}
-
-double meanDifference(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return 255;
-  const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
-  double sum = 0;
-  for (int row = 0; row < x.height(); ++row)
-    for (int col = 0; col < x.width(); ++col) {
-      const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-    }
-  return sum / (3.0 * x.width() * x.height());
 }
 
 TEST(VideoStillFrame, TheFrameOfTheMomentKeptWithinTheMovie) {

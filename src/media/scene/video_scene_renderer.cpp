@@ -383,6 +383,33 @@ QSize VideoSceneRenderer::previewSize(QSize display) const {
   return QSize(std::max(1, int(std::lround(canvas.width() * k))), std::max(1, int(std::lround(canvas.height() * k))));
 }
 
+QRect VideoSceneRenderer::pictureRegion(QSize picture, double t, QSize size, double frameDuration,
+                                       int sampleLimit) const {
+  const QRect whole(QPoint(0, 0), picture);
+  if (size.isEmpty() || picture.isEmpty() || !masks_.empty() || crop_ != QRectF(0, 0, 1, 1)) return whole;
+  const VideoSceneLayout layout = computeLayout(QSizeF(size));
+  const double H = layout.canvas.height();
+  const QSizeF extent(picture);
+  QRectF read;
+  for (const double ti : samples(t, size, frameDuration, sampleLimit).scene) {
+    // As `compose` places the picture for the moment.
+    const QTransform z = zoom(layout.content, ti);
+    const QTransform moved = placement(extent, layout.content, ti) * z;
+    const QRect clip = roundedOut(SceneRaster::fromBottomLeft(z.mapRect(layout.content), H)) &
+                       QRect(QPoint(0, 0), layout.canvas.toSize());
+    if (clip.isEmpty()) continue;
+    bool invertible = false;
+    const QTransform toPicture = SceneRaster::fromBottomLeft(moved, extent.height(), H).inverted(&invertible);
+    if (!invertible) return whole;
+    // The filters' taps: a few pixels around each sample, as many more as the picture is shrunk.
+    const double across = std::hypot(moved.m11(), moved.m12()), down = std::hypot(moved.m21(), moved.m22());
+    const double dx = 4 / std::min(across, 1.0) + 2, dy = 4 / std::min(down, 1.0) + 2;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return whole;
+    read |= toPicture.mapRect(QRectF(clip)).adjusted(-dx, -dy, dx, dy);
+  }
+  return read.isEmpty() ? whole : roundedOut(read) & whole;
+}
+
 QImage VideoSceneRenderer::preview(const QImage& frame, const std::optional<QImage>& camera, double t, QSize display,
                                    double frameDuration, int sampleLimit, FrameAlpha alpha) const {
   return renderScene(frame, camera, t, previewSize(display), frameDuration, sampleLimit, true, alpha);

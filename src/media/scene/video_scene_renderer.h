@@ -106,6 +106,11 @@ class VideoSceneRenderer {
                  double frameDuration, int sampleLimit = defaultSampleLimit,
                  FrameAlpha alpha = FrameAlpha::unknown) const;
   QSize previewSize(QSize display) const;
+  // The pixels of an opaque recorded frame of `picture` pixels that `render` reads for the frame at t (every
+  // moment of it, with its filters' taps): where the zoom leaves the rest unseen, only these need making. The
+  // whole picture when unsure (masks, a crop).
+  QRect pictureRegion(QSize picture, double t, QSize size, double frameDuration,
+                      int sampleLimit = defaultSampleLimit) const;
 
   QSizeF canvasSize() const;
   std::pair<VideoSceneLayout, QImage> layout(QSize size) const;

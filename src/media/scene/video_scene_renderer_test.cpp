@@ -18,6 +18,49 @@ VideoEdit lookEdit(VideoLook look) {
   return edit;
 }
 
+// An export makes only the pixels of a recorded frame that its scene reads: drawn from a picture whose other pixels
+// are anything at all, every frame is the same to the byte. Before a zoom, on its blurred ramps in and out, in its
+// hold (where most of the picture is unseen), framed, filled and following the pointer.
+TEST(VideoSceneRenderer, AFrameReadsOnlyThePicturesRegion) {
+  const QSize size(320, 180);
+  const QImage picture = detailedFrame().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  auto recorded = events(10);
+  for (int i = 0; i <= 300; ++i) recorded->cursor.push_back({i / 30.0, 40 + 0.8 * i, 60 + 0.2 * i});
+  VideoEdit framed = typicalEdit();
+  VideoEdit filled = typicalEdit();
+  VideoLook fill;
+  fill.framing = VideoFraming::fill;
+  filled.look = fill.normalized();
+  VideoEdit following = typicalEdit();
+  VideoLook follow;
+  follow.framing = VideoFraming::followPointer;
+  following.look = follow.normalized();
+  following.zooms->front().focus.reset();
+  struct Row {
+    const char* name;
+    VideoEdit edit;
+  };
+  const Row rows[] = {{"framed", framed}, {"filled", filled}, {"following the pointer", following}};
+  for (const Row& row : rows) {
+    const VideoSceneRenderer scene(row.edit, {recorded, nullptr, VideoColorRange::standard, nullptr, QSizeF(size), 10});
+    for (const double t : {1.0, 2.2, 5.0, 7.8}) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(t));
+      const QRect region = scene.pictureRegion(size, t, size, 1.0 / 30);
+      ASSERT_FALSE(region.isEmpty());
+      QImage garbled = picture.copy();
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+          if (!region.contains(x, y)) garbled.setPixel(x, y, qRgb((x * 37) % 256, 255 - y, 255));
+      const auto drawn = [&](const QImage& from) {
+        return scene.render(from, std::nullopt, t, size, 1.0 / 30, VideoSceneRenderer::defaultSampleLimit,
+                            VideoSceneRenderer::FrameAlpha::opaque);
+      };
+      EXPECT_EQ(drawn(garbled), drawn(picture));
+      if (t == 5.0) EXPECT_LT(region.width() * region.height(), size.width() * size.height() * 6 / 10);
+    }
+  }
+}
+
 TEST(VideoSceneRenderer, CanvasFollowsTheAspect) {
   struct Row {
     VideoAspect aspect;

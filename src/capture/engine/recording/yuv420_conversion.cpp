@@ -187,22 +187,33 @@ bool argbToYuv420(const std::uint8_t* pixels, qsizetype stride, int width, int h
 }
 
 bool yuv420ToBgra(const Yuv420Planes& p, YuvMatrix matrix, bool fullRange, std::uint8_t* out, qsizetype stride) {
+  return yuv420ToBgra(p, matrix, fullRange, out, stride, 0, p.height, 0, p.width);
+}
+
+bool yuv420ToBgra(const Yuv420Planes& p, YuvMatrix matrix, bool fullRange, std::uint8_t* out, qsizetype stride,
+                  int firstRow, int endRow, int firstColumn, int endColumn) {
   if (p.width <= 0 || p.height <= 0 || p.width % 2 || p.height % 2) return false;
   const Coefficients c = coefficients(matrix, fullRange);
-  const int pairs = p.width / 2, chromaRows = p.height / 2;
-  const auto chromaWidth = std::size_t(pairs), whole = std::size_t(p.width);
+  // Whole pairs across, whose chroma they share.
+  const int left = std::clamp(firstColumn, 0, p.width) & ~1;
+  const int right = std::clamp(endColumn + (endColumn & 1), left, p.width);
+  const int width = right - left, pairs = width / 2, chromaRows = p.height / 2;
+  if (width == 0) return true;
+  const auto chromaWidth = std::size_t(pairs), whole = std::size_t(width);
   std::vector<std::int16_t> u(chromaWidth), v(chromaWidth);
   std::vector<std::int32_t> red(whole), green(whole), blue(whole);
-  for (int row = 0; row < p.height; ++row) {
+  for (int row = std::max(firstRow, 0); row < std::min(endRow, p.height); ++row) {
     // An odd row (and the last) sits on its chroma row; an even one halfway to the one above.
     const int below = std::min(row / 2, chromaRows - 1);
     const int above = row % 2 && row != p.height - 1 ? below : std::max(row / 2 - 1, 0);
-    chromaSums(p.u + qsizetype(above) * p.uStride, p.u + qsizetype(below) * p.uStride, pairs, u.data());
-    chromaSums(p.v + qsizetype(above) * p.vStride, p.v + qsizetype(below) * p.vStride, pairs, v.data());
-    const std::uint8_t* luma = p.y + qsizetype(row) * p.yStride;
-    std::uint8_t* pixels = out + qsizetype(row) * stride;
-    const int wide = yuv420avx2::available() ? convertRowAvx2(luma, u.data(), v.data(), p.width, c, pixels) : 0;
-    convertRow(luma, u.data(), v.data(), wide, p.width, c, red.data(), green.data(), blue.data(), pixels);
+    chromaSums(p.u + qsizetype(above) * p.uStride + left / 2, p.u + qsizetype(below) * p.uStride + left / 2, pairs,
+               u.data());
+    chromaSums(p.v + qsizetype(above) * p.vStride + left / 2, p.v + qsizetype(below) * p.vStride + left / 2, pairs,
+               v.data());
+    const std::uint8_t* luma = p.y + qsizetype(row) * p.yStride + left;
+    std::uint8_t* pixels = out + qsizetype(row) * stride + qsizetype(left) * 4;
+    const int wide = yuv420avx2::available() ? convertRowAvx2(luma, u.data(), v.data(), width, c, pixels) : 0;
+    convertRow(luma, u.data(), v.data(), wide, width, c, red.data(), green.data(), blue.data(), pixels);
   }
   return true;
 }

@@ -30,6 +30,10 @@ constexpr int vr = 14392, vg = -13074, vb = -1318;  // 0.5, -0.4542, -0.0458 tim
 // them: chroma interpolated down between rows and shared by each pair of pixels across, limited or full range.
 // False, writing nothing, for an odd or empty size.
 bool yuv420ToBgra(const Yuv420Planes& planes, YuvMatrix matrix, bool fullRange, std::uint8_t* out, qsizetype stride);
+// Only the pixels of rows [firstRow, endRow) and columns [firstColumn, endColumn) (widened to whole pairs), the
+// same as the whole conversion gives them; the rest of `out` is left as it was.
+bool yuv420ToBgra(const Yuv420Planes& planes, YuvMatrix matrix, bool fullRange, std::uint8_t* out, qsizetype stride,
+                  int firstRow, int endRow, int firstColumn, int endColumn);
 
 // Writable planes of a picture to encode.
 struct Yuv420Target {

@@ -85,6 +85,38 @@ TEST(Yuv420Conversion, RefusesOddSizes) {
   EXPECT_EQ(out.front(), 7);
 }
 
+// A region of a picture converted alone: its pixels (its columns widened to whole pairs) are the whole conversion's,
+// its rows' chroma taken from the picture's own rows around them, and every other byte is left as it was.
+TEST(Yuv420Conversion, ARegionGivesTheWholeConversionsPixelsAndLeavesTheRest) {
+  constexpr int width = 72, height = 40;
+  const Picture picture = noise(width, height);
+  std::vector<std::uint8_t> whole(std::size_t(width * height * 4));
+  ASSERT_TRUE(yuv420ToBgra(picture.planes(), YuvMatrix::bt709, false, whole.data(), width * 4));
+  struct Row {
+    int firstRow, endRow, firstColumn, endColumn;
+    int left, right;  // the columns written
+  };
+  const Row rows[] = {
+      {0, height, 0, width, 0, width},  {7, 31, 5, 37, 4, 38},  {0, 1, 70, 72, 70, 72},
+      {39, 40, 0, 3, 0, 4},             {-5, 90, -3, 99, 0, width}, {10, 10, 0, width, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.firstRow << "-" << row.endRow << " x " << row.firstColumn << "-"
+                                      << row.endColumn);
+    std::vector<std::uint8_t> out(whole.size(), 0xa5);
+    ASSERT_TRUE(yuv420ToBgra(picture.planes(), YuvMatrix::bt709, false, out.data(), width * 4, row.firstRow,
+                             row.endRow, row.firstColumn, row.endColumn));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool inside = y >= row.firstRow && y < row.endRow && x >= row.left && x < row.right;
+        for (int k = 0; k < 4; ++k) {
+          const std::size_t at = std::size_t((y * width + x) * 4 + k);
+          ASSERT_EQ(out[at], inside ? whole[at] : 0xa5) << "pixel " << x << ", " << y;
+        }
+      }
+  }
+}
+
 std::vector<std::uint8_t> noisePixels(int width, int height) {
   std::vector<std::uint8_t> pixels(std::size_t(width * height * 4));
   std::mt19937 random(11);
