@@ -1,6 +1,5 @@
 #include "media/export/recording_share_cache.h"
 
-#include "capture/engine/recording/events/recording_events.h"
 #include "foundation/l10n/l10n.h"
 #include "media/export/quick_export.h"
 #include "media/export/video_edit_export.h"
@@ -311,14 +310,6 @@ VideoExportSettings sharingSettings() {
   return settings;
 }
 
-VideoExportSettings sharingSettings(const std::filesystem::path& source) {
-  VideoExportSettings settings = sharingSettings();
-  const auto rate = RecordingEvents::recordedFrameRate(source.parent_path() / RecordingEvents::fileName);
-  if (rate && std::ranges::find(VideoExportSettings::frameRates, *rate) != std::end(VideoExportSettings::frameRates))
-    settings.framesPerSecond = *rate;
-  return settings;
-}
-
 QString sharingSettingsText() {
   const VideoExportSettings settings = sharingSettings();
   const QString rate = settings.framesPerSecond == VideoExportSettings::recordedFrameRate
@@ -337,7 +328,7 @@ void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit
   const auto destination = QuickExport::quickExportURL(QString::fromLatin1(QuickExport::defaultExportTitle),
                                                        QStringLiteral("mp4"));
   auto task = VideoExport::runForSharing(
-      source, edit, nullptr, sharingSettings(source), destination,
+      source, edit, nullptr, sharingSettings(), destination,
       [job](double fraction) { job->setFraction(fraction); },
       [finish = std::move(finish)](VideoExport::Result result) { finish(std::move(result)); },
       [job](const VideoExport::Result& result) { job->reportMade(result); });

@@ -95,12 +95,9 @@ std::optional<std::uint32_t> visiblePillWindow();
 
 // The history's render for sharing: a movie of the edit into a fresh quick-export folder, fed to the current job.
 void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit, std::function<void(Result)> finish);
-// The settings of that render: the standard codec and quality at the recording's own frame rate, so the copy a
-// 60 fps recording is saved or handed out as plays at 60.
+// The settings of that render: the standard codec and quality at the recording's own frame rate (the one its events
+// name), so the copy a 60 fps recording is saved or handed out as plays at 60.
 VideoExportSettings sharingSettings();
-// Those of `source`'s render: at the rate its events say it was recorded at when that is one of the export's
-// rates, since a loaded machine that kept fewer frames leaves the movie's average rate lower.
-VideoExportSettings sharingSettings(const std::filesystem::path& source);
 // Their text for the cache key: codec, quality and "recorded" for the frame rate.
 QString sharingSettingsText();
 

@@ -78,6 +78,20 @@ struct ExportErrors {
 
 constexpr std::size_t audioChunkFrames = 4800;
 
+// The rate a movie "at the recording's own rate" follows: the one its events say it was made at when the export
+// offers it, since a loaded machine that kept fewer frames leaves the file's average lower; the file's otherwise.
+// Read here, on the export's thread: the events of a long recording take a while to read.
+double recordedRate(const std::filesystem::path& source, const RecordingEvents* events,
+                    const VideoExportSettings& settings, const VideoFileInfo& info) {
+  if (settings.framesPerSecond != VideoExportSettings::recordedFrameRate) return info.framesPerSecond;
+  const std::optional<int> recorded =
+      events ? std::optional(events->framesPerSecond)
+             : RecordingEvents::recordedFrameRate(source.parent_path() / RecordingEvents::fileName);
+  if (recorded && std::ranges::find(VideoExportSettings::frameRates, *recorded) != std::end(VideoExportSettings::frameRates))
+    return *recorded;
+  return info.framesPerSecond;
+}
+
 }  // namespace
 
 std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& source, const VideoEdit& requested,
@@ -144,7 +158,7 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   sizing.codec = range == VideoColorRange::hdr ? VideoCodec::hevc : settings.codec;
   const QSizeF pixels = sizing.pixelSize(renderer->canvasSize());
   const QSize size(int(pixels.width()), int(pixels.height()));
-  const int fps = VideoEditComposition::frameRate(settings.frameRateFor(info.framesPerSecond));
+  const int fps = VideoEditComposition::frameRate(settings.frameRateFor(recordedRate(source, events.get(), settings, info)));
   const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
   const bool passThrough = renderer->isPassThrough();
   const MovieEncoderSettings encoding{size, fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),

@@ -32,7 +32,8 @@ std::vector<VideoResolution> resolutionChoices(QSizeF sourceSize);
 struct VideoExportSettings {
   static constexpr int frameRates[] = {120, 60, 30, 15};
   static constexpr int gifMaximumFrameRate = 30;
-  // As `framesPerSecond`: a movie at the recording's own rate, the nearest of `frameRates`.
+  // As `framesPerSecond`: a movie at the recording's own rate: the one its events name when offered, else the nearest
+  // of `frameRates` to the file's.
   static constexpr int recordedFrameRate = 0;
 
   RecordingFormat format = RecordingFormat::video;
