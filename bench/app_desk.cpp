@@ -115,7 +115,9 @@ struct AppDesk::Parts {
 AppDesk::AppDesk(DeskOptions options) : p_(std::make_unique<Parts>()) {
   Parts& p = *p_;
   p.options = std::move(options);
+  // PICTAVO_BENCH_FIRST_DISPLAY moves the search, so that benchmarks run side by side keep to their own displays.
   int number = p.options.firstDisplay;
+  if (const int chosen = qEnvironmentVariableIntValue("PICTAVO_BENCH_FIRST_DISPLAY"); chosen > 0) number = chosen;
   while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) ++number;
   p.name = QStringLiteral(":%1").arg(number);
   const QString screen = QStringLiteral("%1x%2x24").arg(p.options.width).arg(p.options.height);

@@ -27,7 +27,7 @@ struct DeskTile {
 };
 
 struct DeskOptions {
-  int firstDisplay = 90;  // the first display number tried
+  int firstDisplay = 90;  // the first display number tried, unless PICTAVO_BENCH_FIRST_DISPLAY names one
   int width = 1920;
   int height = 1080;
   QStringList serverArguments;  // beside the screen and -nolisten tcp
