@@ -398,8 +398,11 @@ int fixedFilterOf(Strategy s) {
 }
 
 // The brute force over rows [begin, end), written from `out` on: each row takes the filter whose bytes compress
-// smallest after the `lines - 1` rows chosen before it.
-void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int lines, int level, std::uint8_t* out) {
+// smallest after the `lines - 1` rows chosen before it. `known` holds, by row, a filter an earlier pass chose
+// there (or -1): a row whose `lines - 1` rows before it were chosen alike has the same window, so it takes that
+// filter without the trials.
+void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int lines, int level,
+                    std::span<const std::int8_t> known, std::uint8_t* out) {
   const std::size_t n = r.rowBytes;
   const std::uint32_t back = static_cast<std::uint32_t>(std::max(lines - 1, 0));
   const std::uint32_t first = begin > back ? begin - back : 0;
@@ -411,28 +414,44 @@ void bruteForceBand(const Raster& r, std::uint32_t begin, std::uint32_t end, int
   std::array<Bytes, 5> trial;
   for (auto& t : trial) t.resize(n);
   Bytes window, compressed;
+  std::vector<std::int8_t> chosenTypes;  // of the rows in `chosen`, oldest first
+  auto sameWindow = [&](std::uint32_t y) {
+    if (known.empty() || known[y] < 0 || chosenTypes.size() != back || y < back) return false;
+    for (std::uint32_t k = 1; k <= back; ++k)
+      if (known[y - k] < 0 || known[y - k] != chosenTypes[back - k]) return false;
+    return true;
+  };
   for (std::uint32_t y = first; y < end; ++y) {
     const std::uint8_t* row = &r.rows[y * n];
     const std::uint8_t* prev = y ? &r.rows[(y - 1) * n] : nullptr;
     int best = 0;
     std::size_t bestSize = 0;
-    for (int t = 0; t < 5; ++t) {
-      filterRow(t, row, prev, n, r.bpp, trial[t].data());
-      window.assign(chosen.begin(), chosen.end());
-      window.push_back(static_cast<std::uint8_t>(t));
-      window.insert(window.end(), trial[t].begin(), trial[t].end());
-      compressed.resize(libdeflate_deflate_compress_bound(c.get(), window.size()));
-      const std::size_t size =
-          libdeflate_deflate_compress(c.get(), window.data(), window.size(), compressed.data(), compressed.size());
-      if (t == 0 || size < bestSize) {
-        best = t;
-        bestSize = size;
+    if (sameWindow(y)) {
+      best = known[y];
+      filterRow(best, row, prev, n, r.bpp, trial[best].data());
+    } else {
+      for (int t = 0; t < 5; ++t) {
+        filterRow(t, row, prev, n, r.bpp, trial[t].data());
+        window.assign(chosen.begin(), chosen.end());
+        window.push_back(static_cast<std::uint8_t>(t));
+        window.insert(window.end(), trial[t].begin(), trial[t].end());
+        compressed.resize(libdeflate_deflate_compress_bound(c.get(), window.size()));
+        const std::size_t size =
+            libdeflate_deflate_compress(c.get(), window.data(), window.size(), compressed.data(), compressed.size());
+        if (t == 0 || size < bestSize) {
+          best = t;
+          bestSize = size;
+        }
       }
     }
     if (back > 0) {
-      if (chosen.size() == back * (n + 1)) chosen.erase(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(n + 1));
+      if (chosen.size() == back * (n + 1)) {
+        chosen.erase(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(n + 1));
+        chosenTypes.erase(chosenTypes.begin());
+      }
       chosen.push_back(static_cast<std::uint8_t>(best));
       chosen.insert(chosen.end(), trial[best].begin(), trial[best].end());
+      chosenTypes.push_back(static_cast<std::int8_t>(best));
     }
     if (y < begin) continue;
     std::uint8_t* target = &out[(y - begin) * (n + 1)];
@@ -523,7 +542,7 @@ std::vector<RowSpan> sampleOf(std::uint32_t h) {
 // The rows of `spans`, one after the other, filtered by each of `strategies`, a span at a time on the work pool:
 // scoring a 4K screen's rows on one thread kept every other candidate waiting.
 std::vector<WorkBytes> filterRows(const Raster& r, std::span<const Strategy> strategies, std::span<const RowSpan> spans,
-                                  int bruteLines, int bruteLevel) {
+                                  int bruteLines, int bruteLevel, std::span<const std::int8_t> known = {}) {
   std::vector<std::size_t> at(spans.size() + 1, 0);
   for (std::size_t i = 0; i < spans.size(); ++i) at[i + 1] = at[i] + (spans[i].end - spans[i].begin);
   std::vector<WorkBytes> outs(strategies.size());
@@ -531,7 +550,7 @@ std::vector<WorkBytes> filterRows(const Raster& r, std::span<const Strategy> str
   const bool brute = strategies.size() == 1 && strategies[0] == Strategy::bruteForce;
   WorkPool::shared().parallelFor(spans.size(), [&](std::size_t i) {
     const auto [begin, end] = spans[i];
-    if (brute) bruteForceBand(r, begin, end, bruteLines, bruteLevel, &outs[0][at[i] * (r.rowBytes + 1)]);
+    if (brute) bruteForceBand(r, begin, end, bruteLines, bruteLevel, known, &outs[0][at[i] * (r.rowBytes + 1)]);
     else filterBand(r, strategies, begin, end, at[i], outs);
   });
   return outs;
@@ -759,7 +778,16 @@ std::expected<Bytes, std::string> optimizePng(ByteView input, const PngOptimizer
     });
     if (sampled) {
       const Strategy winner = plan.strategies[bestIndex];
-      bestRows = std::move(filterRows(raster, std::span(&winner, 1), whole, plan.bruteLines, plan.bruteLevel)[0]);
+      // The brute force keeps what it chose on the sample: most of a strip's rows need no trials again.
+      std::vector<std::int8_t> known;
+      if (winner == Strategy::bruteForce) {
+        known.assign(raster.header.height, -1);
+        std::size_t at = 0;
+        for (const RowSpan& span : compared)
+          for (std::uint32_t y = span.begin; y < span.end; ++y, ++at)
+            known[y] = static_cast<std::int8_t>(bestRows[at * (raster.rowBytes + 1)]);
+      }
+      bestRows = std::move(filterRows(raster, std::span(&winner, 1), whole, plan.bruteLines, plan.bruteLevel, known)[0]);
     }
     Bytes idat = plan.fullEvaluation ? std::move(best) : compressor.compressRows(bestRows);
 

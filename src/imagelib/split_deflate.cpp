@@ -51,28 +51,6 @@ std::optional<FinalBlock> findFinalBlock(ByteView stream, std::size_t inflatedBy
   return found;
 }
 
-// libdeflate's stream for one piece. A piece before the last has its final block reopened and is closed by an
-// empty stored block instead, so the next piece may follow on a byte boundary.
-std::optional<Bytes> libdeflatePiece(ByteView piece, int level, bool last) {
-  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> c(
-      libdeflate_alloc_compressor(level), libdeflate_free_compressor);
-  if (!c) throw std::bad_alloc();
-  Bytes out(libdeflate_deflate_compress_bound(c.get(), piece.size()) + 1 + sizeof kEmptyStoredBlock);
-  const std::size_t n = libdeflate_deflate_compress(c.get(), piece.data(), piece.size(), out.data(), out.size());
-  if (n == 0) return std::nullopt;
-  out.resize(n);
-  if (last) return out;
-  const auto block = findFinalBlock(out, piece.size());
-  if (!block) return std::nullopt;
-  out[block->startBit / 8] &= static_cast<std::uint8_t>(~(1u << (block->startBit % 8)));  // BFINAL off
-  // The empty stored block's three header bits are zeros right after the last block, then the byte boundary.
-  const std::size_t headerEnd = block->endBit + 3;
-  out.resize((headerEnd + 7) / 8, 0);
-  if (block->endBit % 8 != 0) out[block->endBit / 8] &= static_cast<std::uint8_t>((1u << (block->endBit % 8)) - 1);
-  out.insert(out.end(), std::begin(kEmptyStoredBlock), std::end(kEmptyStoredBlock));
-  return out;
-}
-
 // zlib's stream for one piece, its window primed with the data before it; a piece before the last ends in a sync
 // flush. zlib's short blocks (new codes every 16k symbols at memory level 8) and the filtered strategy suit rows
 // of a few colours where libdeflate's block split does not.
@@ -96,6 +74,26 @@ Bytes zlibPiece(ByteView data, std::size_t offset, std::size_t length, bool last
 
 }  // namespace
 
+std::optional<Bytes> deflatePiece(ByteView piece, int level, bool last) {
+  std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> c(
+      libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+  if (!c) throw std::bad_alloc();
+  Bytes out(libdeflate_deflate_compress_bound(c.get(), piece.size()) + 1 + sizeof kEmptyStoredBlock);
+  const std::size_t n = libdeflate_deflate_compress(c.get(), piece.data(), piece.size(), out.data(), out.size());
+  if (n == 0) return std::nullopt;
+  out.resize(n);
+  if (last) return out;
+  const auto block = findFinalBlock(out, piece.size());
+  if (!block) return std::nullopt;
+  out[block->startBit / 8] &= static_cast<std::uint8_t>(~(1u << (block->startBit % 8)));  // BFINAL off
+  // The empty stored block's three header bits are zeros right after the last block, then the byte boundary.
+  const std::size_t headerEnd = block->endBit + 3;
+  out.resize((headerEnd + 7) / 8, 0);
+  if (block->endBit % 8 != 0) out[block->endBit / 8] &= static_cast<std::uint8_t>((1u << (block->endBit % 8)) - 1);
+  out.insert(out.end(), std::begin(kEmptyStoredBlock), std::end(kEmptyStoredBlock));
+  return out;
+}
+
 Bytes deflateInPieces(ByteView data, const DeflatePieces& options) {
   const std::size_t pieceBytes = std::max<std::size_t>(options.pieceBytes, 1);
   const std::size_t count = std::max<std::size_t>(1, (data.size() + pieceBytes / 2) / pieceBytes);
@@ -112,7 +110,7 @@ Bytes deflateInPieces(ByteView data, const DeflatePieces& options) {
     const auto [offset, length] = bounds(i);
     const bool last = i + 1 == count;
     if (task < count)
-      strong[i] = libdeflatePiece(data.subspan(offset, length), options.level, last);
+      strong[i] = deflatePiece(data.subspan(offset, length), options.level, last);
     else
       primed[i] = zlibPiece(data, offset, length, last);
   });

@@ -3,6 +3,7 @@
 #include "imagelib/library_error.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace pictavo::imagelib {
 
@@ -15,6 +16,11 @@ struct DeflatePieces {
   int level = 12;           // libdeflate's
   bool primedZlib = true;   // each piece also by zlib, the smaller kept
 };
+
+// libdeflate's raw deflate of one piece of a longer stream. A piece before the last ends on a byte boundary
+// without closing the stream (its last block reopened, then an empty stored block), so the next piece may follow
+// it; nothing when libdeflate cannot make it.
+std::optional<Bytes> deflatePiece(ByteView piece, int level, bool last);
 
 // A zlib stream of `data` made piece by piece on the work pool. Each piece is deflated by libdeflate on its own
 // and, with `primedZlib`, by zlib primed with the 32 kB before it, and the smaller one is kept: the first wins on

@@ -35,6 +35,12 @@ std::expected<QByteArray, PlatformError> encodedOutput(const CaptureDocument& do
     rendered = std::move(*made);
   }
   const QImage output = ImageEncoder::outputImage(rendered, document.contentSize(), options.fullResolution);
+  // A PNG of the capture as it was taken, at its own size and in its own colours, is the capture's own PNG: a
+  // second encode of a 4K picture would take a core for a second or two, beside the copy's compression.
+  if (options.format == ImageFormat::png && document.isUnedited() && !document.basePNG.isEmpty() &&
+      output.cacheKey() == rendered.cacheKey() && output.size() == document.basePixelSize() &&
+      (!options.sRGB || !ImageEncoder::needsSRGBConversion(output)))
+    return document.basePNG;
   return ImageEncoder::encode(output, options.format, options.sRGB, ImageEncoder::defaultQuality);
 }
 

@@ -4,6 +4,8 @@
 #include "capture/delivery/delivery_test_support.h"
 #include "platform/testing/event_loop.h"
 
+#include <QColorSpace>
+
 #include <gtest/gtest.h>
 
 namespace pictavo {
@@ -117,6 +119,54 @@ TEST_F(Saving, ASaveFolderThatIsAFileSaysWhereItCannotWrite) {
   EXPECT_EQ(written.error().message(),
             QStringLiteral("Pictavo can't write to “%1”. Choose another folder in Settings.")
                 .arg(QString::fromStdString(folder.string())));
+}
+
+// A PNG of the capture as it was taken is the capture's own PNG, byte for byte. A picture that changes on the way
+// (edited, scaled to its point size, redrawn into sRGB) and another format are encoded anew.
+TEST_F(Saving, AnUneditedPngFileIsTheCapturesOwnPng) {
+  QImage wide = coordinateImage(40, 30);
+  wide.setColorSpace(QColorSpace::DisplayP3);
+  const CaptureDocument halved = documentWith(QSize(40, 30), QSizeF(20, 15));
+  const CaptureDocument displayP3 = documentOver(pngBytes(wide), QSizeF(40, 30));
+  CaptureDocument edited = document;
+  edited.annotations = {AnnotationItem(AnnotationTool::rectangle, RgbaColor{1, 0, 0, 1}, StrokeSize::small,
+                                       QPointF(4, 4), QPointF(30, 20))};
+  const struct {
+    const char* name;
+    const CaptureDocument& document;
+    ImageFormat format;
+    bool fullResolution;
+    bool sRGB;
+    bool own;
+    QSize pixels;
+  } rows[] = {
+      {"as taken", document, ImageFormat::png, true, false, true, {40, 30}},
+      {"as taken, sRGB asked", document, ImageFormat::png, true, true, true, {40, 30}},
+      {"2x at full resolution", halved, ImageFormat::png, true, false, true, {40, 30}},
+      {"2x at its point size", halved, ImageFormat::png, false, false, false, {20, 15}},
+      {"Display P3 kept", displayP3, ImageFormat::png, true, false, true, {40, 30}},
+      {"Display P3 into sRGB", displayP3, ImageFormat::png, true, true, false, {40, 30}},
+      {"edited", edited, ImageFormat::png, true, false, false, {40, 30}},
+      {"JPEG", document, ImageFormat::jpeg, true, false, false, {40, 30}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ExportOptions chosen = options();
+    chosen.format = row.format;
+    chosen.fullResolution = row.fullResolution;
+    chosen.sRGB = row.sRGB;
+    const auto written = CaptureActions::writeImageFile(row.document, chosen);
+    ASSERT_TRUE(written);
+    const auto bytes = FileOps::readFile(*written);
+    ASSERT_TRUE(bytes);
+    const QByteArray file(bytes->data(), qsizetype(bytes->size()));
+    EXPECT_EQ(file == row.document.basePNG, row.own);
+    const QImage shown = QImage::fromData(file);
+    EXPECT_EQ(shown.size(), row.pixels);
+    QImage taken = coordinateImage(40, 30);
+    taken.setColorSpace(shown.colorSpace());
+    if (row.own) EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), taken);
+  }
 }
 
 TEST_F(Saving, TheAnswerToTheNameQuestionDecidesTheFile) {

@@ -33,7 +33,7 @@ TEST(CaptureDocumentPngTest, ACapturesPngCarriesTheGeneralWritersChunksAndSize) 
   stamped.setDotsPerMeterY(2835);
   const QByteArray general = qtPng(stamped);
   EXPECT_EQ(BandedPng::ancillaryChunks(*ours), BandedPng::ancillaryChunks(general));
-  // The same filters and level: about the general writer's bytes, the bands' fresh starts aside.
+  // The same filters and a stronger deflate: no more than about the general writer's bytes.
   EXPECT_LT(double(ours->size()), general.size() * 1.02);
 }
 

@@ -168,9 +168,13 @@ QImage outputImage(const QImage& rendered, QSizeF contentSize, bool fullResoluti
   return scaled;
 }
 
-QImage convertToSRGB(const QImage& image) {
+bool needsSRGBConversion(const QImage& image) {
   const QColorSpace space = image.colorSpace();
-  if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb)) return image;
+  return space.isValid() && space != QColorSpace(QColorSpace::SRgb);
+}
+
+QImage convertToSRGB(const QImage& image) {
+  if (!needsSRGBConversion(image)) return image;
   QImage converted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (converted.isNull()) return image;
   converted.convertToColorSpace(QColorSpace::SRgb);

@@ -35,6 +35,9 @@ QImage outputImage(const QImage& rendered, QSizeF contentSize, bool fullResoluti
 // 8-bit sRGB with premultiplied alpha; the original when the conversion is impossible.
 QImage convertToSRGB(const QImage& image);
 
+// Whether convertToSRGB would redraw the image: it has a colour space, and not sRGB.
+bool needsSRGBConversion(const QImage& image);
+
 // The lossless WebP encoder (it converts to sRGB itself). Until one is installed, WebP fails with
 // imageUnavailable().
 using WebPEncode = std::function<std::expected<QByteArray, PlatformError>(const QImage&)>;
