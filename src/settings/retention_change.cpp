@@ -10,13 +10,13 @@
 namespace pictavo {
 namespace {
 
-bool askToDelete(int count, int days) {
-  return CaptureUI::confirm(
+void askToDelete(int count, int days, std::function<void(bool)> answered) {
+  CaptureUI::ask(
       L10n::localized(QStringLiteral("Delete %d older captures now?"), {count}),
       L10n::localized(QStringLiteral("Captures older than %d days will be deleted now and from then on. Exported "
                                      "files aren't affected."),
                       {days}),
-      L10n::localized(QStringLiteral("Delete")));
+      L10n::localized(QStringLiteral("Delete")), std::move(answered));
 }
 
 void removeQueued(CaptureStore& store, int days, const QDateTime& cutoffNow) {
@@ -33,9 +33,10 @@ void RetentionChange::choose(AppSettings& settings, CaptureStore& store, Capture
     return;
   }
   const RetentionChange change = *this;
+  // The question opens from the listing's answer and is answered from the main loop, never inside it.
   index.entries([&settings, &store, change, days, done](const CaptureIndex::Listing& result) {
     const QDateTime asked = change.now();
-    const auto apply = [&] {
+    const auto apply = [&settings, &store, change, days, done, asked] {
       settings.setRetentionDays(days);
       // Unsaved (the write failed and was shown), the old choice still holds: nothing goes.
       if (settings.retentionDays() != days) return done(false);
@@ -54,8 +55,9 @@ void RetentionChange::choose(AppSettings& settings, CaptureStore& store, Capture
     int older = 0;
     for (const CaptureEntry& entry : (*result)->entries)
       if (entry.createdAt < cutoff) ++older;
-    if (older > 0 && !(change.confirm ? change.confirm(older, days) : askToDelete(older, days))) return done(false);
-    apply();
+    if (older == 0) return apply();
+    const auto answered = [apply, done](bool confirmed) { confirmed ? apply() : done(false); };
+    change.confirm ? change.confirm(older, days, answered) : askToDelete(older, days, answered);
   });
 }
 

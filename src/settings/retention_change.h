@@ -14,8 +14,9 @@ class CaptureStore;
 // stores it and removes with the same cut-off it counted against, so nothing it never counted goes.
 struct RetentionChange {
   std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-  // "Delete N older captures now?"; by default the application's confirmation.
-  std::function<bool(int count, int days)> confirm;
+  // "Delete N older captures now?", answered later through `answered(confirmed)`; by default the application's
+  // confirmation, shown without a loop of its own.
+  std::function<void(int count, int days, std::function<void(bool)> answered)> confirm;
   // Removes what is older than `days` before `cutoffNow`; by default on the capture work queue.
   std::function<void(int days, const QDateTime& cutoffNow)> remove;
 

@@ -5,12 +5,18 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "foundation/settings/settings_test_support.h"
+#include "foundation/widgets/feedback/capture_ui_presenter.h"
 #include "platform/defaults/user_defaults.h"
 #include "platform/notifications/notification_center.h"
 #include "platform/paths/app_paths.h"
 #include "platform/testing/event_loop.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -45,9 +51,10 @@ class RetentionChangeTest : public ::testing::Test {
     RetentionChange change;
     auto readings = std::make_shared<int>(0);
     change.now = [readings] { return asked.addSecs(3600 * (*readings)++); };
-    change.confirm = [this](int count, int) {
+    // Answered from the main loop after the question was put, as the application's dialog is.
+    change.confirm = [this](int count, int, std::function<void(bool)> answered) {
       asked_ = count;
-      return answer;
+      QTimer::singleShot(0, [answer = answer, answered = std::move(answered)] { answered(answer); });
     };
     change.remove = [this](int days, const QDateTime& cutoff) { removed = {days, cutoff}; };
     return change;
@@ -125,6 +132,60 @@ TEST_F(RetentionChangeTest, AChoiceThatCannotBeStoredRemovesNothing) {
   }
   EXPECT_EQ(settings.retentionDays(), 0);
   EXPECT_EQ(presented, 2);
+}
+
+// The application's question: its texts, put from the main loop with no loop of its own inside the listing's answer,
+// and the choice made by a click on its button.
+TEST_F(RetentionChangeTest, TheQuestionIsPutFromTheMainLoopAndAnsweredByItsButtons) {
+  CaptureUI::setPresenter(widgetPresenter());
+  const auto restore = qScopeGuard([] {
+    CaptureUI::setPresenter({});
+    AppSettings::shared().setRetentionDays(0);
+  });
+  struct Case {
+    const char* button;
+    int storedAfter;
+    bool removes;
+  };
+  for (const Case c : {Case{"Delete", 30, true}, Case{"Cancel", 0, false}}) {
+    AppSettings::shared().setRetentionDays(0);
+    removed.reset();
+    RetentionChange real = change();
+    real.confirm = nullptr;  // the application's own question
+    const auto index = indexOf({1, 31, 45, 400});
+    std::optional<bool> kept;
+    const int outerLevel = QThread::currentThread()->loopLevel();
+    // Looked for from a timer: inside a nested loop of the question it would still fire, and see that loop.
+    QMessageBox* shown = nullptr;
+    int levelWhileShown = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (shown) return;
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) shown = box;
+      if (!shown) return;
+      levelWhileShown = QThread::currentThread()->loopLevel();
+      EXPECT_EQ(shown->text(), QString("Delete 3 older captures now?")) << c.button;
+      EXPECT_EQ(shown->informativeText(),
+                QString("Captures older than 30 days will be deleted now and from then on. Exported files aren't "
+                        "affected."))
+          << c.button;
+      EXPECT_TRUE(shown->isModal()) << c.button;
+      for (QAbstractButton* button : shown->buttons())
+        if (button->text() == QString(c.button)) button->click();
+    });
+    look.start(5);
+    real.choose(AppSettings::shared(), store, *index, 30, [&](bool result) { kept = result; });
+    ASSERT_TRUE(processEventsUntil([&] { return kept.has_value(); })) << c.button;
+    ASSERT_NE(shown, nullptr) << c.button;
+    EXPECT_EQ(levelWhileShown, outerLevel) << c.button;
+    EXPECT_EQ(*kept, c.removes) << c.button;
+    EXPECT_EQ(AppSettings::shared().retentionDays(), c.storedAfter) << c.button;
+    EXPECT_EQ(removed.has_value(), c.removes) << c.button;
+    if (removed) {
+      EXPECT_EQ(removed->second, asked) << c.button;
+    }
+  }
 }
 
 }  // namespace

@@ -1,35 +1,35 @@
 #include "capture/store/thumbnail_loader.h"
 
 #include "capture/store/history_files.h"
-#include "platform/dispatch/dispatch_queue.h"
-#include "platform/dispatch/thread_priority.h"
+#include "capture/store/thumbnail_decoders.h"
 #include "platform/dispatch/usable_cores.h"
 #include "platform/json/json_qt.h"
 
 #include <QImageReader>
 #include <QLocale>
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <vector>
 
 namespace pictavo {
 
-ThumbnailLoader::ThumbnailLoader() : queue_(std::make_unique<QThreadPool>()) {
-  // A decoder that holds a core, however far down, ends its turn before the interface thread gets that core:
-  // with one core left to the interface, a scrolled frame never waits for one.
-  queue_->setMaxThreadCount(std::min(coresBesideTheInterface(), 3));
-  queue_->setObjectName(QStringLiteral("Orbeni.Thumbnails"));
-}
+// A decoder that holds a core, however far down, ends its turn before the interface thread gets that core: with one
+// core left to the interface, a scrolled frame never waits for one.
+ThumbnailLoader::ThumbnailLoader()
+    : decoders_(std::make_unique<ThumbnailDecoders>(
+          std::min(coresBesideTheInterface(), 3),
+          [](const std::filesystem::path& file, std::optional<int> maxPixelSize) {
+            return decodeImage(file, maxPixelSize).first;
+          })) {}
 
-ThumbnailLoader::~ThumbnailLoader() { queue_->waitForDone(); }
+ThumbnailLoader::~ThumbnailLoader() { decoders_->waitForDone(); }
 
 ThumbnailLoader& ThumbnailLoader::shared() {
   static ThumbnailLoader* loader = [] {
     auto* made = new ThumbnailLoader;
     // Decodes still running when the application object goes away would use image plugins Qt unloads then.
-    qAddPostRoutine([] { shared().queue_->waitForDone(); });
+    qAddPostRoutine([] { shared().decoders_->waitForDone(); });
     return made;
   }();
   return *loader;
@@ -113,21 +113,16 @@ std::shared_ptr<ThumbnailLoader::Operation> ThumbnailLoader::load(const std::fil
     return nullptr;
   }
   auto operation = std::make_shared<Operation>();
-  queue_->start([this, operation, key, file, modified, maxPixelSize, completion = std::move(completion)]() mutable {
-    // Decodes below the interface thread: on a busy machine a scrolled frame gets its core back before the
-    // decodes it started. Once per pool thread.
-    thread_local const bool lowered = (ThreadPriority::lowerCurrentThread(), true);
-    (void)lowered;
-    if (operation->isCancelled()) return;
-    auto [image, cost] = decodeImage(file, maxPixelSize);
-    // Filed by the interface thread, which reads the cache on every paint: a decoder, below it in priority, that
-    // stalled inside the cache's lock left scrolled frames asleep on it.
-    MainQueue::async([this, life = std::weak_ptr<char>(life_), operation, key, file, modified, image = std::move(image),
-                      cost, completion = std::move(completion)]() mutable {
-      if (image && !life.expired()) insert(key, file, modified, *image, cost);
-      if (!operation->isCancelled()) completion(std::move(image));
-    });
-  });
+  auto request = std::make_unique<ThumbnailDecoders::Request>();
+  request->file = file;
+  request->maxPixelSize = maxPixelSize;
+  request->operation = operation;
+  // Filed by the interface thread, which reads the cache on every paint, so no decoder ever takes its lock.
+  request->done = [this, key, file, modified, completion = std::move(completion)](std::optional<QImage> image) {
+    if (image) insert(key, file, modified, *image, std::int64_t(image->bytesPerLine()) * image->height());
+    completion(std::move(image));
+  };
+  decoders_->submit(std::move(request));
   return operation;
 }
 

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <utility>
 
-class QThreadPool;
-
 namespace pictavo {
+
+class ThumbnailDecoders;
 
 // Decodes history pictures into a bounded memory cache (256 images, 48 MiB of pixels), in the background
 // on request. Callers key a file by its path and the item's `updatedAt`, so a saved-again item misses, and its
@@ -62,9 +62,7 @@ class ThumbnailLoader {
   std::unordered_map<QString, std::list<Slot>::iterator> slots_;
   std::unordered_multimap<QString, std::list<Slot>::iterator> byFile_;
   std::int64_t totalCost_ = 0;
-  std::unique_ptr<QThreadPool> queue_;
-  // Decodes that finish after the loader went file nothing.
-  std::shared_ptr<char> life_ = std::make_shared<char>();
+  std::unique_ptr<ThumbnailDecoders> decoders_;
 };
 
 }  // namespace pictavo

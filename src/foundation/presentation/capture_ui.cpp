@@ -79,6 +79,12 @@ bool confirm(const QString& title, const QString& message, const QString& confir
   return presenter().confirm(title, message, confirmTitle, L10n::localized(QStringLiteral("Cancel")));
 }
 
+void ask(const QString& title, const QString& message, const QString& confirmTitle,
+         std::function<void(bool)> answered) {
+  if (!presenter().ask) return answered(false);
+  presenter().ask(title, message, confirmTitle, L10n::localized(QStringLiteral("Cancel")), std::move(answered));
+}
+
 void showScreenRecordingNotice(bool openSettings) {
   const QString permission = QStringLiteral("screenRecording");
   if (openSettings) OnboardingPrompts::markShown(Permission::screenRecording, AppSettings::shared());

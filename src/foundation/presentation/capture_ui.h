@@ -52,6 +52,10 @@ struct Presenter {
   std::function<bool(const QString& title, const QString& message, const QString& confirmTitle,
                      const QString& cancelTitle)>
       confirm;
+  // The same alert, shown without waiting for it; `answered` runs on the main thread when it is closed.
+  std::function<void(const QString& title, const QString& message, const QString& confirmTitle,
+                     const QString& cancelTitle, std::function<void(bool)> answered)>
+      ask;
   std::function<void(const PermissionPromptRequest&)> presentPermissionPrompt;
   std::function<void(const PlatformError&)> report;
 };
@@ -86,6 +90,11 @@ bool isDiskFull(const PlatformError& error);
 
 // The destructive confirmation; false when no interface is installed.
 bool confirm(const QString& title, const QString& message, const QString& confirmTitle);
+
+// The destructive confirmation without a nested loop, for questions asked from a callback: `answered(confirmed)`
+// runs later on the main thread, or at once with false when no interface is installed.
+void ask(const QString& title, const QString& message, const QString& confirmTitle,
+         std::function<void(bool)> answered);
 
 // An error notice with a title of its own, for a failure the user can act on (8 s).
 void showError(const QString& title, const QString& message);

@@ -8,7 +8,7 @@
 namespace pictavo {
 
 // The interface half of the error presenter: its notices go to the notice centre and its destructive
-// confirmation is a modal warning alert. The application shell adds the permission prompt and the
+// confirmation is a modal warning alert, blocking or answered later. The application shell adds the permission prompt and the
 // telemetry report and installs the result with CaptureUI::setPresenter.
 CaptureUI::Presenter widgetPresenter(std::function<void(const PermissionPromptRequest&)> permissionPrompt = {},
                                      std::function<void(const PlatformError&)> report = {});
@@ -20,5 +20,10 @@ Notice noticeFor(const CaptureNotice& notice);
 // first and `cancelTitle` second. True only when the confirm button was chosen.
 bool runDestructiveConfirmation(const QString& title, const QString& message, const QString& confirmTitle,
                                 const QString& cancelTitle);
+
+// The same alert, application-modal but without a loop of its own: `answered` runs from the main loop once it
+// is closed, true only for the confirm button.
+void openDestructiveConfirmation(const QString& title, const QString& message, const QString& confirmTitle,
+                                 const QString& cancelTitle, std::function<void(bool)> answered);
 
 }  // namespace pictavo
