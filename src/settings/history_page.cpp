@@ -161,16 +161,18 @@ void clearHistory(CaptureStore& store, CaptureIndex& index) {
     if (entries.empty()) return;
     QList<QUuid> ids;
     for (const CaptureEntry& entry : entries) ids << entry.id;
-    if (!CaptureUI::confirm(text("Delete all %d captures?", {int(ids.size())}),
-                            text("Every image and editable project in History will be deleted and can't be "
-                                 "recovered. Exported files aren't affected."),
-                            text("Delete All")))
-      return;
-    CaptureWork::perform<std::expected<void, StoreError>>(
-        text("Loading…"), 0, true, [&store, ids] { return store.delete_(ids); },
-        [](const std::expected<void, StoreError>& deleted) {
-          if (!deleted) CaptureUI::present(deleted.error());
-        });
+    // Asked without a nested loop: this runs inside the index's answer.
+    CaptureUI::ask(text("Delete all %d captures?", {int(ids.size())}),
+                   text("Every image and editable project in History will be deleted and can't be "
+                        "recovered. Exported files aren't affected."),
+                   text("Delete All"), [&store, ids](bool confirmed) {
+                     if (!confirmed) return;
+                     CaptureWork::perform<std::expected<void, StoreError>>(
+                         text("Loading…"), 0, true, [&store, ids] { return store.delete_(ids); },
+                         [](const std::expected<void, StoreError>& deleted) {
+                           if (!deleted) CaptureUI::present(deleted.error());
+                         });
+                   });
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace pictavo {
@@ -80,9 +81,11 @@ TEST_F(HistoryPageTest, ClearHistoryAsksWithTheCountAndDeletesEverythingOnlyWhen
   std::vector<QString> asked;
   bool answer = false;
   CaptureUI::Presenter presenter;
-  presenter.confirm = [&](const QString& title, const QString&, const QString& confirmTitle, const QString&) {
+  // Answered later from the main loop, as the alert is: the question runs no loop of its own.
+  presenter.ask = [&](const QString& title, const QString&, const QString& confirmTitle, const QString&,
+                      std::function<void(bool)> answered) {
     asked.push_back(title + u'|' + confirmTitle);
-    return answer;
+    QTimer::singleShot(0, [answered = std::move(answered), answer] { answered(answer); });
   };
   CaptureUI::setPresenter(presenter);
   // A click, then the index's answer to it (answers come in the order asked).
