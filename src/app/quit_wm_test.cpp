@@ -70,17 +70,28 @@ std::vector<pid_t> recognitionHelpers(qint64 application) {
   return helpers;
 }
 
+// Another program's window of text over the whole screen, mapped and drawn.
+struct TextPageOnScreen {
+  QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  testing::OtherXClient other;
+  xcb_window_t page = other.pictureWindow(QRect(QPoint(0, 0), screen), textPage(screen));
+
+  bool shown() {
+    other.map(page);
+    return eventually([&] { return other.screenPixel({screen.width() - 4, screen.height() - 4}) == 0xffffff; },
+                      std::chrono::seconds(30));
+  }
+  ~TextPageOnScreen() { other.unmap(page); }
+};
+
 // Ended by the desktop (SIGTERM) right after a full-screen capture of a page of text, while its text is still being
 // read for search: it ends, the capture is filed whole, and the next start reads its text.
 TEST(QuitWmTest, EndedWhileACapturesTextIsReadTheCaptureIsKeptAndReadAtTheNextStart) {
   // The history as a fresh launch finds it, whatever earlier tests left there, and left as found.
   const testing::RemovedPaths history{{CaptureStore::defaultDirectory()}};
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  testing::OtherXClient other;
-  const xcb_window_t page = other.pictureWindow(QRect(QPoint(0, 0), screen), textPage(screen));
-  other.map(page);
-  ASSERT_TRUE(eventually([&] { return other.screenPixel({screen.width() - 4, screen.height() - 4}) == 0xffffff; },
-                         std::chrono::seconds(30)));
+  TextPageOnScreen text;
+  ASSERT_TRUE(text.shown());
+  const QSize screen = text.screen;
   const std::filesystem::path captures = CaptureStore::defaultDirectory();
   std::optional<std::filesystem::path> entry;
   {
@@ -103,19 +114,15 @@ TEST(QuitWmTest, EndedWhileACapturesTextIsReadTheCaptureIsKeptAndReadAtTheNextSt
   EXPECT_TRUE(eventually([&] { return recognizedText(*entry).find("charlie") != std::string::npos; },
                          std::chrono::seconds(120)))
       << next.output();
-  other.unmap(page);
 }
 
 // Ended by the desktop right after Capture Text read part of the screen: the helper that read it, kept for the
 // next capture, and any other reading text are gone with the application, none left running or unreaped.
 TEST(QuitWmTest, NoTextRecognitionHelperOutlivesTheApplication) {
   const testing::RemovedPaths history{{CaptureStore::defaultDirectory()}};
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  testing::OtherXClient other;
-  const xcb_window_t page = other.pictureWindow(QRect(QPoint(0, 0), screen), textPage(screen));
-  other.map(page);
-  ASSERT_TRUE(eventually([&] { return other.screenPixel({screen.width() - 4, screen.height() - 4}) == 0xffffff; },
-                         std::chrono::seconds(30)));
+  TextPageOnScreen text;
+  ASSERT_TRUE(text.shown());
+  const QSize screen = text.screen;
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   ASSERT_TRUE(pressShortcut(QStringLiteral("super+alt+t"))) << running.output();
@@ -134,7 +141,6 @@ TEST(QuitWmTest, NoTextRecognitionHelperOutlivesTheApplication) {
   // Reaped by the application itself: not even a zombie is left for whoever inherits it.
   for (const pid_t helper : helpers)
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(helper))) << helper;
-  other.unmap(page);
 }
 
 TEST(QuitWmTest, QuitFromTheTrayEndsTheApplicationWhileTheMainWindowIsOpen) {

@@ -236,36 +236,21 @@ TEST_F(ShareFixture, ThePillShowsOnlyForRendersLongerThanItsDelay) {
 }
 
 // The copy handed out, saved to a folder or written by `record stop -o` is this render: a 60 fps recording stays
-// a 60 fps movie, as another decoder reads it.
-TEST(RecordingShareCache, TheRenderForSharingKeepsTheRecordingsFrameRate) {
-  QTemporaryDir dir;
-  const QString movie = dir.filePath(QStringLiteral("video.mp4"));
-  ASSERT_TRUE(exporttest::makeRecording(movie, {.rate = 60, .seconds = 1}));
-  VideoEdit edit;
-  edit.start = 0.2;
-  std::optional<Result> made;
-  RecordingShareCache::renderForSharing(movie.toStdString(), edit, [&](Result result) { made = std::move(result); });
-  ASSERT_TRUE(processEventsUntil([&] { return made.has_value(); }, std::chrono::seconds(60)));
-  ASSERT_TRUE(*made) << made->error().errorDescription().toStdString();
-  const auto probed = exporttest::probe(QString::fromStdString((*made)->string()));
-  const auto* video = exporttest::stream(probed, "video");
-  ASSERT_TRUE(video);
-  EXPECT_EQ(video->value("r_frame_rate", ""), "60/1");
-  EXPECT_TRUE(RecordingShareCache::sharingSettingsText().endsWith(QStringLiteral(" recorded")));
-}
-
-// A 60 fps recording on a loaded machine keeps fewer frames, so its movie's average rate can be nearer 30: the
-// rate its events say it was recorded at decides, when it is one the export offers.
-TEST(RecordingShareCache, TheRenderForSharingTakesTheRateTheEventsRecorded) {
+// a 60 fps movie, as another decoder reads it. On a loaded machine a 60 fps recording keeps fewer frames, so its
+// movie's average rate can be nearer 30: the rate its events say it was recorded at decides, when it is one the
+// export offers.
+TEST(RecordingShareCache, TheRenderForSharingTakesTheRateTheRecordingWasMadeAt) {
   struct Case {
+    int movieRate;
     std::optional<int> recorded;  // events.json's rate, none without the file
     const char* made;
   };
-  for (const Case& c : {Case{60, "60/1"}, Case{15, "15/1"}, Case{24, "30/1"}, Case{std::nullopt, "30/1"}}) {
-    SCOPED_TRACE(c.recorded ? *c.recorded : 0);
+  for (const Case& c : {Case{60, std::nullopt, "60/1"}, Case{30, 60, "60/1"}, Case{30, 15, "15/1"},
+                        Case{30, 24, "30/1"}, Case{30, std::nullopt, "30/1"}}) {
+    SCOPED_TRACE(std::to_string(c.movieRate) + " fps, recorded at " + (c.recorded ? std::to_string(*c.recorded) : "?"));
     QTemporaryDir dir;
     const QString movie = dir.filePath(QStringLiteral("video.mp4"));
-    ASSERT_TRUE(exporttest::makeRecording(movie, {.rate = 30, .seconds = 1}));
+    ASSERT_TRUE(exporttest::makeRecording(movie, {.rate = c.movieRate, .seconds = 1}));
     if (c.recorded) {
       const RecordingEvents events(1, *c.recorded, {}, {}, std::nullopt);
       ASSERT_TRUE(events.write(fs::path(dir.path().toStdString()) / RecordingEvents::fileName));
@@ -281,6 +266,7 @@ TEST(RecordingShareCache, TheRenderForSharingTakesTheRateTheEventsRecorded) {
     ASSERT_TRUE(video);
     EXPECT_EQ(video->value("r_frame_rate", ""), c.made);
   }
+  EXPECT_TRUE(RecordingShareCache::sharingSettingsText().endsWith(QStringLiteral(" recorded")));
 }
 
 TEST(RecordingShareCache, SweepKeepsTheTenNewestAndNothingOlderThanAWeek) {
