@@ -29,8 +29,9 @@ std::int64_t piecesFor(std::int64_t height) {
 }
 
 // The bands a terminal's lines are read in: beyond four, each engine's model costs more memory than its share of
-// the lines saves time.
-int terminalBands() { return std::min(4, coresBesideTheInterface()); }
+// the lines saves time. As many on every machine, few cores or many: the rest of a cut line is told from a line
+// by the band it ends, so a terminal reads the same wherever it is read.
+constexpr int terminalBandCount = 4;
 
 // A part of a picture to read: `area` of it (pixels, origin top-left), or `picture` standing for `area` where that
 // reaches past the picture's rows.
@@ -48,7 +49,7 @@ std::pair<std::vector<Part>, int> terminalBands(const QImage& image) {
   if (TextPreparation::regions(grey).size() > 1) return {};
   const TextPreparation preparation = TextPreparation::measure(grey);
   if (!preparation.bitmap) return {};
-  const std::vector<QRect> bands = preparation.lineBands(grey, terminalBands());
+  const std::vector<QRect> bands = preparation.lineBands(grey, terminalBandCount);
   if (bands.size() < 2) return {};
   const int margin = std::max(2, preparation.lineHeight / 2);
   std::vector<Part> parts;
