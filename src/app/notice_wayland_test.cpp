@@ -35,6 +35,14 @@ using testsupport::ToolRun;
 using testsupport::filesNamed;
 using testsupport::wtypePresses;
 
+// A card that stays until its button is pressed.
+Notice waitingCard() {
+  Notice notice;
+  notice.title = QStringLiteral("Waiting card");
+  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
+  return notice;
+}
+
 // Where sway shows the window whose name starts with `prefix`; empty when it shows none.
 QRect placeOf(const nlohmann::json& node, const std::string& prefix) {
   if (node.value("name", nlohmann::json()).is_string() && node["name"].get<std::string>().rfind(prefix, 0) == 0 &&
@@ -324,10 +332,7 @@ TEST_F(NoticeCardsWaylandTest, AToastAndACardLeaveTheKeyboardWithTheWindowTheUse
   ASSERT_TRUE(processEventsUntil([&] { return !placeOf(swayTree(), "Copied").isEmpty(); }, std::chrono::seconds(20)));
   EXPECT_EQ(keyboardWindow(swayTree()), "Typing Here");
   NoticeCenter center;
-  Notice notice;
-  notice.title = QStringLiteral("Waiting card");
-  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
-  center.show(notice);
+  center.show(waitingCard());
   ASSERT_TRUE(processEventsUntil([&] { return !placeOf(swayTree(), "Waiting card").isEmpty(); }, std::chrono::seconds(20)));
   EXPECT_EQ(keyboardWindow(swayTree()), "Typing Here");
   Toast::hide();
@@ -349,10 +354,7 @@ TEST_F(NoticeCardsWaylandTest, ACardStandsBelowTheHeaderOfAWindowSwayTilesUnderI
     return tiled.width() > width / 2 && window.geometry() == tiled;
   }, std::chrono::seconds(20))) << tiled.x() << "," << tiled.y() << " " << tiled.width();
   NoticeCenter center;
-  Notice notice;
-  notice.title = QStringLiteral("Waiting card");
-  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
-  center.show(notice);
+  center.show(waitingCard());
   QRect card;
   EXPECT_TRUE(processEventsUntil([&] {
     card = placeOf(swayTree(), "Waiting card");
@@ -366,10 +368,7 @@ TEST_F(NoticeCardsWaylandTest, ACardStandsAboveAFloatingWindowOfOursMappedAfterI
   const int width = swayTree().value("rect", nlohmann::json::object()).value("width", 0);
   ASSERT_GT(width, 0);
   NoticeCenter center;
-  Notice notice;
-  notice.title = QStringLiteral("Waiting card");
-  notice.actions = {{QStringLiteral("OK"), true, [] {}}};
-  center.show(notice);
+  center.show(waitingCard());
   QRect card;
   ASSERT_TRUE(processEventsUntil([&] {
     card = placeOf(swayTree(), "Waiting card");

@@ -1,6 +1,7 @@
 #include "media/export/movie_encoder.h"
 
 #include "capture/engine/recording/ffmpeg_error.h"
+#include "capture/engine/recording/x264_frame_threads.h"
 #include "capture/engine/recording/yuv420_conversion.h"
 #include "foundation/l10n/l10n.h"
 #include "platform/dispatch/usable_cores.h"
@@ -78,18 +79,6 @@ void describeVideoPicture(AVFrame& frame, const AVCodecContext& v) {
   frame.color_primaries = v.color_primaries;
   frame.color_trc = v.color_trc;
   frame.colorspace = v.colorspace;
-}
-
-// Frames reach the encoder unevenly (a motion-blurred one takes several times an ordinary one, and decoded ones
-// come from a thread of their own), and libx264's own 1.5 frame threads a core then idle behind a late frame;
-// up to four a core keep it fed, drawn or passed through. Each frame thread holds about ten bytes a pixel, so
-// their pictures stay within about a gigabyte (twelve threads at 4K); where that allows no more than the
-// library's own count, it keeps that.
-int frameThreads(QSize size) {
-  const int cores = usableCores();
-  const int bounded = int(100'000'000 / std::max(double(size.width()) * size.height(), 1.0));
-  const int deep = std::min({4 * cores, 16, bounded});
-  return deep > cores * 3 / 2 ? deep : 0;
 }
 
 // libx264's look-ahead, which every frame goes through in order before a frame thread takes it, gets a third of the
@@ -216,7 +205,7 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   v->pix_fmt = settings.range == VideoColorRange::hdr ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
   v->bit_rate = settings.bitRate;
   v->gop_size = 2 * fps;
-  if (const int threads = hevc ? 0 : frameThreads(settings.size); threads > 0) v->thread_count = threads;
+  if (const int threads = hevc ? 0 : x264FrameThreads(settings.size); threads > 0) v->thread_count = threads;
   v->color_range = AVCOL_RANGE_MPEG;
   if (settings.range == VideoColorRange::hdr) {
     v->color_primaries = AVCOL_PRI_BT2020;
