@@ -12,14 +12,19 @@ build=${1:-build/recording-bench}
 bench=$(find "$build" -name recording_bench -type f -perm -u+x | head -n 1)
 [ -n "$bench" ] || { echo "recording_bench not found under $build" >&2; exit 1; }
 for size in 1920x1080 3840x2160; do
-  display=:$((90 + $$ % 100))
-  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free display and writes its number: another run's cannot be met.
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb=$!
-  trap 'kill $xvfb 2>/dev/null' EXIT
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+  trap 'kill $xvfb 2>/dev/null; rm -f "$number_file"' EXIT
+  number=
+  for _ in $(seq 100); do number=$(head -n 1 "$number_file"); [ -n "$number" ] && break; sleep 0.1; done
+  [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  display=:$number
   echo "== $size"
   QT_QPA_PLATFORM=offscreen DISPLAY=$display "$bench" --benchmark_filter='BM_RecordingX11Live|BM_X11GrabReference' \
     --benchmark_counters_tabular=true "$@"
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null || true
+  rm -f "$number_file"
 done
