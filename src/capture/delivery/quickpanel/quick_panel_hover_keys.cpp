@@ -100,10 +100,12 @@ void QuickCapturePanel::quickLook(const QUuid& id) {
     lookWindow_ = new QuickLookWindow();
     connect(lookWindow_, &QuickLookWindow::closed, this, [this] { endQuickLook(); });
   }
+  // The metadata is read once: the file's name comes from the same entry.
   const auto entry = store_.entry(id);
   const QuickCaptureItem* shown = list_.item(id);
   std::optional<QString> title = shown ? std::optional(shown->title) : entry ? std::optional(entry->title) : std::nullopt;
-  lookWindow_->showItem(QuickLookItem{store_.fileURL(id), title}, entry && entry->isRecording());
+  const bool movie = shown ? shown->isRecording : entry && entry->isRecording();
+  lookWindow_->showItem(QuickLookItem{entry ? store_.fileURL(*entry) : store_.imageURL(id), title}, movie);
 }
 
 void QuickCapturePanel::endQuickLook() {
