@@ -355,10 +355,14 @@ TEST_F(PointerWaylandTest, TheAreaOverlaysLoupeStaysBesideTheArrowAfterAClickAtR
     if (stale.isNull() && loupeBeside(screen, tip_)) stale = screen;
     return loupeBeside(screen, rest);
   }, std::chrono::seconds(20));
-  if (!screen.isNull()) EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("area-click-at-rest-wayland.png"))));
+  if (!screen.isNull()) {
+    EXPECT_TRUE(screen.save(testing::picturePath(QStringLiteral("area-click-at-rest-wayland.png"))));
+  }
   EXPECT_TRUE(beside) << "no loupe beside the arrow\n" << running_.output();
   EXPECT_TRUE(stale.isNull()) << "the loupe stood where XWayland saw the arrow last";
-  if (!stale.isNull()) EXPECT_TRUE(stale.save(testing::picturePath(QStringLiteral("area-click-at-rest-stale-wayland.png"))));
+  if (!stale.isNull()) {
+    EXPECT_TRUE(stale.save(testing::picturePath(QStringLiteral("area-click-at-rest-stale-wayland.png"))));
+  }
   // Still beside it a moment on: nothing took it back to the stale place.
   EXPECT_TRUE(loupeBeside(waylandScreen(), rest));
 }

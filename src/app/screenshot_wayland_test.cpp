@@ -36,6 +36,16 @@ using testsupport::waylandScreen;
 using testsupport::waylandWallpaper;
 using testsupport::wtypePresses;
 
+// What each test and its launches set is undone after it, and the captures it files are its own.
+class ScreenshotWaylandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built"; }
+
+  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};
+  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
+  const QString application = testsupport::builtApplication();
+};
+
 // Drags over the red quarter of the wallpaper on the overlay, presses Return, and checks that the area, all
 // `red`, is what the Wayland clipboard holds.
 void dragAreaAndCopy(testing::VirtualPointer& pointer, QRgb red, RunningApplication& running) {
@@ -58,12 +68,7 @@ void dragAreaAndCopy(testing::VirtualPointer& pointer, QRgb red, RunningApplicat
 
 
 
-TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  // The captures found in the history are this test's own.
-  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
-  const QString application = testsupport::builtApplication();
-  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+TEST_F(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnTheClipboardAndInTheHistory) {
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(false);
   settings.setCopyAfterCapture(true);
@@ -134,11 +139,7 @@ TEST(ScreenshotWaylandTest, TheDesktopsKeyForCaptureFullscreenPutsTheScreenOnThe
 
 // An open main window steps off the screen for the portal's picture; it must not come back above the overlay,
 // where it would take the pointer and the keys from it. The area dragged over its place is what is copied.
-TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneReturn) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
-  const QString application = testsupport::builtApplication();
-  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+TEST_F(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneReturn) {
   AppSettings& settings = AppSettings::shared();
   settings.setOnboardingCompleted(true);
   settings.setShowQuickOverlay(false);
@@ -187,9 +188,7 @@ TEST(ScreenshotWaylandTest, AnAreaDraggedOverTheOpenMainWindowIsCopiedWithOneRet
 
 // A link that starts Pictavo: the launch's notice comes up while the desktop takes the first picture. It is set
 // aside too, and the area dragged on the overlay is what is copied.
-TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesTheArea) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
+TEST_F(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesTheArea) {
   AppSettings& settings = AppSettings::shared();
   settings.setOnboardingCompleted(true);
   settings.setShowQuickOverlay(false);
@@ -220,12 +219,7 @@ TEST(ScreenshotWaylandTest, AnAreaLinkThatStartsPictavoOpensTheOverlayAndCopiesT
 
 // With the pointer shown in pictures nothing waits for sway to hide it, so nothing gives the open main window
 // time to leave the screen: the picture is asked for once sway has taken the window off.
-TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheOpenMainWindow) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  // The captures found in the history are this test's own.
-  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
-  const QString application = testsupport::builtApplication();
-  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+TEST_F(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheOpenMainWindow) {
   AppSettings& settings = AppSettings::shared();
   settings.setOnboardingCompleted(true);
   settings.setShowQuickOverlay(false);
@@ -264,12 +258,7 @@ TEST(ScreenshotWaylandTest, AFullScreenPictureWithThePointerShownHoldsNoneOfTheO
 
 // Two tiled windows: the first one hidden makes sway lay the other out again, and sway keeps drawing both until
 // that layout is drawn, well after its tree has let them go. Each picture holds the desktop only.
-TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTiledWindows) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  // The captures found in the history are this test's own.
-  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};
-  const QString application = testsupport::builtApplication();
-  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+TEST_F(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTiledWindows) {
   AppSettings& settings = AppSettings::shared();
   settings.setOnboardingCompleted(true);
   settings.setShowQuickOverlay(false);
@@ -328,11 +317,7 @@ TEST(ScreenshotWaylandTest, FullScreenPicturesWithThePointerShownHoldNoneOfTwoTi
 
 // The quick overlay after a capture stands where Settings puts it (bottom right), not where the desktop centres
 // a utility window.
-TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
-  const QString application = testsupport::builtApplication();
-  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+TEST_F(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
   const QImage wallpaper = waylandWallpaper();
@@ -372,11 +357,7 @@ TEST(ScreenshotWaylandTest, TheQuickOverlayStandsInTheCornerSettingsSay) {
 }
 
 // Under the pointer the quick overlay shows its hover buttons and stays past its countdown.
-TEST(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStays) {
-  const testing::KeptSettings keptSettings{AppSettings::shared().defaults()};  // what this test and its launches set
-  const testing::RemovedPaths ownHistory{{AppPaths::applicationSupport() / "Captures"}};  // the history loses what this files
-  const QString application = testsupport::builtApplication();
-  ASSERT_FALSE(application.isEmpty()) << "the Pictavo executable is not built";
+TEST_F(ScreenshotWaylandTest, TheQuickOverlayUnderThePointerShowsItsButtonsAndStays) {
   AppSettings& settings = AppSettings::shared();
   settings.setShowQuickOverlay(true);
   const QImage wallpaper = waylandWallpaper();
