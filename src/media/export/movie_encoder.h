@@ -28,8 +28,8 @@ struct MovieEncoderSettings {
   VideoColorRange range = VideoColorRange::standard;
   bool audio = false;
   QString preset = QStringLiteral("veryfast");
-  // Every frame costs what the last did (nothing drawn): libx264's own frame threads keep up, and deeper ones only
-  // take memory to clear.
+  // Every frame costs what the last did (nothing drawn): up to 1080p libx264's own frame threads keep up, and
+  // deeper ones only take memory to clear; larger pictures keep the deeper ones busy.
   bool evenFrames = false;
 };
 
