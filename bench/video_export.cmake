@@ -1,1 +1,1 @@
-pictavo_add_benchmark(video_export_bench SOURCES video_export_bench.cpp LIBS pictavo_media_export)
+pictavo_add_benchmark(video_export_bench SOURCES video_export_bench.cpp LIBS pictavo_media_export pictavo_platform_memory)

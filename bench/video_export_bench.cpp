@@ -19,6 +19,7 @@
 #include "media/export/video_export_settings.h"
 #include "media/export/video_file_info.h"
 #include "media/scene/video_scene_test_support.h"
+#include "platform/memory/process_allocator.h"
 #include "cpu_seconds.h"
 #include "offscreen_main.h"
 
@@ -439,6 +440,8 @@ BENCHMARK(BM_ExportPeakMemory)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The allocator as the application sets it, so that the exports' memory behaves as it does there.
+  pictavo::memory::configureProcessAllocator();
   if (argc == 5 && std::strcmp(argv[1], peakMemoryChild) == 0)
     return exportForPeakMemory(argv[2], argv[3], std::atoi(argv[4]));
   return pictavo::bench::runOffscreen<QGuiApplication>(argc, argv);

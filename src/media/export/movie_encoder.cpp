@@ -205,7 +205,8 @@ std::expected<std::unique_ptr<MovieEncoder>, VideoExportError> MovieEncoder::ope
   v->pix_fmt = settings.range == VideoColorRange::hdr ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
   v->bit_rate = settings.bitRate;
   v->gop_size = 2 * fps;
-  if (const int threads = hevc ? 0 : x264FrameThreads(settings.size); threads > 0) v->thread_count = threads;
+  const bool libraryThreads = hevc || (settings.evenFrames && double(w) * h <= 1920.0 * 1080);
+  if (const int threads = libraryThreads ? 0 : x264FrameThreads(settings.size); threads > 0) v->thread_count = threads;
   v->color_range = AVCOL_RANGE_MPEG;
   if (settings.range == VideoColorRange::hdr) {
     v->color_primaries = AVCOL_PRI_BT2020;

@@ -28,6 +28,9 @@ struct MovieEncoderSettings {
   VideoColorRange range = VideoColorRange::standard;
   bool audio = false;
   QString preset = QStringLiteral("veryfast");
+  // Every frame costs what the last did (nothing drawn): up to 1080p libx264's own frame threads keep up, and
+  // deeper ones only take memory to clear; larger pictures keep the deeper ones busy.
+  bool evenFrames = false;
 };
 
 // The writing end of a movie export: H.264 High or HEVC (Main 10 for HDR) video, AAC 48 kHz stereo at 128 kbit/s,

@@ -312,8 +312,11 @@ VideoExportSettings sharingSettings() {
 
 QString sharingSettingsText() {
   const VideoExportSettings settings = sharingSettings();
+  // The recording's own rate is only known on the render's thread (its events take a while to read), so the key
+  // names the rule that picks it; a new rule takes a new word, so that renders made by the old one are not reused
+  // ("recorded" took the movie's average rate).
   const QString rate = settings.framesPerSecond == VideoExportSettings::recordedFrameRate
-                           ? QStringLiteral("recorded")
+                           ? QStringLiteral("events")
                            : QString::number(settings.framesPerSecond);
   return QStringLiteral("%1 %2 %3").arg(rawValue(settings.codec), rawValue(settings.quality), rate);
 }

@@ -98,7 +98,7 @@ void renderForSharing(const std::filesystem::path& source, const VideoEdit& edit
 // The settings of that render: the standard codec and quality at the recording's own frame rate (the one its events
 // name), so the copy a 60 fps recording is saved or handed out as plays at 60.
 VideoExportSettings sharingSettings();
-// Their text for the cache key: codec, quality and "recorded" for the frame rate.
+// Their text for the cache key: codec, quality and "events" for the frame rate its events name.
 QString sharingSettingsText();
 
 }  // namespace RecordingShareCache

@@ -266,7 +266,27 @@ TEST(RecordingShareCache, TheRenderForSharingTakesTheRateTheRecordingWasMadeAt) 
     ASSERT_TRUE(video);
     EXPECT_EQ(video->value("r_frame_rate", ""), c.made);
   }
-  EXPECT_TRUE(RecordingShareCache::sharingSettingsText().endsWith(QStringLiteral(" recorded")));
+}
+
+// A render kept from when the share render took the movie's average rate ("recorded" in its key) may be at the
+// wrong rate: it is made again, and the new one kept under the new key.
+TEST_F(ShareFixture, ARenderKeptUnderTheAverageRateRuleIsMadeAgain) {
+  const QString settings = RecordingShareCache::sharingSettingsText();
+  std::ofstream(folder / "shared.mp4") << "average rate";
+  std::ofstream(folder / "shared.json")
+      << RecordingShareCache::keyBytes(trimmed(1), settings.section(u' ', 0, 1) + QStringLiteral(" recorded"))
+             .toStdString();
+  prepare(trimmed(1), settings);
+  ASSERT_EQ(manual.calls, 1);
+  EXPECT_TRUE(results.empty());
+  manual.finish(0, "events' rate");
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(readAll(folder / "shared.mp4"), "events' rate");
+  EXPECT_EQ(readAll(folder / "shared.json"), RecordingShareCache::keyBytes(trimmed(1), settings).toStdString());
+  prepare(trimmed(1), settings);
+  EXPECT_EQ(manual.calls, 1);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1], Result(folder / "shared.mp4"));
 }
 
 TEST(RecordingShareCache, SweepKeepsTheTenNewestAndNothingOlderThanAWeek) {

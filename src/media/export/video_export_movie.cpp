@@ -161,8 +161,9 @@ std::expected<void, VideoExportError> writeMovie(const std::filesystem::path& so
   const int fps = VideoEditComposition::frameRate(settings.frameRateFor(recordedRate(source, events.get(), settings, info)));
   const bool hasAudio = !composition.audio.empty() || composition.clicks.has_value();
   const bool passThrough = renderer->isPassThrough();
-  const MovieEncoderSettings encoding{size, fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
-                                      sizing.codec, range, hasAudio};
+  MovieEncoderSettings encoding{size, fps, RecordingWriter::exportBitRate(fps, settings.quality, sizing.codec, size.width(), size.height()),
+                                sizing.codec, range, hasAudio};
+  encoding.evenFrames = passThrough;
   auto encoderMade = MovieEncoder::open(output, encoding);
   if (!encoderMade) return std::unexpected(encoderMade.error());
   std::shared_ptr<MovieEncoder> encoder = std::move(*encoderMade);

@@ -1,6 +1,8 @@
 #include "media/export/video_export.h"
 
 #include "capture/engine/recording/recording_writer.h"
+#include "capture/engine/recording/x264_frame_threads.h"
+#include "media/export/movie_encoder.h"
 #include "media/export/movie_export_test_support.h"
 #include "media/export/movie_frame_cursor.h"
 #include "media/export/movie_reader.h"
@@ -212,6 +214,50 @@ TEST(VideoExportMovie, PassThroughKeepsTheDecodedPictures) {
     for (std::size_t i = 0; i < means.size(); ++i)
       for (std::size_t k = 0; k < 3; ++k)
         EXPECT_NEAR(means[i][k], sourceMeans[i][k], 1.0) << "frame " << i << ", plane " << k;
+  }
+}
+
+// libx264's frame threads as its options line in the movie names them.
+int x264Threads(const QString& movie) {
+  QFile file(movie);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray bytes = file.readAll();
+  const qsizetype at = bytes.indexOf(" threads=");
+  return at < 0 ? 0 : bytes.mid(at + 9, 4).split(' ').front().toInt();
+}
+
+// Frames that cost the same each (nothing drawn) keep libx264 spread as FFmpeg's own tool has it up to 1080p, where
+// deeper frame threads only take memory; drawn frames, some of which take several times the others, and larger
+// pictures get the deeper ones where the machine is small enough for them.
+TEST(VideoExportMovie, OnlyDrawnFramesAndLargePicturesGetDeeperEncoderThreads) {
+  QTemporaryDir folder;
+  VideoEdit drawn;
+  drawn.look = scenetest::framedLook();
+  struct Row {
+    const char* name;
+    QSize size;
+    VideoEdit edit;
+    bool deep;
+  };
+  for (const Row& row : {Row{"720p passed through", {1280, 720}, VideoEdit{}, false},
+                         Row{"720p drawn", {1280, 720}, drawn, true},
+                         Row{"2160p passed through", {3840, 2160}, VideoEdit{}, true}}) {
+    SCOPED_TRACE(row.name);
+    const QString source = folder.filePath(QStringLiteral("source.mp4"));
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc2=size=%1x%2:rate=30:duration=0.3")
+                          .arg(row.size.width())
+                          .arg(row.size.height()),
+                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                      MovieEncoderSettings{}.preset, QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source})
+                  .exitCode,
+              0);
+    const int peer = x264Threads(source);
+    ASSERT_GT(peer, 0);
+    const int deep = x264FrameThreads(row.size);
+    const QString out = folder.filePath(QStringLiteral("out.mp4"));
+    ASSERT_TRUE(write(source, row.edit, VideoExportSettings{}, out));
+    EXPECT_EQ(x264Threads(out), row.deep && deep > 0 ? deep : peer);
   }
 }
 
