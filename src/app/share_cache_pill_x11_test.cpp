@@ -92,8 +92,10 @@ TEST(ShareCachePill, APillSetAsideForACaptureComesBackOnlyWhileARenderRuns) {
       if (endsDuringCapture) finish(std::unexpected(VideoExportError::cancelled()));
     }
     EXPECT_EQ(pill->isVisible(), !endsDuringCapture);
-    if (!endsDuringCapture) EXPECT_TRUE(processEventsUntil([&] { return screen.viewable(pillWindow); }));
-    if (!endsDuringCapture) finish(std::unexpected(VideoExportError::cancelled()));
+    if (!endsDuringCapture) {
+      EXPECT_TRUE(processEventsUntil([&] { return screen.viewable(pillWindow); }));
+      finish(std::unexpected(VideoExportError::cancelled()));
+    }
     EXPECT_TRUE(RecordingSharePill::progressWindows().isEmpty());
   }
 }
