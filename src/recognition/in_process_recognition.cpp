@@ -137,7 +137,8 @@ Recognized<CaptureRecognitionResult> CaptureRecognition::recognizeInProcess(cons
   if (const std::optional<TerminalPage> terminal = terminalPage(image)) {
     if (auto read = readByCells(image, *terminal, languages, detectsLanguage, cancellation)) return std::move(*read);
     if (const auto bands = terminalBands(image, terminal->grey, terminal->preparation); !bands.empty())
-      return recognizeParts(image, bands, 1, terminal->preparation.lineHeight, languages, detectsLanguage, cancellation);
+      return recognizeParts(image, bands, 1, terminal->preparation.lineHeight, languages, detectsLanguage,
+                            cancellation);
   }
   const VisionRequests requests{.text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = true};
   auto results = VisionGuard::perform(requests, image, cancellation);
@@ -227,9 +228,11 @@ std::optional<Recognized<CaptureRecognitionResult>> readByCells(const QImage& im
   for (std::size_t i = 0; i < pages.size(); ++i) reading.learn(int(i), (*results)[i].lines);
   const double w = image.width(), h = image.height();
   std::vector<CaptureRecognition::NormalisedLine> lines;
-  for (const TerminalCellReading::Line& line : reading.lines())
+  for (const TerminalCellReading::Line& line : reading.lines()) {
+    const QRectF& box = line.box;
     if (const QString read = trimmingSpacesAndTabs(line.text); !read.isEmpty())
-      lines.push_back({read, QRectF(line.box.left() / w, 1 - line.box.bottom() / h, line.box.width() / w, line.box.height() / h)});
+      lines.push_back({read, QRectF(box.left() / w, 1 - box.bottom() / h, box.width() / w, box.height() / h)});
+  }
   CaptureRecognitionResult result;
   result.blocks = CaptureRecognition::assembleBlocks(lines, 1);
   for (const auto& code : results->back().codes) result.codes.push_back({code.payload, code.box});

@@ -88,7 +88,8 @@ void TerminalCellReading::learn(int page, const std::vector<TextObservation>& li
   const double width = cells_.content.width() + 2 * cells_.pitch;
   const double height = last.pageTop + last.height + (last.row >= 0 ? cells_.height : 0);
   const auto pieceAt = [&](double y) {
-    return std::ranges::find_if(pieces, [&](const Piece& piece) { return y >= piece.pageTop && y < piece.pageTop + piece.height; });
+    return std::ranges::find_if(
+        pieces, [&](const Piece& piece) { return y >= piece.pageTop && y < piece.pageTop + piece.height; });
   };
   // The page's x of a cell's left, less the image's.
   const double shift = cells_.content.left() - cells_.pitch;
@@ -111,7 +112,8 @@ void TerminalCellReading::learn(int page, const std::vector<TextObservation>& li
       if (!mark) continue;
       const double x = mark->center().x() * width + shift;
       const int column = int(std::floor((x - cells_.origin.x()) / cells_.pitch));
-      const auto run = std::ranges::find_if(runs, [&](const Run& r) { return column >= r.column && column < r.column + r.length; });
+      const auto run =
+          std::ranges::find_if(runs, [&](const Run& r) { return column >= r.column && column < r.column + r.length; });
       if (run == runs.end() || pieceAt((1 - mark->center().y()) * height) != piece) continue;
       RunReading& reading = readings_[std::size_t(piece->row)][std::size_t(run - runs.begin())];
       reading.marks << QString(line.text[qsizetype(j)]);

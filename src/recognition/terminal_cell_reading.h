@@ -19,7 +19,7 @@ namespace pictavo {
 // cell, in order, is kept as the model read it and tells nothing of its pictures.
 class TerminalCellReading {
  public:
-  // The rows are cut into `pages()` of at least `fewestPageLines` lines, at most `mostPages` of them, read side by side.
+  // The rows are cut into `pages()` of `fewestPageLines` lines or more, at most `mostPages`, read side by side.
   TerminalCellReading(TerminalCells cells, int mostPages);
   static constexpr int fewestPageLines = 3;
 
@@ -62,12 +62,12 @@ class TerminalCellReading {
 
   TerminalCells cells_;
   int mostPages_;
-  std::vector<int> rows_;                        // the rows that hold ink in whole cells
-  std::vector<std::vector<Run>> runs_;           // per row
+  std::vector<int> rows_;                          // the rows that hold ink in whole cells
+  std::vector<std::vector<Run>> runs_;             // per row
   std::vector<std::vector<RunReading>> readings_;  // per row and run
-  std::vector<QRectF> read_;                     // per row: the box of what the model kept of it
-  std::vector<QStringList> texts_;               // per row: the model's own lines
-  std::vector<std::vector<QString>> votes_;      // per picture
+  std::vector<QRectF> read_;                       // per row: the box of what the model kept of it
+  std::vector<QStringList> texts_;                 // per row: the model's own lines
+  std::vector<std::vector<QString>> votes_;        // per picture
   std::vector<Line> strips_;
 };
 

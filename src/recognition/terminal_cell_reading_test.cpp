@@ -14,7 +14,8 @@ namespace {
 
 // xterm in its default font, 11 lines of a known page.
 TerminalCells defaultFontCells() {
-  const QImage image(QString::fromStdString((testsupport::sourceFolder(__FILE__) / "testdata" / "xterm-6x13.png").string()));
+  const QImage image(
+      QString::fromStdString((testsupport::sourceFolder(__FILE__) / "testdata" / "xterm-6x13.png").string()));
   const QImage grey = TextPreparation::greyImage(image);
   return *TerminalCells::of(image, grey, TextPreparation::measure(grey));
 }
@@ -51,7 +52,8 @@ std::vector<TextObservation> modelLines(const TerminalCells& cells, const QImage
         line.characterBoxes.push_back(std::nullopt);
       }
       line.text += rows[r][i].text;
-      line.characterBoxes.push_back(normalised(QRectF(left + rows[r][i].column * cells.pitch + 1, top + 2, cells.pitch - 2, cells.height - 4)));
+      line.characterBoxes.push_back(
+          normalised(QRectF(left + rows[r][i].column * cells.pitch + 1, top + 2, cells.pitch - 2, cells.height - 4)));
     }
     line.box = normalised(QRectF(left, top, double(rows[r].back().column + 1) * cells.pitch, cells.height));
     lines.push_back(std::move(line));
@@ -97,10 +99,10 @@ TEST(TerminalCellReading, MendsACharacterMisreadWhereItsPictureReadsClearlyElsew
     QString read;
     bool othersAsShown = true;
   } rows[] = {
-      {"a colon read once as a semicolon, of its 22", [](auto& r) { markAt(r, 0, 2).text = QStringLiteral(";"); },
-       0, QStringLiteral("09:14:58 alpha 3 north ready")},
-      {"an \"a\" read as \"o\" once", [](auto& r) { markAt(r, 1, 11).text = QStringLiteral("o"); },
-       1, QStringLiteral("09:15:02 bravo 7 south waiting")},
+      {"a colon read once as a semicolon, of its 22", [](auto& r) { markAt(r, 0, 2).text = QStringLiteral(";"); }, 0,
+       QStringLiteral("09:14:58 alpha 3 north ready")},
+      {"an \"a\" read as \"o\" once", [](auto& r) { markAt(r, 1, 11).text = QStringLiteral("o"); }, 1,
+       QStringLiteral("09:15:02 bravo 7 south waiting")},
       // Half of the readings of "h" say "b": no clear reading, each stays as read.
       {"a doubtful picture",
        [](auto& r) {
@@ -113,7 +115,8 @@ TEST(TerminalCellReading, MendsACharacterMisreadWhereItsPictureReadsClearlyElsew
       {"a word read with a character too many",
        [](auto& r) {
          auto& marks = r[2];
-         marks.insert(std::ranges::find_if(marks, [](const Mark& m) { return m.column == 12; }), Mark{QStringLiteral("i"), 11});
+         marks.insert(std::ranges::find_if(marks, [](const Mark& m) { return m.column == 12; }),
+                      Mark{QStringLiteral("i"), 11});
        },
        2, QStringLiteral("09:15:07 chairlie 2 east loading cargo")},
   };

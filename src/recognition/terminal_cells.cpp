@@ -32,7 +32,8 @@ std::optional<std::pair<int, int>> blankPeriod(const std::vector<int>& ink, int 
   for (int period = shortest; period <= longest && 2 * period <= int(ink.size()); ++period) {
     for (int phase = 0; phase < period; ++phase) {
       long inked = 0;
-      for (std::size_t i = std::size_t(phase); i < ink.size() && inked <= stray; i += std::size_t(period)) inked += ink[i];
+      for (std::size_t i = std::size_t(phase); i < ink.size() && inked <= stray; i += std::size_t(period))
+        inked += ink[i];
       if (inked <= stray) return std::pair{period, phase};
     }
   }
@@ -45,9 +46,12 @@ QRect TerminalCells::cell(int rowIndex, int column) const {
   return QRect(origin.x() + column * pitch, origin.y() + rowIndex * height, pitch, height);
 }
 
-QRect TerminalCells::row(int index) const { return QRect(origin.x(), origin.y() + index * height, columns * pitch, height); }
+QRect TerminalCells::row(int index) const {
+  return QRect(origin.x(), origin.y() + index * height, columns * pitch, height);
+}
 
-std::optional<TerminalCells> TerminalCells::of(const QImage& image, const QImage& grey, const TextPreparation& preparation) {
+std::optional<TerminalCells> TerminalCells::of(const QImage& image, const QImage& grey,
+                                               const TextPreparation& preparation) {
   const QRect content = preparation.content & grey.rect();
   if (!preparation.bitmap || preparation.lineHeight == 0 || content.isEmpty() || image.size() != grey.size())
     return std::nullopt;
@@ -115,7 +119,8 @@ std::optional<TerminalCells> TerminalCells::of(const QImage& image, const QImage
       }
       QByteArray key(qsizetype(rowBytes) * page.height, Qt::Uninitialized);
       for (int y = y0; y < y1; ++y)
-        std::memcpy(key.data() + std::size_t(y - y0) * rowBytes, pixels.constScanLine(y) + std::size_t(x0) * 4, rowBytes);
+        std::memcpy(key.data() + std::size_t(y - y0) * rowBytes, pixels.constScanLine(y) + std::size_t(x0) * 4,
+                    rowBytes);
       const auto found = numbers.constFind(key);
       if (found != numbers.constEnd()) {
         numbered.push_back(found.value());

@@ -15,7 +15,8 @@ struct TextPreparation;
 struct TerminalCells {
   static constexpr int blank = -1;
 
-  // What was looked at (a window's frame left out), and the whole cells in it, in the image's pixels: `columns` × `rows` of `pitch` × `height`, the first at `origin`.
+  // What was looked at (a window's frame left out), and the whole cells in it, in the image's pixels: `columns` ×
+  // `rows` of `pitch` × `height`, the first at `origin`.
   QRect content;
   QPoint origin;
   int pitch = 0;

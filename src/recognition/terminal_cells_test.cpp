@@ -42,7 +42,8 @@ TEST(TerminalCells, EachCharacterOfAFontIsOnePicture) {
   const struct {
     const char* grab;
     int pitch, height;
-  } rows[] = {{"xterm-6x13.png", 6, 13}, {"xterm-8x13.png", 8, 13}, {"xterm-7x14.png", 7, 14}, {"xterm-6x10.png", 6, 10}};
+  } rows[] = {
+      {"xterm-6x13.png", 6, 13}, {"xterm-8x13.png", 8, 13}, {"xterm-7x14.png", 7, 14}, {"xterm-6x10.png", 6, 10}};
   const QStringList page = pageText();
   ASSERT_FALSE(page.isEmpty());
   for (const auto& row : rows) {
@@ -75,7 +76,9 @@ TEST(TerminalCells, TellsCellsApartByTheirExactPixels) {
   const auto before = cellsOf(original);
   ASSERT_TRUE(before);
   // Row 0 is "09:14:58 alpha 3 north ready": columns 9–13 "alpha", the two "a" at 9 and 13.
-  const auto picture = [](const TerminalCells& cells, int r, int c) { return cells.cells[std::size_t(r)][std::size_t(c)]; };
+  const auto picture = [](const TerminalCells& cells, int r, int c) {
+    return cells.cells[std::size_t(r)][std::size_t(c)];
+  };
   ASSERT_EQ(picture(*before, 0, 9), picture(*before, 0, 13));
   const QRect first = before->cell(0, 9);
   const struct {
@@ -83,7 +86,8 @@ TEST(TerminalCells, TellsCellsApartByTheirExactPixels) {
     std::function<void(QImage&)> change;
   } changes[] = {
       {"one pixel more", [&](QImage& image) { image.setPixel(first.left() + 1, first.top() + 2, qRgb(0, 0, 0)); }},
-      {"in red", [&](QImage& image) {
+      {"in red",
+       [&](QImage& image) {
          for (int y = first.top(); y <= first.bottom(); ++y)
            for (int x = first.left(); x <= first.right(); ++x)
              if (qGray(image.pixel(x, y)) < 128) image.setPixel(x, y, qRgb(200, 0, 0));
