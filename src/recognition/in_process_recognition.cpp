@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/usable_cores.h"
 #include "recognition/block_assembly.h"
+#include "recognition/terminal_cell_reading.h"
 #include "recognition/text_graphemes.h"
 #include "recognition/text_preparation.h"
 #include "recognition/vision_guard.h"
@@ -40,15 +41,9 @@ struct Part {
   QImage picture;
 };
 
-// A terminal's bands of whole lines, and their line height (a band of few lines, some touching, would measure two
-// for one). A band's cut edges get a margin of the blank row they were cut through: a line there is no line the
-// edge cut, and reads as one off the edge.
-std::pair<std::vector<Part>, int> terminalBands(const QImage& image) {
-  const QImage grey = TextPreparation::greyImage(image);
-  // A picture of parts apart (a terminal beside a window, text beside a code) is read part by part by the engine.
-  if (TextPreparation::regions(grey).size() > 1) return {};
-  const TextPreparation preparation = TextPreparation::measure(grey);
-  if (!preparation.bitmap) return {};
+// A terminal's bands of whole lines of `image` (`grey`, prepared as `preparation` says). A band's cut edges get a
+// margin of the blank row they were cut through: a line there is no line the edge cut, and reads as one off the edge.
+std::vector<Part> terminalBands(const QImage& image, const QImage& grey, const TextPreparation& preparation) {
   const std::vector<QRect> bands = preparation.lineBands(grey, terminalBandCount);
   if (bands.size() < 2) return {};
   const int margin = std::max(2, preparation.lineHeight / 2);
@@ -67,13 +62,31 @@ std::pair<std::vector<Part>, int> terminalBands(const QImage& image) {
     painter.end();
     parts.push_back({area, std::move(picture)});
   }
-  return {std::move(parts), preparation.lineHeight};
+  return parts;
+}
+
+// A terminal's page (a bitmap font's text, one region): its grey picture and preparation. None for other pictures.
+struct TerminalPage {
+  QImage grey;
+  TextPreparation preparation;
+};
+std::optional<TerminalPage> terminalPage(const QImage& image) {
+  QImage grey = TextPreparation::greyImage(image);
+  // A picture of parts apart (a terminal beside a window, text beside a code) is read part by part by the engine.
+  if (TextPreparation::regions(grey).size() > 1) return std::nullopt;
+  const TextPreparation preparation = TextPreparation::measure(grey);
+  if (!preparation.bitmap) return std::nullopt;
+  return TerminalPage{std::move(grey), preparation};
 }
 
 // Read side by side.
 Recognized<CaptureRecognitionResult> recognizeParts(const QImage& image, const std::vector<Part>& parts,
                                                     double verticalScale, int lineHeight, const QStringList& languages,
                                                     bool detectsLanguage, RecognitionCancellation& cancellation);
+// A terminal's page read by its cells; none where no grid of cells holds.
+std::optional<Recognized<CaptureRecognitionResult>> readByCells(const QImage& image, const TerminalPage& page,
+                                                                const QStringList& languages, bool detectsLanguage,
+                                                                RecognitionCancellation& cancellation);
 
 }  // namespace
 
@@ -118,10 +131,15 @@ Recognized<CaptureRecognitionResult> CaptureRecognition::recognizeInProcess(cons
     if (const auto cuts = RecognitionTiling::emptyRowsNear(image, ideals, image.height() / pieces / 4))
       return recognizePieces(image, *cuts, 1, languages, detectsLanguage, cancellation);
   }
-  // A terminal's text costs the recogniser the same per line whatever the page's size: its lines are read in bands
-  // side by side, each band's frame and title bar left out as the whole page's are.
-  if (const auto [bands, lineHeight] = terminalBands(image); !bands.empty())
-    return recognizeParts(image, bands, 1, lineHeight, languages, detectsLanguage, cancellation);
+  // A terminal's text costs the recogniser the same per line whatever the page's size: its lines are read in pages
+  // side by side and mended by their cells, or, where no grid of cells holds, in bands, each band's frame and title
+  // bar left out as the whole page's are.
+  if (const std::optional<TerminalPage> terminal = terminalPage(image)) {
+    if (auto read = readByCells(image, *terminal, languages, detectsLanguage, cancellation)) return std::move(*read);
+    if (const auto bands = terminalBands(image, terminal->grey, terminal->preparation); !bands.empty())
+      return recognizeParts(image, bands, 1, terminal->preparation.lineHeight, languages, detectsLanguage,
+                            cancellation);
+  }
   const VisionRequests requests{.text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = true};
   auto results = VisionGuard::perform(requests, image, cancellation);
   if (!results) return std::unexpected(results.error());
@@ -188,6 +206,36 @@ Recognized<CaptureRecognitionResult> recognizeParts(const QImage& image, const s
     }
   }
   result.blocks = CaptureRecognition::assembleBlocks(lines, verticalScale);
+  return result;
+}
+
+std::optional<Recognized<CaptureRecognitionResult>> readByCells(const QImage& image, const TerminalPage& page,
+                                                                const QStringList& languages, bool detectsLanguage,
+                                                                RecognitionCancellation& cancellation) {
+  std::optional<TerminalCells> found = TerminalCells::of(image, page.grey, page.preparation);
+  if (!found) return std::nullopt;
+  TerminalCellReading reading(std::move(*found), terminalBandCount);
+  const std::vector<QImage> pages = reading.pages();
+  if (pages.empty()) return std::nullopt;
+  // The pages of lines and the codes, side by side.
+  const VisionRequests text{.text = true, .languages = languages, .detectsLanguage = detectsLanguage, .codes = false,
+                            .lineHeight = page.preparation.lineHeight};
+  std::vector<VisionGuard::Job> jobs;
+  for (const QImage& picture : pages) jobs.push_back({text, picture, std::nullopt});
+  jobs.push_back({VisionRequests{.codes = true}, image, std::nullopt});
+  auto results = VisionGuard::performAll(jobs, cancellation);
+  if (!results) return std::unexpected(results.error());
+  for (std::size_t i = 0; i < pages.size(); ++i) reading.learn(int(i), (*results)[i].lines);
+  const double w = image.width(), h = image.height();
+  std::vector<CaptureRecognition::NormalisedLine> lines;
+  for (const TerminalCellReading::Line& line : reading.lines()) {
+    const QRectF& box = line.box;
+    if (const QString read = trimmingSpacesAndTabs(line.text); !read.isEmpty())
+      lines.push_back({read, QRectF(box.left() / w, 1 - box.bottom() / h, box.width() / w, box.height() / h)});
+  }
+  CaptureRecognitionResult result;
+  result.blocks = CaptureRecognition::assembleBlocks(lines, 1);
+  for (const auto& code : results->back().codes) result.codes.push_back({code.payload, code.box});
   return result;
 }
 
