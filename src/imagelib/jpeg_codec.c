@@ -266,6 +266,24 @@ int il_jpeg_decode(const uint8_t* input, size_t length, size_t limit, uint8_t** 
   return rc;
 }
 
+static void il_jpeg_configure(j_compress_ptr dst, uint32_t width, uint32_t height, int channels,
+                              const il_jpeg_encode_options* o) {
+  dst->image_width = width;
+  dst->image_height = height;
+  dst->input_components = channels;
+  dst->in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(dst);
+  if (o->baseline) {
+    jpeg_set_quality(dst, o->quality, TRUE);
+  } else {
+    il_jpeg_set_sampling(dst, o->chroma);
+    dst->dct_method = JDCT_ISLOW;
+    dst->optimize_coding = TRUE;
+    jpeg_set_quality(dst, o->quality, FALSE);
+    if (o->progressive) jpeg_simple_progression(dst);
+  }
+}
+
 typedef struct il_jpeg_encode_state {
   struct jpeg_compress_struct dst;
   il_jpeg_fatal error;
@@ -285,20 +303,7 @@ static int il_jpeg_encode_run(il_jpeg_encode_state* s, const uint8_t* pixels, ui
   jpeg_create_compress(&s->dst);
   s->created = 1;
   jpeg_mem_dest(&s->dst, &s->out, &s->out_size);
-  s->dst.image_width = width;
-  s->dst.image_height = height;
-  s->dst.input_components = channels;
-  s->dst.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&s->dst);
-  if (o->baseline) {
-    jpeg_set_quality(&s->dst, o->quality, TRUE);
-  } else {
-    il_jpeg_set_sampling(&s->dst, o->chroma);
-    s->dst.dct_method = JDCT_ISLOW;
-    s->dst.optimize_coding = TRUE;
-    jpeg_set_quality(&s->dst, o->quality, FALSE);
-    if (o->progressive) jpeg_simple_progression(&s->dst);
-  }
+  il_jpeg_configure(&s->dst, width, height, channels, o);
   jpeg_start_compress(&s->dst, TRUE);
   const size_t stride = (size_t)width * channels;
   while (s->dst.next_scanline < height) {
@@ -327,4 +332,243 @@ int il_jpeg_encode(const uint8_t* pixels, uint32_t width, uint32_t height, int c
   }
   free(s);
   return rc;
+}
+
+#define IL_JPEG_MAX_PARTS 3
+#define IL_JPEG_MAX_PART_SCANS 12
+
+typedef struct il_jpeg_part {
+  jpeg_scan_info scans[IL_JPEG_MAX_PART_SCANS];
+  int roles[IL_JPEG_MAX_PART_SCANS];
+  int count;
+} il_jpeg_part;
+
+typedef jvirt_barray_ptr (*il_jpeg_request_barray)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION);
+
+struct il_jpeg_parts {
+  struct jpeg_compress_struct pixels; /* its first pass made the coefficients, which live as long as it does */
+  il_jpeg_fatal error;
+  int created;
+  unsigned char* header;
+  unsigned long header_size;
+  il_jpeg_request_barray request;
+  jvirt_barray_ptr arrays[MAX_COMPONENTS];
+  int array_count;
+  il_jpeg_encode_options options;
+  uint32_t width, height;
+  int channels;
+  int standard_scans;
+  il_jpeg_part parts[IL_JPEG_MAX_PARTS];
+  int part_count;
+  JBLOCKROW zero_rows[MAX_SAMP_FACTOR]; /* all the one row of zero blocks, as wide as any component's */
+};
+
+/* The coefficient controller asks for one whole-picture array a component; they are kept for the parts. */
+static jvirt_barray_ptr il_jpeg_keep_array(j_common_ptr cinfo, int pool, boolean pre_zero, JDIMENSION width,
+                                           JDIMENSION height, JDIMENSION max_access) {
+  il_jpeg_parts* p = (il_jpeg_parts*)cinfo->client_data;
+  jvirt_barray_ptr array = p->request(cinfo, pool, pre_zero, width, height, max_access);
+  if (p->array_count < MAX_COMPONENTS) p->arrays[p->array_count] = array;
+  p->array_count++;
+  return array;
+}
+
+static int il_jpeg_luma_ac(const jpeg_scan_info* s) {
+  return s->comps_in_scan == 1 && s->component_index[0] == 0 && s->Ss > 0;
+}
+
+static void il_jpeg_add_scan(il_jpeg_part* part, jpeg_scan_info scan, int role) {
+  part->scans[part->count] = scan;
+  part->roles[part->count] = role;
+  part->count++;
+}
+
+/* The luma's two refinement scans cost the most; each part that writes one without the luma's first scans
+ * writes the one first scan libjpeg's rules ask for before it (the same coefficients at the refinement's
+ * starting bit), and every part begins with the DC scan the rules ask for. A refinement is coded from the
+ * coefficients alone, so these filler scans, whose bytes are dropped, are given zero blocks to code. With two parts, the chroma and the
+ * DC refinement go with the last refinement. Returns 0 when the script is not of that shape. */
+static int il_jpeg_plan(il_jpeg_parts* p, const jpeg_scan_info* script, int n, int wanted) {
+  int refinements[2], found = 0;
+  if (n < 2 || n > IL_JPEG_MAX_PART_SCANS - 1 || script[0].Ss != 0 || script[0].Ah != 0) return 0;
+  for (int i = 1; i < n; ++i) {
+    if (!il_jpeg_luma_ac(&script[i]) || script[i].Ah == 0) continue;
+    if (found == 2) return 0;
+    refinements[found++] = i;
+  }
+  if (found != 2) return 0;
+  const int count = wanted >= 3 ? 3 : 2;
+  for (int k = 0; k < count; ++k) il_jpeg_add_scan(&p->parts[k], script[0], k == 0 ? 0 : -1);
+  for (int i = 1; i < n; ++i) {
+    int k = 0;
+    if (i == refinements[1]) k = count - 1;
+    else if (i == refinements[0]) k = count == 3 ? 1 : 0;
+    else if (count == 2 && !il_jpeg_luma_ac(&script[i])) k = 1;
+    if (k != 0 && il_jpeg_luma_ac(&script[i])) {
+      jpeg_scan_info first = script[i];
+      first.Al = first.Ah;
+      first.Ah = 0;
+      il_jpeg_add_scan(&p->parts[k], first, -1);
+    }
+    il_jpeg_add_scan(&p->parts[k], script[i], i);
+  }
+  p->standard_scans = n;
+  p->part_count = count;
+  return count;
+}
+
+static int il_jpeg_parts_run(il_jpeg_parts* p, const uint8_t* pixels, int wanted, il_jpeg_error_info* error) {
+  il_jpeg_install(&p->error);
+  p->pixels.err = &p->error.manager;
+  if (setjmp(p->error.jump)) {
+    il_jpeg_record(error, (j_common_ptr)&p->pixels);
+    return 1;
+  }
+  jpeg_create_compress(&p->pixels);
+  p->created = 1;
+  p->pixels.client_data = p;
+  p->request = p->pixels.mem->request_virt_barray;
+  p->pixels.mem->request_virt_barray = il_jpeg_keep_array;
+  jpeg_mem_dest(&p->pixels, &p->header, &p->header_size);
+  il_jpeg_configure(&p->pixels, p->width, p->height, p->channels, &p->options);
+  if (!il_jpeg_plan(p, p->pixels.scan_info, p->pixels.num_scans, wanted)) return 0;
+  jpeg_start_compress(&p->pixels, TRUE);
+  const size_t stride = (size_t)p->width * p->channels;
+  while (p->pixels.next_scanline < p->height) {
+    JSAMPROW row = (JSAMPROW)(pixels + (size_t)p->pixels.next_scanline * stride);
+    jpeg_write_scanlines(&p->pixels, &row, 1);
+  }
+  if (p->array_count != p->pixels.num_components) {
+    il_jpeg_fail(error, "The encoder kept its coefficients in an unexpected form", 0);
+    return 2;
+  }
+  JDIMENSION widest = 0;
+  for (int ci = 0; ci < p->pixels.num_components; ++ci) {
+    const jpeg_component_info* c = &p->pixels.comp_info[ci];
+    const JDIMENSION blocks = (c->width_in_blocks + c->h_samp_factor - 1) / c->h_samp_factor * c->h_samp_factor;
+    if (blocks > widest) widest = blocks;
+  }
+  JBLOCKROW zeros = (JBLOCKROW)calloc(widest, sizeof(JBLOCK));
+  if (!zeros) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  for (int r = 0; r < MAX_SAMP_FACTOR; ++r) p->zero_rows[r] = zeros;
+  return 0;
+}
+
+int il_jpeg_parts_begin(const uint8_t* pixels, uint32_t width, uint32_t height, int channels,
+                        const il_jpeg_encode_options* options, int wanted, il_jpeg_parts** parts,
+                        il_jpeg_error_info* error) {
+  *parts = NULL;
+  il_jpeg_parts* p = (il_jpeg_parts*)calloc(1, sizeof *p);
+  if (!p) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  p->options = *options;
+  p->width = width;
+  p->height = height;
+  p->channels = channels;
+  const int rc = il_jpeg_parts_run(p, pixels, wanted, error);
+  if (rc != 0 || p->part_count == 0) {
+    il_jpeg_parts_end(p);
+    return rc;
+  }
+  *parts = p;
+  return 0;
+}
+
+int il_jpeg_parts_count(const il_jpeg_parts* parts) { return parts->part_count; }
+
+int il_jpeg_parts_standard_scans(const il_jpeg_parts* parts) { return parts->standard_scans; }
+
+int il_jpeg_part_scans(const il_jpeg_parts* parts, int part) { return parts->parts[part].count; }
+
+int il_jpeg_part_role(const il_jpeg_parts* parts, int part, int scan) { return parts->parts[part].roles[scan]; }
+
+typedef JBLOCKARRAY (*il_jpeg_access_barray)(j_common_ptr, jvirt_barray_ptr, JDIMENSION, JDIMENSION, boolean);
+
+typedef struct il_jpeg_part_state {
+  struct jpeg_compress_struct dst;
+  il_jpeg_fatal error;
+  int created;
+  unsigned char* out;
+  unsigned long out_size;
+  const il_jpeg_parts* parts;
+  int part;
+  il_jpeg_access_barray access;
+} il_jpeg_part_state;
+
+static int il_jpeg_is_current_scan(j_compress_ptr cinfo, const jpeg_scan_info* scan) {
+  if (cinfo->comps_in_scan != scan->comps_in_scan || cinfo->Ss != scan->Ss || cinfo->Se != scan->Se ||
+      cinfo->Ah != scan->Ah || cinfo->Al != scan->Al)
+    return 0;
+  for (int i = 0; i < scan->comps_in_scan; ++i)
+    if (cinfo->cur_comp_info[i]->component_index != scan->component_index[i]) return 0;
+  return 1;
+}
+
+/* A part's filler scans never share their parameters with its kept scans, so those tell them apart. */
+static JBLOCKARRAY il_jpeg_part_access(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION start,
+                                       JDIMENSION rows, boolean writable) {
+  il_jpeg_part_state* s = (il_jpeg_part_state*)cinfo->client_data;
+  const il_jpeg_part* part = &s->parts->parts[s->part];
+  if (!writable && rows <= MAX_SAMP_FACTOR)
+    for (int i = 0; i < part->count; ++i)
+      if (part->roles[i] < 0 && il_jpeg_is_current_scan((j_compress_ptr)cinfo, &part->scans[i]))
+        return (JBLOCKARRAY)s->parts->zero_rows;
+  return s->access(cinfo, array, start, rows, writable);
+}
+
+/* Reads the shared arrays only: the transcoding coefficient controller asks for them read-only, and they
+ * were made whole by the pixel pass, so no access writes to them or to their bookkeeping. */
+static int il_jpeg_part_run(il_jpeg_part_state* s, const il_jpeg_parts* p, int part, il_jpeg_error_info* error) {
+  il_jpeg_install(&s->error);
+  s->dst.err = &s->error.manager;
+  if (setjmp(s->error.jump)) {
+    il_jpeg_record(error, (j_common_ptr)&s->dst);
+    return 1;
+  }
+  jpeg_create_compress(&s->dst);
+  s->created = 1;
+  s->dst.client_data = s;
+  s->access = s->dst.mem->access_virt_barray;
+  s->dst.mem->access_virt_barray = il_jpeg_part_access;
+  jpeg_mem_dest(&s->dst, &s->out, &s->out_size);
+  il_jpeg_configure(&s->dst, p->width, p->height, p->channels, &p->options);
+  s->dst.scan_info = p->parts[part].scans;
+  s->dst.num_scans = p->parts[part].count;
+  jpeg_write_coefficients(&s->dst, (jvirt_barray_ptr*)p->arrays);
+  jpeg_finish_compress(&s->dst);
+  return 0;
+}
+
+int il_jpeg_part_write(const il_jpeg_parts* parts, int part, uint8_t** output, size_t* output_length,
+                       il_jpeg_error_info* error) {
+  il_jpeg_part_state* s = (il_jpeg_part_state*)calloc(1, sizeof *s);
+  if (!s) {
+    il_jpeg_fail(error, "Memory allocation failed", 1);
+    return 2;
+  }
+  s->parts = parts;
+  s->part = part;
+  const int rc = il_jpeg_part_run(s, parts, part, error);
+  if (s->created) jpeg_destroy_compress(&s->dst);
+  if (rc == 0) {
+    *output = s->out;
+    *output_length = s->out_size;
+  } else {
+    free(s->out);
+  }
+  free(s);
+  return rc;
+}
+
+void il_jpeg_parts_end(il_jpeg_parts* parts) {
+  if (!parts) return;
+  if (parts->created) jpeg_destroy_compress(&parts->pixels);
+  free(parts->zero_rows[0]);
+  free(parts->header);
+  free(parts);
 }

@@ -78,6 +78,8 @@ struct ParallelLoop {
 
 }  // namespace
 
+bool WorkPool::callerWorksAlone() { return callerRunsLow(); }
+
 void WorkPool::parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
   if (count == 0) return;
   if (callerRunsLow()) {
