@@ -88,6 +88,13 @@ std::expected<std::optional<Bytes>, il_jpeg_error_info> encodeJpegInParts(const 
     return std::unexpected(error);
   if (!begun) return std::optional<Bytes>();
   const std::unique_ptr<il_jpeg_parts, PartsDeleter> plan(begun);
+  std::vector<Output> stripes(static_cast<std::size_t>(il_jpeg_parts_stripes(plan.get())));
+  WorkPool::shared().parallelFor(stripes.size(), [&](std::size_t k) {
+    stripes[k].rc = il_jpeg_parts_transform(plan.get(), static_cast<int>(k), &stripes[k].error);
+  });
+  for (const Output& o : stripes)
+    if (o.rc != 0) return std::unexpected(o.error);
+
   const int count = il_jpeg_parts_count(plan.get());
   std::vector<Output> outputs(static_cast<std::size_t>(count));
   WorkPool::shared().parallelFor(outputs.size(), [&](std::size_t k) {
