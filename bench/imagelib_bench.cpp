@@ -5,6 +5,7 @@
 #include "imagelib/image_codec.h"
 #include "imagelib/image_fidelity.h"
 #include "imagelib/imagelib.h"
+#include "imagelib/jpeg_parts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,6 +141,40 @@ void BM_Mode(benchmark::State& state, Mode m) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(inputBytes));
 }
 
+// The conversion's progressive encode alone over the corpus' decoded pictures: by one compressor, or in parts
+// over the pool's threads (the figure to read beside the cores the process may use).
+void BM_JpegEncode(benchmark::State& state, int parts) {
+  namespace lib = pictavo::imagelib;
+  const char* folder = std::getenv("PICTAVO_IMAGELIB_CORPUS");
+  std::vector<lib::Image> pictures;
+  if (folder)
+    for (const auto& f : corpus(folder))
+      if (auto image = lib::decodeImage(readAll(f)); image && !image->hasAlpha()) pictures.push_back(std::move(*image));
+  if (pictures.empty()) {
+    state.SkipWithError("set PICTAVO_IMAGELIB_CORPUS to a folder of opaque PNG screenshots");
+    return;
+  }
+  const il_jpeg_encode_options options{80, 0, 1, 2};
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const auto& picture : pictures) {
+      if (parts > 1) {
+        bytes += lib::encodeJpegInParts(picture, options, parts).value().value().size();
+        continue;
+      }
+      std::uint8_t* out = nullptr;
+      std::size_t length = 0;
+      il_jpeg_error_info error{};
+      il_jpeg_encode(picture.pixels.data(), picture.width, picture.height, picture.channels, &options, &out, &length,
+                     &error);
+      std::free(out);
+      bytes += length;
+    }
+  }
+  state.counters["bytes"] = double(bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +184,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const auto& m : kModes) benchmark::RegisterBenchmark(m.name, BM_Mode, m)->Unit(benchmark::kMillisecond)->Iterations(1);
+  for (int parts : {1, 2, 3})
+    benchmark::RegisterBenchmark(("jpeg-encode/parts:" + std::to_string(parts)).c_str(), BM_JpegEncode, parts)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -130,6 +130,8 @@ TEST(ImageLibConverter, JpegConversionShowsWhatOneEncodeAtItsQualityShows) {
       {"screenshot q80", screenshot(160, 100, 3), 80, ChromaSubsampling::encoderDefault, "-quality 80"},
       {"photo q80", photo(150, 70), 80, ChromaSubsampling::encoderDefault, "-quality 80"},
       {"photo q95 4:4:4", photo(150, 70), 95, ChromaSubsampling::s444, "-quality 95 -sample 1x1"},
+      // Large enough to be written in parts on a machine of several cores.
+      {"screenshot 1280 x 800 q80", screenshot(1280, 800, 3), 80, ChromaSubsampling::encoderDefault, "-quality 80"},
   };
   for (const Row& row : rows) {
     Parameters p;

@@ -48,6 +48,29 @@ int il_jpeg_encode(const uint8_t* pixels, uint32_t width, uint32_t height, int c
                    const il_jpeg_encode_options* options, uint8_t** output, size_t* output_length,
                    il_jpeg_error_info* error);
 
+/* A progressive encode in parts: the coefficients are computed once, in stripes of rows that may be
+ * transformed at once (il_jpeg_parts_transform, every stripe before any part), then each part writes a whole
+ * file holding some of the standard progression's scans, with the few extra scans the format's rules ask for,
+ * from those read-only coefficients; il_jpeg_part_write may run for different parts at once.
+ * The scans whose role is their index in the standard progression, put in that order behind one part's
+ * header, are the single encode's file. `options` must ask for progressive; *parts stays NULL, with 0
+ * returned, when the progression does not split. */
+typedef struct il_jpeg_parts il_jpeg_parts;
+
+int il_jpeg_parts_begin(const uint8_t* pixels, uint32_t width, uint32_t height, int channels,
+                        const il_jpeg_encode_options* options, int wanted, il_jpeg_parts** parts,
+                        il_jpeg_error_info* error);
+int il_jpeg_parts_stripes(const il_jpeg_parts* parts);
+int il_jpeg_parts_transform(const il_jpeg_parts* parts, int stripe, il_jpeg_error_info* error);
+int il_jpeg_parts_count(const il_jpeg_parts* parts);
+int il_jpeg_parts_standard_scans(const il_jpeg_parts* parts);
+int il_jpeg_part_scans(const il_jpeg_parts* parts, int part);
+/* The scan's index in the standard progression, or -1 for a scan written only to satisfy the rules. */
+int il_jpeg_part_role(const il_jpeg_parts* parts, int part, int scan);
+int il_jpeg_part_write(const il_jpeg_parts* parts, int part, uint8_t** output, size_t* output_length,
+                       il_jpeg_error_info* error);
+void il_jpeg_parts_end(il_jpeg_parts* parts);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include "imagelib/image_codec.h"
 #include "imagelib/jpeg_codec.h"
+#include "imagelib/jpeg_parts.h"
 #include "imagelib/jpeg_segments.h"
 #include "imagelib/metadata.h"
 #include "imagelib/resize.h"
@@ -59,16 +60,26 @@ LibResult<Bytes> compress_jpeg_pixels(Image image, const Parameters& parameters,
   }
   const il_jpeg_encode_options options{static_cast<int>(std::min<std::uint32_t>(parameters.jpegQuality, 100)), 0,
                                        parameters.jpegProgressive != 0, chromaIndex(parameters.chroma)};
-  std::uint8_t* out = nullptr;
-  std::size_t length = 0;
-  il_jpeg_error_info error{};
-  if (il_jpeg_encode(image.pixels.data(), image.width, image.height, image.channels, &options, &out, &length,
-                     &error) != 0) {
+  const auto codecFailure = [](const il_jpeg_error_info& error) -> LibResult<Bytes> {
     if (error.out_of_memory) throw std::bad_alloc();
     return failure(kInternalJpegError, "Internal JPEG error: " + std::to_string(error.msg_code));
+  };
+  Bytes bytes;
+  if (const int parts = options.progressive ? jpegPartsFor(image) : 1; parts > 1) {
+    auto split = encodeJpegInParts(image, options, parts);
+    if (!split) return codecFailure(split.error());
+    if (*split) bytes = std::move(**split);
   }
-  Bytes bytes(out, out + length);
-  std::free(out);
+  if (bytes.empty()) {
+    std::uint8_t* out = nullptr;
+    std::size_t length = 0;
+    il_jpeg_error_info error{};
+    if (il_jpeg_encode(image.pixels.data(), image.width, image.height, image.channels, &options, &out, &length,
+                       &error) != 0)
+      return codecFailure(error);
+    bytes.assign(out, out + length);
+    std::free(out);
+  }
   if (auto orientation = orientation_only_exif({}, parameters, sourceOrientation))
     return attach_jpeg_metadata(std::move(bytes), std::nullopt, orientation);
   return bytes;

@@ -78,6 +78,8 @@ struct ParallelLoop {
 
 }  // namespace
 
+bool WorkPool::callerWorksAlone() { return callerRunsLow(); }
+
 void WorkPool::parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
   if (count == 0) return;
   if (callerRunsLow()) {
@@ -103,7 +105,7 @@ void WorkPool::parallelFor(std::size_t count, const std::function<void(std::size
       });
     }
   }
-  wake_.notify_all();
+  for (std::size_t h = 0; h < helpers; ++h) wake_.notify_one();
   loop->work();
   std::unique_lock lock(loop->mutex);
   loop->done.wait(lock, [&] { return loop->active == 0; });

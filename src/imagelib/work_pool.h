@@ -20,6 +20,9 @@ class WorkPool {
   // lower priority than the process's main thread runs them all itself.
   void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
 
+  // True when parallelFor would run everything on the calling thread.
+  static bool callerWorksAlone();
+
   ~WorkPool();
 
  private:
