@@ -67,8 +67,9 @@ LibResult<Bytes> compress_jpeg_pixels(Image image, const Parameters& parameters,
   Bytes bytes;
   if (const int parts = options.progressive ? jpegPartsFor(image) : 1; parts > 1) {
     auto split = encodeJpegInParts(image, options, parts);
-    if (!split) return codecFailure(split.error());
-    if (*split) bytes = std::move(**split);
+    // The parts lean on how libjpeg lays out its coefficients: where that fails, the single encode still can.
+    if (!split && split.error().out_of_memory) throw std::bad_alloc();
+    if (split && *split) bytes = std::move(**split);
   }
   if (bytes.empty()) {
     std::uint8_t* out = nullptr;
