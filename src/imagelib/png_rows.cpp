@@ -29,6 +29,11 @@ Inflater newInflater() {
 constexpr std::uint8_t kSyncFlushEnd[] = {0x00, 0x00, 0xFF, 0xFF};
 constexpr std::uint8_t kFinalEmptyBlock[] = {0x01, 0x00, 0x00, 0xFF, 0xFF};
 
+// A capture has at most 16 bands; a stream flushed at many more chunks is inflated whole.
+constexpr std::size_t kMostPieces = 64;
+// Deflate makes at most about 1032 bytes of one: a piece's room need be no larger.
+constexpr std::size_t kMostExpansion = 1032;
+
 bool endsWithSyncFlush(ByteView chunk) {
   return chunk.size() >= sizeof kSyncFlushEnd &&
          std::memcmp(chunk.data() + chunk.size() - sizeof kSyncFlushEnd, kSyncFlushEnd, sizeof kSyncFlushEnd) == 0;
@@ -46,7 +51,7 @@ bool inflateWhole(std::span<const ByteView> chunks, std::uint8_t* out, std::size
 // Each chunk a deflate piece that needs nothing before it; false where that does not hold.
 bool inflateSideBySide(std::span<const ByteView> chunks, std::uint8_t* out, std::size_t size) {
   const ByteView first = chunks.front(), last = chunks.back();
-  if (first.size() < 2 || last.size() < 4 || (first[0] & 0x0F) != 8 || (first[1] & 0x20) != 0 ||
+  if (chunks.size() > kMostPieces || first.size() < 2 || last.size() < 4 || (first[0] & 0x0F) != 8 || (first[1] & 0x20) != 0 ||
       ((first[0] << 8) | first[1]) % 31 != 0)
     return false;
   for (std::size_t i = 0; i + 1 < chunks.size(); ++i)
@@ -67,11 +72,12 @@ bool inflateSideBySide(std::span<const ByteView> chunks, std::uint8_t* out, std:
     if (i + 1 < count) input.insert(input.end(), std::begin(kFinalEmptyBlock), std::end(kFinalEmptyBlock));
     Piece& piece = pieces[i];
     // Untouched room costs no memory: only the pages a piece writes are ever made.
-    if (i > 0) piece.bytes.reset(new std::uint8_t[size]);
+    const std::size_t room = std::min(size, data.size() * kMostExpansion + 64);
+    if (i > 0) piece.bytes.reset(new std::uint8_t[room]);
     std::uint8_t* target = i == 0 ? out : piece.bytes.get();
     std::size_t consumed = 0;
-    piece.ok = libdeflate_deflate_decompress_ex(newInflater().get(), input.data(), input.size(), target, size,
-                                                &consumed, &piece.length) == LIBDEFLATE_SUCCESS &&
+    piece.ok = libdeflate_deflate_decompress_ex(newInflater().get(), input.data(), input.size(), target,
+                                                i == 0 ? size : room, &consumed, &piece.length) == LIBDEFLATE_SUCCESS &&
                consumed == input.size();
     if (piece.ok) piece.adler = libdeflate_adler32(1, target, piece.length);
   });
