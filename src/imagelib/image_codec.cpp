@@ -3,9 +3,8 @@
 #include "imagelib/byte_order.h"
 #include "imagelib/jpeg_codec.h"
 #include "imagelib/png_chunks.h"
-#include "imagelib/png_filters.h"
+#include "imagelib/png_rows.h"
 
-#include <libdeflate.h>
 #include <spng.h>
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -47,14 +46,14 @@ std::optional<Image> decodeTruecolourPng(ByteView png, bool keepChannels) {
       (colourType != SPNG_COLOR_TYPE_TRUECOLOR && colourType != SPNG_COLOR_TYPE_TRUECOLOR_ALPHA) || ihdr[10] != 0 ||
       ihdr[11] != 0 || ihdr[12] != 0 || exceedsDecodeLimit(width, height, 4))
     return std::nullopt;
-  Bytes stream;
+  std::vector<ByteView> data;
   std::optional<std::array<std::uint16_t, 3>> key;
   bool dataSeen = false, dataEnded = false;
   for (std::size_t i = 1; i < chunks->size(); ++i) {
     const PngChunk& c = (*chunks)[i];
     if (c.is("IDAT")) {
       if (dataEnded) return std::nullopt;
-      stream.insert(stream.end(), c.data.begin(), c.data.end());
+      data.push_back(c.data);
       dataSeen = true;
       continue;
     }
@@ -76,44 +75,29 @@ std::optional<Image> decodeTruecolourPng(ByteView png, bool keepChannels) {
   image.channels = static_cast<std::uint8_t>(keepChannels && colourType == SPNG_COLOR_TYPE_TRUECOLOR && !key ? 3 : 4);
   const unsigned bpp = colourType == SPNG_COLOR_TYPE_TRUECOLOR ? 3 : 4;
   const std::size_t rowBytes = std::size_t{width} * bpp, filteredSize = (rowBytes + 1) * height;
-  const std::size_t outRow = std::size_t{width} * image.channels, outSize = outRow * height;
-  // The filtered rows are inflated into the end of the picture's own buffer and unfiltered forwards: a row is
-  // written no further than where the next one starts, so no second buffer of the picture's size is needed.
-  image.pixels.resize(std::max(outSize, filteredSize));
-  std::uint8_t* const filtered = image.pixels.data() + image.pixels.size() - filteredSize;
-  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
-      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-  if (!inflater) throw std::bad_alloc();
-  std::size_t consumed = 0;
-  if (libdeflate_zlib_decompress_ex(inflater.get(), stream.data(), stream.size(), filtered, filteredSize, &consumed,
-                                    nullptr) != LIBDEFLATE_SUCCESS ||
-      consumed != stream.size())
-    return std::nullopt;
+  const std::size_t outRow = std::size_t{width} * image.channels;
+  // Not cleared first: inflating writes every byte.
+  const std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[filteredSize]);
+  if (!inflateImageData(data, filtered.get(), filteredSize)) return std::nullopt;
+  data.clear();
 
-  Bytes rows(2 * rowBytes);
-  std::uint8_t* prior = nullptr;
-  std::uint8_t* current = rows.data();
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* in = filtered + y * (rowBytes + 1);
-    if (!unfilterRow(in[0], in + 1, prior, rowBytes, bpp, current)) return std::nullopt;
+  image.pixels.resize(outRow * height);
+  const bool unfiltered = unfilterRows(filtered.get(), height, rowBytes, bpp, [&](std::uint32_t y, const std::uint8_t* row) {
     std::uint8_t* out = image.pixels.data() + y * outRow;
     if (image.channels == bpp) {
-      std::memcpy(out, current, rowBytes);
+      std::memcpy(out, row, rowBytes);
     } else if (!key) {
       for (std::uint32_t x = 0; x < width; ++x)
-        out[4 * x] = current[3 * x], out[4 * x + 1] = current[3 * x + 1], out[4 * x + 2] = current[3 * x + 2],
-                out[4 * x + 3] = 255;
+        out[4 * x] = row[3 * x], out[4 * x + 1] = row[3 * x + 1], out[4 * x + 2] = row[3 * x + 2], out[4 * x + 3] = 255;
     } else {
       for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint8_t* p = current + 3 * x;
+        const std::uint8_t* p = row + 3 * x;
         out[4 * x] = p[0], out[4 * x + 1] = p[1], out[4 * x + 2] = p[2];
         out[4 * x + 3] = p[0] == (*key)[0] && p[1] == (*key)[1] && p[2] == (*key)[2] ? 0 : 255;
       }
     }
-    prior = current;
-    current = current == rows.data() ? rows.data() + rowBytes : rows.data();
-  }
-  image.pixels.resize(outSize);
+  });
+  if (!unfiltered) return std::nullopt;
   return image;
 }
 

@@ -2,13 +2,16 @@
 
 #include "imagelib/jpeg_path.h"
 #include "imagelib/png_chunks.h"
+#include "imagelib/png_filters.h"
 #include "imagelib/png_optimizer.h"
+#include "imagelib/split_deflate.h"
 #include "imagelib/test_support.h"
 #include "imagelib/webp_path.h"
 
 #include <gtest/gtest.h>
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -101,6 +104,105 @@ TEST(ImageLibPngDecode, TruecolourPicturesDecodeAsSpngDecodesThem) {
   }
   const auto keyed = decodePngRgba(rows[rows.size() - 2].png).value();
   EXPECT_EQ(keyed.pixels[3], 0) << "the keyed colour is see-through";
+}
+
+// How a picture's zlib stream is laid into its IDAT chunks.
+enum class Laid {
+  apart,       // a deflate piece a chunk, each needing nothing before it (as captures are written)
+  oneWindow,   // one stream flushed at each chunk's end: the chunks look apart but refer back across
+  cutAnywhere  // one stream cut at arbitrary bytes
+};
+
+// An 8-bit RGB or RGBA PNG whose row y is filtered with filterOf(y), its filtered rows cut at `cuts` (byte
+// offsets) and laid into chunks as `laid` says.
+Bytes piecedPng(const Image& image, const std::function<int(std::uint32_t)>& filterOf, std::vector<std::size_t> cuts,
+                Laid laid) {
+  const std::size_t n = std::size_t{image.width} * image.channels;
+  Bytes rows((n + 1) * image.height);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    rows[y * (n + 1)] = static_cast<std::uint8_t>(filterOf(y));
+    filterRow(filterOf(y), &image.pixels[y * n], y ? &image.pixels[(y - 1) * n] : nullptr, n, image.channels,
+              &rows[y * (n + 1) + 1]);
+  }
+  cuts.insert(cuts.begin(), 0);
+  cuts.push_back(rows.size());
+  std::vector<Bytes> chunks;
+  if (laid == Laid::apart) {
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      const bool last = i + 2 == cuts.size();
+      Bytes chunk = i == 0 ? Bytes{0x78, 0x9C} : Bytes{};
+      const Bytes piece = deflatePiece(ByteView(rows).subspan(cuts[i], cuts[i + 1] - cuts[i]), 6, last).value();
+      chunk.insert(chunk.end(), piece.begin(), piece.end());
+      if (last)
+        for (int shift = 24; shift >= 0; shift -= 8)
+          chunk.push_back(static_cast<std::uint8_t>(libdeflate_adler32(1, rows.data(), rows.size()) >> shift));
+      chunks.push_back(std::move(chunk));
+    }
+  } else {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+    Bytes stream(deflateBound(&z, rows.size()) + 64 * cuts.size());
+    z.next_out = stream.data();
+    z.avail_out = static_cast<uInt>(stream.size());
+    std::vector<std::size_t> ends{0};
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+      z.next_in = &rows[cuts[i]];
+      z.avail_in = static_cast<uInt>(cuts[i + 1] - cuts[i]);
+      deflate(&z, i + 2 == cuts.size() ? Z_FINISH : Z_SYNC_FLUSH);
+      ends.push_back(z.total_out);
+    }
+    deflateEnd(&z);
+    if (laid == Laid::cutAnywhere) ends = {0, z.total_out / 3, z.total_out / 3 + 1, z.total_out};
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) chunks.emplace_back(&stream[ends[i]], &stream[ends[i + 1]]);
+  }
+  Bytes header(13, 0);
+  for (int i = 0; i < 4; ++i) {
+    header[i] = static_cast<std::uint8_t>(image.width >> (24 - 8 * i));
+    header[4 + i] = static_cast<std::uint8_t>(image.height >> (24 - 8 * i));
+  }
+  header[8] = 8;
+  header[9] = image.channels == 4 ? 6 : 2;
+  std::vector<PngChunk> all{makePngChunk("IHDR", header)};
+  for (Bytes& chunk : chunks) all.push_back(makePngChunk("IDAT", std::move(chunk)));
+  all.push_back(makePngChunk("IEND", {}));
+  return serializePngChunks(all);
+}
+
+// Captures come as many chunks, each inflated and unfiltered beside the others where it needs nothing before it;
+// whatever the chunks, their cuts or the rows' filters, the pixels must be spng's.
+TEST(ImageLibPngDecode, ImageDataInManyChunksDecodesAsSpngDecodesIt) {
+  const Image rgb = screenshot(203, 150, 3), rgba = screenshot(203, 150, 4);
+  const std::size_t rgbRow = 203 * 3 + 1;
+  // Every filter in turn; or long runs of average rows (each needs the row above) between a few sub rows.
+  const auto mixed = [](std::uint32_t y) { return int((y * 7 + y / 5) % 5); };
+  const auto runs = [](std::uint32_t y) { return y % 37 == 5 ? 1 : 3; };
+  const std::vector<std::size_t> midRow{rgbRow * 40 + 17, rgbRow * 41, rgbRow * 97 + 300};
+  struct Row {
+    const char* name;
+    Bytes png;
+  };
+  const Row rows[] = {
+      {"apart, cut inside rows", piecedPng(rgb, mixed, midRow, Laid::apart)},
+      {"apart, rgba", piecedPng(rgba, mixed, {203 * 4 * 70 + 5}, Laid::apart)},
+      {"apart, runs of average rows", piecedPng(rgb, runs, midRow, Laid::apart)},
+      {"apart, an empty piece among them", piecedPng(rgb, mixed, {rgbRow * 30, rgbRow * 30, rgbRow * 90}, Laid::apart)},
+      {"one window flushed at each chunk", piecedPng(rgb, mixed, midRow, Laid::oneWindow)},
+      {"one window, runs of average rows", piecedPng(rgb, runs, midRow, Laid::oneWindow)},
+      {"one stream cut anywhere", piecedPng(rgba, mixed, {}, Laid::cutAnywhere)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto decoded = decodePngRgba(row.png);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->pixels, spngRgba(row.png));
+  }
+}
+
+// A row with no such filter, far from the first, in a picture whose rows are unfiltered in runs side by side.
+TEST(ImageLibPngDecode, AnUnknownRowFilterDeepInThePictureIsRefused) {
+  const auto filters = [](std::uint32_t y) { return y == 131 ? 7 : y % 11 == 0 ? 1 : 4; };
+  const Bytes png = piecedPng(screenshot(96, 160, 3), filters, {96 * 3 * 80}, Laid::apart);
+  EXPECT_FALSE(decodePngRgba(png));
 }
 
 // Chunks that are whole, with right CRCs, around image data that does not inflate: refused, not half decoded.

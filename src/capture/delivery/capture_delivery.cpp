@@ -14,6 +14,7 @@
 #include "foundation/presentation/capture_ui.h"
 #include "foundation/settings/app_settings.h"
 #include "imagelib/bridge/image_compressor.h"
+#include "platform/dispatch/foreground_work.h"
 #include "platform/notifications/notification_center.h"
 
 namespace pictavo::CaptureActions {
@@ -221,7 +222,12 @@ std::optional<CaptureDocument> deliver(const CaptureDocument& given, std::option
   CaptureWork::beginQueued(storeText("Saving screenshot…"));
   CaptureWork::queue().async([document, planned, ticket, &store, clipboard, completion, pending, offered, compression] {
     auto prepared = std::make_shared<Prepared>(prepare(document, store, ticket, planned, [&](const RenderedPNG& png) {
-      MainQueue::async([offered, clipboard, png, compression] { *offered = offerPNG(clipboard, png, compression); });
+      // Open until the copy's compression has its own: the saved file, written meanwhile, then waits for that
+      // compression and takes its output instead of optimising the same picture beside it.
+      auto copying = compression ? std::make_shared<ForegroundWork::Scope>() : nullptr;
+      MainQueue::async([offered, clipboard, png, compression, copying] {
+        *offered = offerPNG(clipboard, png, compression);
+      });
     }));
     MainQueue::async([prepared, document, planned, &store, clipboard, completion, pending, offered] {
       auto result = finish(*prepared, document, store, planned, clipboard, *offered);

@@ -3,12 +3,15 @@
 #include "capture/delivery/delivery_settings.h"
 #include "capture/delivery/delivery_test_support.h"
 #include "capture/store/capture_work.h"
+#include "imagelib/bridge/image_compression.h"
+#include "platform/dispatch/foreground_work.h"
 #include "platform/testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace pictavo {
 namespace {
@@ -97,6 +100,39 @@ TEST_F(Delivery, TheClipboardIsOfferedBeforeTheCaptureIsFiledAndSaved) {
   EXPECT_EQ(filesIn(saveFolder).size(), 1u);
   EXPECT_EQ(clipboardPNG(), document.basePNG);
   EXPECT_EQ(recorder.all(), Strings{"Copied"}) << "copied once";
+}
+
+// The saved file is written before the interface thread hands the copy to its compression. Its own compression
+// must wait for the copy's from the start and take its output, or it optimises the same picture a second time.
+TEST_F(Delivery, ASavedFileWrittenBeforeTheCopyIsHandedOverWaitsForTheCopysCompression) {
+  settings.setCopyAfterCapture(true);
+  settings.setSaveAfterCapture(true);
+  CompressionSettings::setCompressImages(settings, true);
+  CompressionSettings::setCompressLossless(settings, true);
+  bool delivered = false;
+  const auto release = CaptureWork::hold();  // queued, as a large capture is
+  CaptureActions::deliver(document, std::nullopt, ClipboardRequest::begin(), false, store, settings,
+                          [&](const std::optional<CaptureDocument>&) { delivered = true; });
+  release();
+  // No event runs here, so the copy is not yet handed over when the file appears.
+  const auto savedFile = [&]() -> std::optional<std::filesystem::path> {
+    for (const auto& file : filesIn(saveFolder))
+      if (file.extension() == ".png") return file;
+    return std::nullopt;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!savedFile() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto file = savedFile();
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(ForegroundWork::anyOpen()) << "the file's compression would not wait for the copy's";
+  EXPECT_EQ(FileOps::readFile(*file).value(), document.basePNG.toStdString());
+
+  const auto bytes = [&] { return QByteArray::fromStdString(FileOps::readFile(*file).value_or(std::string())); };
+  ASSERT_TRUE(processEventsUntil([&] { return delivered && clipboardPNG() != document.basePNG; }));
+  ASSERT_TRUE(processEventsUntil([&] { return bytes() != document.basePNG; }));
+  EXPECT_EQ(bytes(), clipboardPNG()) << "the copy's output, once";
+  EXPECT_LT(clipboardPNG().size(), document.basePNG.size());
 }
 
 TEST_F(Delivery, WhatIsShownAfterwardsFollowsThePlan) {

@@ -353,11 +353,11 @@ void compressPasteboardCopy(const QByteArray& png, const std::optional<ImageComp
   if (!compression) return;
   const qint64 count = pasteboard().changeCount();
   gPendingClipboardChangeCount = count;
-  compressPool().start([png, compression = *compression, count] {
-    Outcome outcome = [&] {
-      const ForegroundWork::Scope waitedFor;
-      return compress(png, compression);
-    }();
+  // Opened here, not once a pool thread takes the work: a file queued meanwhile must already wait for it.
+  auto waitedFor = std::make_shared<ForegroundWork::Scope>();
+  compressPool().start([png, compression = *compression, count, waitedFor]() mutable {
+    Outcome outcome = compress(png, compression);
+    waitedFor.reset();
     MainQueue::async([count, outcome = std::move(outcome)] { clipboardCompressed(count, outcome); });
   });
 }

@@ -37,4 +37,9 @@ void waitUntilNone() {
   running().ended.wait(guard, [] { return running().open == 0; });
 }
 
+bool anyOpen() {
+  std::lock_guard guard(running().lock);
+  return running().open > 0;
+}
+
 }  // namespace pictavo::ForegroundWork

@@ -17,4 +17,7 @@ class Scope {
 // Blocks until no Scope is open. Off the main thread only.
 void waitUntilNone();
 
+// Whether a Scope is open now: work queued behind waitUntilNone would wait.
+bool anyOpen();
+
 }  // namespace pictavo::ForegroundWork
