@@ -165,7 +165,9 @@ TEST_F(Saving, AnUneditedPngFileIsTheCapturesOwnPng) {
     EXPECT_EQ(shown.size(), row.pixels);
     QImage taken = coordinateImage(40, 30);
     taken.setColorSpace(shown.colorSpace());
-    if (row.own) EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), taken);
+    if (row.own) {
+      EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), taken);
+    }
   }
 }
 

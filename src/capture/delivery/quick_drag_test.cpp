@@ -57,8 +57,9 @@ struct Drag : DeliveryFixture {
   }
   // What a drop target gets once every promised file is made.
   static QList<QUrl> droppedURLs(const QMimeData& data) {
-    if (const auto* promise = dynamic_cast<const RecordingFilePromise*>(&data))
+    if (const auto* promise = dynamic_cast<const RecordingFilePromise*>(&data)) {
       EXPECT_TRUE(processEventsUntil([&] { return promise->isDone(); }));
+    }
     return data.urls();
   }
   fs::path captureFolder() const {
