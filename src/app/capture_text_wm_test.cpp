@@ -7,6 +7,8 @@
 #include "platform/testing/source_path.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QCoreApplication>
 #include <QFont>
@@ -133,6 +135,46 @@ TEST(CaptureTextWmTest, AnAreaThroughAnXtermsFrameReadsAtLeastWhatTheCommandLine
       << copied.toStdString() << "\nthe command line:\n" << peer.toStdString();
   EXPECT_EQ(testing::junkLines(shown, copied.split(QLatin1Char('\n'), Qt::SkipEmptyParts)).join(QStringLiteral(" | ")).toStdString(), "");
   EXPECT_FALSE(copied.contains(QStringLiteral("Terminal in"))) << copied.toStdString();
+}
+
+// A picture file of a short xterm page, its sides the window's frame and its top just above the first line, handed
+// to Pictavo as the file manager's "copy text" entry does: the clipboard gets what Capture Text reads in it, at least
+// the command line's characters.
+TEST(CaptureTextWmTest, APictureFileOfATerminalAreaCopiesWhatCaptureTextReads) {
+  const QStringList page{QStringLiteral("Meeting notes, 14.03.2026 at 10:30 in room B-12"),
+                         QStringLiteral("Attendees: Ana, Bruno, Chloe, Dmitri (support@example.org)"),
+                         QStringLiteral("Budget: $1,250.75 approved; invoice #A-2291 pending."),
+                         QStringLiteral("Path: /home/ana/projects/notes.txt and ~/backup/2026-03-14.tar.gz"),
+                         QStringLiteral("Checksum: a1b2c3d4e5f60789 (sha256 prefix)"),
+                         QStringLiteral("Next steps: review the draft, send it by Friday, call Dmitri.")};
+  const testing::XtermFont font = testing::xtermFonts()[1];
+  const QTemporaryDir folder(QDir::home().filePath(QStringLiteral("picked files XXXXXX")));
+  ASSERT_TRUE(folder.isValid());
+  const QString file = folder.filePath(QStringLiteral("terminal area.png"));
+  QString peer;
+  {
+    const testing::Xterm xterm(font, page);
+    ASSERT_EQ(xterm.error(), "");
+    const QRect area(QPoint(xterm.frame().left(), xterm.client().top() - 2), xterm.frame().bottomRight());
+    const QImage picture = xterm.screen().copy(area);
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    peer = testing::commandLineReading(picture);
+    ASSERT_FALSE(peer.isEmpty()) << "the command line did not read the area";
+  }
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  RunningApplication running;
+  ASSERT_TRUE(running.start()) << running.output();
+  const auto output = [&] { return running.output(); };
+  ASSERT_TRUE(runTool(builtApplication(), {QStringLiteral("--service"), QStringLiteral("copyText"), file}).ok)
+      << output();
+  QString copied;
+  ASSERT_TRUE(eventually([&] {
+    copied = clipboardText();
+    return !copied.isEmpty() && copied != QStringLiteral("before");
+  }, std::chrono::seconds(90))) << output();
+  const QString truth = (page + QStringList{testing::xtermPrompt()}).join(QLatin1Char(' '));
+  EXPECT_GE(testing::charactersRight(truth, copied), testing::charactersRight(truth, peer))
+      << copied.toStdString() << "\nthe command line:\n" << peer.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/image_services.h"
 
-#include "annotate/text_recognizer.h"
 #include "app/open_image.h"
 #include "app/shell_services.h"
 #include "app/shell_text.h"
@@ -10,6 +9,7 @@
 #include "foundation/clipboard/clipboard_request.h"
 #include "foundation/l10n/l10n.h"
 #include "foundation/presentation/capture_ui.h"
+#include "recognition/capture_recognition.h"
 #include "recognition/text_graphemes.h"
 
 #include <QClipboard>
@@ -40,12 +40,12 @@ ImageServices::ImageServices() {
     if (const auto& pinDocument = ShellServices::shared().pinDocument) pinDocument(document);
     else notAvailable(shellText("Pins"));
   };
+  // The text capture's own reading (a terminal read by its lines, a window's title bar left out), not the
+  // highlighter's plain one.
   recognize = [](const QImage& image) -> std::expected<QString, QString> {
-    auto lines = TextRecognizer::shared()->recognize(image, {});
-    if (!lines) return std::unexpected(lines.error());
-    QStringList texts;
-    for (const RecognizedTextLine& line : *lines) texts << line.text;
-    return texts.join(u'\n');
+    auto recognized = CaptureRecognition::recognize(image);
+    if (!recognized) return std::unexpected(recognized.error().errorDescription());
+    return recognized->plainText();
   };
   writeText = [](const QString& text) { ClipboardHandOver::putText(text); };
   showError = [](const QString& message) { presentError(message); };
