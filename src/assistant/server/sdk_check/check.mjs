@@ -142,8 +142,11 @@ for (const settings of [undefined, '{"Orbeni.AllowMCP":true}']) {
   const config = join(process.env.XDG_CONFIG_HOME, "Orbeni");
   mkdirSync(config, { recursive: true });
   writeFileSync(join(config, "settings.json"), '{"Orbeni.AllowMCP":true}');
+  // A display no X server holds on this machine (neither its socket nor its lock file is there).
+  let unused = 97;
+  while (existsSync(`/tmp/.X11-unix/X${unused}`) || existsSync(`/tmp/.X${unused}-lock`)) unused++;
   for (const [display, expected] of [[undefined, /^Pictavo isn't open, and this assistant started Pictavo's server without a display/],
-                                     [":97", /^Pictavo was started but closed again before it answered/]]) {
+                                     [`:${unused}`, /^Pictavo was started but closed again before it answered/]]) {
     const client = new Client({ name: "sdk-check", version: "1.0.0" });
     await client.connect(new StdioClientTransport({
       command: executable, args: ["--mcp"], env: display ? { ...env, DISPLAY: display, QT_QPA_PLATFORM: "xcb" } : env,
@@ -155,7 +158,7 @@ for (const settings of [undefined, '{"Orbeni.AllowMCP":true}']) {
     assert.equal(result.isError, true);
     assert.match(result.content[0].text, expected);
     assert.ok(took < 10000, `answered after ${took} ms`);
-    console.log(`configured, Pictavo not running, display ${display ?? "none"}: answered in ${took} ms`);
+    console.log(`configured, Pictavo not running, display ${display ? "that can't be opened" : "none"}: answered in ${took} ms`);
   }
   rmSync(config, { recursive: true, force: true });
 }
