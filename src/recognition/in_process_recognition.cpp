@@ -1,6 +1,5 @@
 #include "recognition/in_process_recognition.h"
 
-#include "platform/dispatch/usable_cores.h"
 #include "recognition/block_assembly.h"
 #include "recognition/terminal_cell_reading.h"
 #include "recognition/text_graphemes.h"
@@ -25,9 +24,9 @@ struct MappedBytes {
   std::size_t size;
 };
 
-std::int64_t piecesFor(std::int64_t height) {
-  return std::min<std::int64_t>(height / pieceRows, coresBesideTheInterface());
-}
+// As many on every machine: the engine lays a page out from what it is given, so a screen cut otherwise on two cores
+// than on fifteen read its terminal otherwise. On few cores the pieces queue.
+std::int64_t piecesFor(std::int64_t height) { return height / pieceRows; }
 
 // The bands a terminal's lines are read in: beyond four, each engine's model costs more memory than its share of
 // the lines saves time. As many on every machine, few cores or many: the rest of a cut line is told from a line
