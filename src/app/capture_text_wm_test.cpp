@@ -137,9 +137,9 @@ TEST(CaptureTextWmTest, AnAreaThroughAnXtermsFrameReadsAtLeastWhatTheCommandLine
   EXPECT_FALSE(copied.contains(QStringLiteral("Terminal in"))) << copied.toStdString();
 }
 
-// A picture file of a short xterm page, its sides the window's frame and its top just above the first line, handed
-// to Pictavo as the file manager's "copy text" entry does: the clipboard gets what Capture Text reads in it, at least
-// the command line's characters.
+// Picture files of a short xterm page, their sides through the window's frame: from just above the first line to the
+// frame's bottom, and from inside the title bar to just past the prompt; handed to Pictavo as the file manager's
+// "copy text" entry does, the clipboard gets what Capture Text reads in each, at least the command line's characters.
 TEST(CaptureTextWmTest, APictureFileOfATerminalAreaCopiesWhatCaptureTextReads) {
   const QStringList page{QStringLiteral("Meeting notes, 14.03.2026 at 10:30 in room B-12"),
                          QStringLiteral("Attendees: Ana, Bruno, Chloe, Dmitri (support@example.org)"),
@@ -150,31 +150,44 @@ TEST(CaptureTextWmTest, APictureFileOfATerminalAreaCopiesWhatCaptureTextReads) {
   const testing::XtermFont font = testing::xtermFonts()[1];
   const QTemporaryDir folder(QDir::home().filePath(QStringLiteral("picked files XXXXXX")));
   ASSERT_TRUE(folder.isValid());
-  const QString file = folder.filePath(QStringLiteral("terminal area.png"));
-  QString peer;
+  struct Row {
+    const char* what;
+    QString file;
+    QString peer;
+  };
+  std::vector<Row> rows{{"to the frame's bottom", folder.filePath(QStringLiteral("terminal area.png")), {}},
+                        {"past the prompt", folder.filePath(QStringLiteral("terminal lines.png")), {}}};
   {
     const testing::Xterm xterm(font, page);
     ASSERT_EQ(xterm.error(), "");
-    const QRect area(QPoint(xterm.frame().left(), xterm.client().top() - 2), xterm.frame().bottomRight());
-    const QImage picture = xterm.screen().copy(area);
-    ASSERT_TRUE(picture.save(file, "PNG"));
-    peer = testing::commandLineReading(picture);
-    ASSERT_FALSE(peer.isEmpty()) << "the command line did not read the area";
+    // The second as a quick drag takes it: from inside the title bar to a little past the frame's right side.
+    const int pastPrompt = xterm.client().top() + int(page.size() + 1) * font.lineHeight + 1;
+    const QRect areas[] = {QRect(QPoint(xterm.frame().left(), xterm.client().top() - 2), xterm.frame().bottomRight()),
+                           QRect(QPoint(xterm.frame().left(), xterm.client().top() - 8),
+                                 QPoint(xterm.frame().right() + 4, pastPrompt))};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const QImage picture = xterm.screen().copy(areas[k]);
+      ASSERT_TRUE(picture.save(rows[k].file, "PNG"));
+      rows[k].peer = testing::commandLineReading(picture);
+      ASSERT_FALSE(rows[k].peer.isEmpty()) << rows[k].what << ": the command line did not read the area";
+    }
   }
-  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   RunningApplication running;
   ASSERT_TRUE(running.start()) << running.output();
   const auto output = [&] { return running.output(); };
-  ASSERT_TRUE(runTool(builtApplication(), {QStringLiteral("--service"), QStringLiteral("copyText"), file}).ok)
-      << output();
-  QString copied;
-  ASSERT_TRUE(eventually([&] {
-    copied = clipboardText();
-    return !copied.isEmpty() && copied != QStringLiteral("before");
-  }, std::chrono::seconds(90))) << output();
   const QString truth = (page + QStringList{testing::xtermPrompt()}).join(QLatin1Char(' '));
-  EXPECT_GE(testing::charactersRight(truth, copied), testing::charactersRight(truth, peer))
-      << copied.toStdString() << "\nthe command line:\n" << peer.toStdString();
+  for (const Row& row : rows) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_TRUE(runTool(builtApplication(), {QStringLiteral("--service"), QStringLiteral("copyText"), row.file}).ok)
+        << row.what << "\n" << output();
+    QString copied;
+    ASSERT_TRUE(eventually([&] {
+      copied = clipboardText();
+      return !copied.isEmpty() && copied != QStringLiteral("before");
+    }, std::chrono::seconds(90))) << row.what << "\n" << output();
+    EXPECT_GE(testing::charactersRight(truth, copied), testing::charactersRight(truth, row.peer))
+        << row.what << ":\n" << copied.toStdString() << "\nthe command line:\n" << row.peer.toStdString();
+  }
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ QRect frameless(const std::vector<int>& rowMarked, const std::vector<int>& colum
   const int top = sides ? band(rowMarked.begin(), rowMarked.end(), barMarked, tallestTitleBar) : 0;
   const int bottom = sides ? band(rowMarked.rbegin(), rowMarked.rend(), barMarked, widestFrameSide) : 0;
   const QRect inside(QPoint(left, top), QPoint(w - 1 - right, h - 1 - bottom));
-  return inside.width() > 2 * widestFrameSide && inside.height() > 2 * tallestTitleBar ? inside : QRect(0, 0, w, h);
+  // Between two sides the rest is the window's, however few lines an area of it holds.
+  return inside.width() > 2 * widestFrameSide && inside.height() > 2 * (top + bottom) ? inside : QRect(0, 0, w, h);
 }
 
 // A terminal's block cursor: a cell inked solid, which the recogniser reads as a word of its own, an unsure one, and

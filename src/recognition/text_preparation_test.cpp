@@ -1,5 +1,7 @@
 #include "recognition/text_preparation.h"
 
+#include "recognition/in_process_recognition.h"
+#include "recognition/recognition_cancellation.h"
 #include "recognition/testing/recognition_images.h"
 #include "platform/testing/source_path.h"
 
@@ -96,6 +98,33 @@ TEST(TextPreparation, CutsATerminalIntoBandsOfWholeLines) {
       };
       EXPECT_TRUE(blank(bands[i].top() - 1) || blank(bands[i].top())) << row.grab << ": a line across row " << bands[i].top();
     }
+  }
+}
+
+// A short area of a terminal dragged quickly, its sides through the window's frame (or past one side onto the
+// desktop) and its top inside the title bar: the frame is left out however few lines lie between, and its text reads
+// at least as the command line reads it. Counted as a whole picture, the sides' ink made every row a line of marks.
+TEST(TextPreparation, LeavesOutTheFrameOfAShortArea) {
+  const QString page = QStringLiteral(
+      "Meeting notes, 14.03.2026 at 10:30 in room B-12 Attendees: Ana, Bruno, Chloe, Dmitri (support@example.org) "
+      "Budget: $1,250.75 approved; invoice #A-2291 pending. Path: /home/ana/projects/notes.txt and "
+      "~/backup/2026-03-14.tar.gz Checksum: a1b2c3d4e5f60789 (sha256 prefix) Next steps: review the draft, send it by "
+      "Friday, call Dmitri.");
+  const struct {
+    const char* grab;
+    QRect content;
+  } rows[] = {{"xterm-7x13-short-title-strip.png", QRect(QPoint(1, 8), QPoint(634, 99))},
+              {"xterm-7x13-short-past-the-side.png", QRect(QPoint(1, 2), QPoint(634, 93))}};
+  for (const auto& row : rows) {
+    const QImage grab = testImage(row.grab);
+    ASSERT_FALSE(grab.isNull()) << row.grab;
+    EXPECT_EQ(TextPreparation::measure(TextPreparation::greyImage(grab)).content, row.content) << row.grab;
+    RecognitionCancellation token;
+    const auto read = CaptureRecognition::recognizeInProcess(grab, {QStringLiteral("en-US")}, false, token);
+    ASSERT_TRUE(read) << row.grab;
+    const QString peer = testing::commandLineReading(grab);
+    EXPECT_GE(testing::charactersRight(page, read->plainText()), testing::charactersRight(page, peer))
+        << row.grab << ":\n" << read->plainText().toStdString() << "\nthe command line:\n" << peer.toStdString();
   }
 }
 
