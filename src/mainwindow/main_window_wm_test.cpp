@@ -219,7 +219,9 @@ TEST_F(MainWindowManagerTest, HomeFitsEachWindowSizeOrScrollsWithNothingCut) {
     const int needed = document->heightForWidth(scroll->width());
     const bool scrolls = bar->isVisible() && bar->maximum() > 0;
     EXPECT_EQ(scrolls, needed > scroll->viewport()->height()) << "needs " << needed;
-    if (c.scrolls) EXPECT_EQ(scrolls, *c.scrolls) << "needs " << needed;
+    if (c.scrolls) {
+      EXPECT_EQ(scrolls, *c.scrolls) << "needs " << needed;
+    }
     const QStringList problems = layoutProblems(document);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 
@@ -249,8 +251,9 @@ TEST_F(MainWindowManagerTest, HomeFitsEachWindowSizeOrScrollsWithNothingCut) {
         if (!label->isVisible() || label->text().isEmpty()) continue;
         const QRect text(label->mapTo(item, QPoint()), label->size());
         EXPECT_TRUE(item->rect().contains(text)) << label->text().toStdString() << " runs out of its card";
-        if (label->maximumLines() != 1)
+        if (label->maximumLines() != 1) {
           EXPECT_TRUE(showsWholeText(label, label->contentsRect().width())) << label->text().toStdString() << " is cut";
+        }
       }
     }
     for (const bool dark : {false, true}) {

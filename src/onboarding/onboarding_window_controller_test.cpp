@@ -516,10 +516,12 @@ TEST_F(OnboardingControllerTest, TheTourCardsKeepThePagesMarginsWithTheDefaultSh
   }
   EXPECT_NE(keys, nullptr);
   // All of it shows at the window's size: no scrolling, the last row clear of the footer.
-  for (auto* scroll : guide.window()->findChildren<QScrollArea*>())
-    if (scroll->isVisible() && scroll->isAncestorOf(tour))
+  for (auto* scroll : guide.window()->findChildren<QScrollArea*>()) {
+    if (scroll->isVisible() && scroll->isAncestorOf(tour)) {
       EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the tour needs " << scroll->widget()->height() << " of "
                                                               << scroll->viewport()->height();
+    }
+  }
   EXPECT_TRUE(guide.window()->grab().toImage().save(testing::picturePath(QStringLiteral("onboarding-tour-defaults.png"))));
 }
 

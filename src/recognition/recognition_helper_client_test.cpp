@@ -198,7 +198,7 @@ TEST_F(RecognitionHelperClient, ACancelEndsTheWaitForAStartingChild) {
   RecognitionCancellation token;
   pid_t child = 0;
   std::thread canceller([&] {
-    while ((child = markedChild(started)) <= 0) std::this_thread::sleep_for(10ms);
+    waitUntil([&] { return (child = markedChild(started)) > 0; }, std::chrono::seconds(120));
     token.cancel();
   });
   const auto answer = RecognitionHelper::recognize(image(), {}, false, token, RecognitionHelper::HelperPriority::background);

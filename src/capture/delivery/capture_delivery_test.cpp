@@ -11,7 +11,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace pictavo {
 namespace {
@@ -120,9 +119,7 @@ TEST_F(Delivery, ASavedFileWrittenBeforeTheCopyIsHandedOverWaitsForTheCopysCompr
       if (file.extension() == ".png") return file;
     return std::nullopt;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!savedFile() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  waitUntil([&] { return savedFile().has_value(); }, std::chrono::seconds(60));
   const auto file = savedFile();
   ASSERT_TRUE(file);
   EXPECT_TRUE(ForegroundWork::anyOpen()) << "the file's compression would not wait for the copy's";

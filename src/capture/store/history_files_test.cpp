@@ -157,7 +157,9 @@ TEST(HistoryFilesTest, ADecodeAskedToStopEndsAtItsNextRead) {
     looks = 0;
     const QImage stopped = HistoryFiles::readImage(file, {}, [&] { return ++looks >= c.stopAt; });
     EXPECT_TRUE(stopped.isNull()) << c.stopAt;
-    if (c.inRows) EXPECT_LE(looks, c.stopAt + 2) << c.stopAt;
+    if (c.inRows) {
+      EXPECT_LE(looks, c.stopAt + 2) << c.stopAt;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <thread>
 
 namespace pictavo {
 
@@ -24,6 +25,15 @@ bool processEventsUntil(const std::function<bool()>& done, std::chrono::millisec
     if (done()) return true;
   }
   return done();
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 bool processEventsUntilAnimationsEnd(const QObject& root, std::chrono::milliseconds limit) {

@@ -83,7 +83,7 @@ void XdndDropTarget::serve() {
         std::scoped_lock guard(lock_);
         received_ = got;
       }
-      tell(source, finished, got ? 1 : 0, got ? copy : XCB_ATOM_NONE);
+      tell(source, finished, got ? 1 : 0, got ? copy : xcb_atom_t{XCB_ATOM_NONE});
       answered_ = true;
     }
     std::free(event);
