@@ -16,7 +16,7 @@ for size in 1920x1080 3840x2160; do
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb=$!
-  trap 'kill $xvfb 2>/dev/null; rm -f "$number_file"' EXIT
+  trap 'kill "$xvfb" 2>/dev/null; rm -f "$number_file"' EXIT
   number=
   for _ in $(seq 100); do number=$(head -n 1 "$number_file"); [ -n "$number" ] && break; sleep 0.1; done
   [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
